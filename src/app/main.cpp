@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    return 0;
+}

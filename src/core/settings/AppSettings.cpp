@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "AppSettings.h"
+
+#include "UserDefaults.h"
+
+#include <QHash>
+#include <QHostAddress>
+
+namespace AppSettings {
+
+QString defaultValue(const char *key)
+{
+    static const QHash<QString, QString> defaults{
+        {QLatin1String(kProductionApiHost), QStringLiteral("https://api.velmora.com")},
+        {QLatin1String(kSandboxApiHost), QStringLiteral("https://sandbox-api.velmora.com")},
+        {QLatin1String(kWebSite), QStringLiteral("https://www.velmora.com")},
+        {QLatin1String(kRoomHost), QStringLiteral("ws.velmora.com")},
+        {QLatin1String(kStoreLookupUrl), QStringLiteral("https://store.velmora.com/lookup?id=0")},
+    };
+    return defaults.value(QLatin1String(key));
+}
+
+QString value(const char *key)
+{
+    const QString stored = UserDefaults::standard().string(QLatin1String(key));
+    return stored.isEmpty() ? defaultValue(key) : stored;
+}
+
+void setValue(const char *key, const QString &value)
+{
+    if (value.isEmpty())
+        UserDefaults::standard().remove(QLatin1String(key));
+    else
+        UserDefaults::standard().setValue(QLatin1String(key), value);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+} // namespace AppSettings

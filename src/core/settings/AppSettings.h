@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// Every host, key and application id the client uses is a setting: read from the user-defaults store under the
+// key below, with the default given here. Point the client at another server by writing these keys (the demo and
+// the tests do exactly that for the local stand-in).
+
+#include <QString>
+
+namespace AppSettings {
+
+// Base URL ("https://host") of the production API.
+inline constexpr char kProductionApiHost[] = "settings/productionApiHost";
+// Base URL of the sandbox API (develop, test, pre-release and hot-fix environments).
+inline constexpr char kSandboxApiHost[] = "settings/sandboxApiHost";
+// Base URL of the product's web site.
+inline constexpr char kWebSite[] = "settings/webSite";
+// Host (and port) of the room WebSocket server, without scheme.
+inline constexpr char kRoomHost[] = "settings/roomHost";
+// Full URL of the store's version lookup.
+inline constexpr char kStoreLookupUrl[] = "settings/storeLookupUrl";
+
+[[nodiscard]] QString value(const char *key);
+void setValue(const char *key, const QString &value);
+[[nodiscard]] QString defaultValue(const char *key);
+
+// A host the client may hand credentials to in plain text: a loopback address (the local stand-in).
+[[nodiscard]] bool isLoopbackHost(const QString &host);
+
+} // namespace AppSettings

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs "$@" inside a private D-Bus session with an unlocked, throw-away gnome-keyring (Secret Service), so the
+# credential store works headless and never touches the real keyrings of the machine.
+set -eu
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config"
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY   # with a display, a locked keyring opens a prompt and the job hangs
+rc=0
+dbus-run-session -- sh -c '
+  printf %s ci-keyring-pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  owner_pid() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
+      awk "/uint32/ {print \$2}"
+  }
+  i=0; pid=$(owner_pid)
+  while [ -z "$pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); pid=$(owner_pid); done
+  [ -n "$pid" ] || { echo "with_keyring: secret service did not start" >&2; exit 1; }
+  rc=0; "$@" || rc=$?
+  kill "$pid" 2>/dev/null || true
+  exit $rc' sh "$@" || rc=$?
+exit $rc

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The local stand-in of the outside services: the product's JSON API, the room WebSocket server and the CDN, all on
+// one loopback port, with demo data and test controls under "/__admin/". Tests make one in-process and talk to it
+// over real sockets; the velmora-standin program serves the same for the demo.
+//
+// Each area of the API lives in its own file and registers its routes from Standin's constructor.
+
+#include "StandinHttp.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
+
+namespace standin {
+
+class Standin : public QObject {
+    Q_OBJECT
+public:
+    explicit Standin(QObject *parent = nullptr);
+    ~Standin() override;
+
+    bool start(quint16 port = 0);
+    [[nodiscard]] quint16 port() const { return m_http->port(); }
+    [[nodiscard]] QString baseUrl() const { return m_http->baseUrl(); }
+    [[nodiscard]] HttpServer &http() { return *m_http; }
+
+    // ---- envelope ----------------------------------------------------------------------------------------------
+    static Reply ok(const QJsonValue &data = QJsonValue());
+    static Reply error(int code, const QString &message);
+
+    // ---- demo data (tools/standin/data/demo.json), changeable by tests ----------------------------------------
+    [[nodiscard]] QJsonObject &data() { return m_data; }
+    [[nodiscard]] std::optional<QJsonObject> user(const QString &id) const;
+    [[nodiscard]] std::optional<QJsonObject> live(const QString &id) const;
+    [[nodiscard]] QJsonArray lives() const { return m_data.value(QStringLiteral("lives")).toArray(); }
+
+    // ---- sessions ------------------------------------------------------------------------------------------------
+    struct Tokens {
+        QString access;
+        QString refresh;
+    };
+    Tokens issueTokens(const QString &userId);
+    [[nodiscard]] std::optional<QString> userForAccessToken(const QString &token) const;
+    [[nodiscard]] std::optional<QString> userForRefreshToken(const QString &token) const;
+    void revokeTokens(const QString &userId);
+    // The user of a request's "accesstoken", or nothing.
+    [[nodiscard]] std::optional<QString> caller(const Request &request) const;
+
+    // ---- CDN -----------------------------------------------------------------------------------------------------
+    [[nodiscard]] QString cdnUrl() const { return baseUrl() + QStringLiteral("/cdn"); }
+    [[nodiscard]] QString cdnKey() const { return m_cdnKey; }
+    [[nodiscard]] QString cdnTime() const { return m_cdnTime; }
+    // Files the CDN serves, by path ("lives/1/timeline.json").
+    void putCdnFile(const QString &path, const QByteArray &content);
+
+private:
+    void registerAdminRoutes();
+    void registerCdnRoutes();
+
+    HttpServer *m_http = nullptr;
+    QJsonObject m_data;
+    QHash<QString, QString> m_accessTokens;  // token -> user id
+    QHash<QString, QString> m_refreshTokens; // token -> user id
+    QString m_cdnKey;
+    QString m_cdnTime;
+    QHash<QString, QByteArray> m_cdnFiles;
+};
+
+} // namespace standin
