@@ -43,12 +43,14 @@ QMessageBox *makeAlert(const QString &content, QWidget *parent)
     return box;
 }
 
-void presentModalAlert(const QString &content)
+void presentModalAlert(const QString &content, std::function<void()> answered)
 {
     QMessageBox *box = makeAlert(content, nullptr);
     box->setWindowModality(Qt::ApplicationModal);
-    box->exec();
-    delete box;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (answered)
+        QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int) { answered(); });
+    box->open();
 }
 } // namespace
 
@@ -162,12 +164,15 @@ void PZSingleton::reloadCdnModel()
 
 // ---- alerts -------------------------------------------------------------------------------------------------------
 
-void PZSingleton::showAlertWithContent(const QString &content)
+void PZSingleton::showAlertWithContent(const QString &content, std::function<void()> answered)
 {
-    if (const AlertPresenter &presenter = alertPresenter())
+    if (const AlertPresenter &presenter = alertPresenter()) {
         presenter(content);
-    else
-        presentModalAlert(content);
+        if (answered)
+            answered();
+        return;
+    }
+    presentModalAlert(content, std::move(answered));
 }
 
 void PZSingleton::showAlertWithContent(const QString &content, QWidget *window)
