@@ -337,16 +337,7 @@ std::optional<QJsonObject> PZSingleton::josnStringToDictionary(const QJsonObject
 
 void PZSingleton::setButtonColor(QAbstractButton *button, const QColor &color)
 {
-    if (!button)
-        return;
-    QFont font = QApplication::font();
-    font.setPointSizeF(kButtonTitleSize);
-    button->setFont(font);
-    const QColor titleColor = color.isValid() ? color : QColor(Qt::red);
-    QPalette palette = button->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::ButtonText, titleColor);
-    button->setPalette(palette); // push buttons draw their title centred
+    PZTools::setButtonColor(button, color, kButtonTitleSize);
 }
 
 QSizeF PZSingleton::sizeWithText(const QString &text, const QFont &font, const QSizeF &maxSize)
