@@ -32,12 +32,15 @@ std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::send(QObject *control,
     model->needBaseURL = !model->apiMethodPath.startsWith(QLatin1String("http"));
 
     const QPointer<QObject> guard(control);
+    const bool owned = control != nullptr;
     // The closure holds the engine until the reply has been handled; the owner's registry holds it too.
-    model->responseBlock = [engine, guard, alertType, showsErrors,
+    model->responseBlock = [engine, guard, owned, alertType, showsErrors,
                             complete = std::move(complete)](const QJsonObject &reply,
                                                             const std::optional<NQAPIError> &error) {
         const quint64 requestID = engine->requestID();
         engine->setRequestID(0); // finished: nothing is left to cancel
+        if (owned && !guard)
+            return; // the owner is gone (its registry cancels what is still running): no alert, no callback
         if (complete) {
             if (error && showsErrors)
                 NQErrorPresenter::present(alertType, messageForError(reply, *error));
