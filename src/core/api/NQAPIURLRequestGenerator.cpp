@@ -115,7 +115,7 @@ NQAPIURLRequestGenerator::generateWithRequestDataModel(const NQAPIBaseRequestDat
     QString urlText = model.apiMethodPath;
     if (model.needBaseURL && server)
         urlText = URLStringWithServiceUrl(server->apiBaseUrl(), model.apiMethodPath);
-    const QUrl url(urlText, QUrl::StrictMode);
+    const QUrl url(urlText);
     if (urlText.isEmpty() || !url.isValid() || url.host().isEmpty()) {
         qWarning("NQAPIURLRequestGenerator: no usable URL for the call");
         return std::nullopt;
