@@ -81,11 +81,15 @@ private:
     std::shared_ptr<Outcome> call(const QString &path, const QVariantMap &params = {},
                                   unsigned type = NQAPIBaseRequestDataModel::FormPost, QObject *owner = nullptr);
 
+    QTemporaryDir m_home;
     standin::Standin m_standin;
 };
 
 void TestApi::initTestCase()
 {
+    // A settings folder of this run's own: test mode alone shares one file with every other test process.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     UserDefaults::standard().clear();
     QVERIFY(m_standin.start());

@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -81,11 +82,15 @@ private slots:
 
 private:
     QStringList pathsRequested();
+    QTemporaryDir m_home;
     standin::Standin m_standin;
 };
 
 void TestLogin::initTestCase()
 {
+    // A settings folder of this run's own: test mode alone shares one file with every other test process.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     UserDefaults::standard().clear();
     QVERIFY(m_standin.start());
@@ -274,7 +279,7 @@ void TestLogin::refreshGoesToProductionHost()
     auto outcome = std::make_shared<Outcome>();
     VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(tokens.refresh, nullptr, recorder(outcome));
     QTRY_COMPARE(outcome->calls, 1);
-    QVERIFY(!outcome->error);
+    QVERIFY2(!outcome->error, qPrintable(QString::number(outcome->error ? outcome->error->code : 0)));
     const QString access = outcome->reply[QStringLiteral("data")][QStringLiteral("user_access_token")].toString();
     QCOMPARE(m_standin.userForAccessToken(access), std::optional<QString>(QStringLiteral("10002")));
 
