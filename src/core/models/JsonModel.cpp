@@ -32,6 +32,23 @@ bool read(const QJsonValue &v, QString &out)
     }
 }
 
+bool read(QJsonValueConstRef v, QString &out)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        out = v.toString();
+        return true;
+    case QJsonValue::Double:
+        out = numberText(v.toDouble());
+        return true;
+    case QJsonValue::Bool:
+        out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 bool readNumber(const QJsonValue &v, double &out)
 {

@@ -35,7 +35,7 @@ template <class M>
 struct Field {
     QLatin1StringView key;
     bool required;
-    bool (*read)(M &, const QJsonValue &);
+    bool (*read)(M &, QJsonValueConstRef);
     void (*write)(const M &, QJsonObject &, QLatin1StringView);
 };
 
@@ -56,6 +56,14 @@ bool read(const QJsonValue &v, QJsonArray &out);
 
 template <Mapped M>
 std::optional<M> fromJson(const QJsonObject &object, QString *error = nullptr);
+template <Mapped M>
+bool fill(M &model, const QJsonObject &object, QString *error = nullptr);
+
+// Reading straight from an element of a parsed object, without making a QJsonValue of it first (a text field then
+// costs one conversion instead of a copy and a conversion). Types without a direct reader go through QJsonValue.
+bool read(QJsonValueConstRef v, QString &out);
+template <class T>
+bool read(QJsonValueConstRef v, T &out);
 
 template <Mapped M>
 bool read(const QJsonValue &v, M &out)
@@ -77,14 +85,22 @@ bool read(const QJsonValue &v, QList<M> &out)
     const QJsonArray array = v.toArray();
     QList<M> list;
     list.reserve(array.size());
-    for (const QJsonValue &element : array) {
+    for (const auto element : array) {
         if (!element.isObject())
             continue;
-        if (auto mapped = fromJson<M>(element.toObject()))
-            list.append(std::move(*mapped));
+        // Filled in place; an element that fails is taken out again.
+        list.emplaceBack();
+        if (!fill(list.last(), element.toObject()))
+            list.removeLast();
     }
     out = std::move(list);
     return true;
+}
+
+template <class T>
+bool read(QJsonValueConstRef v, T &out)
+{
+    return read(QJsonValue(v), out);
 }
 
 // ---- writing one value ----------------------------------------------------------------------------------------
@@ -118,7 +134,7 @@ template <class C, auto Member>
 using MemberType = std::remove_cvref_t<decltype(std::declval<C &>().*Member)>;
 
 template <class C, auto Member>
-bool readMember(C &object, const QJsonValue &v)
+bool readMember(C &object, QJsonValueConstRef v)
 {
     return read(v, object.*Member);
 }
@@ -144,20 +160,33 @@ constexpr Field<C> field(const char *key, bool required)
 // ---- whole records ----------------------------------------------------------------------------------------------
 
 template <Mapped M>
-std::optional<M> fromJson(const QJsonObject &object, QString *error)
+bool fill(M &model, const QJsonObject &object, QString *error)
 {
-    M model;
+    const auto end = object.constEnd();
     for (const Field<M> &f : M::jsonFields()) {
         const auto it = object.constFind(f.key);
-        const bool present = it != object.constEnd() && !it->isNull() && !it->isUndefined();
+        bool present = false;
+        if (it != end) {
+            const QJsonValue::Type type = (*it).type();
+            present = type != QJsonValue::Null && type != QJsonValue::Undefined;
+        }
         if (!present || !f.read(model, *it)) {
             if (f.required) {
                 if (error)
                     *error = QStringLiteral("missing required field \"%1\"").arg(f.key);
-                return std::nullopt;
+                return false;
             }
         }
     }
+    return true;
+}
+
+template <Mapped M>
+std::optional<M> fromJson(const QJsonObject &object, QString *error)
+{
+    std::optional<M> model(std::in_place);
+    if (!fill(*model, object, error))
+        return std::nullopt;
     return model;
 }
 

@@ -16,6 +16,10 @@ QString defaultValue(const char *key)
         {QLatin1String(kWebSite), QStringLiteral("https://www.velmora.com")},
         {QLatin1String(kRoomHost), QStringLiteral("ws.velmora.com")},
         {QLatin1String(kStoreLookupUrl), QStringLiteral("https://store.velmora.com/lookup?id=0")},
+        {QLatin1String(kApiEnvironment), QStringLiteral("release")},
+        {QLatin1String(kCustomApiBaseUrl), QString()},
+        {QLatin1String(kCdnKeySliceCuts), QStringLiteral("6,11,19")},
+        {QLatin1String(kCdnKeySliceOrder), QStringLiteral("2,0,3,1")},
     };
     return defaults.value(QLatin1String(key));
 }

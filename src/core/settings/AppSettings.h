@@ -20,6 +20,16 @@ inline constexpr char kRoomHost[] = "settings/roomHost";
 // Full URL of the store's version lookup.
 inline constexpr char kStoreLookupUrl[] = "settings/storeLookupUrl";
 
+// API environment chosen at start: "release" (the default), "develop", "test", "prerelease", "hotfix" or "custom".
+inline constexpr char kApiEnvironment[] = "settings/apiEnvironment";
+// Base URL of the custom environment ("https://host[:port]"; plain http only for a loopback host).
+inline constexpr char kCustomApiBaseUrl[] = "settings/customApiBaseUrl";
+
+// How the CDN key of the post-login steps is unscrambled, as agreed with the server: the three cut positions that
+// make four slices, and the order in which the slices are joined again (slice indexes 0 to 3).
+inline constexpr char kCdnKeySliceCuts[] = "settings/cdnKeySliceCuts";
+inline constexpr char kCdnKeySliceOrder[] = "settings/cdnKeySliceOrder";
+
 [[nodiscard]] QString value(const char *key);
 void setValue(const char *key, const QString &value);
 [[nodiscard]] QString defaultValue(const char *key);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "Standin.h"
 
+#include "StandinSession.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -21,6 +23,7 @@ Standin::Standin(QObject *parent)
 
     registerAdminRoutes();
     registerCdnRoutes();
+    registerSessionRoutes(*this);
 }
 
 Standin::~Standin() = default;

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The one dispatcher of API calls: builds the request, runs it on the process's network access manager, keeps each
+// running call under a request id so that it can be cancelled, and hands each reply, read by
+// NQAPIResponseErrorHandler, to the call's responseBlock on the main thread. A cancelled call delivers nothing.
+
+#include "api/NQAPIBaseRequestDataModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <unordered_map>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+class NQAPIClient : public QObject {
+    Q_OBJECT
+public:
+    // Total time an ordinary (GET or form POST) call may take; uploads have no such limit.
+    static constexpr int kResourceTimeoutMs = 15000;
+
+    static NQAPIClient *sharedInstance();
+
+    // Starts the call and returns its request id (never 0). A call that cannot be built still completes, later on
+    // the main thread, with a -800 "网络错误" error.
+    quint64 callRequestWithRequestModel(std::shared_ptr<NQAPIBaseRequestDataModel> model);
+    // Cancels a running call: its responseBlock is never called. Nothing for an id that is not running.
+    void cancelRequestWithRequestID(quint64 requestID);
+    [[nodiscard]] bool isRunning(quint64 requestID) const { return m_dispatchTable.count(requestID) != 0; }
+
+    [[nodiscard]] QNetworkAccessManager *sessionManager() const { return m_sessionManager; }
+    // Changes the total time limit of ordinary calls (tests shorten it).
+    void setResourceTimeout(int milliseconds) { m_resourceTimeoutMs = milliseconds; }
+
+private:
+    struct Task {
+        std::shared_ptr<NQAPIBaseRequestDataModel> model;
+        QPointer<QNetworkReply> reply;
+        QTimer *deadline = nullptr;
+        bool timedOut = false;
+    };
+
+    explicit NQAPIClient(QObject *parent = nullptr);
+    void taskFinished(quint64 requestID);
+    void taskTimedOut(quint64 requestID);
+    void completeWithoutRequest(quint64 requestID);
+    void deliver(Task task, const QString &url, const QJsonValue &reply, const std::optional<NQAPIError> &transport);
+    static void release(Task &task);
+
+    QNetworkAccessManager *m_sessionManager = nullptr;
+    std::unordered_map<quint64, Task> m_dispatchTable;
+    quint64 m_lastRequestID = 0;
+    int m_resourceTimeoutMs = kResourceTimeoutMs;
+};

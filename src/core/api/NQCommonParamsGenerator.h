@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The parameters every API call carries: "appversion", "platform" ("osx"), "language" and, while one is held,
+// "accesstoken".
+
+#include <QVariantMap>
+
+class NQCommonParamsGenerator {
+public:
+    NQCommonParamsGenerator() = delete;
+
+    [[nodiscard]] static QVariantMap commonParamsDictionary();
+    // "zh_CN" when the user's first preferred language is simplified Chinese for mainland China, else "en_US".
+    [[nodiscard]] static QString currentLanguage();
+};

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "login/VLMDeviceInfoDataEngine.h"
+
+#include "DeviceInfo.h"
+
+#include <QDebug>
+
+QVariantMap VLMDeviceInfoDataEngine::deviceParameters()
+{
+    return {
+        {QStringLiteral("uuid"), DeviceInfo::machineUuid()},
+        {QStringLiteral("pushservice"), 0},
+        {QStringLiteral("systemversion"), DeviceInfo::systemVersion()},
+        {QStringLiteral("devicestype"), DeviceInfo::modelIdentifier()},
+    };
+}
+
+std::shared_ptr<NQBaseDataEngine> VLMDeviceInfoDataEngine::control(QObject *control, NQResponseBlock complete)
+{
+    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/devices"), deviceParameters(),
+                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+}
+
+void VLMDeviceInfoDataEngine::reportDeviceInfo(QObject *control)
+{
+    VLMDeviceInfoDataEngine::control(control, [](const QJsonObject &, const std::optional<NQAPIError> &error) {
+        if (error)
+            qInfo().noquote() << QStringLiteral("设备信息上报失败：%1").arg(error->description);
+        else
+            qInfo().noquote() << QStringLiteral("设备信息上报成功：%1").arg(QStringLiteral("200"));
+    });
+}
