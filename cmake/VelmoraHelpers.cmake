@@ -34,7 +34,10 @@ function(velmora_add_test name)
     if(ARG_RESOURCES)
         qt_add_resources(${name} "${name}_res" PREFIX "/" FILES ${ARG_RESOURCES})
     endif()
-    set(env "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false"
+    # Each test gets a home of its own, so tests running side by side never share settings files.
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
+    file(MAKE_DIRECTORY ${home})
+    set(env "HOME=${home}" "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false"
             "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>")
     if(ARG_KEYRING)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_keyring.sh $<TARGET_FILE:${name}>)

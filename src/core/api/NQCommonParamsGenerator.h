@@ -11,6 +11,4 @@ public:
     NQCommonParamsGenerator() = delete;
 
     [[nodiscard]] static QVariantMap commonParamsDictionary();
-    // "zh_CN" when the user's first preferred language is simplified Chinese for mainland China, else "en_US".
-    [[nodiscard]] static QString currentLanguage();
 };

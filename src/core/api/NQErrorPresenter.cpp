@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "api/NQErrorPresenter.h"
 
+#include "session/PZSingleton.h"
+#include "ui/ToastHUD.h"
+
+#include <QApplication>
 #include <QDebug>
 
 namespace NQErrorPresenter {
@@ -27,7 +31,15 @@ void present(int alertType, const QString &message)
         current()(alertType, message);
         return;
     }
-    qWarning().noquote() << QStringLiteral("API error (alert type %1): %2").arg(alertType).arg(message);
+    // Without an interface (command-line tools) there is nothing to show it on.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << QStringLiteral("API error (alert type %1): %2").arg(alertType).arg(message);
+        return;
+    }
+    if (alertType == 1)
+        ToastHUD::showError(message);
+    else
+        PZSingleton::showAlertWithContent(message);
 }
 
 } // namespace NQErrorPresenter

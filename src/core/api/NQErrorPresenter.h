@@ -2,8 +2,7 @@
 #pragma once
 
 // How the data-engine base shows an error when its caller asks for it: alert type 1 an error toast, 2 and 3 a
-// modal alert "提示" with "确定". The interface layer installs the real presenter at start; until then (and in
-// tests) errors are only logged.
+// modal alert "提示" with "确定". Tests may replace the presenter to record what would be shown.
 
 #include <QString>
 
@@ -13,7 +12,7 @@ namespace NQErrorPresenter {
 
 using Presenter = std::function<void(int alertType, const QString &message)>;
 
-// Replaces the presenter; an empty one restores the logging default.
+// Replaces the presenter; an empty one restores the toast and alert.
 void setPresenter(Presenter presenter);
 // Shows the message as the alert type asks; alert type 0 (and any unknown type) shows nothing.
 void present(int alertType, const QString &message);
