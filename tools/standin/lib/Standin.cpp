@@ -21,6 +21,8 @@ Standin::Standin(QObject *parent)
 
     registerAdminRoutes();
     registerCdnRoutes();
+    registerQrRoutes(*this);
+    registerListRoutes(*this);
 }
 
 Standin::~Standin() = default;
