@@ -5,11 +5,14 @@
 // user's roles in it, and the windows of the open live. Used on the main thread only (getInstance may be called
 // from any thread).
 
+#include "MediaPermissions.h"
 #include "models/ReplyModels.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QVariantMap>
 
 #include <functional>
@@ -17,16 +20,27 @@
 
 #include <QWidget>
 
+class CredentialStore;
+class QAbstractButton;
+class QFont;
+
 class PZSingleton : public QObject {
     Q_OBJECT
 public:
     static PZSingleton *getInstance();
 
     // ---- tokens (credential store, read from an in-memory copy) ------------------------------------------------
+    // Reads the stored tokens into memory and moves tokens that earlier installations kept in the user defaults
+    // into the credential store. The application calls it once at start, before the first token is read; done runs
+    // on the main thread when the tokens can be read.
+    void loadStoredTokens(std::function<void()> done);
+    // The stored token; a null text when none is stored.
     [[nodiscard]] QString getAccesstoken() const;
     [[nodiscard]] QString getRefreshtoken() const;
+    // Keep the token and write it to the credential store (the empty text is stored as the empty text).
     void setAccesstoken(const QString &token);
     void setRefreshtoken(const QString &token);
+    [[nodiscard]] CredentialStore &credentialStore() { return *m_credentials; }
 
     // ---- session fields ----------------------------------------------------------------------------------------
     [[nodiscard]] const std::optional<UserModel> &usermodel() const { return m_usermodel; }
@@ -80,11 +94,33 @@ public:
     void setLiveAnswerWindowVC(QWidget *w) { m_liveAnswerWindowVC = w; }
     [[nodiscard]] QObject *liveAnswerVC() const { return m_liveAnswerVC; }
     void setLiveAnswerVC(QObject *quiz) { m_liveAnswerVC = quiz; }
+    [[nodiscard]] QObject *answerDetailVC() const { return m_answerDetailVC; }
+    void setAnswerDetailVC(QObject *screen) { m_answerDetailVC = screen; }
     [[nodiscard]] QWidget *liveListTwoWindowVC() const { return m_liveListTwoWindowVC; }
     void setLiveListTwoWindowVC(QWidget *w) { m_liveListTwoWindowVC = w; }
 
     // ---- CDN signing ---------------------------------------------------------------------------------------------
+    // The signed URL of a CDN path; the empty text while no CDN data is held.
     [[nodiscard]] QString getCDNURLWithURL(const QString &path);
+
+    // ---- alerts --------------------------------------------------------------------------------------------------
+    // A warning alert "提示" with the text and the one button "确定", application-modal: returns when it has been
+    // answered. Only for user actions, never from network or room callbacks.
+    static void showAlertWithContent(const QString &content);
+    // The same alert as a sheet on the window, returning at once; nothing is shown without a window.
+    static void showAlertWithContent(const QString &content, QWidget *window);
+    // Replaces the way the application-modal alert is shown (tests record the text instead); an empty function
+    // restores the real alert.
+    using AlertPresenter = std::function<void(const QString &content)>;
+    static void setAlertPresenter(AlertPresenter presenter);
+
+    // ---- camera and microphone permission ---------------------------------------------------------------------------
+    // The answer always arrives on the main thread: at once when the status is known, later when the user is asked.
+    using PermissionCallback = std::function<void(bool granted)>;
+    // Camera first; the microphone only when the camera may be used.
+    void checkPermissionWith(PermissionCallback callback);
+    void checkCameraPermissionWith(PermissionCallback callback);
+    void checkMicrophonePermissionWith(PermissionCallback callback);
 
     // ---- roles ---------------------------------------------------------------------------------------------------
     [[nodiscard]] bool checkUserIsHostWithID(const QString &id) const;
@@ -92,9 +128,29 @@ public:
     [[nodiscard]] bool isSpeakerWithModel(const VLMOnlineUserModel &member) const;
     // Two ids name the same account: both are positive 64-bit decimal numbers of equal value.
     [[nodiscard]] static bool sameId(const QString &a, const QString &b);
+    // An administrator of the open console's online list is on stage.
+    [[nodiscard]] bool adminIsHavemic() const;
+
+    // ---- meeting-number detail ("webinarLiveDetail" user default) -------------------------------------------------
+    // Stores the detail as JSON text; none removes it.
+    void setWebinarLiveDetailWith(const std::optional<QJsonObject> &detail);
+    // The stored detail; none when nothing or no JSON object is stored.
+    [[nodiscard]] std::optional<QJsonObject> getWebinarLiveDetail() const;
+
+    // ---- helpers used by screens ---------------------------------------------------------------------------------
+    // The JSON object the text holds; none for a null text or text that is not a JSON object.
+    [[nodiscard]] static std::optional<QJsonObject> josnStringToDictionary(const QString &text);
+    [[nodiscard]] static std::optional<QJsonObject> josnStringToDictionary(const QJsonObject &dictionary);
+    // Shows the button's title in the system font at size 15, centred, in the colour (red when none is given).
+    static void setButtonColor(QAbstractButton *button, const QColor &color = QColor());
+    // The size the text takes in the font, wrapped at word boundaries within the maximum size; zero for no text.
+    [[nodiscard]] static QSizeF sizeWithText(const QString &text, const QFont &font, const QSizeF &maxSize);
 
 private:
     PZSingleton();
+    void reloadCdnModel();
+    void checkDevicePermission(MediaPermissions::Device device, PermissionCallback callback);
+    void migrateLegacyToken(const QString &key);
 
     std::optional<UserModel> m_usermodel;
     std::optional<CDNModel> m_cdnModel;
@@ -110,13 +166,14 @@ private:
     double m_screenHeight = 0;
     QString m_currentLiveID;
     QString m_launchToLiveID;
-    QString m_accessToken;
-    QString m_refreshToken;
+    CredentialStore *m_credentials = nullptr;
+    bool m_cdnReloaded = false;
     QPointer<QWidget> m_mainWindowC;
     QPointer<QObject> m_mainVideoViewVC;
     QPointer<QWidget> m_liveHistoryWindowVC;
     QPointer<QObject> m_liveHistoryVC;
     QPointer<QWidget> m_liveAnswerWindowVC;
     QPointer<QObject> m_liveAnswerVC;
+    QPointer<QObject> m_answerDetailVC;
     QPointer<QWidget> m_liveListTwoWindowVC;
 };

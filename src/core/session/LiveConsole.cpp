@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "LiveConsole.h"
+
+LiveConsole::~LiveConsole() = default;
