@@ -6,7 +6,6 @@
 #include "session/PZSingleton.h"
 #include "session/SessionSteps.h"
 #include "widgets/RemoteImage.h"
-#include "UserDefaults.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,11 +42,6 @@ VLMLiveListViewController::MyLivesOpener &myLivesOpener()
 {
     static VLMLiveListViewController::MyLivesOpener f;
     return f;
-}
-
-bool storedMeetingDetail()
-{
-    return !UserDefaults::standard().string(QStringLiteral("webinarLiveDetail")).isEmpty();
 }
 
 } // namespace
@@ -127,7 +121,7 @@ VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
                                             "border-radius: 10px; padding: 12px;"));
     m_message->hide();
 
-    if (storedMeetingDetail() && meetingFactory()) {
+    if (PZSingleton::getInstance()->getWebinarLiveDetail().has_value() && meetingFactory()) {
         m_customVC = meetingFactory()(this);
         pinPage(m_customVC);
     }
@@ -196,7 +190,7 @@ void VLMLiveListViewController::updateUserInfo()
         return;
     m_name->setText(user->nickname);
     const bool hasCompany = !user->company.title.isEmpty() || !user->company.uas_company_id.isEmpty();
-    const bool hasDetail = storedMeetingDetail();
+    const bool hasDetail = PZSingleton::getInstance()->getWebinarLiveDetail().has_value();
     switch (VLMLiveListRules::homeModeFor(hasDetail, hasCompany)) {
     case VLMLiveListRules::HomeMode::Custom:
         m_company->setText(user->company.title);

@@ -96,7 +96,12 @@ void AppDelegate::handleURLEvent(const QString &link)
 void AppDelegate::applicationDidFinishLaunching()
 {
     customAppMenu();
-    chooseFirstWindow();
+    // The stored tokens are read before the first window is chosen; the other steps do not wait for them.
+    QPointer<AppDelegate> self(this);
+    PZSingleton::getInstance()->loadStoredTokens([self] {
+        if (self)
+            self->chooseFirstWindow();
+    });
     checkupdateForApple();
     SessionSteps::reportDevice(this);
     addStatusBarItem();

@@ -52,7 +52,7 @@ void finishWithPostLoginSteps(QWidget *tabView, QWidget *loginWindow)
             sheet->open();
             return;
         }
-        UserDefaults::standard().remove(QStringLiteral("webinarLiveDetail"));
+        PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
         AppDelegate::shared()->launchLiveListWindowController();
         if (auto *login = qobject_cast<VLMLoginWindowController *>(window))
             login->closeFromProgram();

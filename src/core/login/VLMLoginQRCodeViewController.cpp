@@ -5,6 +5,7 @@
 #include "login/VLMLoginCompletion.h"
 #include "login/VLMLoginDataEngine.h"
 #include "net/ApiResult.h"
+#include "session/PZSingleton.h"
 
 #include <QHash>
 #include <QLabel>
@@ -81,13 +82,7 @@ void VLMLoginQRCodeViewController::onQRImage(const ApiResult &result)
         return;
     }
     if (result.failed) {
-        auto *sheet = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("提示"), result.errorText,
-                                      QMessageBox::NoButton, window());
-        sheet->setTextFormat(Qt::PlainText);
-        sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->open();
+        PZSingleton::showAlertWithContent(result.errorText, window());
         return;
     }
     const QJsonObject data = result.data();
