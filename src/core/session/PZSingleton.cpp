@@ -43,12 +43,14 @@ QMessageBox *makeAlert(const QString &content, QWidget *parent)
     return box;
 }
 
-void presentModalAlert(const QString &content)
+void presentModalAlert(const QString &content, std::function<void()> answered)
 {
     QMessageBox *box = makeAlert(content, nullptr);
     box->setWindowModality(Qt::ApplicationModal);
-    box->exec();
-    delete box;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (answered)
+        QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int) { answered(); });
+    box->open();
 }
 } // namespace
 
@@ -162,12 +164,15 @@ void PZSingleton::reloadCdnModel()
 
 // ---- alerts -------------------------------------------------------------------------------------------------------
 
-void PZSingleton::showAlertWithContent(const QString &content)
+void PZSingleton::showAlertWithContent(const QString &content, std::function<void()> answered)
 {
-    if (const AlertPresenter &presenter = alertPresenter())
+    if (const AlertPresenter &presenter = alertPresenter()) {
         presenter(content);
-    else
-        presentModalAlert(content);
+        if (answered)
+            answered();
+        return;
+    }
+    presentModalAlert(content, std::move(answered));
 }
 
 void PZSingleton::showAlertWithContent(const QString &content, QWidget *window)
@@ -332,16 +337,7 @@ std::optional<QJsonObject> PZSingleton::josnStringToDictionary(const QJsonObject
 
 void PZSingleton::setButtonColor(QAbstractButton *button, const QColor &color)
 {
-    if (!button)
-        return;
-    QFont font = QApplication::font();
-    font.setPointSizeF(kButtonTitleSize);
-    button->setFont(font);
-    const QColor titleColor = color.isValid() ? color : QColor(Qt::red);
-    QPalette palette = button->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::ButtonText, titleColor);
-    button->setPalette(palette); // push buttons draw their title centred
+    PZTools::setButtonColor(button, color, kButtonTitleSize);
 }
 
 QSizeF PZSingleton::sizeWithText(const QString &text, const QFont &font, const QSizeF &maxSize)

@@ -104,13 +104,13 @@ public:
     [[nodiscard]] QString getCDNURLWithURL(const QString &path);
 
     // ---- alerts --------------------------------------------------------------------------------------------------
-    // A warning alert "提示" with the text and the one button "确定", application-modal: returns when it has been
-    // answered. Only for user actions, never from network or room callbacks.
-    static void showAlertWithContent(const QString &content);
+    // A warning alert "提示" with the text and the one button "确定", application-modal. It returns at once (no
+    // nested event loop, so it is safe from network and room callbacks); `answered` runs once "确定" is pressed.
+    static void showAlertWithContent(const QString &content, std::function<void()> answered = {});
     // The same alert as a sheet on the window, returning at once; nothing is shown without a window.
     static void showAlertWithContent(const QString &content, QWidget *window);
-    // Replaces the way the application-modal alert is shown (tests record the text instead); an empty function
-    // restores the real alert.
+    // Replaces the way the application-modal alert is shown (tests record the text instead, and the alert counts as
+    // answered at once); an empty function restores the real alert.
     using AlertPresenter = std::function<void(const QString &content)>;
     static void setAlertPresenter(AlertPresenter presenter);
 

@@ -504,9 +504,9 @@ private slots:
         PZSingleton::setButtonColor(&button);
         QCOMPARE(button.text(), QStringLiteral("开始"));
         QCOMPARE(button.font().pointSizeF(), 15.0);
-        QCOMPARE(button.palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+        QVERIFY(button.styleSheet().contains(QLatin1String("color: rgba(255, 0, 0, 255)")));
         PZSingleton::setButtonColor(&button, QColor(0x12, 0x34, 0x56));
-        QCOMPARE(button.palette().color(QPalette::Inactive, QPalette::ButtonText), QColor(0x12, 0x34, 0x56));
+        QVERIFY(button.styleSheet().contains(QLatin1String("color: rgba(18, 52, 86, 255)")));
         PZSingleton::setButtonColor(nullptr); // no crash
     }
 
