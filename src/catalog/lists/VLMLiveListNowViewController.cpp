@@ -47,6 +47,8 @@ void VLMLiveListNowViewController::getLivelistWithStatus(int status)
             return;
         m_loading = false;
         m_busy->hideOverlay();
+        if (result.failed)
+            qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(result.errorText));
         m_dataAry = result.failed ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(result.reply);
         reloadTable();
         if (m_delegate)
