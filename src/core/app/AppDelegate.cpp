@@ -27,8 +27,17 @@ QPointer<AppDelegate> &sharedDelegate()
     return delegate;
 }
 
+void noteFirstWindow()
+{
+    static bool noted = false;
+    if (!noted)
+        qInfo("first window shown");
+    noted = true;
+}
+
 void centre(QWidget *window)
 {
+    noteFirstWindow();
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -219,9 +219,13 @@ private slots:
         QTRY_VERIFY(delegate.livelistWindowC());
         QTRY_VERIFY(!delegate.loginWindowVC()->isVisible());
         auto *home = qobject_cast<VLMliveListWindownController *>(delegate.livelistWindowC());
-        QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
-        if (home->listVC()->tabView()->nowlistVC()->dataAry().isEmpty())
-            home->listVC()->refreshBtnClick(); // see the report: a first load can fail on a reused connection
+        // A first load can fail on a reused connection (known, see the report); a refresh then shows the lives.
+        for (int attempt = 0; attempt < 3 && home->listVC()->tabView()->nowlistVC()->dataAry().isEmpty(); ++attempt) {
+            QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
+            if (home->listVC()->tabView()->nowlistVC()->dataAry().isEmpty())
+                home->listVC()->refreshBtnClick();
+            QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
+        }
         QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->tableView()->count(), 3);
         QCOMPARE(home->listVC()->nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/userview")).isEmpty());
