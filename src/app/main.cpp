@@ -1,8 +1,35 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "home/VLMLiveListTwoWindowController.h"
+#include "home/VLMLiveListViewController.h"
+#include "home/VLMliveListWindownController.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setOrganizationName(QStringLiteral("velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+    // A second start hands its link to the running client and ends.
+    const QStringList links = SingleInstance::linksFromArguments(QApplication::arguments(), QStringLiteral("velmora"));
+    SingleInstance instance(QStringLiteral("velmora-client"));
+    if (instance.forwardToRunning(links))
+        return 0;
+    instance.listen();
+
+    AppDelegate delegate;
+    delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+    VLMLiveListViewController::setMyLivesOpener([] { VLMLiveListTwoWindowController::showShared(); });
+    QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
+
+    delegate.applicationWillFinishLaunching();
+    for (const QString &link : links)
+        delegate.handleURLEvent(link);
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
 }

@@ -24,6 +24,8 @@ Standin::Standin(QObject *parent)
     registerAdminRoutes();
     registerCdnRoutes();
     registerSessionRoutes(*this);
+    registerQrRoutes(*this);
+    registerListRoutes(*this);
 }
 
 Standin::~Standin() = default;

@@ -70,4 +70,8 @@ private:
     QHash<QString, QByteArray> m_cdnFiles;
 };
 
+// Routes of the API areas, each in its own file.
+void registerQrRoutes(Standin &standin);
+void registerListRoutes(Standin &standin);
+
 } // namespace standin

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "home/VLMLiveListTwoWindowController.h"
+
+#include "lists/VLMLiveListRules.h"
+#include "lists/VLMLiveListTabs.h"
+#include "session/LiveLaunch.h"
+#include "session/PZSingleton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWindowWidth = 350;
+constexpr int kRightMargin = 10;
+
+bool desktopIsDark()
+{
+    // The desktop's appearance as the application palette shows it: a dark window colour means dark mode.
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 6, 8, 6);
+    m_searchTextField = new QLineEdit(this);
+    m_searchTextField->setPlaceholderText(QStringLiteral("请输入直播号"));
+    m_searchTextField->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_searchTextField));
+    m_searchTextField->installEventFilter(this);
+    auto *enter = new QPushButton(QStringLiteral("进入"), this);
+    connect(enter, &QPushButton::clicked, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);
+    auto *refresh = new QPushButton(QStringLiteral("刷新"), this);
+    connect(refresh, &QPushButton::clicked, this, &VLMLiveListTwoViewController::refreshBtnClick);
+    bar->addWidget(m_searchTextField, 1);
+    bar->addWidget(enter);
+    bar->addWidget(refresh);
+    root->addLayout(bar);
+    m_tabs = new VLMLiveListTabs(this, this);
+    root->addWidget(m_tabs, 1);
+    darkModeChanged();
+}
+
+void VLMLiveListTwoViewController::darkModeChanged()
+{
+    m_dark = desktopIsDark();
+    const VLMLiveListRules::TabColours c = VLMLiveListRules::tabColours(m_dark);
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: %1; border-bottom: 2px solid %1; }"
+                                                   "QTabBar::tab:selected { background: %2; "
+                                                   "border-bottom: 2px solid rgb(0,148,140); }")
+                                        .arg(c.unselected.name(), c.selected.name()));
+}
+
+void VLMLiveListTwoViewController::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
+        || event->type() == QEvent::ThemeChange)
+        darkModeChanged();
+    QWidget::changeEvent(event);
+}
+
+void VLMLiveListTwoViewController::refreshBtnClick()
+{
+    m_tabs->refreshSelected();
+}
+
+void VLMLiveListTwoViewController::enterLiveBtnHandler()
+{
+    if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTextField->text()))
+        LiveLaunch::launchLiveWithID(*id, QString(), this);
+}
+
+void VLMLiveListTwoViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
+{
+    LiveLaunch::launchLiveWithLive(entry, this);
+}
+
+bool VLMLiveListTwoViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchTextField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            enterLiveBtnHandler();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("我的直播"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect frame = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    PZSingleton::getInstance()->setScreen_height(0.75 * frame.height());
+    const int height = int(PZSingleton::getInstance()->screen_height());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_liveListVC = new VLMLiveListTwoViewController(this);
+    layout->addWidget(m_liveListVC);
+    setFixedSize(kWindowWidth, height);
+    move(frame.width() - kWindowWidth - kRightMargin, (frame.height() - height) / 2);
+}
+
+VLMLiveListTwoWindowController *VLMLiveListTwoWindowController::showShared()
+{
+    auto *window = qobject_cast<VLMLiveListTwoWindowController *>(PZSingleton::getInstance()->liveListTwoWindowVC());
+    if (!window) {
+        window = new VLMLiveListTwoWindowController;
+        PZSingleton::getInstance()->setLiveListTwoWindowVC(window);
+        window->show();
+    }
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void VLMLiveListTwoWindowController::closeEvent(QCloseEvent *event)
+{
+    if (m_closeConfirmed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    auto *sheet = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("确定要关闭我的直播?"),
+                                  QMessageBox::NoButton, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton *confirm = sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    connect(sheet, &QMessageBox::finished, this, [this, sheet, confirm] {
+        if (sheet->clickedButton() != confirm)
+            return;
+        m_closeConfirmed = true;
+        if (PZSingleton::getInstance()->liveListTwoWindowVC() == this)
+            PZSingleton::getInstance()->setLiveListTwoWindowVC(nullptr);
+        close();
+    });
+    sheet->open();
+}

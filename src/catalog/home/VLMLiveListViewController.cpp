@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "home/VLMLiveListViewController.h"
+
+#include "lists/VLMLiveListTabs.h"
+#include "session/LiveLaunch.h"
+#include "session/PZSingleton.h"
+#include "session/SessionSteps.h"
+#include "widgets/RemoteImage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHeaderHeight = 60;
+constexpr int kAvatarSize = 48;
+constexpr int kErrorShownMs = 2000;
+
+VLMLiveListViewController::PageFactory &companyFactory()
+{
+    static VLMLiveListViewController::PageFactory f;
+    return f;
+}
+VLMLiveListViewController::PageFactory &meetingFactory()
+{
+    static VLMLiveListViewController::PageFactory f;
+    return f;
+}
+VLMLiveListViewController::AccountPanelFactory &accountFactory()
+{
+    static VLMLiveListViewController::AccountPanelFactory f;
+    return f;
+}
+VLMLiveListViewController::MyLivesOpener &myLivesOpener()
+{
+    static VLMLiveListViewController::MyLivesOpener f;
+    return f;
+}
+
+} // namespace
+
+void VLMLiveListViewController::setCompanyPageFactory(PageFactory factory) { companyFactory() = std::move(factory); }
+void VLMLiveListViewController::setMeetingDetailFactory(PageFactory factory) { meetingFactory() = std::move(factory); }
+void VLMLiveListViewController::setAccountPanelFactory(AccountPanelFactory factory)
+{
+    accountFactory() = std::move(factory);
+}
+void VLMLiveListViewController::setMyLivesOpener(MyLivesOpener opener) { myLivesOpener() = std::move(opener); }
+
+VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_header = new QWidget(this);
+    m_header->setFixedHeight(kHeaderHeight);
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    m_header->setStyleSheet(QStringLiteral("background: rgb(43,48,61); color: white;"));
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(8, 6, 8, 6);
+    m_avatar = new QLabel(m_header);
+    m_avatar->setFixedSize(kAvatarSize, kAvatarSize);
+    m_avatar->setPixmap(RemoteImage::defaultAvatar(m_avatar->size()));
+    m_avatarBtn = new QPushButton(m_avatar);
+    m_avatarBtn->setGeometry(0, 0, kAvatarSize, kAvatarSize);
+    m_avatarBtn->setFlat(true);
+    m_avatarBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    connect(m_avatarBtn, &QPushButton::clicked, this, [this] { avatarBtnClick(m_avatarBtn); });
+    header->addWidget(m_avatar);
+    auto *names = new QVBoxLayout;
+    m_name = new QLabel(m_header);
+    m_name->setTextFormat(Qt::PlainText);
+    m_company = new QLabel(m_header);
+    m_company->setTextFormat(Qt::PlainText);
+    m_company->setStyleSheet(QStringLiteral("color: rgb(180,186,196); font-size: 11px;"));
+    names->addWidget(m_name);
+    names->addWidget(m_company);
+    header->addLayout(names, 1);
+    m_squareBtn = new QPushButton(QStringLiteral("广场"), m_header);
+    m_squareBtn->hide();
+    m_liveBtn = new QPushButton(QStringLiteral("我的直播"), m_header);
+    m_liveBtn->hide();
+    connect(m_liveBtn, &QPushButton::clicked, this, &VLMLiveListViewController::liveBtnClick);
+    header->addWidget(m_squareBtn);
+    header->addWidget(m_liveBtn);
+    root->addWidget(m_header);
+
+    m_searchBar = new QWidget(this);
+    auto *search = new QHBoxLayout(m_searchBar);
+    search->setContentsMargins(8, 6, 8, 6);
+    m_searchTF = new QLineEdit(m_searchBar);
+    m_searchTF->setPlaceholderText(QStringLiteral("请输入直播号"));
+    m_searchTF->installEventFilter(this);
+    m_enterLiveBtn = new QPushButton(QStringLiteral("进入"), m_searchBar);
+    connect(m_enterLiveBtn, &QPushButton::clicked, this, &VLMLiveListViewController::enterLiveBtnClick);
+    m_refreshBtn = new QPushButton(QStringLiteral("刷新"), m_searchBar);
+    connect(m_refreshBtn, &QPushButton::clicked, this, &VLMLiveListViewController::refreshBtnClick);
+    search->addWidget(m_searchTF, 1);
+    search->addWidget(m_enterLiveBtn);
+    search->addWidget(m_refreshBtn);
+    root->addWidget(m_searchBar);
+
+    // Both lists load whatever the mode turns out to be.
+    m_tabs = new VLMLiveListTabs(this, this);
+    root->addWidget(m_tabs, 1);
+
+    m_message = new QLabel(this);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("background: rgba(100,100,100,230); color: white; "
+                                            "border-radius: 10px; padding: 12px;"));
+    m_message->hide();
+
+    if (PZSingleton::getInstance()->getWebinarLiveDetail().has_value() && meetingFactory()) {
+        m_customVC = meetingFactory()(this);
+        pinPage(m_customVC);
+    }
+    if (companyFactory()) {
+        m_companyVC = companyFactory()(this);
+        pinPage(m_companyVC);
+    }
+
+    if (PZSingleton::getInstance()->usermodel()) {
+        updateUserInfo();
+    } else {
+        // A token refresh at start-up or a web launch leaves no user loaded: the post-login steps load it.
+        showMessage(QStringLiteral("加载中"), false);
+        QPointer<VLMLiveListViewController> self(this);
+        SessionSteps::runPostLoginSteps(this, [self](const QString &error) {
+            if (!self)
+                return;
+            if (!error.isEmpty()) {
+                self->showMessage(error, true);
+                return;
+            }
+            self->m_message->hide();
+            self->updateUserInfo();
+        });
+    }
+}
+
+void VLMLiveListViewController::pinPage(QWidget *page)
+{
+    if (!page)
+        return;
+    page->setParent(this);
+    page->setGeometry(0, kHeaderHeight, width(), height() - kHeaderHeight);
+    page->hide();
+}
+
+void VLMLiveListViewController::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget *page : {m_companyVC, m_customVC})
+        if (page)
+            page->setGeometry(0, kHeaderHeight, width(), height() - kHeaderHeight);
+    m_message->setGeometry(width() / 2 - 120, height() / 2 - 40, 240, 80);
+}
+
+void VLMLiveListViewController::showMessage(const QString &text, bool isError)
+{
+    m_message->setText(text);
+    m_message->setGeometry(width() / 2 - 120, height() / 2 - 40, 240, 80);
+    m_message->raise();
+    m_message->show();
+    if (isError) {
+        QPointer<QLabel> message(m_message);
+        QTimer::singleShot(kErrorShownMs, m_message, [message, text] {
+            if (message && message->text() == text)
+                message->hide();
+        });
+    }
+}
+
+void VLMLiveListViewController::updateUserInfo()
+{
+    qInfo("updateUserInfo");
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    if (!user)
+        return;
+    m_name->setText(user->nickname);
+    const bool hasCompany = !user->company.title.isEmpty() || !user->company.uas_company_id.isEmpty();
+    const bool hasDetail = PZSingleton::getInstance()->getWebinarLiveDetail().has_value();
+    switch (VLMLiveListRules::homeModeFor(hasDetail, hasCompany)) {
+    case VLMLiveListRules::HomeMode::Custom:
+        m_company->setText(user->company.title);
+        showCustom();
+        break;
+    case VLMLiveListRules::HomeMode::Company:
+        m_company->setText(user->company.title);
+        showConpany();
+        break;
+    case VLMLiveListRules::HomeMode::Normal:
+        m_company->clear();
+        showNormal();
+        break;
+    }
+    const QPixmap placeholder = RemoteImage::defaultAvatar(m_avatar->size());
+    if (user->avatar.isEmpty())
+        m_avatar->setPixmap(placeholder);
+    else if (VLMLiveListRules::isAbsoluteImageAddress(user->avatar))
+        RemoteImage::load(m_avatar, user->avatar, placeholder);
+    else
+        RemoteImage::load(m_avatar, PZSingleton::getInstance()->getCDNURLWithURL(user->avatar), placeholder);
+    if (m_companyVC)
+        QMetaObject::invokeMethod(m_companyVC, "loadCompanyUrl");
+}
+
+void VLMLiveListViewController::showConpany()
+{
+    qInfo("showConpany");
+    m_mode = VLMLiveListRules::HomeMode::Company;
+    applyLayout(VLMLiveListRules::layoutFor(*m_mode));
+}
+
+void VLMLiveListViewController::showNormal()
+{
+    qInfo("showNormal");
+    m_mode = VLMLiveListRules::HomeMode::Normal;
+    applyLayout(VLMLiveListRules::layoutFor(*m_mode));
+}
+
+void VLMLiveListViewController::showCustom()
+{
+    qInfo("showCustom");
+    m_mode = VLMLiveListRules::HomeMode::Custom;
+    applyLayout(VLMLiveListRules::layoutFor(*m_mode));
+}
+
+void VLMLiveListViewController::applyLayout(const VLMLiveListRules::HomeModeLayout &layout)
+{
+    // A mode whose page is not part of this build shows the lists in its place.
+    const bool companyShown = layout.companyPage && m_companyVC;
+    const bool detailShown = layout.meetingDetail && m_customVC;
+    const bool tabs = layout.tabs || (layout.companyPage && !m_companyVC) || (layout.meetingDetail && !m_customVC);
+    if (m_companyVC)
+        m_companyVC->setVisible(companyShown);
+    if (m_customVC)
+        m_customVC->setVisible(detailShown);
+    m_tabs->setVisible(tabs);
+    m_refreshBtn->setVisible(tabs);
+    m_squareBtn->setVisible(layout.squareButton);
+    m_liveBtn->setVisible(layout.myLivesButton);
+    if (layout.searchField)
+        m_searchTF->setVisible(*layout.searchField);
+    if (layout.enterButton)
+        m_enterLiveBtn->setVisible(*layout.enterButton);
+    m_searchBar->setVisible(m_searchTF->isVisibleTo(this) || m_enterLiveBtn->isVisibleTo(this) || tabs);
+}
+
+void VLMLiveListViewController::refreshBtnClick()
+{
+    m_tabs->refreshSelected();
+}
+
+void VLMLiveListViewController::avatarBtnClick(QWidget *sender)
+{
+    if (!accountFactory())
+        return;
+    sender->hide();
+    QPointer<QWidget> control(sender);
+    QWidget *panel = accountFactory()(this, [control] {
+        if (control)
+            control->show();
+    });
+    if (!panel)
+        return;
+    panel->setGeometry(rect());
+    panel->raise();
+    panel->show();
+}
+
+void VLMLiveListViewController::liveBtnClick()
+{
+    if (myLivesOpener())
+        myLivesOpener()();
+}
+
+void VLMLiveListViewController::enterLiveBtnClick()
+{
+    if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTF->text()))
+        LiveLaunch::launchLiveWithID(*id, QString(), this);
+}
+
+void VLMLiveListViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
+{
+    LiveLaunch::launchLiveWithLive(entry, this);
+}
+
+bool VLMLiveListViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the search field enters the live; the key is still passed on to the field.
+    if (watched == m_searchTF && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            enterLiveBtnClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}

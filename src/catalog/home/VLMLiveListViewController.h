@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The content of the home window: a header with the user's avatar, name and company, and below it one of three
+// modes chosen once from the user's data: the company page with the my-lives button, the own-meeting detail, or
+// the two live lists with refresh and enter-by-number. Pages of other parts of the client (company page, meeting
+// detail, account panel) are installed as factories at start-up; while one is not installed its mode shows the
+// lists.
+
+#include "lists/VLMLiveListNowViewController.h"
+#include "lists/VLMLiveListRules.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class VLMLiveListTabs;
+
+class VLMLiveListViewController : public QWidget, public VLMLiveListNowViewControllerDelegate {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget *(QWidget *parent)>;
+    using AccountPanelFactory = std::function<QWidget *(QWidget *over, std::function<void()> onClose)>;
+    // Opens (or brings to the front) the "我的直播" window.
+    using MyLivesOpener = std::function<void()>;
+
+    static void setCompanyPageFactory(PageFactory factory);
+    static void setMeetingDetailFactory(PageFactory factory);
+    static void setAccountPanelFactory(AccountPanelFactory factory);
+    static void setMyLivesOpener(MyLivesOpener opener);
+
+    explicit VLMLiveListViewController(QWidget *parent = nullptr);
+
+    void updateUserInfo();
+    void showConpany();
+    void showNormal();
+    void showCustom();
+
+    void refreshBtnClick();
+    void avatarBtnClick(QWidget *sender);
+    void liveBtnClick();
+    void enterLiveBtnClick();
+
+    void cellClickWithMode(const VLMLiveListCellModel &entry) override;
+    void dataDidLoadComplete() override {}
+
+    [[nodiscard]] VLMLiveListTabs *tabView() const { return m_tabs; }
+    [[nodiscard]] QLabel *nameLabel() const { return m_name; }
+    [[nodiscard]] QLabel *companyLabel() const { return m_company; }
+    [[nodiscard]] QLabel *messageLabel() const { return m_message; }
+    [[nodiscard]] QLineEdit *searchTF() const { return m_searchTF; }
+    [[nodiscard]] QPushButton *enterLiveBtn() const { return m_enterLiveBtn; }
+    [[nodiscard]] QPushButton *liveBtn() const { return m_liveBtn; }
+    [[nodiscard]] QPushButton *avatarBtn() const { return m_avatarBtn; }
+    [[nodiscard]] QWidget *companyVC() const { return m_companyVC; }
+    [[nodiscard]] QWidget *customVC() const { return m_customVC; }
+    [[nodiscard]] std::optional<VLMLiveListRules::HomeMode> mode() const { return m_mode; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyLayout(const VLMLiveListRules::HomeModeLayout &layout);
+    void pinPage(QWidget *page);
+    void showMessage(const QString &text, bool isError);
+
+    VLMLiveListTabs *m_tabs = nullptr;
+    QWidget *m_header = nullptr;
+    QLabel *m_avatar = nullptr;
+    QPushButton *m_avatarBtn = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_company = nullptr;
+    QPushButton *m_liveBtn = nullptr;
+    QPushButton *m_squareBtn = nullptr;
+    QPushButton *m_refreshBtn = nullptr;
+    QWidget *m_searchBar = nullptr;
+    QLineEdit *m_searchTF = nullptr;
+    QPushButton *m_enterLiveBtn = nullptr;
+    QLabel *m_message = nullptr;
+    QWidget *m_companyVC = nullptr;
+    QWidget *m_customVC = nullptr;
+    std::optional<VLMLiveListRules::HomeMode> m_mode;
+};

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "home/VLMliveListWindownController.h"
+
+#include "home/VLMLiveListViewController.h"
+#include "session/PZSingleton.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWindowWidth = 350;
+
+} // namespace
+
+VLMliveListWindownController::VLMliveListWindownController(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Velmora"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    PZSingleton::getInstance()->setScreen_height(0.75 * (screen ? screen->geometry().height() : 800));
+    const int height = int(PZSingleton::getInstance()->screen_height());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_listVC = new VLMLiveListViewController(this);
+    layout->addWidget(m_listVC);
+    setFixedSize(kWindowWidth, height);
+}

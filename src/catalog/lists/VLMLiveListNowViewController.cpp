@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "lists/VLMLiveListNowViewController.h"
+
+#include "lists/VLMLiveListDataEngine.h"
+#include "lists/VLMLiveListNowTableCellView.h"
+#include "lists/VLMLiveListRules.h"
+#include "widgets/BusyOverlay.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+VLMLiveListNowViewController::VLMLiveListNowViewController(int liveStatus,
+                                                           VLMLiveListNowViewControllerDelegate *delegate,
+                                                           QWidget *parent)
+    : QWidget(parent)
+    , m_liveStatus(liveStatus)
+    , m_delegate(delegate)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QListWidget(this);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
+    layout->addWidget(m_table);
+    connect(m_table, &QListWidget::itemSelectionChanged, this, &VLMLiveListNowViewController::onSelectionChanged);
+    m_busy = new BusyOverlay(this);
+    getLivelistWithStatus(m_liveStatus);
+}
+
+void VLMLiveListNowViewController::refreshData()
+{
+    getLivelistWithStatus(m_liveStatus);
+}
+
+void VLMLiveListNowViewController::getLivelistWithStatus(int status)
+{
+    m_dataAry.clear();
+    reloadTable();
+    m_busy->showOver();
+    m_loading = true;
+    // Only the reply of the latest load fills the list; an older one that arrives late is dropped.
+    const quint64 generation = ++m_generation;
+    VLMLiveListDataEngine::getLiveListWithControl(this, status, [this, generation](const ApiResult &result) {
+        if (generation != m_generation)
+            return;
+        m_loading = false;
+        m_busy->hideOverlay();
+        if (result.failed)
+            qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(result.errorText));
+        m_dataAry = result.failed ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(result.reply);
+        reloadTable();
+        if (m_delegate)
+            m_delegate->dataDidLoadComplete();
+        emit loaded();
+    });
+}
+
+void VLMLiveListNowViewController::reloadTable()
+{
+    m_table->clear();
+    for (const VLMLiveListCellModel &entry : std::as_const(m_dataAry)) {
+        auto *item = new QListWidgetItem(m_table);
+        item->setSizeHint(QSize(0, VLMLiveListNowTableCellView::kRowHeight));
+        auto *cell = new VLMLiveListNowTableCellView;
+        cell->setModel(entry);
+        m_table->setItemWidget(item, cell);
+    }
+}
+
+void VLMLiveListNowViewController::onSelectionChanged()
+{
+    const QList<QListWidgetItem *> selected = m_table->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = m_table->row(selected.first());
+    if (row < 0 || row >= m_dataAry.size())
+        return;
+    qInfo("=====:tableViewSelectionDidChange:%d", row);
+    const VLMLiveListCellModel entry = m_dataAry.at(row);
+    // Cleared first so that the same row can be clicked again, also when the delegate opens a window.
+    m_table->clearSelection();
+    if (m_delegate)
+        m_delegate->cellClickWithMode(entry);
+}

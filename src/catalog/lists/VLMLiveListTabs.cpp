@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "lists/VLMLiveListTabs.h"
+
+#include "lists/VLMLiveListNowViewController.h"
+#include "lists/VLMLiveListRules.h"
+
+#include <QTabBar>
+
+VLMLiveListTabs::VLMLiveListTabs(VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent)
+    : QTabWidget(parent)
+{
+    setDocumentMode(true);
+    setMovable(false);
+    tabBar()->setExpanding(true);
+    m_now = new VLMLiveListNowViewController(VLMLiveListRules::kStatusNow, delegate, this);
+    m_impend = new VLMLiveListNowViewController(VLMLiveListRules::kStatusImpend, delegate, this);
+    addTab(m_now, VLMLiveListRules::kNowTabLabel);
+    addTab(m_impend, VLMLiveListRules::kImpendTabLabel);
+}
+
+void VLMLiveListTabs::refreshSelected()
+{
+    if (VLMLiveListRules::refreshStatusForSelectedTab(tabText(currentIndex())) == VLMLiveListRules::kStatusNow)
+        m_now->refreshData();
+    else
+        m_impend->refreshData();
+}

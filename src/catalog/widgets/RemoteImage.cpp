@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "widgets/RemoteImage.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QUrl>
+
+namespace RemoteImage {
+namespace {
+
+constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+
+QNetworkAccessManager *manager()
+{
+    static auto *nam = new QNetworkAccessManager;
+    return nam;
+}
+
+QPixmap placeholder(const QSize &size, const QColor &colour, bool round)
+{
+    QPixmap pixmap(size.isValid() ? size : QSize(48, 48));
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    if (round)
+        p.drawEllipse(pixmap.rect());
+    else
+        p.drawRect(pixmap.rect());
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap defaultImage(const QSize &size)
+{
+    return placeholder(size, QColor(214, 218, 224), false);
+}
+
+QPixmap defaultAvatar(const QSize &size)
+{
+    return placeholder(size, QColor(160, 166, 176), true);
+}
+
+void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
+{
+    label->setPixmap(placeholderPixmap);
+    const QUrl url(address);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    label->setProperty("imageAddress", address);
+    QNetworkReply *reply = manager()->get(QNetworkRequest(url));
+    QPointer<QLabel> guard(label);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, address] {
+        reply->deleteLater();
+        // A label that went away, or was bound to another image meanwhile, keeps what it shows.
+        if (!guard || guard->property("imageAddress").toString() != address
+            || reply->error() != QNetworkReply::NoError)
+            return;
+        QPixmap image;
+        if (!image.loadFromData(reply->read(kMaxImageBytes)))
+            return;
+        guard->setPixmap(image.scaled(guard->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    });
+}
+
+} // namespace RemoteImage

@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "app/AppDelegate.h"
+
+#include "app/KeepDisplayAwake.h"
+#include "app/VLMAppUpdateDataEngine.h"
+#include "login/VLMLoginWindowController.h"
+#include "session/PZSingleton.h"
+#include "session/SessionSteps.h"
+#include "settings/AppSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QPointer<AppDelegate> &sharedDelegate()
+{
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+
+void noteFirstWindow()
+{
+    static bool noted = false;
+    if (!noted)
+        qInfo("first window shown");
+    noted = true;
+}
+
+void centre(QWidget *window)
+{
+    noteFirstWindow();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+QIcon barImage()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 148, 140));
+    p.drawEllipse(2, 2, 28, 28);
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold));
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+AppDelegate *AppDelegate::shared()
+{
+    return sharedDelegate();
+}
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+{
+    sharedDelegate() = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_loginWindowVC;
+    delete m_livelistWindowC;
+    delete m_mainMenu;
+    delete m_trayMenu;
+}
+
+QString AppDelegate::localVersion()
+{
+    return QCoreApplication::applicationVersion();
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // Quitting goes through the confirmation; closing the last window does not end the application.
+    qApp->setQuitOnLastWindowClosed(false);
+}
+
+void AppDelegate::handleURLEvent(const QString &link)
+{
+    // The link carries a login token: it is passed on, never logged.
+    if (m_urlHandler)
+        m_urlHandler(link);
+    else
+        qInfo("url scheme: a link arrived; the web launch is not part of this build");
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    customAppMenu();
+    // The stored tokens are read before the first window is chosen; the other steps do not wait for them.
+    QPointer<AppDelegate> self(this);
+    PZSingleton::getInstance()->loadStoredTokens([self] {
+        if (self)
+            self->chooseFirstWindow();
+    });
+    checkupdateForApple();
+    SessionSteps::reportDevice(this);
+    addStatusBarItem();
+    if (!m_displayAwake) {
+        m_displayAwake = new KeepDisplayAwake(this);
+        m_displayAwake->hold(QStringLiteral("Velmora"), QStringLiteral("Describe Activity Type"));
+    }
+}
+
+void AppDelegate::chooseFirstWindow()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    if (!session->launchToLiveID().isEmpty()) {
+        emit startChoiceMade(QStringLiteral("web-launch"));
+        return;
+    }
+    if (session->getAccesstoken().isEmpty()) {
+        emit startChoiceMade(QStringLiteral("login"));
+        launchLoginWindowController();
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    SessionSteps::refreshTokens(this, session->getRefreshtoken(), [self](bool ok) {
+        if (!self)
+            return;
+        emit self->startChoiceMade(ok ? QStringLiteral("list") : QStringLiteral("login"));
+        if (ok)
+            self->launchLiveListWindowController();
+        else
+            self->launchLoginWindowController();
+    });
+}
+
+void AppDelegate::customAppMenu()
+{
+    delete m_mainMenu;
+    m_mainMenu = new QMenuBar(nullptr);
+    QMenu *app = m_mainMenu->addMenu(QStringLiteral("Velmora"));
+    QAction *version = app->addAction(QStringLiteral("版本：%1").arg(localVersion()));
+    version->setData(QStringLiteral("version"));
+    QAction *exit = app->addAction(QStringLiteral("退出Velmora"));
+    exit->setData(QStringLiteral("exit"));
+    exit->setShortcut(QKeySequence::Quit);
+    QMenu *help = m_mainMenu->addMenu(QStringLiteral("帮助"));
+    QAction *about = help->addAction(QStringLiteral("关于"));
+    about->setData(QStringLiteral("help"));
+    for (QAction *action : {version, exit, about})
+        connect(action, &QAction::triggered, this, [this, action] { testa(action); });
+}
+
+void AppDelegate::testa(QAction *sender)
+{
+    const QString key = sender->data().toString();
+    if (key == QLatin1String("version"))
+        return;
+    if (key == QLatin1String("exit")) {
+        qInfo("退出");
+        terminate();
+        return;
+    }
+    if (key == QLatin1String("help"))
+        openInBrowser(QUrl(AppSettings::value(AppSettings::kWebSite)));
+}
+
+void AppDelegate::checkupdateForApple()
+{
+    const QString local = localVersion();
+    QPointer<AppDelegate> self(this);
+    VLMAppUpdateDataEngine::forAppStoreControl(this, [self, local](const ApiResult &result) {
+        // The store's reply has no "code", so it always arrives as an error; its body is read all the same.
+        if (!self)
+            return;
+        const auto decision = VLMAppUpdateDataEngine::decideStoreReply(result.reply, local);
+        if (decision.askOwnEndpoint)
+            self->checkupdateForOrvane();
+        else if (decision.prompt)
+            self->newAppTipsWithURL(*decision.prompt);
+    });
+}
+
+void AppDelegate::checkupdateForOrvane()
+{
+    const QString local = localVersion();
+    QPointer<AppDelegate> self(this);
+    VLMAppUpdateDataEngine::control(this, [self, local](const ApiResult &result) {
+        if (!self)
+            return;
+        if (const auto url = VLMAppUpdateDataEngine::decideOwnReply(result.reply, local))
+            self->newAppTipsWithURL(*url);
+    });
+}
+
+void AppDelegate::newAppTipsWithURL(const QUrl &url)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("提示"),
+                                QMessageBox::NoButton, QApplication::activeWindow());
+    box->setInformativeText(QStringLiteral("有新版本可以下载了，快下载试试吧"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *update = box->addButton(QStringLiteral("立即更新"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("暂不更新"), QMessageBox::RejectRole);
+    connect(box, &QMessageBox::finished, this, [this, box, update, url] {
+        if (box->clickedButton() == update)
+            openInBrowser(url);
+    });
+    box->open();
+    emit updatePromptShown(url);
+}
+
+void AppDelegate::addStatusBarItem()
+{
+    if (m_barItem || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!m_barItem)
+            qInfo("status item: the desktop has no tray");
+        return;
+    }
+    m_barItem = new QSystemTrayIcon(barImage(), this);
+    m_trayMenu = new QMenu;
+    for (QMenu *menu : m_mainMenu->findChildren<QMenu *>())
+        m_trayMenu->addActions(menu->actions());
+    m_barItem->setContextMenu(m_trayMenu);
+    connect(m_barItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            menuBarClcik();
+    });
+    m_barItem->show();
+}
+
+void AppDelegate::menuBarClcik()
+{
+    // Every window of the application comes to the front except the login window, which stays where it is.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window == m_loginWindowVC || qobject_cast<QMenu *>(window))
+            continue;
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void AppDelegate::terminate()
+{
+    if (m_quitting)
+        return;
+    PZSingleton *session = PZSingleton::getInstance();
+    if (session->mainVideoViewVC() && m_consoleCloser) {
+        confirmQuit(session->mainWindowC(), QStringLiteral("您确定要退出直播?"), m_consoleCloser);
+        return;
+    }
+    if (session->liveHistoryVC() && m_recordingCloser) {
+        confirmQuit(session->liveHistoryWindowVC(), QStringLiteral("您确定要退出录播?"), m_recordingCloser);
+        return;
+    }
+    quitNow();
+}
+
+void AppDelegate::confirmQuit(QWidget *window, const QString &text, const Closer &closer)
+{
+    auto *sheet = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("提示"),
+                                  QMessageBox::NoButton, window);
+    sheet->setInformativeText(text);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    sheet->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton *confirm = sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPointer<AppDelegate> self(this);
+    connect(sheet, &QMessageBox::finished, this, [self, sheet, confirm, closer] {
+        if (sheet->clickedButton() != confirm)
+            return;
+        closer([self] {
+            if (self)
+                self->terminate();
+        });
+    });
+    sheet->open();
+}
+
+void AppDelegate::quitNow()
+{
+    // Only now is quitting certain; a cancelled quit must not have closed any sheet.
+    m_quitting = true;
+    emit exitVelmora();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::launchLoginWindowController()
+{
+    if (m_loginWindowVC) {
+        m_loginWindowVC->show();
+        m_loginWindowVC->raise();
+        m_loginWindowVC->activateWindow();
+        return;
+    }
+    m_loginWindowVC = new VLMLoginWindowController;
+    m_loginWindowVC->show();
+    centre(m_loginWindowVC);
+}
+
+void AppDelegate::launchLiveListWindowController()
+{
+    if (m_livelistWindowC) {
+        m_livelistWindowC->show();
+        m_livelistWindowC->raise();
+        m_livelistWindowC->activateWindow();
+        return;
+    }
+    if (!m_liveListFactory) {
+        qWarning("home window: none installed");
+        return;
+    }
+    m_livelistWindowC = m_liveListFactory();
+    m_livelistWindowC->show();
+    centre(m_livelistWindowC);
+}
+
+void AppDelegate::setLivelistWindowC(QWidget *window)
+{
+    if (m_livelistWindowC && m_livelistWindowC != window)
+        m_livelistWindowC->deleteLater();
+    m_livelistWindowC = window;
+}
+
+void AppDelegate::dropLoginWindow()
+{
+    if (m_loginWindowVC)
+        m_loginWindowVC->deleteLater();
+    m_loginWindowVC = nullptr;
+}
+
+void AppDelegate::openInBrowser(const QUrl &url)
+{
+    if (m_browserOpener)
+        m_browserOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}

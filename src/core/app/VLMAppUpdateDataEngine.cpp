@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "app/VLMAppUpdateDataEngine.h"
+
+#include "app/VersionCompare.h"
+#include "net/ProvisionalApi.h"
+#include "settings/AppSettings.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+void VLMAppUpdateDataEngine::forAppStoreControl(QObject *control, ApiCompletion complete)
+{
+    ProvisionalApi::get(control, AppSettings::value(AppSettings::kStoreLookupUrl), false, std::move(complete));
+}
+
+void VLMAppUpdateDataEngine::control(QObject *control, ApiCompletion complete)
+{
+    QString id = QCoreApplication::organizationDomain();
+    if (id.isEmpty())
+        id = QStringLiteral("com.velmora.desktop");
+    ProvisionalApi::get(control, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id, true,
+                        std::move(complete));
+}
+
+std::optional<QUrl> VLMAppUpdateDataEngine::safeUpdateUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+VLMAppUpdateDataEngine::StoreDecision VLMAppUpdateDataEngine::decideStoreReply(const QJsonObject &reply,
+                                                                               const QString &localVersion)
+{
+    StoreDecision d;
+    const QJsonValue results = reply.value(QStringLiteral("results"));
+    if (!results.isArray() || results.toArray().isEmpty()) {
+        d.askOwnEndpoint = true;
+        return d;
+    }
+    const QJsonObject first = results.toArray().first().toObject();
+    const QString page = first.value(QStringLiteral("trackViewUrl")).toString();
+    const QString version = first.value(QStringLiteral("version")).toString();
+    // Only a strictly newer store version prompts ("2.3" and "2.3.0" are not told apart as an update).
+    if (!page.isEmpty() && !version.isEmpty() && !localVersion.isEmpty()
+        && VersionCompare::compare(version, localVersion) > 0)
+        d.prompt = safeUpdateUrl(page);
+    return d;
+}
+
+std::optional<QUrl> VLMAppUpdateDataEngine::decideOwnReply(const QJsonObject &reply, const QString &localVersion)
+{
+    const QJsonValue data = reply.value(QStringLiteral("data"));
+    if (!data.isObject())
+        return std::nullopt;
+    const QString version = data.toObject().value(QStringLiteral("version")).toVariant().toString();
+    if (version.isEmpty() || VersionCompare::compare(version, localVersion) <= 0)
+        return std::nullopt;
+    return safeUpdateUrl(data.toObject().value(QStringLiteral("static_path")).toString());
+}

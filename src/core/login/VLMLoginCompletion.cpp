@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "login/VLMLoginCompletion.h"
+
+#include "app/AppDelegate.h"
+#include "login/VLMLoginWindowController.h"
+#include "session/PZSingleton.h"
+#include "session/SessionSteps.h"
+#include "widgets/BusyOverlay.h"
+
+#include "UserDefaults.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace VLMLoginCompletion {
+
+bool storeSession(const QJsonObject &data, QObject *owner)
+{
+    const QJsonValue detail = data.value(QStringLiteral("user_detail"));
+    const auto user = detail.isObject() ? JsonModel::fromJson<UserModel>(detail.toObject()) : std::nullopt;
+    const QString access = data.value(QStringLiteral("user_access_token")).toString();
+    if (!user || access.isEmpty()) {
+        qWarning("login: the reply holds no usable session");
+        return false;
+    }
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setUsermodel(*user);
+    session->setAccesstoken(access);
+    session->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+    UserDefaults::standard().setValue(QStringLiteral("user_id"), user->user_id);
+    SessionSteps::reportDevice(owner);
+    return true;
+}
+
+void finishWithPostLoginSteps(QWidget *tabView, QWidget *loginWindow)
+{
+    auto *spinner = new BusyOverlay(tabView);
+    spinner->showOver();
+    QPointer<QWidget> window(loginWindow);
+    QPointer<BusyOverlay> overlay(spinner);
+    SessionSteps::runPostLoginSteps(tabView, [window, overlay](const QString &error) {
+        if (overlay)
+            overlay->deleteLater();
+        if (!error.isEmpty()) {
+            auto *sheet = new QMessageBox(QMessageBox::Warning, error, QString(), QMessageBox::NoButton, window);
+            sheet->setTextFormat(Qt::PlainText);
+            sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+            QObject::connect(sheet, &QMessageBox::finished, [] { AppDelegate::shared()->terminate(); });
+            sheet->open();
+            return;
+        }
+        PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
+        AppDelegate::shared()->launchLiveListWindowController();
+        if (auto *login = qobject_cast<VLMLoginWindowController *>(window))
+            login->closeFromProgram();
+    });
+}
+
+} // namespace VLMLoginCompletion

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The live lists against the stand-in: rules, loading, failures, clicks, the home window's entry points and the
+// tab item.
+#include "home/VLMLiveListTwoWindowController.h"
+#include "home/VLMLiveListViewController.h"
+#include "lists/VLMLiveListNowTableCellView.h"
+#include "lists/VLMLiveListNowViewController.h"
+#include "lists/VLMLiveListRules.h"
+#include "lists/VLMLiveListTabs.h"
+#include "menu/VLMTopMenuItem.h"
+#include "session/LiveLaunch.h"
+#include "session/PZSingleton.h"
+#include "settings/AppSettings.h"
+
+#include "Standin.h"
+#include "UserDefaults.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+
+using namespace VLMLiveListRules;
+
+namespace {
+
+struct RecordingDelegate : VLMLiveListNowViewControllerDelegate {
+    QStringList clicked;
+    int loads = 0;
+    void cellClickWithMode(const VLMLiveListCellModel &entry) override { clicked << entry.effectiveId(); }
+    void dataDidLoadComplete() override { ++loads; }
+};
+
+struct Launches {
+    QStringList byEntry;
+    QStringList byId;
+    Launches()
+    {
+        LiveLaunch::install([this](const VLMLiveListCellModel &e, QWidget *) { byEntry << e.effectiveId(); },
+                            [this](const QString &id, const QString &title, QWidget *) {
+                                byId << id + QLatin1Char('|') + title;
+                            });
+    }
+    ~Launches() { LiveLaunch::install({}, {}); }
+};
+
+QStringList ids(const QList<VLMLiveListCellModel> &list)
+{
+    QStringList out;
+    for (const auto &e : list)
+        out << e.effectiveId();
+    return out;
+}
+
+} // namespace
+
+class TstLists : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        UserDefaults::standard().clear();
+        QVERIFY(m_standin.start());
+        AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
+        PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
+    }
+    void init() { m_standin.http().clearFaults(); }
+
+    void refreshFollowsTheSelectedTabLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("status");
+        QTest::newRow("on-air label") << QStringLiteral("正在直播") << 2;
+        QTest::newRow("upcoming label") << QStringLiteral("即将开始") << 1;
+        QTest::newRow("near miss with a space") << QStringLiteral("正在直播 ") << 1;
+        QTest::newRow("empty") << QString() << 1;
+    }
+    void refreshFollowsTheSelectedTabLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, status);
+        QCOMPARE(refreshStatusForSelectedTab(label), status);
+    }
+
+    void replyRowsAndRowMarks()
+    {
+        const auto rows = entriesFromReply(QJsonObject{
+            {QStringLiteral("data"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("isadmin"), 1},
+                                    {QStringLiteral("live_status"), QStringLiteral("1")}},
+                        QJsonObject{{QStringLiteral("live_id"), QStringLiteral("8")},
+                                    {QStringLiteral("live_status"), 2}}}}});
+        QCOMPARE(ids(rows), (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+        QVERIFY(hostTagVisible(rows[0]) && upcomingMaskVisible(rows[0]));
+        QVERIFY(!hostTagVisible(rows[1]) && !upcomingMaskVisible(rows[1]));
+        QVERIFY(entriesFromReply(QJsonObject{}).isEmpty());
+        QVERIFY(entriesFromReply(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}).isEmpty());
+
+        VLMLiveListNowTableCellView cell;
+        cell.setModel(rows[0]);
+        QVERIFY(!cell.hostTag()->isHidden() && !cell.upcomingMask()->isHidden());
+        QVERIFY(cell.countdownLabel()->isHidden());
+        cell.setModel(rows[1]);
+        QVERIFY(cell.hostTag()->isHidden() && cell.upcomingMask()->isHidden());
+    }
+
+    void homeModesAndAddresses()
+    {
+        QCOMPARE(homeModeFor(true, true), HomeMode::Custom);
+        QCOMPARE(homeModeFor(false, true), HomeMode::Company);
+        QCOMPARE(homeModeFor(false, false), HomeMode::Normal);
+        QVERIFY(!layoutFor(HomeMode::Custom).searchField.has_value());
+        QVERIFY(layoutFor(HomeMode::Company).myLivesButton && !layoutFor(HomeMode::Company).tabs);
+        QVERIFY(isAbsoluteImageAddress(QStringLiteral("http://a/b.png")));
+        QVERIFY(isAbsoluteImageAddress(QStringLiteral("https://a/b.png")));
+        QVERIFY(!isAbsoluteImageAddress(QStringLiteral("avatars/1.png")));
+        QVERIFY(!liveIdToEnter(QString()).has_value());
+        QCOMPARE(*liveIdToEnter(QStringLiteral("12345")), QStringLiteral("12345"));
+        QCOMPARE(tabColours(true).selected, QColor(100, 100, 100));
+        QCOMPARE(tabColours(false).unselected, QColor(223, 223, 223));
+    }
+
+    void listsShowTheStandinLives()
+    {
+        RecordingDelegate delegate;
+        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        VLMLiveListNowViewController impend(kStatusImpend, &delegate);
+        QTRY_COMPARE(delegate.loads, 2);
+        QCOMPARE(ids(now.dataAry()), (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
+        QCOMPARE(now.tableView()->count(), 3);
+        QVERIFY(ids(impend.dataAry()).contains(QStringLiteral("501")));
+        // The host of live 521 administers it; live 522 belongs to another host.
+        QCOMPARE(now.dataAry()[0].isadmin, 1);
+        QCOMPARE(now.dataAry()[1].isadmin, 0);
+        const auto sent = m_standin.http().requestsFor(QStringLiteral("/desktop/v1/livelist"));
+        QVERIFY(!sent.isEmpty());
+        QVERIFY(!sent.last().param(QStringLiteral("accesstoken")).isEmpty());
+    }
+
+    void failedOrMalformedReplyEmptiesTheList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("api error") << int(standin::Fault::ApiError);
+        QTest::newRow("not json") << int(standin::Fault::RawBody);
+        QTest::newRow("http 500") << int(standin::Fault::HttpStatus);
+    }
+    void failedOrMalformedReplyEmptiesTheList()
+    {
+        QFETCH(int, kind);
+        RecordingDelegate delegate;
+        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        QTRY_COMPARE(delegate.loads, 1);
+        QCOMPARE(now.dataAry().size(), 3);
+        standin::Fault fault;
+        fault.kind = standin::Fault::Kind(kind);
+        fault.body = "<html>";
+        m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), fault);
+        now.refreshData();
+        QVERIFY(now.dataAry().isEmpty()); // emptied before the request
+        QTRY_COMPARE(delegate.loads, 2);
+        QVERIFY(now.dataAry().isEmpty());
+        QCOMPARE(now.tableView()->count(), 0);
+        QVERIFY(!now.isLoading());
+    }
+
+    void aRefreshDuringALoadKeepsOnlyTheLatestReply()
+    {
+        RecordingDelegate delegate;
+        standin::Fault slow;
+        slow.kind = standin::Fault::Delay;
+        slow.delayMs = 400;
+        m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), slow);
+        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        now.refreshData();
+        QTRY_COMPARE(delegate.loads, 1);
+        QTest::qWait(600);
+        QCOMPARE(delegate.loads, 1);
+        QCOMPARE(now.dataAry().size(), 3);
+    }
+
+    void clickingTheSameRowTwiceReportsTwice()
+    {
+        RecordingDelegate delegate;
+        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        now.resize(350, 600);
+        now.show();
+        QTRY_COMPARE(delegate.loads, 1);
+        QListWidget *table = now.tableView();
+        const QPoint row1 = table->visualItemRect(table->item(1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row1);
+        QCOMPARE(delegate.clicked, (QStringList{QStringLiteral("522"), QStringLiteral("522")}));
+        QVERIFY(table->selectedItems().isEmpty());
+    }
+
+    void homeWindowOpensLivesThroughTheLaunchOperation()
+    {
+        Launches launches;
+        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(
+            QJsonObject{{QStringLiteral("id"), 10005}, {QStringLiteral("nickname"), QStringLiteral("陈观众")}}));
+        VLMLiveListViewController home;
+        home.resize(350, 600);
+        home.show();
+        QCOMPARE(home.mode(), std::optional(HomeMode::Normal));
+        QCOMPARE(home.nameLabel()->text(), QStringLiteral("陈观众"));
+        QVERIFY(home.companyLabel()->text().isEmpty());
+        QTRY_COMPARE(home.tabView()->nowlistVC()->tableView()->count(), 3);
+        // A card click reaches the launch operation with its entry.
+        QListWidget *table = home.tabView()->nowlistVC()->tableView();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0)).center());
+        QCOMPARE(launches.byEntry, QStringList{QStringLiteral("521")});
+        // Enter by number: button and Return both open it with an empty title; an empty field does nothing.
+        home.enterLiveBtnClick();
+        QTest::keyClick(home.searchTF(), Qt::Key_Return);
+        QVERIFY(launches.byId.isEmpty());
+        QTest::keyClicks(home.searchTF(), QStringLiteral("12345"));
+        QTest::keyClick(home.searchTF(), Qt::Key_Return);
+        home.enterLiveBtnClick();
+        QCOMPARE(launches.byId, (QStringList{QStringLiteral("12345|"), QStringLiteral("12345|")}));
+        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+    }
+
+    void companyUserWithoutACompanyPageSeesTheLists()
+    {
+        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
+            {QStringLiteral("id"), 10001},
+            {QStringLiteral("company"), QJsonObject{{QStringLiteral("title"), QStringLiteral("杏林医学教育")}}}}));
+        VLMLiveListViewController home;
+        QCOMPARE(home.mode(), std::optional(HomeMode::Company));
+        QCOMPARE(home.companyLabel()->text(), QStringLiteral("杏林医学教育"));
+        QVERIFY(!home.tabView()->isHidden());
+        QVERIFY(!home.liveBtn()->isHidden());
+        QVERIFY(home.searchTF()->isHidden());
+        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+    }
+
+    void myLivesWindowIsSharedAndAsksBeforeClosing()
+    {
+        auto *first = VLMLiveListTwoWindowController::showShared();
+        QCOMPARE(VLMLiveListTwoWindowController::showShared(), first);
+        QCOMPARE(PZSingleton::getInstance()->liveListTwoWindowVC(), first);
+        QVERIFY(!first->liveListVC()->isDark());
+        // Letters are refused by the number field.
+        QTest::keyClicks(first->liveListVC()->searchTextField(), QStringLiteral("a1b2"));
+        QCOMPARE(first->liveListVC()->searchTextField()->text(), QStringLiteral("12"));
+
+        answerCloseSheet(first, QStringLiteral("取消"));
+        QVERIFY(first->isVisible());
+        QCOMPARE(PZSingleton::getInstance()->liveListTwoWindowVC(), first);
+        QPointer<QWidget> guard(first);
+        answerCloseSheet(first, QStringLiteral("确定"));
+        QVERIFY(!PZSingleton::getInstance()->liveListTwoWindowVC());
+        QTRY_VERIFY(!guard);
+        auto *second = VLMLiveListTwoWindowController::showShared();
+        QVERIFY(second);
+        second->close();
+    }
+
+    void tabItemReportsItsIndexOnly()
+    {
+        struct Owner : VLMTopMenuItemDelegate {
+            QList<qint64> picked;
+            void selectMenuWithIndex(qint64 index) override { picked << index; }
+        } owner;
+        VLMTopMenuItem item;
+        item.resize(80, 40);
+        item.show();
+        QVERIFY(item.lineView()->isHidden());
+        item.setIndex(3);
+        item.setDelegate(&owner);
+        QTest::mouseClick(item.button(), Qt::LeftButton);
+        QCOMPARE(owner.picked, QList<qint64>{3});
+        QVERIFY(item.lineView()->isHidden()); // the item does not select itself
+        item.setIsSelect(true);
+        QVERIFY(!item.lineView()->isHidden());
+        QCOMPARE(item.lineView()->geometry(), QRect(0, 38, 80, 2));
+    }
+
+private:
+    void answerCloseSheet(QWidget *window, const QString &button)
+    {
+        window->close();
+        QMessageBox *sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<QMessageBox *>()));
+        QCOMPARE(sheet->text(), QStringLiteral("确定要关闭我的直播?"));
+        QPointer<QMessageBox> open(sheet);
+        for (QAbstractButton *b : sheet->buttons())
+            if (b->text() == button) {
+                b->click();
+                break;
+            }
+        QTRY_VERIFY(!open);
+    }
+
+    standin::Standin m_standin;
+};
+
+QTEST_MAIN(TstLists)
+#include "tst_lists.moc"
