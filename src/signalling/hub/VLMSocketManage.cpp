@@ -101,7 +101,9 @@ void VLMSocketManage::forgetDelegate(const VLMSocketManageDelegate *delegate)
 void VLMSocketManage::initSocket()
 {
     closeConnection();
+    // A new session: it may leave the live once more, and a sheet of an earlier session no longer counts.
     m_exitSent = false;
+    m_lostSheetShown = false;
     m_pendingInvites.clear();
     m_connection = new VLMSocketConnection(this);
     m_connection->setTiming(m_timing);
@@ -112,6 +114,7 @@ void VLMSocketManage::initSocket()
 void VLMSocketManage::closeConnection()
 {
     m_socketIsConnected = false;
+    m_joinedOnce = false;
     if (!m_connection)
         return;
     VLMSocketConnection *connection = m_connection;

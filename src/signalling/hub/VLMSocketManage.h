@@ -178,6 +178,7 @@ private:
     VLMSocketConnection *m_connection = nullptr;
     VLMSocketConnection::Timing m_timing;
     bool m_socketIsConnected = false;
+    bool m_joinedOnce = false; // the current session has had its first join reply
     VLMSocketManageDelegate *m_delegate = nullptr;
     QString m_roomID;
     qint64 m_currentLayout = 0;

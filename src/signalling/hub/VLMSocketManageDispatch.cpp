@@ -361,9 +361,14 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
     const QJsonValue joined = data.value(QStringLiteral("room_member_join"));
 
     // The own entry after a reopening answers the re-join: recover the stage and restart the heartbeat. Only that
-    // first reply counts; later join messages (other members joining) are handled as usual.
+    // first reply counts; later join messages (other members joining) are handled as usual. A session that needed
+    // retries before its first join still gets the first join's handling.
     if (info.isObject() && m_connection && m_connection->isConnectRepeat()) {
         m_connection->setIsConnectRepeat(false);
+        if (!m_joinedOnce) {
+            handleJoinRoom(message);
+            return;
+        }
         if (m_online && m_online->adminIsHavemic())
             afterReconnectRequest();
         if (m_connection)
@@ -372,6 +377,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
     }
 
     if (info.isObject()) {
+        m_joinedOnce = true;
         if (m_delegate)
             m_delegate->socketJoinRoomSuccess();
         if (m_delegate)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "Standin.h"
 
+#include "StandinRoom.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -21,6 +23,7 @@ Standin::Standin(QObject *parent)
 
     registerAdminRoutes();
     registerCdnRoutes();
+    new StandinRoom(*this);
 }
 
 Standin::~Standin() = default;
@@ -80,6 +83,15 @@ std::optional<QString> Standin::userForRefreshToken(const QString &token) const
     if (auto it = m_refreshTokens.constFind(token); it != m_refreshTokens.constEnd())
         return *it;
     return std::nullopt;
+}
+
+QStringList Standin::accessTokensOf(const QString &userId) const
+{
+    QStringList tokens;
+    for (auto it = m_accessTokens.constBegin(); it != m_accessTokens.constEnd(); ++it)
+        if (it.value() == userId)
+            tokens.append(it.key());
+    return tokens;
 }
 
 void Standin::revokeTokens(const QString &userId)
