@@ -10,6 +10,7 @@
 #include "tools/PZTools.h"
 
 #include <QHash>
+#include <QtNumeric>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -102,10 +103,33 @@ VLMOnlineUserModel memberFrom(const QJsonObject &object, bool online)
 {
     VLMOnlineUserModel member = JsonModel::fromJson<VLMOnlineUserModel>(object).value_or(VLMOnlineUserModel{});
     if (member.uasid.isEmpty())
-        member.uasid = idText(object.value(QStringLiteral("uasid")));
+        member.uasid = idText(object.value(QLatin1String("uasid")));
     if (online)
         member.is_online = QStringLiteral("1");
     return member;
+}
+
+// The positive 64-bit number an id names, or 0 when it is empty, not a decimal number or not above 0. Reads the
+// text in place: ids are compared for nearly every received message.
+qint64 idNumber(QStringView id)
+{
+    id = id.trimmed();
+    if (id.startsWith(u'+'))
+        id = id.mid(1);
+    if (id.isEmpty())
+        return 0;
+    qint64 n = 0;
+    for (const QChar c : id) {
+        if (c < u'0' || c > u'9' || qMulOverflow(n, qint64(10), &n) || qAddOverflow(n, qint64(c.unicode() - u'0'), &n))
+            return 0;
+    }
+    return n;
+}
+
+bool sameId(QStringView a, QStringView b)
+{
+    const qint64 x = idNumber(a);
+    return x > 0 && x == idNumber(b);
 }
 
 bool isFromAdmin(const QString &fromId)
@@ -118,15 +142,9 @@ bool isSpeakerId(const QString &fromId)
 {
     const auto &live = PZSingleton::getInstance()->liveInfo();
     return live && std::any_of(live->speak.cbegin(), live->speak.cend(),
-                               [&](const LecturerModel &s) { return PZSingleton::sameId(s.uasid, fromId); });
+                               [&](const LecturerModel &s) { return sameId(s.uasid, fromId); });
 }
 
-qint64 idNumber(const QString &id)
-{
-    bool ok = false;
-    const qint64 n = id.trimmed().toLongLong(&ok);
-    return ok && n > 0 ? n : 0;
-}
 
 void dropped(const char *what, const QString &fromId)
 {
@@ -138,7 +156,7 @@ void dropped(const char *what, const QString &fromId)
 bool VLMSocketManage::isSelf(const QString &userId) const
 {
     const auto &user = PZSingleton::getInstance()->usermodel();
-    return user && PZSingleton::sameId(userId, user->user_id);
+    return user && sameId(userId, user->user_id);
 }
 
 bool VLMSocketManage::selfIsHostOrCompere() const
@@ -172,8 +190,8 @@ void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
     if (!parsed.isObject())
         return; // not a JSON object: no code, nothing to do
     const QJsonObject message = parsed.toObject();
-    const qint64 code = integerValue(message.value(QStringLiteral("code")));
-    const QString action = message.value(QStringLiteral("action")).toString();
+    const qint64 code = integerValue(message.value(QLatin1String("code")));
+    const QString action = message.value(QLatin1String("action")).toString();
     if (code != 200)
         dispatchError(static_cast<int>(std::clamp<qint64>(code, INT_MIN, INT_MAX)), action, message);
     else
@@ -182,7 +200,7 @@ void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
 
 void VLMSocketManage::dispatchError(int code, const QString &action, const QJsonObject &message)
 {
-    const QString text = message.value(QStringLiteral("message")).toString();
+    const QString text = message.value(QLatin1String("message")).toString();
     const bool join = action == QLatin1String("join_room");
     if (code == 301) {
         qCDebug(lcRoomDispatch) << "pushed out of the room";
@@ -207,12 +225,12 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
     const auto found = actionTable().constFind(actionName);
     if (found == actionTable().constEnd())
         return;
-    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
-    const QString fromId = idText(message.value(QStringLiteral("from_id")));
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    auto sender = [&message] { return idText(message.value(QLatin1String("from_id"))); };
     auto dataId = [&data](const char *key) { return idText(data.value(QLatin1String(key))); };
     auto statusEach = [&](const char *key, int state) {
         for (const QJsonValue &entry : data.value(QLatin1String(key)).toArray())
-            status(idText(entry.toObject().value(QStringLiteral("uasid"))), state);
+            status(idText(entry.toObject().value(QLatin1String("uasid"))), state);
     };
 
     switch (*found) {
@@ -220,7 +238,7 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         handleJoinRoom(message);
         break;
     case Action::MemberOffline: {
-        const QJsonValue member = data.value(QStringLiteral("room_member_offline"));
+        const QJsonValue member = data.value(QLatin1String("room_member_offline"));
         if (!member.isObject())
             break;
         if (m_delegate)
@@ -248,12 +266,12 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         statusEach("invite_mic_members", VLMOnlineUserModel::Invited);
         break;
     case Action::HoldMicMembers:
-        handleHoldMicMembers(data.value(QStringLiteral("hold_mic_members")).toArray());
+        handleHoldMicMembers(data.value(QLatin1String("hold_mic_members")).toArray());
         break;
     case Action::InviteMic: {
         const QString member = dataId("invite_mic_success");
         status(member, VLMOnlineUserModel::Invited);
-        if (isSelf(fromId) && !member.isEmpty() && m_stage)
+        if (!member.isEmpty() && m_stage && isSelf(sender()))
             m_stage->inviteUpToVideoWithUserID(member);
         break;
     }
@@ -294,11 +312,12 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         handleLayoutSync(*found == Action::PushLayoutSync, message);
         break;
     case Action::PushMediaSync: {
-        const QJsonObject media = data.value(QStringLiteral("media_sync_data")).toObject();
-        if (!media.contains(QStringLiteral("page_filepath")))
+        const QJsonObject media = data.value(QLatin1String("media_sync_data")).toObject();
+        if (!media.contains(QLatin1String("page_filepath")))
             break;
         // Slides follow only the current presenter (the own echo included).
-        if (!PZSingleton::sameId(fromId, m_currentSpeakID)) {
+        const QString fromId = sender();
+        if (!sameId(fromId, m_currentSpeakID)) {
             dropped("media sync", fromId);
             break;
         }
@@ -307,8 +326,8 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         break;
     }
     case Action::PullMediaSync: {
-        const QJsonValue media = data.value(QStringLiteral("media_sync_data"));
-        if (!media.isObject() || integerValue(media.toObject().value(QStringLiteral("page_fileid"))) <= 0)
+        const QJsonValue media = data.value(QLatin1String("media_sync_data"));
+        if (!media.isObject() || integerValue(media.toObject().value(QLatin1String("page_fileid"))) <= 0)
             break;
         if (!m_slideShow)
             break;
@@ -322,20 +341,21 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         handleSpeakerSync(message);
         break;
     case Action::PushMessageText: {
-        const QJsonValue chat = data.value(QStringLiteral("chat_message"));
+        const QJsonValue chat = data.value(QLatin1String("chat_message"));
         if (chat.isObject() && m_chat)
             m_chat->addMsgWithModel(chat.toObject());
         break;
     }
     case Action::PullHistoryMessage: {
-        const QJsonValue list = data.value(QStringLiteral("chat_message_list"));
+        const QJsonValue list = data.value(QLatin1String("chat_message_list"));
         if (list.isArray() && m_chat)
             m_chat->addMsgWithArray(list.toArray());
         break;
     }
     case Action::PushLiveStatus: {
-        const QJsonObject status = data.value(QStringLiteral("push_live_status_data")).toObject();
-        const QJsonValue device = status.value(QStringLiteral("device_info"));
+        const QJsonObject status = data.value(QLatin1String("push_live_status_data")).toObject();
+        const QJsonValue device = status.value(QLatin1String("device_info"));
+        const QString fromId = sender();
         if (device.isObject() && !fromId.isEmpty() && m_display)
             m_display->updataUserDeviceInfoWith(device.toObject(), fromId);
         break;
@@ -355,10 +375,10 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
 
 void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
 {
-    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
-    const QJsonValue info = data.value(QStringLiteral("room_member_info"));
-    const QJsonArray list = data.value(QStringLiteral("room_member_list")).toArray();
-    const QJsonValue joined = data.value(QStringLiteral("room_member_join"));
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    const QJsonValue info = data.value(QLatin1String("room_member_info"));
+    const QJsonArray list = data.value(QLatin1String("room_member_list")).toArray();
+    const QJsonValue joined = data.value(QLatin1String("room_member_join"));
 
     // The own entry after a reopening answers the re-join: recover the stage and restart the heartbeat. Only that
     // first reply counts; later join messages (other members joining) are handled as usual. A session that needed
@@ -406,7 +426,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
         if (!cloud && m_display && !member.uasid.isEmpty())
             m_display->userJoinSocketRoom(member.uasid);
     }
-    if (info.isObject() && !idText(info.toObject().value(QStringLiteral("uasid"))).isEmpty()) {
+    if (info.isObject() && !idText(info.toObject().value(QLatin1String("uasid"))).isEmpty()) {
         socketSendPullLayout();
         socketSendInteractList();
         socketGetChatMsgWithFirst_detail_id(QString(), QString(), QString());
@@ -430,7 +450,7 @@ void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)
         working.append(hostEntry);
 
     for (const QJsonValue &entry : working) {
-        const QString uasid = idText(entry.toObject().value(QStringLiteral("uasid")));
+        const QString uasid = idText(entry.toObject().value(QLatin1String("uasid")));
         if (uasid.isEmpty())
             continue;
         status(uasid, VLMOnlineUserModel::OnStage);
@@ -444,9 +464,9 @@ void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)
 
 void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
 {
-    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
-    const QJsonValue lsdValue = data.value(QStringLiteral("layout_sync_data"));
-    const QString fromId = idText(message.value(QStringLiteral("from_id")));
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    const QJsonValue lsdValue = data.value(QLatin1String("layout_sync_data"));
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
     if (!push && !lsdValue.isObject())
         return;
     // A pushed layout names the presenter: only the host, a compere or a speaker may push one.
@@ -456,21 +476,21 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     }
     const QJsonObject lsd = lsdValue.toObject();
     auto takeIds = [this](const QJsonObject &presentation) {
-        m_currentFolderID = idText(presentation.value(QStringLiteral("folder_id")));
-        m_currentSpeakID = idText(presentation.value(QStringLiteral("speak_id")));
+        m_currentFolderID = idText(presentation.value(QLatin1String("folder_id")));
+        m_currentSpeakID = idText(presentation.value(QLatin1String("speak_id")));
     };
 
-    QString layout = lsd.value(QStringLiteral("layout")).toString();
-    if (lsd.value(QStringLiteral("ppt_folder_speak")).isObject()) {
-        takeIds(lsd.value(QStringLiteral("ppt_folder_speak")).toObject());
+    QString layout = lsd.value(QLatin1String("layout")).toString();
+    if (lsd.value(QLatin1String("ppt_folder_speak")).isObject()) {
+        takeIds(lsd.value(QLatin1String("ppt_folder_speak")).toObject());
     } else if (push) {
         m_currentFolderID.clear();
         m_currentSpeakID.clear();
     }
-    if (push && data.value(QStringLiteral("layout_sync_success")).isObject()) {
-        const QJsonObject success = data.value(QStringLiteral("layout_sync_success")).toObject();
-        layout = success.value(QStringLiteral("layout")).toString();
-        takeIds(success.value(QStringLiteral("ppt_folder_speak")).toObject());
+    if (push && data.value(QLatin1String("layout_sync_success")).isObject()) {
+        const QJsonObject success = data.value(QLatin1String("layout_sync_success")).toObject();
+        layout = success.value(QLatin1String("layout")).toString();
+        takeIds(success.value(QLatin1String("ppt_folder_speak")).toObject());
     }
 
     const bool slides = layout == QLatin1String("ppt");
@@ -492,7 +512,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
 
 void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
 {
-    const QString fromId = idText(message.value(QStringLiteral("from_id")));
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
     if (isSelf(fromId))
         return; // the sender applied it already
     if (!isFromAdmin(fromId)) {
@@ -500,9 +520,9 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
         return;
     }
     const QJsonObject member =
-        message.value(QStringLiteral("data")).toObject().value(QStringLiteral("speaker_member")).toObject();
-    const QString target = idText(member.value(QStringLiteral("target")));
-    const QString role = member.value(QStringLiteral("role")).toString();
+        message.value(QLatin1String("data")).toObject().value(QLatin1String("speaker_member")).toObject();
+    const QString target = idText(member.value(QLatin1String("target")));
+    const QString role = member.value(QLatin1String("role")).toString();
     if (target.isEmpty())
         return;
     const bool made = role == QLatin1String("liveguest");
@@ -546,10 +566,10 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
 
 void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
 {
-    const QJsonObject raw = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("raw")).toObject();
-    const qint64 cmd = integerValue(raw.value(QStringLiteral("cmd")));
-    const QString msg = raw.value(QStringLiteral("msg")).toString();
-    const QString fromId = idText(message.value(QStringLiteral("from_id")));
+    const QJsonObject raw = message.value(QLatin1String("data")).toObject().value(QLatin1String("raw")).toObject();
+    const qint64 cmd = integerValue(raw.value(QLatin1String("cmd")));
+    const QString msg = raw.value(QLatin1String("msg")).toString();
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
 
     switch (cmd) {
     case InviteInteract:
@@ -592,9 +612,9 @@ void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
 
 void VLMSocketManage::handleRoomBroadcast(const QJsonObject &message)
 {
-    const QJsonObject raw = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("raw")).toObject();
-    const qint64 cmd = integerValue(raw.value(QStringLiteral("cmd")));
-    const QString fromId = idText(message.value(QStringLiteral("from_id")));
+    const QJsonObject raw = message.value(QLatin1String("data")).toObject().value(QLatin1String("raw")).toObject();
+    const qint64 cmd = integerValue(raw.value(QLatin1String("cmd")));
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
     if (isSelf(fromId))
         return; // own survey changes and gifts were applied when they were sent
     if (cmd == SurveyChange) {
@@ -603,9 +623,9 @@ void VLMSocketManage::handleRoomBroadcast(const QJsonObject &message)
             return;
         }
         if (m_delegate)
-            m_delegate->socketSurveyChangeWith(raw.value(QStringLiteral("items")).toArray());
+            m_delegate->socketSurveyChangeWith(raw.value(QLatin1String("items")).toArray());
     } else if (cmd == Gift) {
-        const QJsonValue gift = raw.value(QStringLiteral("data"));
+        const QJsonValue gift = raw.value(QLatin1String("data"));
         if (gift.isObject() && m_delegate)
             m_delegate->VLMSocketShowGift(gift.toObject());
     }
