@@ -2,6 +2,7 @@
 #include "Standin.h"
 
 #include "StandinSession.h"
+#include "StandinRoom.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -26,6 +27,7 @@ Standin::Standin(QObject *parent)
     registerSessionRoutes(*this);
     registerQrRoutes(*this);
     registerListRoutes(*this);
+    new StandinRoom(*this);
 }
 
 Standin::~Standin() = default;
@@ -85,6 +87,15 @@ std::optional<QString> Standin::userForRefreshToken(const QString &token) const
     if (auto it = m_refreshTokens.constFind(token); it != m_refreshTokens.constEnd())
         return *it;
     return std::nullopt;
+}
+
+QStringList Standin::accessTokensOf(const QString &userId) const
+{
+    QStringList tokens;
+    for (auto it = m_accessTokens.constBegin(); it != m_accessTokens.constEnd(); ++it)
+        if (it.value() == userId)
+            tokens.append(it.key());
+    return tokens;
 }
 
 void Standin::revokeTokens(const QString &userId)

@@ -46,6 +46,8 @@ public:
     Tokens issueTokens(const QString &userId);
     [[nodiscard]] std::optional<QString> userForAccessToken(const QString &token) const;
     [[nodiscard]] std::optional<QString> userForRefreshToken(const QString &token) const;
+    // The access tokens issued to a user (the room server checks its signed URLs with them).
+    [[nodiscard]] QStringList accessTokensOf(const QString &userId) const;
     void revokeTokens(const QString &userId);
     // The user of a request's "accesstoken", or nothing.
     [[nodiscard]] std::optional<QString> caller(const Request &request) const;

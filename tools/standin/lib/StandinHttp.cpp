@@ -196,6 +196,8 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
             return; // wait for the whole header block
         if (head.left(end).toLower().contains("upgrade: websocket")) {
             disconnect(socket, nullptr, this, nullptr);
+            if (m_upgradeFilter && !m_upgradeFilter(socket, head.left(end)))
+                return;
             m_ws->handleConnection(socket);
             return;
         }

@@ -66,6 +66,9 @@ struct Fault {
 };
 
 using Handler = std::function<Reply(const Request &)>;
+// Looks at a WebSocket upgrade's header block before it is handed to the WebSocket server. Returns true to hand it
+// on; false when the filter has taken the socket over (answered it or holds it open).
+using UpgradeFilter = std::function<bool(QTcpSocket *socket, const QByteArray &head)>;
 
 class HttpServer : public QObject {
     Q_OBJECT
@@ -90,6 +93,7 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     [[nodiscard]] QWebSocketServer *webSocketServer() const { return m_ws; }
+    void setUpgradeFilter(UpgradeFilter filter) { m_upgradeFilter = std::move(filter); }
 
 signals:
     void requestReceived(const QString &path);
@@ -107,6 +111,7 @@ private:
     QHash<QString, QList<Fault>> m_faults;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    UpgradeFilter m_upgradeFilter;
 };
 
 // Parses "a=1&b=%E5%BC%A0" (with "+" for space) into a map.

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "connection/VLMSocketConnection.h"
+
+#include "connection/VLMSocketConnectionDelegate.h"
+#include "session/PZSingleton.h"
+#include "settings/AppSettings.h"
+#include "tools/PZTools.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRoomSocket, "velmora.room.socket")
+
+constexpr char kPlatform[] = "osx";
+constexpr char kPing[] = "ping";
+constexpr char kPlainPath[] = "/wsspro";
+constexpr char kSecurePath[] = "/pro";
+// Attempts up to this number use the first path; later ones the second.
+constexpr qint64 kLastFirstPathAttempt = 2;
+
+QString wholeSeconds(double seconds)
+{
+    return QString::asprintf("%.0f", seconds);
+}
+
+} // namespace
+
+VLMSocketConnection::VLMSocketConnection(QObject *parent)
+    : QObject(parent)
+    , m_connectTimer(new QTimer(this))
+    , m_connectCountTimer(new QTimer(this))
+    , m_pingTimer(new QTimer(this))
+{
+    m_connectTimer->setSingleShot(true);
+    m_connectCountTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this, &VLMSocketConnection::connectTimeoutHandler);
+    connect(m_connectCountTimer, &QTimer::timeout, this, &VLMSocketConnection::threeMinConnect);
+    connect(m_pingTimer, &QTimer::timeout, this, &VLMSocketConnection::pingHandler);
+}
+
+VLMSocketConnection::~VLMSocketConnection()
+{
+    m_delegate = nullptr;
+    disconnect();
+}
+
+QUrl VLMSocketConnection::roomURLWith(double nowSecs, double difference, const QString &uasid,
+                                       const QString &accessToken, const QString &host, qint64 connectCount)
+{
+    // The local time is rounded to a whole second before the server's lead is added, then rounded again.
+    const double timestamp = wholeSeconds(nowSecs).toDouble() + difference;
+    const QString query = QStringLiteral("platform=%1&timestamp=%2&uasid=%3")
+                              .arg(QLatin1String(kPlatform), wholeSeconds(timestamp), uasid);
+    // The token only enters the signature; it never travels in the URL.
+    const QString signature = PZTools::md5(query + QStringLiteral("&user_access_token=") + accessToken);
+    const QString bareHost = QUrl(QStringLiteral("ws://") + host).host();
+    const QString scheme =
+        AppSettings::isLoopbackHost(bareHost) ? QStringLiteral("ws") : QStringLiteral("wss");
+    const QLatin1String path(connectCount <= kLastFirstPathAttempt ? kPlainPath : kSecurePath);
+    return QUrl(scheme + QStringLiteral("://") + host + path + QLatin1Char('?') + query
+                + QStringLiteral("&signature=") + signature);
+}
+
+void VLMSocketConnection::creatWebSocke()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    const QString uasid = session->usermodel() ? session->usermodel()->user_id : QString();
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const QUrl url = roomURLWith(now, session->serverClientDifftime(), uasid, session->getAccesstoken(),
+                                 AppSettings::value(AppSettings::kRoomHost), m_connectCount);
+    creatWebSocketWithRequest(QNetworkRequest(url));
+}
+
+void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &request)
+{
+    releaseSocket();
+    // Only one attempt runs at a time: a pending retry is superseded by this attempt.
+    m_connectCountTimer->stop();
+
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_webSocket = socket;
+    connect(socket, &QWebSocket::connected, this, &VLMSocketConnection::onConnected);
+    connect(socket, &QWebSocket::textMessageReceived, this, &VLMSocketConnection::onTextMessage);
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &VLMSocketConnection::onBinaryMessage);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            &VLMSocketConnection::onFailure);
+    connect(socket, &QWebSocket::disconnected, this, &VLMSocketConnection::onDisconnected);
+    qCDebug(lcRoomSocket) << "opening attempt" << m_connectCount << "to" << request.url().adjusted(QUrl::RemoveQuery);
+    socket->open(request);
+
+    m_connectWatching = true;
+    m_connectTimer->start(m_timing.connectTimeoutMs);
+}
+
+bool VLMSocketConnection::webSocketsendString(const QString &text, QString *error)
+{
+    if (!isOpen()) {
+        if (error)
+            *error = m_webSocket ? QStringLiteral("the room socket is not open") : QStringLiteral("no room socket");
+        return false;
+    }
+    if (text != QLatin1String(kPing))
+        qCDebug(lcRoomSocket).noquote() << "send:" << text;
+    m_webSocket->sendTextMessage(text);
+    return true;
+}
+
+void VLMSocketConnection::startPing()
+{
+    m_pingTimer->stop();
+    m_pingTimer->start(m_timing.pingIntervalMs);
+}
+
+void VLMSocketConnection::stopPing()
+{
+    m_pingTimer->stop();
+}
+
+void VLMSocketConnection::pingHandler()
+{
+    QString error;
+    if (webSocketsendString(QLatin1String(kPing), &error))
+        return;
+    // The socket went away under the heartbeat: reopen at once from the first attempt.
+    qCDebug(lcRoomSocket) << "heartbeat refused:" << error;
+    stopPing();
+    m_connectCount = 1;
+    m_isConnectRepeat = true;
+    creatWebSocke();
+}
+
+void VLMSocketConnection::connectTimeoutHandler()
+{
+    if (!m_connectWatching)
+        return; // the attempt opened or was dropped meanwhile
+    m_connectWatching = false;
+    m_connectTimer->stop();
+    // The attempt is given up, so nothing opens behind the lost-connection sheet.
+    qCDebug(lcRoomSocket) << "attempt" << m_connectCount << "timed out";
+    releaseSocket();
+    m_connectCountTimer->stop();
+    stopPing();
+    if (m_delegate)
+        m_delegate->didDisconnectWithError(QString());
+}
+
+void VLMSocketConnection::threeMinConnect()
+{
+    creatWebSocke();
+}
+
+void VLMSocketConnection::disconnect()
+{
+    releaseSocket();
+    m_connectWatching = false;
+    m_connectTimer->stop();
+    m_connectCountTimer->stop();
+    m_pingTimer->stop();
+}
+
+bool VLMSocketConnection::isOpen() const
+{
+    return m_webSocket && m_socketOpened && m_webSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool VLMSocketConnection::isPinging() const
+{
+    return m_pingTimer->isActive();
+}
+
+bool VLMSocketConnection::isRetryPending() const
+{
+    return m_connectCountTimer->isActive();
+}
+
+void VLMSocketConnection::releaseSocket()
+{
+    if (!m_webSocket)
+        return;
+    QWebSocket *socket = m_webSocket;
+    m_webSocket = nullptr;
+    m_socketOpened = false;
+    QObject::disconnect(socket, nullptr, this, nullptr); // a replaced socket reports nothing more
+    socket->abort();
+    socket->deleteLater();
+}
+
+void VLMSocketConnection::onConnected()
+{
+    m_connectWatching = false;
+    m_connectTimer->stop();
+    m_connectCountTimer->stop();
+    m_socketOpened = true;
+    if (m_connectCount > 1)
+        m_connectCount = 1;
+    const QString url = m_webSocket->requestUrl().adjusted(QUrl::RemoveQuery).toString();
+    qCDebug(lcRoomSocket) << "opened" << url;
+    if (m_delegate)
+        m_delegate->didConnectToHost(url, 0);
+}
+
+void VLMSocketConnection::onTextMessage(const QString &text)
+{
+    if (m_delegate)
+        m_delegate->didReceiveData(text, 0);
+}
+
+void VLMSocketConnection::onBinaryMessage(const QByteArray &data)
+{
+    QStringDecoder decoder("GB18030");
+    const QString text = decoder.isValid() ? QString(decoder(data)) : QString::fromUtf8(data);
+    if (m_delegate)
+        m_delegate->didReceiveData(text.trimmed(), 0);
+}
+
+void VLMSocketConnection::onFailure()
+{
+    if (m_webSocket)
+        qCDebug(lcRoomSocket) << "attempt" << m_connectCount << "failed:" << m_webSocket->errorString();
+    releaseSocket();
+    if (m_connectCount < kLastAttempt) {
+        m_connectCountTimer->stop();
+        m_isConnectRepeat = true;
+        m_connectCountTimer->start(m_timing.retryDelayMs);
+        ++m_connectCount;
+        return;
+    }
+    // The last attempt failed: nothing may reopen behind the lost-connection sheet.
+    m_connectWatching = false;
+    m_connectTimer->stop();
+    stopPing();
+    if (m_delegate)
+        m_delegate->socketDidFailWithError();
+}
+
+void VLMSocketConnection::onDisconnected()
+{
+    if (!m_webSocket)
+        return;
+    if (!m_socketOpened) {
+        onFailure(); // the handshake ended without an error report
+        return;
+    }
+    QWebSocket *socket = m_webSocket;
+    const qint64 code = socket->closeCode();
+    const QString reason = socket->closeReason();
+    const bool wasClean = socket->closeCode() != QWebSocketProtocol::CloseCodeAbnormalDisconnection;
+    qCDebug(lcRoomSocket) << "closed by the server:" << code << reason;
+    // A server close ends the session: the heartbeat must not reopen it behind the sheet.
+    stopPing();
+    releaseSocket();
+    if (m_delegate)
+        m_delegate->didCloseWithCode(socket, code, reason, wasClean);
+}

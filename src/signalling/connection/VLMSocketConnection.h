@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The room WebSocket transport: builds the signed room URL, opens the socket, watches each attempt with a connect
+// timer, retries failed attempts (3 s apart, at most 10 retries), keeps the socket alive with a "ping" heartbeat and
+// hands every received message on as text. Main thread only. Its timers are owned by it, so a discarded transport
+// never fires again.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkRequest;
+class QTimer;
+class QWebSocket;
+class VLMSocketConnectionDelegate;
+
+class VLMSocketConnection : public QObject {
+    Q_OBJECT
+public:
+    // Timer intervals; tests shorten them.
+    struct Timing {
+        int connectTimeoutMs = 30000;
+        int retryDelayMs = 3000;
+        int pingIntervalMs = 30000;
+    };
+    // Attempts after which a failure is final: the first attempt and ten retries.
+    static constexpr qint64 kLastAttempt = 11;
+
+    explicit VLMSocketConnection(QObject *parent = nullptr);
+    ~VLMSocketConnection() override;
+
+    void setTiming(const Timing &timing) { m_timing = timing; }
+    [[nodiscard]] const Timing &timing() const { return m_timing; }
+
+    // The signed room URL for an attempt. `nowSecs` is the local Unix time, `difference` the server's lead over it.
+    // A loopback host (the local stand-in) is reached with plain ws; every other host with wss.
+    [[nodiscard]] static QUrl roomURLWith(double nowSecs, double difference, const QString &uasid,
+                                          const QString &accessToken, const QString &host, qint64 connectCount);
+
+    void creatWebSocke();
+    void creatWebSocketWithRequest(const QNetworkRequest &request);
+    // Sends one text frame. Returns false (and fills `error`) when there is no open socket to take it.
+    bool webSocketsendString(const QString &text, QString *error = nullptr);
+    void startPing();
+    void stopPing();
+    void pingHandler();
+    void connectTimeoutHandler();
+    void threeMinConnect();
+    void disconnect();
+
+    [[nodiscard]] qint64 connectCount() const { return m_connectCount; }
+    void setConnectCount(qint64 count) { m_connectCount = count; }
+    [[nodiscard]] bool isConnectRepeat() const { return m_isConnectRepeat; }
+    void setIsConnectRepeat(bool on) { m_isConnectRepeat = on; }
+    [[nodiscard]] VLMSocketConnectionDelegate *delegate() const { return m_delegate; }
+    void setDelegate(VLMSocketConnectionDelegate *delegate) { m_delegate = delegate; }
+
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] bool isPinging() const;
+    [[nodiscard]] bool isRetryPending() const;
+    [[nodiscard]] QWebSocket *webSocket() const { return m_webSocket; }
+
+private:
+    void releaseSocket();
+    void onConnected();
+    void onTextMessage(const QString &text);
+    void onBinaryMessage(const QByteArray &data);
+    void onFailure();
+    void onDisconnected();
+
+    Timing m_timing;
+    QWebSocket *m_webSocket = nullptr;
+    bool m_socketOpened = false; // the current socket completed its handshake
+    bool m_connectWatching = false; // the connect timer watches an attempt
+    QTimer *m_connectTimer = nullptr;
+    QTimer *m_connectCountTimer = nullptr;
+    QTimer *m_pingTimer = nullptr;
+    qint64 m_connectCount = 1;
+    bool m_isConnectRepeat = false;
+    VLMSocketConnectionDelegate *m_delegate = nullptr;
+};

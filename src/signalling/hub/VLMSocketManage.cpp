@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "hub/VLMSocketManage.h"
+
+#include "hub/VLMRoomAlertPresenter.h"
+#include "hub/VLMSocketManageDelegate.h"
+#include "receivers/VLMRoomReceivers.h"
+#include "session/PZSingleton.h"
+#include "tools/PZTools.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRoomHub, "velmora.room.hub")
+
+VLMSocketManage *g_instance = nullptr;
+
+const QString kRoomType = QStringLiteral("room");
+
+QString ownNickname()
+{
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    return user ? user->nickname : QString();
+}
+
+qint64 idNumber(const QString &id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+// ---- receivers unregister themselves ------------------------------------------------------------------------------
+
+VLMRoomReceiver::~VLMRoomReceiver()
+{
+    if (VLMSocketManage *hub = VLMSocketManage::existingInstance())
+        hub->forgetReceiver(this);
+}
+
+VLMSocketManageDelegate::~VLMSocketManageDelegate()
+{
+    if (VLMSocketManage *hub = VLMSocketManage::existingInstance())
+        hub->forgetDelegate(this);
+}
+
+// ---- the one hub --------------------------------------------------------------------------------------------------
+
+VLMSocketManage *VLMSocketManage::getInstance()
+{
+    static VLMSocketManage *instance = [] {
+        g_instance = new VLMSocketManage; // lives for the whole process
+        return g_instance;
+    }();
+    return instance;
+}
+
+VLMSocketManage *VLMSocketManage::existingInstance()
+{
+    return g_instance;
+}
+
+VLMSocketManage::VLMSocketManage()
+    : m_presenter(std::make_unique<VLMMessageBoxAlertPresenter>())
+{
+}
+
+VLMSocketManage::~VLMSocketManage() = default;
+
+void VLMSocketManage::setAlertPresenter(std::unique_ptr<VLMRoomAlertPresenter> presenter)
+{
+    m_presenter = presenter ? std::move(presenter) : std::make_unique<VLMMessageBoxAlertPresenter>();
+    m_lostSheetShown = false;
+}
+
+void VLMSocketManage::forgetReceiver(const VLMRoomReceiver *receiver)
+{
+    auto forget = [receiver](auto *&slot) {
+        if (slot && static_cast<const VLMRoomReceiver *>(slot) == receiver)
+            slot = nullptr;
+    };
+    forget(m_online);
+    forget(m_display);
+    forget(m_chat);
+    forget(m_slideShow);
+    forget(m_slideList);
+    forget(m_menu);
+    forget(m_stage);
+}
+
+void VLMSocketManage::forgetDelegate(const VLMSocketManageDelegate *delegate)
+{
+    if (m_delegate == delegate)
+        m_delegate = nullptr;
+}
+
+// ---- connection ---------------------------------------------------------------------------------------------------
+
+void VLMSocketManage::initSocket()
+{
+    closeConnection();
+    // A new session: it may leave the live once more, and a sheet of an earlier session no longer counts.
+    m_exitSent = false;
+    m_lostSheetShown = false;
+    m_pendingInvites.clear();
+    m_connection = new VLMSocketConnection(this);
+    m_connection->setTiming(m_timing);
+    m_connection->setDelegate(this);
+    m_connection->creatWebSocke();
+}
+
+void VLMSocketManage::closeConnection()
+{
+    m_socketIsConnected = false;
+    m_joinedOnce = false;
+    if (!m_connection)
+        return;
+    VLMSocketConnection *connection = m_connection;
+    m_connection = nullptr;
+    connection->setDelegate(nullptr);
+    connection->disconnect();
+    connection->deleteLater(); // it may be reporting to us right now
+}
+
+void VLMSocketManage::closeSocket()
+{
+    m_delegate = nullptr;
+    closeConnection();
+}
+
+void VLMSocketManage::socketErrorHandler(const QString &error)
+{
+    Q_UNUSED(error);
+    showLostConnectionSheet();
+}
+
+void VLMSocketManage::didConnectToHost(const QString &url, quint16 port)
+{
+    Q_UNUSED(url);
+    Q_UNUSED(port);
+    m_socketIsConnected = true;
+    if (m_delegate)
+        m_delegate->socketConnectSuccess();
+}
+
+void VLMSocketManage::didDisconnectWithError(const QString &error)
+{
+    qCDebug(lcRoomHub) << "room connection timed out" << error;
+    m_socketIsConnected = false;
+    socketErrorHandler(error);
+}
+
+void VLMSocketManage::didCloseWithCode(QWebSocket *socket, qint64 code, const QString &reason, bool wasClean)
+{
+    Q_UNUSED(socket);
+    qCDebug(lcRoomHub) << "room closed by the server:" << code << reason << "clean:" << wasClean;
+    m_socketIsConnected = false;
+    socketErrorHandler(reason);
+}
+
+void VLMSocketManage::socketDidFailWithError()
+{
+    qCDebug(lcRoomHub) << "room connection failed for good";
+    m_socketIsConnected = false;
+    showLostConnectionSheet();
+}
+
+void VLMSocketManage::showLostConnectionSheet()
+{
+    if (m_lostSheetShown)
+        return; // one sheet at a time: it already says the connection is lost
+    m_lostSheetShown = true;
+    m_presenter->showLostConnectionSheet([this] {
+        m_lostSheetShown = false;
+        exitLiveOnce();
+    });
+}
+
+void VLMSocketManage::exitLiveOnce()
+{
+    if (m_exitSent || !m_delegate)
+        return;
+    m_exitSent = true;
+    m_delegate->VLMSocketExitLive();
+}
+
+void VLMSocketManage::alertThenExit(const QString &text)
+{
+    m_presenter->showAlert(text, [this] { exitLiveOnce(); });
+}
+
+// ---- senders ------------------------------------------------------------------------------------------------------
+
+bool VLMSocketManage::sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
+                                   const QString &roomId)
+{
+    if (!m_connection) {
+        qCDebug(lcRoomHub) << "not sent, no room connection:" << action;
+        return false;
+    }
+    QJsonObject envelope{{QStringLiteral("action"), action},
+                         {QStringLiteral("type"), kRoomType},
+                         {QStringLiteral("room_id"), roomId}};
+    if (params)
+        envelope.insert(QStringLiteral("params"), *params);
+    QString error;
+    if (!m_connection->webSocketsendString(PZTools::dataTOjsonString(envelope), &error)) {
+        qCDebug(lcRoomHub) << "not sent:" << action << error;
+        return false;
+    }
+    return true;
+}
+
+bool VLMSocketManage::sendAction(const QString &action, const std::optional<QJsonValue> &params)
+{
+    return sendEnvelope(action, params, m_roomID);
+}
+
+bool VLMSocketManage::sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat)
+{
+    QJsonObject raw{{QStringLiteral("cmd"), cmd}};
+    if (!msgFormat.isEmpty())
+        raw.insert(QStringLiteral("msg"), msgFormat.arg(ownNickname()));
+    return sendAction(QStringLiteral("send_to_room_member"),
+                      QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}});
+}
+
+bool VLMSocketManage::joinRoomWithID(const QString &roomId)
+{
+    m_roomID = roomId;
+    if (!m_socketIsConnected)
+        return false; // joined as soon as the socket opens
+    return sendAction(QStringLiteral("join_room"), QJsonValue(QString()));
+}
+
+bool VLMSocketManage::socketSendPullLayout()
+{
+    return sendAction(QStringLiteral("pull_layout_sync"));
+}
+
+bool VLMSocketManage::socketSendInteractList()
+{
+    return sendAction(QStringLiteral("hold_mic_members"));
+}
+
+bool VLMSocketManage::socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
+                                                          const QString &reverse)
+{
+    QJsonObject params;
+    if (!firstDetailId.isEmpty())
+        params.insert(QStringLiteral("first_detail_id"), firstDetailId);
+    if (!lastDetailId.isEmpty())
+        params.insert(QStringLiteral("last_detail_id"), lastDetailId);
+    if (!reverse.isEmpty())
+        params.insert(QStringLiteral("reverse"), reverse);
+    return sendAction(QStringLiteral("pull_history_message"), params);
+}
+
+bool VLMSocketManage::socketSendUpHandList()
+{
+    return sendAction(QStringLiteral("grab_mic_members"));
+}
+
+bool VLMSocketManage::socketSendInviteingList()
+{
+    return sendAction(QStringLiteral("invite_mic_members"));
+}
+
+bool VLMSocketManage::afterReconnectRequest()
+{
+    return sendAction(QStringLiteral("hold_mic_recovery"));
+}
+
+bool VLMSocketManage::socketSendUpHand()
+{
+    return sendAction(QStringLiteral("grab_mic"));
+}
+
+bool VLMSocketManage::socketSendDownHand()
+{
+    return sendAction(QStringLiteral("grab_mic_cancel"));
+}
+
+bool VLMSocketManage::socketSendInviteUser(const QString &userId)
+{
+    return sendAction(QStringLiteral("invite_mic"), QJsonObject{{QStringLiteral("target"), userId}});
+}
+
+bool VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
+{
+    const bool sent =
+        sendAction(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), userId}});
+    if (sent)
+        m_pendingInvites.remove(idNumber(userId));
+    return sent;
+}
+
+bool VLMSocketManage::socketSendUpInteract(const QString &userId)
+{
+    return sendAction(QStringLiteral("hold_mic"), QJsonObject{{QStringLiteral("target"), userId}});
+}
+
+bool VLMSocketManage::socketSendDownInteract(const QString &userId)
+{
+    return sendAction(QStringLiteral("hold_mic_suspend"), QJsonObject{{QStringLiteral("target"), userId}});
+}
+
+bool VLMSocketManage::socketSendUserStopInteractSuccess()
+{
+    m_isShareScreen = false;
+    return sendAction(QStringLiteral("hold_mic_cancel"));
+}
+
+bool VLMSocketManage::socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role)
+{
+    return sendAction(QStringLiteral("push_speaker_sync"),
+                      QJsonObject{{QStringLiteral("target"), userId}, {QStringLiteral("role"), role}});
+}
+
+bool VLMSocketManage::socketSendSharedScreen()
+{
+    const bool sent = sendAction(QStringLiteral("push_share_sync"), QJsonObject{{QStringLiteral("share_type"), 2}});
+    if (sent)
+        m_isShareScreen = true;
+    return sent;
+}
+
+bool VLMSocketManage::socketSendSharedScreenCancel()
+{
+    const bool sent = sendAction(QStringLiteral("push_share_cancel"));
+    if (sent)
+        m_isShareScreen = false;
+    return sent;
+}
+
+bool VLMSocketManage::socketSendPushLiveStatus(bool micInUse, bool cameraInUse)
+{
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const bool cloud = live && live->setupview.usesCloudPath();
+    const QString inUse = QStringLiteral("normal");
+    const QJsonObject deviceInfo{
+        {QStringLiteral("mic_in_use"), micInUse ? inUse : QString()},
+        {QStringLiteral("cam_in_use"), cameraInUse ? (cloud ? inUse : QStringLiteral("front")) : QString()}};
+    const QJsonObject params{{QStringLiteral("push_status"), QStringLiteral("1")},
+                             {QStringLiteral("device_info"), deviceInfo}};
+    return sendEnvelope(QStringLiteral("push_live_status"), params, live ? live->video.room_id : QString());
+}
+
+bool VLMSocketManage::socketSendMsgWith(const QString &text)
+{
+    return sendAction(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), text}});
+}
+
+bool VLMSocketManage::socketSendPsuhLayout(const QString &layout, const std::optional<QJsonObject> &presentation)
+{
+    QJsonObject layoutObject{{QStringLiteral("layout"), layout}};
+    if (presentation)
+        layoutObject.insert(QStringLiteral("ppt_folder_speak"), *presentation);
+    QJsonObject params{{QStringLiteral("raw"), layoutObject}};
+    if (layout == QLatin1String("ppt")) {
+        // The server puts the room back to the video wall when the presenter leaves.
+        params.insert(QStringLiteral("reset"), QJsonObject{{QStringLiteral("layout"), QStringLiteral("normal")}});
+        params.insert(QStringLiteral("auto_reset"), QStringLiteral("true"));
+    }
+    return sendAction(QStringLiteral("push_layout_sync"), params);
+}
+
+bool VLMSocketManage::socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId)
+{
+    return sendEnvelope(QStringLiteral("push_media_sync"), QJsonObject{{QStringLiteral("raw"), raw}}, roomId);
+}
+
+bool VLMSocketManage::socketSendPullLastSlidePageWithRoomid(const QString &roomId)
+{
+    return sendEnvelope(QStringLiteral("pull_media_sync"), std::nullopt, roomId);
+}
+
+bool VLMSocketManage::socketSendCustomData(const QJsonObject &envelope)
+{
+    if (!m_connection)
+        return false;
+    QString error;
+    if (!m_connection->webSocketsendString(PZTools::dataTOjsonString(envelope), &error)) {
+        qCDebug(lcRoomHub) << "not sent:" << envelope.value(QStringLiteral("action")).toString() << error;
+        return false;
+    }
+    return true;
+}
+
+bool VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
+{
+    const bool sent = sendPeerCommand(userId, InviteInteract, QStringLiteral("%1 邀请您参与视频互动"));
+    if (sent && idNumber(userId) > 0)
+        m_pendingInvites.insert(idNumber(userId)); // only this member may answer the invitation
+    return sent;
+}
+
+bool VLMSocketManage::socketSendCancelInteractToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, CancelInteract, QStringLiteral("您已经被 %1 结束视频互动"));
+}
+
+bool VLMSocketManage::socketSendAgreeInviteToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, AgreeInvite, QStringLiteral("%1 成功加入了视频互动"));
+}
+
+bool VLMSocketManage::socketSendRejectInviteToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, RejectInvite, QStringLiteral("%1 拒绝了视频互动"));
+}
+
+bool VLMSocketManage::socketSendCancelInviteToUserID(const QString &userId)
+{
+    const bool sent = sendPeerCommand(userId, CancelInvite, QStringLiteral("%1 已取消您的互动邀请"));
+    if (sent)
+        m_pendingInvites.remove(idNumber(userId));
+    return sent;
+}
+
+bool VLMSocketManage::socketSendExecuteDisabledMicToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, DisableMic, QString());
+}
+
+bool VLMSocketManage::socketSendExecuteEnabledMicToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, EnableMic, QString());
+}
+
+bool VLMSocketManage::socketSendExecuteEnabledCameraToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, EnableCamera, QString());
+}
+
+bool VLMSocketManage::socketSendExecuteDisabledCameraToUserID(const QString &userId)
+{
+    return sendPeerCommand(userId, DisableCamera, QString());
+}
+
+bool VLMSocketManage::socketChangeSurveyWith(const QJsonArray &items)
+{
+    const QJsonObject raw{{QStringLiteral("cmd"), SurveyChange}, {QStringLiteral("items"), items}};
+    return sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}});
+}
+
+bool VLMSocketManage::socketSendGift(const QJsonObject &gift)
+{
+    const QJsonObject raw{{QStringLiteral("cmd"), Gift}, {QStringLiteral("data"), gift}};
+    const bool sent =
+        sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}});
+    if (sent && m_delegate)
+        m_delegate->VLMSocketShowGift(gift); // the giver sees the gift at once; its echo is not shown again
+    return sent;
+}

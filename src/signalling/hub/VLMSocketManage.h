@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The room message hub: the one process-wide object through which the live window takes part in its room. It owns
+// the current transport, sends every room action and peer command, and dispatches every received message to its
+// delegate and to the registered panels. Main thread only.
+
+#include "connection/VLMSocketConnection.h"
+#include "connection/VLMSocketConnectionDelegate.h"
+#include "models/ReplyModels.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class VLMChatReceiver;
+class VLMLiveDisplayReceiver;
+class VLMMenuReceiver;
+class VLMOnlineUserReceiver;
+class VLMRoomAlertPresenter;
+class VLMRoomReceiver;
+class VLMSlideListReceiver;
+class VLMSlideShowReceiver;
+class VLMSocketManageDelegate;
+class VLMStageReceiver;
+
+class VLMSocketManage : public QObject, public VLMSocketConnectionDelegate {
+    Q_OBJECT
+public:
+    // Peer commands (the `cmd` of "send_to_room_member" and "send_to_all_room_member").
+    enum PeerCommand {
+        InviteInteract = 2049,
+        CancelInteract = 2050,
+        AgreeInvite = 2051,
+        RejectInvite = 2052,
+        CancelInvite = 2057,
+        StageTimeEnded = 2100,
+        DisableMic = 3001,
+        EnableMic = 3003,
+        EnableCamera = 3004,
+        DisableCamera = 3005,
+        SurveyChange = 3006,
+        Gift = 3009,
+    };
+
+    static VLMSocketManage *getInstance();
+    // The hub when it has been made, without making it.
+    static VLMSocketManage *existingInstance();
+
+    // ---- connection ------------------------------------------------------------------------------------------------
+    void initSocket();
+    void closeConnection();
+    void closeSocket();
+    void socketErrorHandler(const QString &error);
+    // Timer intervals for every transport made from now on.
+    void setConnectionTiming(const VLMSocketConnection::Timing &timing) { m_timing = timing; }
+
+    // ---- senders: room actions -----------------------------------------------------------------------------------
+    // Every sender returns false when the message could not be written (no transport or no open socket).
+    bool joinRoomWithID(const QString &roomId);
+    bool socketSendPullLayout();
+    bool socketSendInteractList();
+    bool socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
+                                             const QString &reverse);
+    bool socketSendUpHandList();
+    bool socketSendInviteingList();
+    bool afterReconnectRequest();
+    bool socketSendUpHand();
+    bool socketSendDownHand();
+    bool socketSendInviteUser(const QString &userId);
+    bool socketSendCancelInviteUser(const QString &userId);
+    bool socketSendUpInteract(const QString &userId);
+    bool socketSendDownInteract(const QString &userId);
+    bool socketSendUserStopInteractSuccess();
+    bool socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role);
+    bool socketSendSharedScreen();
+    bool socketSendSharedScreenCancel();
+    // The local user's microphone and camera are in use; sent in the room of the open live.
+    bool socketSendPushLiveStatus(bool micInUse, bool cameraInUse);
+    bool socketSendMsgWith(const QString &text);
+    bool socketSendPsuhLayout(const QString &layout, const std::optional<QJsonObject> &presentation = std::nullopt);
+    bool socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId);
+    bool socketSendPullLastSlidePageWithRoomid(const QString &roomId);
+    bool socketSendCustomData(const QJsonObject &envelope);
+
+    // ---- senders: peer commands ----------------------------------------------------------------------------------
+    bool socketSendInviteInteractToUserID(const QString &userId);
+    bool socketSendCancelInteractToUserID(const QString &userId);
+    bool socketSendAgreeInviteToUserID(const QString &userId);
+    bool socketSendRejectInviteToUserID(const QString &userId);
+    bool socketSendCancelInviteToUserID(const QString &userId);
+    bool socketSendExecuteDisabledMicToUserID(const QString &userId);
+    bool socketSendExecuteEnabledMicToUserID(const QString &userId);
+    bool socketSendExecuteEnabledCameraToUserID(const QString &userId);
+    bool socketSendExecuteDisabledCameraToUserID(const QString &userId);
+    bool socketChangeSurveyWith(const QJsonArray &items);
+    bool socketSendGift(const QJsonObject &gift);
+
+    // ---- receiving -----------------------------------------------------------------------------------------------
+    [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const;
+
+    // ---- transport reports ---------------------------------------------------------------------------------------
+    void didDisconnectWithError(const QString &error) override;
+    void didConnectToHost(const QString &url, quint16 port) override;
+    void didReceiveData(const QString &text, qint64 tag) override;
+    void didCloseWithCode(QWebSocket *socket, qint64 code, const QString &reason, bool wasClean) override;
+    void socketDidFailWithError() override;
+
+    // ---- state ---------------------------------------------------------------------------------------------------
+    [[nodiscard]] VLMSocketManageDelegate *delegate() const { return m_delegate; }
+    void setDelegate(VLMSocketManageDelegate *delegate) { m_delegate = delegate; }
+    [[nodiscard]] QString roomID() const { return m_roomID; }
+    void setRoomID(const QString &roomId) { m_roomID = roomId; }
+    [[nodiscard]] qint64 currentLayout() const { return m_currentLayout; }
+    void setCurrentLayout(qint64 layout) { m_currentLayout = layout; }
+    [[nodiscard]] QString currentSpeakID() const { return m_currentSpeakID; }
+    void setCurrentSpeakID(const QString &id) { m_currentSpeakID = id; }
+    [[nodiscard]] QString currentFolderID() const { return m_currentFolderID; }
+    void setCurrentFolderID(const QString &id) { m_currentFolderID = id; }
+    [[nodiscard]] bool isHost() const { return m_isHost; }
+    void setIsHost(bool on) { m_isHost = on; }
+    [[nodiscard]] bool isCompere() const { return m_isCompere; }
+    void setIsCompere(bool on) { m_isCompere = on; }
+    [[nodiscard]] bool isShareScreen() const { return m_isShareScreen; }
+    void setIsShareScreen(bool on) { m_isShareScreen = on; }
+    [[nodiscard]] bool socketIsConnected() const { return m_socketIsConnected; }
+    [[nodiscard]] VLMSocketConnection *connection() const { return m_connection; }
+
+    // ---- receivers -----------------------------------------------------------------------------------------------
+    void setOnlineUserReceiver(VLMOnlineUserReceiver *receiver) { m_online = receiver; }
+    void setLiveDisplayReceiver(VLMLiveDisplayReceiver *receiver) { m_display = receiver; }
+    void setChatReceiver(VLMChatReceiver *receiver) { m_chat = receiver; }
+    void setSlideShowReceiver(VLMSlideShowReceiver *receiver) { m_slideShow = receiver; }
+    void setSlideListReceiver(VLMSlideListReceiver *receiver) { m_slideList = receiver; }
+    void setMenuReceiver(VLMMenuReceiver *receiver) { m_menu = receiver; }
+    void setStageReceiver(VLMStageReceiver *receiver) { m_stage = receiver; }
+    // The hub owns the presenter; nullptr puts back the message-box one.
+    void setAlertPresenter(std::unique_ptr<VLMRoomAlertPresenter> presenter);
+    // Called by a receiver or delegate being destroyed.
+    void forgetReceiver(const VLMRoomReceiver *receiver);
+    void forgetDelegate(const VLMSocketManageDelegate *delegate);
+
+signals:
+    // The local user's stage or speaker state changed ("UserStatusChange"); carries the local user's entry.
+    void UserStatusChange(const VLMOnlineUserModel &member);
+
+private:
+    VLMSocketManage();
+    ~VLMSocketManage() override;
+
+    bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
+                      const QString &roomId);
+    bool sendAction(const QString &action, const std::optional<QJsonValue> &params = std::nullopt);
+    bool sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat);
+    void showLostConnectionSheet();
+    void exitLiveOnce();
+    void alertThenExit(const QString &text);
+
+    // The receiver (VLMSocketManageDispatch.cpp).
+    void dispatchError(int code, const QString &action, const QJsonObject &message);
+    void dispatchAction(const QString &action, const QJsonObject &message);
+    void handleJoinRoom(const QJsonObject &message);
+    void handleHoldMicMembers(const QJsonArray &members);
+    void handleLayoutSync(bool push, const QJsonObject &message);
+    void handleSpeakerSync(const QJsonObject &message);
+    void handlePeerCommand(const QJsonObject &message);
+    void handleRoomBroadcast(const QJsonObject &message);
+    void status(const QString &userId, int state);
+    void removeTiles(const QString &userId);
+    [[nodiscard]] bool selfIsHostOrCompere() const;
+    [[nodiscard]] bool isSelf(const QString &userId) const;
+
+    VLMSocketConnection *m_connection = nullptr;
+    VLMSocketConnection::Timing m_timing;
+    bool m_socketIsConnected = false;
+    bool m_joinedOnce = false; // the current session has had its first join reply
+    VLMSocketManageDelegate *m_delegate = nullptr;
+    QString m_roomID;
+    qint64 m_currentLayout = 0;
+    QString m_currentSpeakID;
+    QString m_currentFolderID;
+    bool m_isHost = false;
+    bool m_isCompere = false;
+    bool m_isShareScreen = false;
+    // Members this client invited to the stage whose answer is still open.
+    QSet<qint64> m_pendingInvites;
+    bool m_lostSheetShown = false;
+    bool m_exitSent = false;
+
+    VLMOnlineUserReceiver *m_online = nullptr;
+    VLMLiveDisplayReceiver *m_display = nullptr;
+    VLMChatReceiver *m_chat = nullptr;
+    VLMSlideShowReceiver *m_slideShow = nullptr;
+    VLMSlideListReceiver *m_slideList = nullptr;
+    VLMMenuReceiver *m_menu = nullptr;
+    VLMStageReceiver *m_stage = nullptr;
+    std::unique_ptr<VLMRoomAlertPresenter> m_presenter;
+};

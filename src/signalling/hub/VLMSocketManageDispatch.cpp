@@ -1,0 +1,632 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The receiver of the room hub: every message that arrives on the room socket is decoded, tested for success and
+// handed to the panels its action concerns. Messages that change someone else's state are acted on only when their
+// sender is entitled to send them.
+#include "hub/VLMRoomAlertPresenter.h"
+#include "hub/VLMSocketManage.h"
+#include "hub/VLMSocketManageDelegate.h"
+#include "receivers/VLMRoomReceivers.h"
+#include "session/PZSingleton.h"
+#include "tools/PZTools.h"
+
+#include <QHash>
+#include <QtNumeric>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRoomDispatch, "velmora.room.dispatch")
+
+enum class Action {
+    JoinRoom,
+    MemberOffline,
+    GrabMic,
+    GrabMicCancel,
+    GrabMicMembers,
+    InviteMicMembers,
+    HoldMicMembers,
+    InviteMic,
+    InviteMicCancel,
+    HoldMic,
+    HoldMicSuspend,
+    HoldMicCancel,
+    PushLayoutSync,
+    PullLayoutSync,
+    PushMediaSync,
+    PullMediaSync,
+    PushSpeakerSync,
+    PushMessageText,
+    PullHistoryMessage,
+    PushLiveStatus,
+    PullSurveyStatistics,
+    SendToRoomMember,
+    SendToAllRoomMember,
+};
+
+const QHash<QString, Action> &actionTable()
+{
+    static const QHash<QString, Action> table{
+        {QStringLiteral("join_room"), Action::JoinRoom},
+        {QStringLiteral("room_member_offline"), Action::MemberOffline},
+        {QStringLiteral("grab_mic"), Action::GrabMic},
+        {QStringLiteral("grab_mic_cancel"), Action::GrabMicCancel},
+        {QStringLiteral("grab_mic_members"), Action::GrabMicMembers},
+        {QStringLiteral("invite_mic_members"), Action::InviteMicMembers},
+        {QStringLiteral("hold_mic_members"), Action::HoldMicMembers},
+        {QStringLiteral("invite_mic"), Action::InviteMic},
+        {QStringLiteral("invite_mic_cancel"), Action::InviteMicCancel},
+        {QStringLiteral("hold_mic"), Action::HoldMic},
+        {QStringLiteral("hold_mic_suspend"), Action::HoldMicSuspend},
+        {QStringLiteral("hold_mic_cancel"), Action::HoldMicCancel},
+        {QStringLiteral("push_layout_sync"), Action::PushLayoutSync},
+        {QStringLiteral("pull_layout_sync"), Action::PullLayoutSync},
+        {QStringLiteral("push_media_sync"), Action::PushMediaSync},
+        {QStringLiteral("pull_media_sync"), Action::PullMediaSync},
+        {QStringLiteral("push_speaker_sync"), Action::PushSpeakerSync},
+        {QStringLiteral("push_message_text"), Action::PushMessageText},
+        {QStringLiteral("pull_history_message"), Action::PullHistoryMessage},
+        {QStringLiteral("push_live_status"), Action::PushLiveStatus},
+        {QStringLiteral("pull_live_survey_statistics"), Action::PullSurveyStatistics},
+        {QStringLiteral("send_to_room_member"), Action::SendToRoomMember},
+        {QStringLiteral("send_to_all_room_member"), Action::SendToAllRoomMember},
+    };
+    return table;
+}
+
+// A member id as text: numbers are written in decimal, texts taken as they are, anything else is no id.
+QString idText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<qint64>(d)))
+            return QString::number(static_cast<qint64>(d));
+    }
+    return {};
+}
+
+// An integer from a number or a numeric text; 0 for anything else.
+qint64 integerValue(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return static_cast<qint64>(value.toDouble());
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    return 0;
+}
+
+VLMOnlineUserModel memberFrom(const QJsonObject &object, bool online)
+{
+    VLMOnlineUserModel member = JsonModel::fromJson<VLMOnlineUserModel>(object).value_or(VLMOnlineUserModel{});
+    if (member.uasid.isEmpty())
+        member.uasid = idText(object.value(QLatin1String("uasid")));
+    if (online)
+        member.is_online = QStringLiteral("1");
+    return member;
+}
+
+// The positive 64-bit number an id names, or 0 when it is empty, not a decimal number or not above 0. Reads the
+// text in place: ids are compared for nearly every received message.
+qint64 idNumber(QStringView id)
+{
+    id = id.trimmed();
+    if (id.startsWith(u'+'))
+        id = id.mid(1);
+    if (id.isEmpty())
+        return 0;
+    qint64 n = 0;
+    for (const QChar c : id) {
+        if (c < u'0' || c > u'9' || qMulOverflow(n, qint64(10), &n) || qAddOverflow(n, qint64(c.unicode() - u'0'), &n))
+            return 0;
+    }
+    return n;
+}
+
+bool sameId(QStringView a, QStringView b)
+{
+    const qint64 x = idNumber(a);
+    return x > 0 && x == idNumber(b);
+}
+
+bool isFromAdmin(const QString &fromId)
+{
+    const PZSingleton *session = PZSingleton::getInstance();
+    return session->checkUserIsHostWithID(fromId) || session->checkUserIsCompereWithID(fromId);
+}
+
+bool isSpeakerId(const QString &fromId)
+{
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    return live && std::any_of(live->speak.cbegin(), live->speak.cend(),
+                               [&](const LecturerModel &s) { return sameId(s.uasid, fromId); });
+}
+
+
+void dropped(const char *what, const QString &fromId)
+{
+    qCWarning(lcRoomDispatch) << "ignored" << what << "from member" << fromId << ": sender not entitled";
+}
+
+} // namespace
+
+bool VLMSocketManage::isSelf(const QString &userId) const
+{
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    return user && sameId(userId, user->user_id);
+}
+
+bool VLMSocketManage::selfIsHostOrCompere() const
+{
+    const PZSingleton *session = PZSingleton::getInstance();
+    return session->selfIsHost() || session->isCompere();
+}
+
+std::optional<VLMOnlineUserModel> VLMSocketManage::getOnlineUserModelWithID(const QString &userId) const
+{
+    return m_online ? m_online->getOnlineUserModelWithID(userId) : std::nullopt;
+}
+
+void VLMSocketManage::status(const QString &userId, int state)
+{
+    if (m_online && !userId.isEmpty())
+        m_online->updateStatusUserID(userId, state);
+}
+
+void VLMSocketManage::removeTiles(const QString &userId)
+{
+    if (m_display && !userId.isEmpty())
+        m_display->removeVideoViewFromUserID(userId);
+}
+
+void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
+{
+    Q_UNUSED(tag);
+    qCDebug(lcRoomDispatch).noquote() << "received:" << text;
+    const QJsonValue parsed = PZTools::jsonStringToNSDictionary(text);
+    if (!parsed.isObject())
+        return; // not a JSON object: no code, nothing to do
+    const QJsonObject message = parsed.toObject();
+    const qint64 code = integerValue(message.value(QLatin1String("code")));
+    const QString action = message.value(QLatin1String("action")).toString();
+    if (code != 200)
+        dispatchError(static_cast<int>(std::clamp<qint64>(code, INT_MIN, INT_MAX)), action, message);
+    else
+        dispatchAction(action, message);
+}
+
+void VLMSocketManage::dispatchError(int code, const QString &action, const QJsonObject &message)
+{
+    const QString text = message.value(QLatin1String("message")).toString();
+    const bool join = action == QLatin1String("join_room");
+    if (code == 301) {
+        qCDebug(lcRoomDispatch) << "pushed out of the room";
+        alertThenExit(text);
+    } else if (code == 403) {
+        if (join)
+            alertThenExit(text);
+        else if (action == QLatin1String("invite_mic"))
+            m_presenter->showAlert(text, {});
+    } else if (code == 401) {
+        return;
+    } else if (code >= 400) {
+        if (join)
+            alertThenExit(QStringLiteral("加入房间失败，请稍后再试"));
+        else
+            m_presenter->showAlert(text, {});
+    }
+}
+
+void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObject &message)
+{
+    const auto found = actionTable().constFind(actionName);
+    if (found == actionTable().constEnd())
+        return;
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    auto sender = [&message] { return idText(message.value(QLatin1String("from_id"))); };
+    auto dataId = [&data](const char *key) { return idText(data.value(QLatin1String(key))); };
+    auto statusEach = [&](const char *key, int state) {
+        for (const QJsonValue &entry : data.value(QLatin1String(key)).toArray())
+            status(idText(entry.toObject().value(QLatin1String("uasid"))), state);
+    };
+
+    switch (*found) {
+    case Action::JoinRoom:
+        handleJoinRoom(message);
+        break;
+    case Action::MemberOffline: {
+        const QJsonValue member = data.value(QLatin1String("room_member_offline"));
+        if (!member.isObject())
+            break;
+        if (m_delegate)
+            m_delegate->userOffLineWithData(member.toObject());
+        const VLMOnlineUserModel model = memberFrom(member.toObject(), false);
+        if (m_online)
+            m_online->removeUserWithModel(model);
+        removeTiles(model.uasid);
+        break;
+    }
+    case Action::GrabMic:
+    case Action::GrabMicCancel: {
+        const bool raise = *found == Action::GrabMic;
+        const int state = raise ? VLMOnlineUserModel::HandRaised : VLMOnlineUserModel::Idle;
+        const QString success = dataId(raise ? "grab_mic_success" : "grab_mic_cancel_success");
+        if (isSelf(success))
+            status(success, state);
+        status(dataId(raise ? "grab_mic_member" : "grab_mic_cancel_member"), state);
+        break;
+    }
+    case Action::GrabMicMembers:
+        statusEach("grab_mic_members", VLMOnlineUserModel::HandRaised);
+        break;
+    case Action::InviteMicMembers:
+        statusEach("invite_mic_members", VLMOnlineUserModel::Invited);
+        break;
+    case Action::HoldMicMembers:
+        handleHoldMicMembers(data.value(QLatin1String("hold_mic_members")).toArray());
+        break;
+    case Action::InviteMic: {
+        const QString member = dataId("invite_mic_success");
+        status(member, VLMOnlineUserModel::Invited);
+        if (!member.isEmpty() && m_stage && isSelf(sender()))
+            m_stage->inviteUpToVideoWithUserID(member);
+        break;
+    }
+    case Action::InviteMicCancel:
+        status(dataId("invite_mic_cancel_success"), VLMOnlineUserModel::Idle);
+        break;
+    case Action::HoldMic: {
+        status(dataId("hold_mic_success"), VLMOnlineUserModel::OnStage);
+        const QString granted = dataId("hold_mic_granted");
+        if (!granted.isEmpty()) {
+            status(granted, VLMOnlineUserModel::OnStage);
+            if (m_menu)
+                m_menu->updateMenu();
+        }
+        break;
+    }
+    case Action::HoldMicSuspend: {
+        const QString member = dataId("hold_mic_suspend_success");
+        status(member, VLMOnlineUserModel::Idle);
+        removeTiles(member);
+        break;
+    }
+    case Action::HoldMicCancel: {
+        const QString member = dataId("hold_mic_cancel_member");
+        if (member.isEmpty())
+            break;
+        status(member, VLMOnlineUserModel::Idle);
+        removeTiles(member);
+        if (m_online) {
+            m_online->setIsSpeakingWithID(member, 0);
+            if (selfIsHostOrCompere())
+                m_online->updataList();
+        }
+        break;
+    }
+    case Action::PushLayoutSync:
+    case Action::PullLayoutSync:
+        handleLayoutSync(*found == Action::PushLayoutSync, message);
+        break;
+    case Action::PushMediaSync: {
+        const QJsonObject media = data.value(QLatin1String("media_sync_data")).toObject();
+        if (!media.contains(QLatin1String("page_filepath")))
+            break;
+        // Slides follow only the current presenter (the own echo included).
+        const QString fromId = sender();
+        if (!sameId(fromId, m_currentSpeakID)) {
+            dropped("media sync", fromId);
+            break;
+        }
+        if (m_slideShow)
+            m_slideShow->updataViewWithCurrentSocketData(media);
+        break;
+    }
+    case Action::PullMediaSync: {
+        const QJsonValue media = data.value(QLatin1String("media_sync_data"));
+        if (!media.isObject() || integerValue(media.toObject().value(QLatin1String("page_fileid"))) <= 0)
+            break;
+        if (!m_slideShow)
+            break;
+        if (isSelf(m_currentSpeakID))
+            m_slideShow->updataViewWithLastSockerData(media.toObject());
+        else
+            m_slideShow->updataViewWithCurrentSocketData(media.toObject());
+        break;
+    }
+    case Action::PushSpeakerSync:
+        handleSpeakerSync(message);
+        break;
+    case Action::PushMessageText: {
+        const QJsonValue chat = data.value(QLatin1String("chat_message"));
+        if (chat.isObject() && m_chat)
+            m_chat->addMsgWithModel(chat.toObject());
+        break;
+    }
+    case Action::PullHistoryMessage: {
+        const QJsonValue list = data.value(QLatin1String("chat_message_list"));
+        if (list.isArray() && m_chat)
+            m_chat->addMsgWithArray(list.toArray());
+        break;
+    }
+    case Action::PushLiveStatus: {
+        const QJsonObject status = data.value(QLatin1String("push_live_status_data")).toObject();
+        const QJsonValue device = status.value(QLatin1String("device_info"));
+        const QString fromId = sender();
+        if (device.isObject() && !fromId.isEmpty() && m_display)
+            m_display->updataUserDeviceInfoWith(device.toObject(), fromId);
+        break;
+    }
+    case Action::PullSurveyStatistics:
+        if (m_delegate)
+            m_delegate->pullLiveSurveyStatisSuccess(message);
+        break;
+    case Action::SendToRoomMember:
+        handlePeerCommand(message);
+        break;
+    case Action::SendToAllRoomMember:
+        handleRoomBroadcast(message);
+        break;
+    }
+}
+
+void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
+{
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    const QJsonValue info = data.value(QLatin1String("room_member_info"));
+    const QJsonArray list = data.value(QLatin1String("room_member_list")).toArray();
+    const QJsonValue joined = data.value(QLatin1String("room_member_join"));
+
+    // The own entry after a reopening answers the re-join: recover the stage and restart the heartbeat. Only that
+    // first reply counts; later join messages (other members joining) are handled as usual. A session that needed
+    // retries before its first join still gets the first join's handling.
+    if (info.isObject() && m_connection && m_connection->isConnectRepeat()) {
+        m_connection->setIsConnectRepeat(false);
+        if (!m_joinedOnce) {
+            handleJoinRoom(message);
+            return;
+        }
+        if (m_online && m_online->adminIsHavemic())
+            afterReconnectRequest();
+        if (m_connection)
+            m_connection->startPing();
+        return;
+    }
+
+    if (info.isObject()) {
+        m_joinedOnce = true;
+        if (m_delegate)
+            m_delegate->socketJoinRoomSuccess();
+        if (m_delegate)
+            m_delegate->socketJoinRoomSuccessWithData(message);
+        if (m_online)
+            m_online->addUserWithModel(memberFrom(info.toObject(), true));
+        if (m_connection)
+            m_connection->startPing();
+    }
+    if (!list.isEmpty() && m_online) {
+        QList<VLMOnlineUserModel> members;
+        members.reserve(list.size());
+        for (const QJsonValue &entry : list)
+            if (entry.isObject())
+                members.append(memberFrom(entry.toObject(), false));
+        m_online->addUsersWithArray(members);
+    }
+    if (joined.isObject()) {
+        if (m_delegate)
+            m_delegate->userJoinRoomWithData(joined.toObject());
+        const VLMOnlineUserModel member = memberFrom(joined.toObject(), true);
+        if (m_online)
+            m_online->addUserWithModel(member);
+        const auto &live = PZSingleton::getInstance()->liveInfo();
+        const bool cloud = live && live->setupview.usesCloudPath();
+        if (!cloud && m_display && !member.uasid.isEmpty())
+            m_display->userJoinSocketRoom(member.uasid);
+    }
+    if (info.isObject() && !idText(info.toObject().value(QLatin1String("uasid"))).isEmpty()) {
+        socketSendPullLayout();
+        socketSendInteractList();
+        socketGetChatMsgWithFirst_detail_id(QString(), QString(), QString());
+        if (PZSingleton::getInstance()->isCompere()) {
+            socketSendUpHandList();
+            socketSendInviteingList();
+        }
+    }
+}
+
+void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)
+{
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const bool cloud = live && live->setupview.usesCloudPath();
+    QJsonArray working = members;
+    // The host is on stage whenever its stream runs; a live without a host adds no entry.
+    const bool hostKnown = live && !live->zhubo.isEmpty();
+    const QJsonObject hostEntry{{QStringLiteral("uasid"), hostKnown ? live->zhubo.first()._id : QString()},
+                                {QStringLiteral("timestamp"), QString()}};
+    if (hostKnown && (cloud || (m_display && m_display->isJoinRoomSuccess())))
+        working.append(hostEntry);
+
+    for (const QJsonValue &entry : working) {
+        const QString uasid = idText(entry.toObject().value(QLatin1String("uasid")));
+        if (uasid.isEmpty())
+            continue;
+        status(uasid, VLMOnlineUserModel::OnStage);
+        if (cloud || !m_display)
+            continue;
+        const std::optional<VLMOnlineUserModel> member = getOnlineUserModelWithID(uasid);
+        m_display->showStageTileWithUserID(uasid, !member || member->cam_name.isEmpty(),
+                                           !member || member->mic_name.isEmpty());
+    }
+}
+
+void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
+{
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    const QJsonValue lsdValue = data.value(QLatin1String("layout_sync_data"));
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    if (!push && !lsdValue.isObject())
+        return;
+    // A pushed layout names the presenter: only the host, a compere or a speaker may push one.
+    if (push && !isSelf(fromId) && !isFromAdmin(fromId) && !isSpeakerId(fromId)) {
+        dropped("layout sync", fromId);
+        return;
+    }
+    const QJsonObject lsd = lsdValue.toObject();
+    auto takeIds = [this](const QJsonObject &presentation) {
+        m_currentFolderID = idText(presentation.value(QLatin1String("folder_id")));
+        m_currentSpeakID = idText(presentation.value(QLatin1String("speak_id")));
+    };
+
+    QString layout = lsd.value(QLatin1String("layout")).toString();
+    if (lsd.value(QLatin1String("ppt_folder_speak")).isObject()) {
+        takeIds(lsd.value(QLatin1String("ppt_folder_speak")).toObject());
+    } else if (push) {
+        m_currentFolderID.clear();
+        m_currentSpeakID.clear();
+    }
+    if (push && data.value(QLatin1String("layout_sync_success")).isObject()) {
+        const QJsonObject success = data.value(QLatin1String("layout_sync_success")).toObject();
+        layout = success.value(QLatin1String("layout")).toString();
+        takeIds(success.value(QLatin1String("ppt_folder_speak")).toObject());
+    }
+
+    const bool slides = layout == QLatin1String("ppt");
+    const bool wall = layout == QLatin1String("normal");
+    if (slides || wall) {
+        m_currentLayout = slides ? 1 : 0;
+        if (m_delegate)
+            m_delegate->layoutDidChange(slides);
+    }
+    if (m_delegate)
+        m_delegate->liveAnswerLayoutDidChangeWith(data);
+
+    if (push && (slides || wall) && m_online && !fromId.isEmpty()) {
+        m_online->setIsSpeakingWithID(fromId, slides ? 1 : 0);
+        if (selfIsHostOrCompere())
+            m_online->updataList();
+    }
+}
+
+void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
+{
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    if (isSelf(fromId))
+        return; // the sender applied it already
+    if (!isFromAdmin(fromId)) {
+        dropped("speaker change", fromId);
+        return;
+    }
+    const QJsonObject member =
+        message.value(QLatin1String("data")).toObject().value(QLatin1String("speaker_member")).toObject();
+    const QString target = idText(member.value(QLatin1String("target")));
+    const QString role = member.value(QLatin1String("role")).toString();
+    if (target.isEmpty())
+        return;
+    const bool made = role == QLatin1String("liveguest");
+    const bool taken = role == QLatin1String("guest");
+
+    PZSingleton *session = PZSingleton::getInstance();
+    if ((made || taken) && session->liveInfo()) {
+        LiveDetailModel live = *session->liveInfo();
+        if (made) {
+            LecturerModel speaker;
+            speaker.uasid = target;
+            live.speak.append(speaker);
+        } else {
+            for (qsizetype i = live.speak.size() - 1; i >= 0; --i) {
+                if (live.speak.at(i).uasid == target) {
+                    live.speak.removeAt(i);
+                    break;
+                }
+            }
+        }
+        session->setLiveInfo(live);
+    }
+    if ((made || taken) && m_online)
+        m_online->setIsSpeakerWithID(target, made ? 1 : 0);
+
+    if (isSelf(target)) {
+        if (made || taken)
+            session->setIsSpeaker(made);
+        if (m_menu)
+            m_menu->updateMenu();
+        if (m_slideList)
+            m_slideList->updataActionBtnStatus();
+        VLMOnlineUserModel own = getOnlineUserModelWithID(target).value_or(VLMOnlineUserModel{});
+        if (own.uasid.isEmpty())
+            own.uasid = target;
+        emit UserStatusChange(own);
+    }
+    if (selfIsHostOrCompere() && m_online)
+        m_online->updataList();
+}
+
+void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
+{
+    const QJsonObject raw = message.value(QLatin1String("data")).toObject().value(QLatin1String("raw")).toObject();
+    const qint64 cmd = integerValue(raw.value(QLatin1String("cmd")));
+    const QString msg = raw.value(QLatin1String("msg")).toString();
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
+
+    switch (cmd) {
+    case InviteInteract:
+    case CancelInteract:
+    case CancelInvite:
+    case DisableMic:
+    case EnableMic:
+    case EnableCamera:
+    case DisableCamera:
+        // Stage and device commands come from the live's host or a compere only.
+        if (!isFromAdmin(fromId)) {
+            dropped("stage or device command", fromId);
+            return;
+        }
+        break;
+    case AgreeInvite:
+    case RejectInvite: {
+        // An answer counts only from a member this client invited, and only once.
+        const qint64 sender = idNumber(fromId);
+        if (!m_pendingInvites.remove(sender)) {
+            dropped("invitation answer", fromId);
+            return;
+        }
+        break;
+    }
+    case StageTimeEnded:
+        if (!selfIsHostOrCompere()) {
+            dropped("stage end", fromId);
+            return;
+        }
+        if (!fromId.isEmpty())
+            socketSendDownInteract(fromId);
+        return;
+    default:
+        return;
+    }
+    if (m_stage)
+        m_stage->peerCommandWith(static_cast<int>(cmd), fromId, msg);
+}
+
+void VLMSocketManage::handleRoomBroadcast(const QJsonObject &message)
+{
+    const QJsonObject raw = message.value(QLatin1String("data")).toObject().value(QLatin1String("raw")).toObject();
+    const qint64 cmd = integerValue(raw.value(QLatin1String("cmd")));
+    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    if (isSelf(fromId))
+        return; // own survey changes and gifts were applied when they were sent
+    if (cmd == SurveyChange) {
+        if (!isFromAdmin(fromId)) {
+            dropped("survey change", fromId);
+            return;
+        }
+        if (m_delegate)
+            m_delegate->socketSurveyChangeWith(raw.value(QLatin1String("items")).toArray());
+    } else if (cmd == Gift) {
+        const QJsonValue gift = raw.value(QLatin1String("data"));
+        if (gift.isObject() && m_delegate)
+            m_delegate->VLMSocketShowGift(gift.toObject());
+    }
+}

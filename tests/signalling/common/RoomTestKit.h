@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// Shared fixture of the room tests: a stand-in with its room server, a session for one of its demo users, and a
+// delegate, panels and alert presenter that write every call they get into one log.
+
+#include "Standin.h"
+#include "StandinRoom.h"
+#include "UserDefaults.h"
+#include "hub/VLMRoomAlertPresenter.h"
+#include "hub/VLMSocketManage.h"
+#include "hub/VLMSocketManageDelegate.h"
+#include "receivers/VLMRoomReceivers.h"
+#include "session/PZSingleton.h"
+#include "settings/AppSettings.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace roomtest {
+
+inline constexpr char kRoomId[] = "880501"; // demo live 501: host 10001, compere 10002, speaker 10003
+inline constexpr char kHost[] = "10001";
+inline constexpr char kCompere[] = "10002";
+inline constexpr char kSpeaker[] = "10003";
+inline constexpr char kGuest[] = "10004";
+inline constexpr char kViewer[] = "10005";
+
+inline QString compact(const QJsonValue &value)
+{
+    return value.isObject() ? QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))
+                            : QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+}
+
+inline QJsonObject object(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+// Every call of the hub's delegate and panels, in order, as short texts.
+struct CallLog {
+    QStringList calls;
+    void add(const QString &call) { calls.append(call); }
+};
+
+class RecordingDelegate : public VLMSocketManageDelegate {
+public:
+    explicit RecordingDelegate(CallLog &log, bool joinOnConnect = true)
+        : m_log(log)
+        , m_join(joinOnConnect)
+    {
+    }
+    void socketConnectSuccess() override
+    {
+        m_log.add(QStringLiteral("connected"));
+        if (m_join)
+            VLMSocketManage::getInstance()->joinRoomWithID(QLatin1String(kRoomId));
+    }
+    void socketJoinRoomSuccess() override { m_log.add(QStringLiteral("joined")); }
+    void socketJoinRoomSuccessWithData(const QJsonObject &) override { m_log.add(QStringLiteral("joinedWithData")); }
+    void layoutDidChange(bool slides) override { m_log.add(QStringLiteral("layout %1").arg(slides)); }
+    void liveAnswerLayoutDidChangeWith(const QJsonObject &) override { m_log.add(QStringLiteral("answerLayout")); }
+    void VLMSocketShowGift(const QJsonObject &gift) override { m_log.add(QStringLiteral("gift ") + compact(gift)); }
+    void VLMSocketExitLive() override { m_log.add(QStringLiteral("exit")); }
+    void socketSurveyChangeWith(const QJsonArray &items) override
+    {
+        m_log.add(QStringLiteral("surveys ") + compact(items));
+    }
+    void pullLiveSurveyStatisSuccess(const QJsonObject &) override { m_log.add(QStringLiteral("statistics")); }
+    void userJoinRoomWithData(const QJsonObject &m) override
+    {
+        m_log.add(QStringLiteral("userJoin ") + m.value(QStringLiteral("uasid")).toVariant().toString());
+    }
+    void userOffLineWithData(const QJsonObject &m) override
+    {
+        m_log.add(QStringLiteral("userOffline ") + m.value(QStringLiteral("uasid")).toVariant().toString());
+    }
+
+private:
+    CallLog &m_log;
+    bool m_join;
+};
+
+class RecordingPanels : public VLMOnlineUserReceiver {
+public:
+    explicit RecordingPanels(CallLog &log)
+        : m_log(log)
+    {
+    }
+    void updateStatusUserID(const QString &u, int s) override { m_log.add(QStringLiteral("status %1 %2").arg(u).arg(s)); }
+    void addUserWithModel(const VLMOnlineUserModel &m) override
+    {
+        m_log.add(QStringLiteral("addUser %1 online=%2").arg(m.uasid, m.is_online));
+    }
+    void addUsersWithArray(const QList<VLMOnlineUserModel> &list) override
+    {
+        QStringList ids;
+        for (const auto &m : list)
+            ids.append(m.uasid);
+        m_log.add(QStringLiteral("addUsers ") + ids.join(QLatin1Char(',')));
+    }
+    void removeUserWithModel(const VLMOnlineUserModel &m) override { m_log.add(QStringLiteral("removeUser ") + m.uasid); }
+    std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &u) const override
+    {
+        if (!members.contains(u))
+            return std::nullopt;
+        return members.value(u);
+    }
+    void setIsSpeakingWithID(const QString &u, int v) override { m_log.add(QStringLiteral("isSpeaking %1 %2").arg(u).arg(v)); }
+    void setIsSpeakerWithID(const QString &u, int v) override { m_log.add(QStringLiteral("isSpeaker %1 %2").arg(u).arg(v)); }
+    void updataList() override { m_log.add(QStringLiteral("updataList")); }
+    bool adminIsHavemic() const override { return adminOnStage; }
+
+    QHash<QString, VLMOnlineUserModel> members;
+    bool adminOnStage = false;
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingWall : public VLMLiveDisplayReceiver {
+public:
+    explicit RecordingWall(CallLog &log)
+        : m_log(log)
+    {
+    }
+    void removeVideoViewFromUserID(const QString &u) override { m_log.add(QStringLiteral("removeTiles ") + u); }
+    void userJoinSocketRoom(const QString &u) override { m_log.add(QStringLiteral("wallJoin ") + u); }
+    void updataUserDeviceInfoWith(const QJsonObject &d, const QString &from) override
+    {
+        m_log.add(QStringLiteral("device %1 %2").arg(from, compact(d)));
+    }
+    bool isJoinRoomSuccess() const override { return legacyRoomEntered; }
+    void showStageTileWithUserID(const QString &u, bool cameraClosed, bool muted) override
+    {
+        m_log.add(QStringLiteral("tile %1 cam_closed=%2 muted=%3").arg(u).arg(cameraClosed).arg(muted));
+    }
+    bool legacyRoomEntered = false;
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingContent : public VLMChatReceiver, public VLMSlideShowReceiver, public VLMSlideListReceiver,
+                         public VLMMenuReceiver, public VLMStageReceiver {
+public:
+    explicit RecordingContent(CallLog &log)
+        : m_log(log)
+    {
+    }
+    void addMsgWithModel(const QJsonObject &m) override
+    {
+        m_log.add(QStringLiteral("chat ") + m.value(QStringLiteral("content")).toString());
+    }
+    void addMsgWithArray(const QJsonArray &list) override { m_log.add(QStringLiteral("chatList %1").arg(list.size())); }
+    void updataViewWithCurrentSocketData(const QJsonObject &d) override { m_log.add(QStringLiteral("slideCurrent ") + compact(d)); }
+    void updataViewWithLastSockerData(const QJsonObject &d) override { m_log.add(QStringLiteral("slideLast ") + compact(d)); }
+    void updataActionBtnStatus() override { m_log.add(QStringLiteral("slideButtons")); }
+    void updateMenu() override { m_log.add(QStringLiteral("menu")); }
+    void inviteUpToVideoWithUserID(const QString &u) override { m_log.add(QStringLiteral("inviteUp ") + u); }
+    void peerCommandWith(int cmd, const QString &from, const QString &msg) override
+    {
+        m_log.add(QStringLiteral("peer %1 from %2 %3").arg(cmd).arg(from, msg).trimmed());
+    }
+
+private:
+    CallLog &m_log;
+};
+
+// Records the alerts; a test answers them with confirm().
+class RecordingPresenter : public VLMRoomAlertPresenter {
+public:
+    explicit RecordingPresenter(CallLog &log)
+        : m_log(log)
+    {
+    }
+    void showLostConnectionSheet(std::function<void()> onConfirm) override
+    {
+        m_log.add(QStringLiteral("sheet 与服务器断开连接"));
+        pending.append(std::move(onConfirm));
+    }
+    void showAlert(const QString &text, std::function<void()> onClosed) override
+    {
+        m_log.add(QStringLiteral("alert ") + text);
+        pending.append(std::move(onClosed));
+    }
+    // Presses "确定" on every open alert, oldest first.
+    void confirmAll()
+    {
+        const auto open = std::exchange(pending, {});
+        for (const auto &f : open)
+            if (f)
+                f();
+    }
+    QList<std::function<void()>> pending;
+
+private:
+    CallLog &m_log;
+};
+
+// The session of a demo user in demo live 501 (cloud path), with tokens the stand-in accepts.
+inline void signIn(standin::Standin &standin, const QString &userId, bool cloudPath = true)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    UserModel user;
+    user.user_id = userId;
+    user.nickname = standin.user(userId)->value(QStringLiteral("nickname")).toString();
+    session->setUsermodel(user);
+    session->setAccesstoken(standin.issueTokens(userId).access);
+    session->setServerClientDifftime(0);
+    LiveDetailModel live;
+    live.video._id = QStringLiteral("501");
+    live.video.room_id = QLatin1String(kRoomId);
+    live.video_sign = QStringLiteral("s");
+    live.setupview.is_trtc = cloudPath ? QStringLiteral("1") : QStringLiteral("0");
+    LecturerModel host;
+    host._id = QLatin1String(kHost);
+    live.zhubo = {host};
+    LecturerModel compere;
+    compere._id = QLatin1String(kCompere);
+    live.zhuchiren = {compere};
+    LecturerModel speaker;
+    speaker.uasid = QLatin1String(kSpeaker);
+    live.speak = {speaker};
+    session->setLiveInfo(live);
+    session->setSelfIsHost(userId == QLatin1String(kHost));
+    session->setIsSpeaker(userId == QLatin1String(kSpeaker));
+}
+
+// Fast timers for tests.
+inline VLMSocketConnection::Timing fastTiming(int connectMs = 3000, int retryMs = 60, int pingMs = 60000)
+{
+    VLMSocketConnection::Timing t;
+    t.connectTimeoutMs = connectMs;
+    t.retryDelayMs = retryMs;
+    t.pingIntervalMs = pingMs;
+    return t;
+}
+
+inline void useTestSettings()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
+    QStandardPaths::setTestModeEnabled(true);
+    UserDefaults::standard().clear();
+}
+
+// Puts the hub back to its state between lives.
+inline void resetHub()
+{
+    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    hub->closeSocket();
+    hub->setRoomID(QString());
+    hub->setCurrentLayout(0);
+    hub->setCurrentSpeakID(QString());
+    hub->setCurrentFolderID(QString());
+    hub->setIsShareScreen(false);
+}
+
+} // namespace roomtest

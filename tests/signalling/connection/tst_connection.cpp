@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The room connection against the stand-in's room server over real sockets: the signed URL, joining and re-joining,
+// the retry sequence and its limit, the heartbeat, time-out, kick and server close.
+#include "RoomTestKit.h"
+
+#include "connection/VLMSocketConnection.h"
+#include "connection/VLMSocketConnectionDelegate.h"
+#include "tools/PZTools.h"
+
+#include <QStringEncoder>
+#include <QUrlQuery>
+
+using namespace roomtest;
+
+namespace {
+
+// A transport delegate that keeps what the transport reports.
+struct TransportLog : VLMSocketConnectionDelegate {
+    QStringList texts;
+    int opened = 0;
+    void didConnectToHost(const QString &, quint16) override { ++opened; }
+    void didReceiveData(const QString &text, qint64) override { texts.append(text); }
+};
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private:
+    standin::Standin m_standin;
+    standin::StandinRoom *m_room = nullptr;
+    CallLog m_log;
+    RecordingPresenter *m_presenter = nullptr;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+    std::unique_ptr<RecordingPanels> m_panels;
+    VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+
+    void openAndJoin()
+    {
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("pull_history_message")).size(), 1);
+    }
+    [[nodiscard]] QStringList handshakePaths() const
+    {
+        QStringList paths;
+        for (const auto &h : m_room->handshakes())
+            paths.append(h.path);
+        return paths;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useTestSettings();
+        QVERIFY(m_standin.start());
+        m_room = standin::StandinRoom::of(m_standin);
+        QVERIFY(m_room);
+        AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(m_standin.port()));
+        auto presenter = std::make_unique<RecordingPresenter>(m_log);
+        m_presenter = presenter.get();
+        hub()->setAlertPresenter(std::move(presenter));
+    }
+
+    void init()
+    {
+        resetHub();
+        m_room->reset();
+        m_log.calls.clear();
+        m_presenter->pending.clear();
+        signIn(m_standin, QLatin1String(kViewer));
+        hub()->setConnectionTiming(fastTiming());
+        m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        m_panels = std::make_unique<RecordingPanels>(m_log);
+        hub()->setOnlineUserReceiver(m_panels.get());
+    }
+
+    void cleanup()
+    {
+        resetHub();
+        m_delegate.reset();
+        m_panels.reset();
+    }
+
+    void signedUrl_data()
+    {
+        QTest::addColumn<double>("now");
+        QTest::addColumn<double>("difference");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("attempt");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("timestamp");
+        const double t = 1765000000;
+        QTest::newRow("rounds up then adds") << t + 0.6 << 3.0 << "127.0.0.1:8080" << qint64(1)
+                                             << "ws://127.0.0.1:8080/wsspro" << "1765000004";
+        QTest::newRow("rounds down then adds") << t + 0.4 << 3.0 << "127.0.0.1:8080" << qint64(2)
+                                               << "ws://127.0.0.1:8080/wsspro" << "1765000003";
+        QTest::newRow("negative lead") << t << -5.0 << "localhost" << qint64(1) << "ws://localhost/wsspro"
+                                       << "1764999995";
+        QTest::newRow("third attempt, second path") << t << 0.0 << "127.0.0.1:8080" << qint64(3)
+                                                    << "ws://127.0.0.1:8080/pro" << "1765000000";
+        QTest::newRow("product host is always TLS") << t << 0.0 << "ws.example.com" << qint64(1)
+                                                    << "wss://ws.example.com/wsspro" << "1765000000";
+        QTest::newRow("product host, later attempt") << t << 0.0 << "ws.example.com:443" << qint64(11)
+                                                     << "wss://ws.example.com:443/pro" << "1765000000";
+    }
+    void signedUrl()
+    {
+        QFETCH(double, now);
+        QFETCH(double, difference);
+        QFETCH(QString, host);
+        QFETCH(qint64, attempt);
+        QFETCH(QString, base);
+        QFETCH(QString, timestamp);
+        const QString token = QStringLiteral("secret-token");
+        const QUrl url = VLMSocketConnection::roomURLWith(now, difference, QStringLiteral("10005"), token, host, attempt);
+        const QString query = QStringLiteral("platform=osx&timestamp=%1&uasid=10005").arg(timestamp);
+        QCOMPARE(url.toString(QUrl::RemoveQuery), base);
+        QCOMPARE(url.query(), query + QStringLiteral("&signature=")
+                                  + PZTools::md5(query + QStringLiteral("&user_access_token=") + token));
+        QVERIFY(!url.toString().contains(token));
+    }
+
+    void joinSendsThePullsOnce_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("actions");
+        const QStringList common{"join_room", "pull_layout_sync", "hold_mic_members", "pull_history_message"};
+        QTest::newRow("viewer") << QString(kViewer) << common;
+        QTest::newRow("compere") << QString(kCompere)
+                                 << (common + QStringList{"grab_mic_members", "invite_mic_members"});
+    }
+    void joinSendsThePullsOnce()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, actions);
+        signIn(m_standin, user);
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE(m_room->framesOf(user).size(), actions.size());
+        QStringList sent;
+        for (const auto &f : m_room->framesOf(user))
+            sent.append(f.object.value(QStringLiteral("action")).toString());
+        QCOMPARE(sent, actions);
+        const QJsonObject join = m_room->framesOf(user).first().object;
+        QCOMPARE(join.value(QStringLiteral("params")), QJsonValue(QString())); // the empty text, not an object
+        QCOMPARE(join.value(QStringLiteral("room_id")).toString(), QString(kRoomId));
+        QCOMPARE(m_log.calls.mid(0, 4), (QStringList{"connected", "joined", "joinedWithData",
+                                                      "addUser " + user + " online=1"}));
+        QVERIFY(hub()->connection()->isPinging());
+        QCOMPARE(m_room->handshakes().first().path, QStringLiteral("/wsspro"));
+    }
+
+    void handshakeIsChecked()
+    {
+        // A token the server never issued gives a signature it refuses: every attempt fails.
+        hub()->setConnectionTiming(fastTiming(3000, 5));
+        PZSingleton::getInstance()->setAccesstoken(QStringLiteral("forged"));
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        QCOMPARE(m_room->handshakes().size(), 11);
+        for (const auto &h : m_room->handshakes())
+            QVERIFY(!h.accepted);
+    }
+
+    void retriesElevenTimesThenGivesUp()
+    {
+        m_room->refuseNextHandshakes(100);
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        QCOMPARE(handshakePaths(),
+                 QStringList({"/wsspro", "/wsspro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro",
+                              "/pro"}));
+        QTest::qWait(300); // a twelfth attempt would have started by now
+        QCOMPARE(m_room->handshakes().size(), 11);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("connected")));
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void thirdAttemptOpensOnSecondPath()
+    {
+        m_room->refuseNextHandshakes(2);
+        openAndJoin();
+        QCOMPARE(handshakePaths(), QStringList({"/wsspro", "/wsspro", "/pro"}));
+        QCOMPARE(hub()->connection()->connectCount(), 1);
+        QCOMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 0);
+    }
+
+    void reopensAfterDropAndRejoins_data()
+    {
+        QTest::addColumn<bool>("adminOnStage");
+        QTest::newRow("no administrator on stage") << false;
+        QTest::newRow("administrator on stage") << true;
+    }
+    void reopensAfterDropAndRejoins()
+    {
+        QFETCH(bool, adminOnStage);
+        m_panels->adminOnStage = adminOnStage;
+        openAndJoin();
+        m_room->clearFrames();
+        m_log.calls.clear();
+
+        m_room->drop(QLatin1String(kViewer));
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        QCOMPARE(m_room->handshakes().last().path, QStringLiteral("/wsspro")); // retried from the second attempt
+        QTRY_VERIFY(hub()->connection()->isPinging());
+        QTRY_VERIFY(!hub()->connection()->isConnectRepeat());
+        QTest::qWait(50);
+        QStringList sent;
+        for (const auto &f : m_room->framesOf(QLatin1String(kViewer)))
+            sent.append(f.object.value(QStringLiteral("action")).toString());
+        QStringList expected{"join_room"};
+        if (adminOnStage)
+            expected.append(QStringLiteral("hold_mic_recovery"));
+        QCOMPARE(sent, expected);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("joined"))); // the re-join reply builds nothing again
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+
+        // After the re-join, other members joining still reach the list and the delegate.
+        standin::Standin::Tokens guest = m_standin.issueTokens(QLatin1String(kGuest));
+        VLMSocketConnection peer;
+        peer.creatWebSocketWithRequest(QNetworkRequest(VLMSocketConnection::roomURLWith(
+            QDateTime::currentSecsSinceEpoch(), 0, QLatin1String(kGuest), guest.access,
+            AppSettings::value(AppSettings::kRoomHost), 1)));
+        QTRY_VERIFY(peer.isOpen());
+        QVERIFY(peer.webSocketsendString(
+            QStringLiteral(R"({"action":"join_room","type":"room","room_id":"880501","params":""})")));
+        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("userJoin 10004")));
+        QVERIFY(m_log.calls.contains(QStringLiteral("addUser 10004 online=1")));
+    }
+
+    void heartbeatPingsAndReopensWhenRefused()
+    {
+        hub()->setConnectionTiming(fastTiming(3000, 60000, 80));
+        openAndJoin();
+        QTRY_VERIFY(m_room->framesOf(QLatin1String(kViewer)).last().text == QLatin1String("ping"));
+
+        // The drop leaves a slow retry pending; the next heartbeat finds no socket and reopens at once from the
+        // first attempt, replacing the pending retry.
+        const qsizetype before = m_room->handshakes().size();
+        m_room->drop(QLatin1String(kViewer));
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
+        QCOMPARE(m_room->handshakes().size(), before + 1);
+        QCOMPARE(m_room->handshakes().last().path, QStringLiteral("/wsspro"));
+        QVERIFY(!hub()->connection()->isRetryPending());
+        QCOMPARE(hub()->connection()->connectCount(), 1);
+    }
+
+    void timeoutGivesUpTheAttempt()
+    {
+        hub()->setConnectionTiming(fastTiming(200, 60));
+        m_room->stallNextHandshakes(1);
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        QTest::qWait(400);
+        QCOMPARE(m_room->handshakes().size(), 1); // no retry behind the sheet
+        QVERIFY(!m_log.calls.contains(QStringLiteral("connected")));
+        QVERIFY(!hub()->socketIsConnected());
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void serverCloseShowsOneSheetAndStaysClosed()
+    {
+        hub()->setConnectionTiming(fastTiming(3000, 60, 80));
+        openAndJoin();
+        const qsizetype before = m_room->handshakes().size();
+        m_room->close(QLatin1String(kViewer), 1000, QStringLiteral("bye"));
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        QTest::qWait(400); // several heartbeat intervals: nothing reopens
+        QCOMPARE(m_room->handshakes().size(), before);
+        QVERIFY(!hub()->connection()->isPinging());
+        m_presenter->confirmAll();
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void kickAlertsThenLeavesOnce()
+    {
+        openAndJoin();
+        m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
+        m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 2);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void closeSocketStopsPendingRetry()
+    {
+        hub()->setConnectionTiming(fastTiming(3000, 300));
+        openAndJoin();
+        const qsizetype before = m_room->handshakes().size();
+        m_room->drop(QLatin1String(kViewer));
+        QTRY_VERIFY(hub()->connection()->isRetryPending());
+        hub()->closeSocket();
+        QTest::qWait(600);
+        QCOMPARE(m_room->handshakes().size(), before);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+        QVERIFY(!hub()->socketIsConnected());
+    }
+
+    void framesReachTheHubAsText()
+    {
+        TransportLog log;
+        VLMSocketConnection transport;
+        transport.setDelegate(&log);
+        transport.creatWebSocke();
+        QTRY_COMPARE(log.opened, 1);
+        QTRY_COMPARE(m_room->connectionCount(QLatin1String(kViewer)), 1);
+        const QString text = QStringLiteral("  {\"content\":\"你好\"}\r\n");
+        m_room->sendRaw(QLatin1String(kViewer), QStringEncoder("GB18030")(text), true);
+        m_room->sendRaw(QLatin1String(kViewer), text.toUtf8(), false);
+        QTRY_COMPARE(log.texts.size(), 2);
+        QCOMPARE(log.texts.at(0), text.trimmed()); // binary: decoded and trimmed
+        QCOMPARE(log.texts.at(1), text);           // text: unchanged
+    }
+
+    void sendWithoutOpenSocketFails()
+    {
+        VLMSocketConnection transport;
+        QString error;
+        QVERIFY(!transport.webSocketsendString(QStringLiteral("ping"), &error));
+        QVERIFY(!error.isEmpty());
+        // A late connect timer after the opening does nothing.
+        TransportLog log;
+        transport.setDelegate(&log);
+        transport.creatWebSocke();
+        QTRY_COMPARE(log.opened, 1);
+        transport.connectTimeoutHandler();
+        QVERIFY(transport.isOpen());
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Received room messages, sent by the stand-in's room server to a joined client over a real socket, and where the
+// hub hands each of them: the delegate, the panels, alerts, or nowhere (unknown, malformed or from a sender who may
+// not send it).
+#include "RoomTestKit.h"
+
+using namespace roomtest;
+
+namespace {
+
+const QString kSentinel = QStringLiteral(
+    R"({"code":200,"action":"push_message_text","data":{"chat_message":{"content":"sentinel"}}})");
+
+QString frame(const QString &action, const QString &from, const QString &data, int code = 200,
+              const QString &message = QString())
+{
+    return QStringLiteral(R"({"code":%1,"action":"%2","from_id":%3,"data":%4,"message":"%5"})")
+        .arg(code)
+        .arg(action, from, data, message);
+}
+
+} // namespace
+
+class TestDispatch : public QObject {
+    Q_OBJECT
+private:
+    standin::Standin m_standin;
+    standin::StandinRoom *m_room = nullptr;
+    CallLog m_log;
+    RecordingPresenter *m_presenter = nullptr;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+    std::unique_ptr<RecordingPanels> m_panels;
+    std::unique_ptr<RecordingWall> m_wall;
+    std::unique_ptr<RecordingContent> m_content;
+    QString m_user;
+    VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+
+    // Joins live 501 as the user and waits until the first join's pulls are answered.
+    void joinAs(const QString &user, bool cloud = true)
+    {
+        resetHub();
+        m_room->reset();
+        signIn(m_standin, user, cloud);
+        m_user = user;
+        m_log.calls.clear();
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("chatList 0")));
+        m_log.calls.clear();
+    }
+    // Sends the frames to the joined client; returns what they caused once they all have been handled.
+    QStringList deliver(const QStringList &frames)
+    {
+        for (const QString &f : frames)
+            m_room->sendRaw(m_user, f.toUtf8());
+        m_room->sendRaw(m_user, kSentinel.toUtf8());
+        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); }, 5000))
+            return {QStringLiteral("timed out")};
+        QStringList calls = m_log.calls;
+        calls.removeAll(QStringLiteral("chat sentinel"));
+        m_log.calls.clear();
+        return calls;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useTestSettings();
+        QVERIFY(m_standin.start());
+        m_room = standin::StandinRoom::of(m_standin);
+        AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(m_standin.port()));
+        auto presenter = std::make_unique<RecordingPresenter>(m_log);
+        m_presenter = presenter.get();
+        hub()->setAlertPresenter(std::move(presenter));
+        hub()->setConnectionTiming(fastTiming());
+        m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        m_panels = std::make_unique<RecordingPanels>(m_log);
+        m_wall = std::make_unique<RecordingWall>(m_log);
+        m_content = std::make_unique<RecordingContent>(m_log);
+        hub()->setOnlineUserReceiver(m_panels.get());
+        hub()->setLiveDisplayReceiver(m_wall.get());
+        hub()->setChatReceiver(m_content.get());
+        hub()->setSlideShowReceiver(m_content.get());
+        hub()->setSlideListReceiver(m_content.get());
+        hub()->setMenuReceiver(m_content.get());
+        hub()->setStageReceiver(m_content.get());
+        connect(hub(), &VLMSocketManage::UserStatusChange, this,
+                [this](const VLMOnlineUserModel &m) { m_log.add(QStringLiteral("UserStatusChange ") + m.uasid); });
+    }
+    void cleanupTestCase() { resetHub(); }
+    void init() { m_presenter->pending.clear(); }
+
+    void dispatch_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QStringList>("calls");
+        const QString viewer = QLatin1String(kViewer);
+        const QString host = QLatin1String(kHost);
+        auto row = [](const char *name, const QString &user, const QStringList &frames, const QStringList &calls,
+                      bool cloud = true) { QTest::newRow(name) << user << cloud << frames << calls; };
+
+        // ---- members and stage states
+        row("member offline", viewer,
+            {frame("room_member_offline", "10004", R"({"room_member_offline":{"uasid":10004,"platform":"osx"}})")},
+            {"userOffline 10004", "removeUser 10004", "removeTiles 10004"});
+        row("hand raised by another", viewer,
+            {frame("grab_mic", "10004", R"({"grab_mic_success":10004,"grab_mic_member":10004})")},
+            {"status 10004 2"});
+        row("own hand raised", viewer,
+            {frame("grab_mic", "10005", R"({"grab_mic_success":"10005","grab_mic_member":10005})")},
+            {"status 10005 2", "status 10005 2"});
+        row("hand lowered", viewer,
+            {frame("grab_mic_cancel", "10004", R"({"grab_mic_cancel_success":10004,"grab_mic_cancel_member":10004})")},
+            {"status 10004 1"});
+        row("hands list", viewer,
+            {frame("grab_mic_members", "10005", R"({"grab_mic_members":[{"uasid":7},{"uasid":"8"}]})")},
+            {"status 7 2", "status 8 2"});
+        row("invited list", viewer, {frame("invite_mic_members", "10005", R"({"invite_mic_members":[{"uasid":7}]})")},
+            {"status 7 4"});
+        row("on stage, cloud path adds the host", viewer,
+            {frame("hold_mic_members", "10005", R"({"hold_mic_members":[{"uasid":10004}]})")},
+            {"status 10004 3", "status 10001 3"});
+        row("on stage, older path makes tiles", viewer,
+            {frame("hold_mic_members", "10005", R"({"hold_mic_members":[{"uasid":10004}]})")},
+            {"status 10004 3", "tile 10004 cam_closed=1 muted=1"}, false);
+        row("invitation seen by others", viewer, {frame("invite_mic", "10001", R"({"invite_mic_success":10004})")},
+            {"status 10004 4"});
+        row("own invitation confirmed", host, {frame("invite_mic", "10001", R"({"invite_mic_success":10004})")},
+            {"status 10004 4", "inviteUp 10004"});
+        row("invitation withdrawn", viewer,
+            {frame("invite_mic_cancel", "10001", R"({"invite_mic_cancel_success":10004})")}, {"status 10004 1"});
+        row("on stage granted", viewer,
+            {frame("hold_mic", "10001", R"({"hold_mic_success":10004,"hold_mic_granted":10004})")},
+            {"status 10004 3", "status 10004 3", "menu"});
+        row("stage time ended", viewer, {frame("hold_mic_suspend", "10001", R"({"hold_mic_suspend_success":10004})")},
+            {"status 10004 1", "removeTiles 10004"});
+        row("left the stage", viewer, {frame("hold_mic_cancel", "10004", R"({"hold_mic_cancel_member":10004})")},
+            {"status 10004 1", "removeTiles 10004", "isSpeaking 10004 0"});
+        row("left the stage, host reloads", host,
+            {frame("hold_mic_cancel", "10004", R"({"hold_mic_cancel_member":10004})")},
+            {"status 10004 1", "removeTiles 10004", "isSpeaking 10004 0", "updataList"});
+        row("recovery answer", viewer, {frame("hold_mic_recovery", "10005", "{}")}, {});
+
+        // ---- layout, slides and presenter
+        const QString pptFromHost = frame("push_layout_sync", "10001",
+                                          R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})");
+        row("slides pushed by the host", viewer, {pptFromHost}, {"layout 1", "answerLayout", "isSpeaking 10001 1"});
+        row("quiz layout", viewer,
+            {frame("push_layout_sync", "10002", R"({"layout_sync_data":{"layout":"livequestion"}})")},
+            {"answerLayout"});
+        row("layout from a plain member is ignored", viewer,
+            {frame("push_layout_sync", "10004", R"({"layout_sync_data":{"layout":"ppt"}})")}, {});
+        row("layout from a speaker", viewer,
+            {frame("push_layout_sync", "10003", R"({"layout_sync_data":{"layout":"normal"}})")},
+            {"layout 0", "answerLayout", "isSpeaking 10003 0"});
+        row("pulled layout", viewer, {frame("pull_layout_sync", "10005", R"({"layout_sync_data":{"layout":"normal"}})")},
+            {"layout 0", "answerLayout"});
+        row("pulled layout not an object", viewer, {frame("pull_layout_sync", "10005", R"({"layout_sync_data":"ppt"})")},
+            {});
+        row("page from the presenter", viewer,
+            {pptFromHost, frame("push_media_sync", "10001", R"({"media_sync_data":{"page_filepath":"p/1.png"}})")},
+            {"layout 1", "answerLayout", "isSpeaking 10001 1", R"(slideCurrent {"page_filepath":"p/1.png"})"});
+        row("page from another member is ignored", viewer,
+            {pptFromHost, frame("push_media_sync", "10004", R"({"media_sync_data":{"page_filepath":"p/1.png"}})")},
+            {"layout 1", "answerLayout", "isSpeaking 10001 1"});
+        row("last page", viewer, {frame("pull_media_sync", "10005", R"({"media_sync_data":{"page_fileid":"3"}})")},
+            {R"(slideCurrent {"page_fileid":"3"})"});
+        row("last page for the presenter", host,
+            {pptFromHost, frame("pull_media_sync", "10001", R"({"media_sync_data":{"page_fileid":3}})")},
+            {"layout 1", "answerLayout", "isSpeaking 10001 1", "updataList", R"(slideLast {"page_fileid":3})"});
+        row("no page yet", viewer, {frame("pull_media_sync", "10005", R"({"media_sync_data":{"page_fileid":0}})")}, {});
+
+        // ---- speaker role
+        row("made a speaker by the host", viewer,
+            {frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":10005,"role":"liveguest"}})")},
+            {"isSpeaker 10005 1", "menu", "slideButtons", "UserStatusChange 10005"});
+        row("another made a speaker", viewer,
+            {frame("push_speaker_sync", "10002", R"({"speaker_member":{"target":10004,"role":"guest"}})")},
+            {"isSpeaker 10004 0"});
+        row("own speaker echo", host,
+            {frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":10004,"role":"liveguest"}})")}, {});
+        row("speaker change from a plain member", viewer,
+            {frame("push_speaker_sync", "10004", R"({"speaker_member":{"target":10005,"role":"liveguest"}})")}, {});
+
+        // ---- chat, devices, statistics
+        row("chat", viewer, {frame("push_message_text", "10004", R"({"chat_message":{"id":1,"content":"你好"}})")},
+            {"chat 你好"});
+        row("chat history", viewer,
+            {frame("pull_history_message", "10005", R"({"chat_message_list":[{"id":1},{"id":2}]})")}, {"chatList 2"});
+        row("devices", viewer,
+            {frame("push_live_status", "10004", R"({"push_live_status_data":{"device_info":{"mic_in_use":"normal"}}})")},
+            {R"(device 10004 {"mic_in_use":"normal"})"});
+        row("survey statistics", viewer, {frame("pull_live_survey_statistics", "10005", R"({"statistics":[]})")},
+            {"statistics"});
+
+        // ---- peer commands
+        auto peer = [](const QString &from, const QString &raw) {
+            return frame("send_to_room_member", from, QStringLiteral(R"({"raw":%1})").arg(raw));
+        };
+        auto all = [](const QString &from, const QString &raw) {
+            return frame("send_to_all_room_member", from, QStringLiteral(R"({"raw":%1})").arg(raw));
+        };
+        row("mute from the host", viewer, {peer("10001", R"({"cmd":3001})")}, {"peer 3001 from 10001"});
+        row("mute from a member is ignored", viewer, {peer("10004", R"({"cmd":3001})")}, {});
+        row("camera on from a member is ignored", viewer, {peer("10004", R"({"cmd":3004})")}, {});
+        row("invitation from the compere", viewer, {peer("10002", R"({"cmd":2049,"msg":"李主持 邀请您参与视频互动"})")},
+            {"peer 2049 from 10002 李主持 邀请您参与视频互动"});
+        row("invitation from a member is ignored", viewer, {peer("10004", R"({"cmd":2049,"msg":"x"})")}, {});
+        row("stage end from the host", viewer, {peer("10001", R"({"cmd":2050,"msg":"m"})")}, {"peer 2050 from 10001 m"});
+        row("withdrawal from a member is ignored", viewer, {peer("10004", R"({"cmd":2057})")}, {});
+        row("uninvited acceptance is ignored", host, {peer("10004", R"({"cmd":2051})")}, {});
+        row("stage end on a viewer's side", viewer, {peer("10004", R"({"cmd":2100})")}, {});
+        row("unknown command", viewer, {peer("10001", R"({"cmd":1234})")}, {});
+        row("surveys from the host", viewer, {all("10001", R"({"cmd":3006,"items":[{"id":1}]})")},
+            {R"(surveys [{"id":1}])"});
+        row("own surveys echo", host, {all("10001", R"({"cmd":3006,"items":[]})")}, {});
+        row("surveys from a member are ignored", viewer, {all("10004", R"({"cmd":3006,"items":[]})")}, {});
+        row("gift from another", viewer, {all("10004", R"({"cmd":3009,"data":{"gift_id":1}})")},
+            {R"(gift {"gift_id":1})"});
+        row("own gift echo", viewer, {all("10005", R"({"cmd":3009,"data":{"gift_id":1}})")}, {});
+
+        // ---- refusals
+        row("pushed out", viewer, {frame("anything", "10005", "{}", 301, "您已被移出房间")}, {"alert 您已被移出房间"});
+        row("join forbidden", viewer, {frame("join_room", "10005", "{}", 403, "禁止进入")}, {"alert 禁止进入"});
+        row("invitation forbidden", viewer, {frame("invite_mic", "10005", "{}", 403, "没有权限")}, {"alert 没有权限"});
+        row("other 403", viewer, {frame("grab_mic", "10005", "{}", 403, "没有权限")}, {});
+        row("401", viewer, {frame("join_room", "10005", "{}", 401, "x")}, {});
+        row("join failed", viewer, {frame("join_room", "10005", "{}", 500, "x")}, {"alert 加入房间失败，请稍后再试"});
+        row("other failure", viewer, {frame("push_message_text", "10005", "{}", 500, "发送失败")}, {"alert 发送失败"});
+        row("below 400", viewer, {frame("join_room", "10005", "{}", 302, "x")}, {});
+
+        // ---- malformed frames
+        row("not JSON", viewer, {"not json", "{\"code\":200,", "ping"}, {});
+        row("array", viewer, {"[1,2,3]"}, {});
+        row("action of the wrong type", viewer, {R"({"code":200,"action":5,"data":{}})"}, {});
+        row("code of the wrong type", viewer, {R"({"code":{"a":1},"action":"join_room"})"}, {});
+        row("data of the wrong type", viewer, {R"({"code":200,"action":"grab_mic","data":[1]})"}, {});
+        row("member of the wrong type", viewer,
+            {frame("grab_mic", "10004", R"({"grab_mic_member":{"x":1},"grab_mic_success":[1]})"),
+             frame("room_member_offline", "10004", R"({"room_member_offline":[1]})"),
+             frame("invite_mic", "{}", R"({"invite_mic_success":true})")},
+            {});
+        row("lists of the wrong type", viewer,
+            {frame("grab_mic_members", "10005", R"({"grab_mic_members":"x"})"),
+             frame("hold_mic_members", "10005", R"({"hold_mic_members":[1,"a",null]})")},
+            {"status 10001 3"});
+        row("peer command of the wrong type", viewer,
+            {frame("send_to_room_member", "10001", R"({"raw":"x"})"),
+             frame("send_to_room_member", "10001", R"({"raw":{"cmd":"abc"}})"),
+             frame("send_to_all_room_member", "10001", R"({"raw":{"cmd":3006,"items":"x"}})")},
+            {"surveys []"});
+        row("unknown action", viewer, {frame("push_share_sync", "10004", "{}"), frame("whatever", "1", "{}")}, {});
+    }
+    void dispatch()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, cloud);
+        QFETCH(QStringList, frames);
+        QFETCH(QStringList, calls);
+        joinAs(user, cloud);
+        QCOMPARE(deliver(frames), calls);
+    }
+
+    void refusedJoinLeavesTheLiveOnce()
+    {
+        m_room->failNextJoin(500, QStringLiteral("busy"));
+        resetHub();
+        m_log.calls.clear();
+        signIn(m_standin, QLatin1String(kViewer));
+        m_user = QLatin1String(kViewer);
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("alert 加入房间失败，请稍后再试")));
+        QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+        // A later refusal in the same session does not leave a second time.
+        m_log.calls.clear();
+        QCOMPARE(deliver({frame("anything", "10005", "{}", 301, "x")}), QStringList{"alert x"});
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 0);
+    }
+
+    void acceptanceCountsOnceFromTheInvited()
+    {
+        joinAs(QLatin1String(kHost));
+        QVERIFY(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")));
+        const QString accept = frame("send_to_room_member", "10004", R"({"raw":{"cmd":2051,"msg":"m"}})");
+        QCOMPARE(deliver({accept, accept}), QStringList{"peer 2051 from 10004 m"});
+        // A withdrawn invitation takes no answer.
+        QVERIFY(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")));
+        QVERIFY(hub()->socketSendCancelInviteToUserID(QStringLiteral("10004")));
+        QCOMPARE(deliver({frame("send_to_room_member", "10004", R"({"raw":{"cmd":2052}})")}), QStringList{});
+    }
+
+    void stageEndAnsweredOnlyByHost()
+    {
+        const QString end = frame("send_to_room_member", "10004", R"({"raw":{"cmd":2100}})");
+        joinAs(QLatin1String(kViewer));
+        deliver({end});
+        QTest::qWait(50);
+        QCOMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("hold_mic_suspend")).size(), 0);
+        joinAs(QLatin1String(kHost));
+        deliver({end});
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).size(), 1);
+        const QJsonObject sent = m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).first().object;
+        QCOMPARE(sent.value(QStringLiteral("params")).toObject().value(QStringLiteral("target")).toString(),
+                 QStringLiteral("10004"));
+        QTRY_COMPARE(m_log.calls, (QStringList{"status 10004 1", "removeTiles 10004"})); // the server's answer
+    }
+
+    void layoutIdsClearedOnlyByPush()
+    {
+        joinAs(QLatin1String(kViewer));
+        deliver({frame("push_layout_sync", "10001",
+                       R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})")});
+        QCOMPARE(hub()->currentLayout(), 1);
+        QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10001"));
+        QCOMPARE(hub()->currentFolderID(), QStringLiteral("9"));
+        deliver({frame("pull_layout_sync", "10005", R"({"layout_sync_data":{"layout":"normal"}})")});
+        QCOMPARE(hub()->currentLayout(), 0);
+        QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10001")); // a pull without presenter keeps it
+        deliver({frame("push_layout_sync", "10001", R"({"layout_sync_data":{"layout":"livequestion"}})")});
+        QCOMPARE(hub()->currentLayout(), 0);
+        QCOMPARE(hub()->currentSpeakID(), QString()); // a push without presenter clears it
+        QCOMPARE(hub()->currentFolderID(), QString());
+        // The server's confirmation takes precedence over the pushed data.
+        deliver({frame("push_layout_sync", "10001",
+                       R"({"layout_sync_data":{"layout":"normal"},
+                           "layout_sync_success":{"layout":"ppt","ppt_folder_speak":{"folder_id":"4","speak_id":"10003"}}})")});
+        QCOMPARE(hub()->currentLayout(), 1);
+        QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10003"));
+    }
+
+    void speakerListFollowsSpeakerSync()
+    {
+        joinAs(QLatin1String(kViewer));
+        deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":10005,"role":"liveguest"}})")});
+        QVERIFY(PZSingleton::getInstance()->isSpeaker());
+        QCOMPARE(PZSingleton::getInstance()->liveInfo()->speak.size(), 2);
+        deliver({frame("push_speaker_sync", "10002", R"({"speaker_member":{"target":"10005","role":"guest"}})")});
+        QVERIFY(!PZSingleton::getInstance()->isSpeaker());
+        QCOMPARE(PZSingleton::getInstance()->liveInfo()->speak.size(), 1);
+    }
+
+    void liveWithoutHostAddsNoStageEntry()
+    {
+        joinAs(QLatin1String(kViewer));
+        LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
+        live.zhubo.clear();
+        PZSingleton::getInstance()->setLiveInfo(live);
+        QCOMPARE(deliver({frame("hold_mic_members", "10005", R"({"hold_mic_members":[{"uasid":10004}]})")}),
+                 QStringList{"status 10004 3"});
+    }
+
+    void panelsMayBeAbsent()
+    {
+        joinAs(QLatin1String(kHost));
+        {
+            // Panels that go away unregister themselves; messages for them are then dropped.
+            CallLog other;
+            RecordingWall wall(other);
+            hub()->setLiveDisplayReceiver(&wall);
+        }
+        hub()->setOnlineUserReceiver(nullptr);
+        QCOMPARE(deliver({frame("hold_mic_suspend", "10001", R"({"hold_mic_suspend_success":10004})"),
+                          frame("hold_mic_members", "10005", R"({"hold_mic_members":[{"uasid":10004}]})")}),
+                 QStringList{});
+        hub()->setOnlineUserReceiver(m_panels.get());
+        hub()->setLiveDisplayReceiver(m_wall.get());
+    }
+};
+
+QTEST_MAIN(TestDispatch)
+#include "tst_dispatch.moc"

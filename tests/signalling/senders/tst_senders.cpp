@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Every room action and peer command the hub sends, as the stand-in's room server receives it, and what a send
+// reports when it cannot be written.
+#include "RoomTestKit.h"
+
+using namespace roomtest;
+
+namespace {
+
+struct SenderCase {
+    const char *name;
+    std::function<bool(VLMSocketManage *)> send;
+    const char *expected; // the whole envelope as received
+};
+
+const QList<SenderCase> &senderCases()
+{
+    using H = VLMSocketManage;
+    static const QList<SenderCase> cases{
+        {"grab_mic", [](H *h) { return h->socketSendUpHand(); },
+         R"({"action":"grab_mic","type":"room","room_id":"880501"})"},
+        {"grab_mic_cancel", [](H *h) { return h->socketSendDownHand(); },
+         R"({"action":"grab_mic_cancel","type":"room","room_id":"880501"})"},
+        {"hold_mic_recovery", [](H *h) { return h->afterReconnectRequest(); },
+         R"({"action":"hold_mic_recovery","type":"room","room_id":"880501"})"},
+        {"invite_mic takes one id", [](H *h) { return h->socketSendInviteUser(QStringLiteral("123")); },
+         R"({"action":"invite_mic","type":"room","room_id":"880501","params":{"target":"123"}})"},
+        {"invite_mic_cancel", [](H *h) { return h->socketSendCancelInviteUser(QStringLiteral("123")); },
+         R"({"action":"invite_mic_cancel","type":"room","room_id":"880501","params":{"target":"123"}})"},
+        {"hold_mic", [](H *h) { return h->socketSendUpInteract(QStringLiteral("123")); },
+         R"({"action":"hold_mic","type":"room","room_id":"880501","params":{"target":"123"}})"},
+        {"hold_mic_suspend", [](H *h) { return h->socketSendDownInteract(QStringLiteral("123")); },
+         R"({"action":"hold_mic_suspend","type":"room","room_id":"880501","params":{"target":"123"}})"},
+        {"speaker role", [](H *h) {
+             return h->socketSendExecuteEnabledChangeSpeakerToUserID(QStringLiteral("10003"), QStringLiteral("guest"));
+         },
+         R"({"action":"push_speaker_sync","type":"room","room_id":"880501","params":{"target":"10003","role":"guest"}})"},
+        {"chat page older than an id",
+         [](H *h) { return h->socketGetChatMsgWithFirst_detail_id(QStringLiteral("41"), QString(), QStringLiteral("1")); },
+         R"({"action":"pull_history_message","type":"room","room_id":"880501","params":{"first_detail_id":"41","reverse":"1"}})"},
+        {"chat message", [](H *h) { return h->socketSendMsgWith(QStringLiteral("大家好 <b>")); },
+         R"({"action":"push_message_text","type":"room","room_id":"880501","params":{"message":"大家好 <b>"}})"},
+        {"layout normal has no reset", [](H *h) { return h->socketSendPsuhLayout(QStringLiteral("normal")); },
+         R"({"action":"push_layout_sync","type":"room","room_id":"880501","params":{"raw":{"layout":"normal"}}})"},
+        {"layout ppt with presenter",
+         [](H *h) {
+             return h->socketSendPsuhLayout(QStringLiteral("ppt"), object(R"({"folder_id":"9","speak_id":"10001"})"));
+         },
+         R"({"action":"push_layout_sync","type":"room","room_id":"880501","params":{"raw":{"layout":"ppt",
+             "ppt_folder_speak":{"folder_id":"9","speak_id":"10001"}},"reset":{"layout":"normal"},"auto_reset":"true"}})"},
+        {"live status uses the live's room",
+         [](H *h) {
+             h->setRoomID(QStringLiteral("999"));
+             const bool sent = h->socketSendPushLiveStatus(true, false);
+             h->setRoomID(QLatin1String(kRoomId));
+             return sent;
+         },
+         R"({"action":"push_live_status","type":"room","room_id":"880501","params":{"push_status":"1",
+             "device_info":{"mic_in_use":"normal","cam_in_use":""}}})"},
+        {"media sync in the given room",
+         [](H *h) { return h->socketSendPushMediaSyncWithRaw(object(R"({"page_fileid":3})"), QStringLiteral("777")); },
+         R"({"action":"push_media_sync","type":"room","room_id":"777","params":{"raw":{"page_fileid":3}}})"},
+        {"last slide page", [](H *h) { return h->socketSendPullLastSlidePageWithRoomid(QStringLiteral("777")); },
+         R"({"action":"pull_media_sync","type":"room","room_id":"777"})"},
+        {"share start", [](H *h) { return h->socketSendSharedScreen() && h->isShareScreen(); },
+         R"({"action":"push_share_sync","type":"room","room_id":"880501","params":{"share_type":2}})"},
+        {"share stop", [](H *h) { return h->socketSendSharedScreenCancel() && !h->isShareScreen(); },
+         R"({"action":"push_share_cancel","type":"room","room_id":"880501"})"},
+        {"left the stage", [](H *h) { return h->socketSendUserStopInteractSuccess(); },
+         R"({"action":"hold_mic_cancel","type":"room","room_id":"880501"})"},
+        {"2049 takes a list and the inviter's name",
+         [](H *h) { return h->socketSendInviteInteractToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],
+             "raw":{"cmd":2049,"msg":"王主播 邀请您参与视频互动"}}})"},
+        {"2050", [](H *h) { return h->socketSendCancelInteractToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],
+             "raw":{"cmd":2050,"msg":"您已经被 王主播 结束视频互动"}}})"},
+        {"2051", [](H *h) { return h->socketSendAgreeInviteToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],
+             "raw":{"cmd":2051,"msg":"王主播 成功加入了视频互动"}}})"},
+        {"2052", [](H *h) { return h->socketSendRejectInviteToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],
+             "raw":{"cmd":2052,"msg":"王主播 拒绝了视频互动"}}})"},
+        {"2057", [](H *h) { return h->socketSendCancelInviteToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],
+             "raw":{"cmd":2057,"msg":"王主播 已取消您的互动邀请"}}})"},
+        {"3001", [](H *h) { return h->socketSendExecuteDisabledMicToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],"raw":{"cmd":3001}}})"},
+        {"3003", [](H *h) { return h->socketSendExecuteEnabledMicToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],"raw":{"cmd":3003}}})"},
+        {"3004", [](H *h) { return h->socketSendExecuteEnabledCameraToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],"raw":{"cmd":3004}}})"},
+        {"3005", [](H *h) { return h->socketSendExecuteDisabledCameraToUserID(QStringLiteral("123")); },
+         R"({"action":"send_to_room_member","type":"room","room_id":"880501","params":{"target":["123"],"raw":{"cmd":3005}}})"},
+        {"3006 surveys", [](H *h) { return h->socketChangeSurveyWith(QJsonArray{object(R"({"id":1,"show":"1"})")}); },
+         R"({"action":"send_to_all_room_member","type":"room","room_id":"880501","params":{"raw":{"cmd":3006,
+             "items":[{"id":1,"show":"1"}]}}})"},
+        {"3009 gift", [](H *h) { return h->socketSendGift(object(R"({"gift_id":5})")); },
+         R"({"action":"send_to_all_room_member","type":"room","room_id":"880501","params":{"raw":{"cmd":3009,
+             "data":{"gift_id":5}}}})"},
+        {"caller-built envelope",
+         [](H *h) {
+             return h->socketSendCustomData(object(R"({"action":"pull_live_survey_statistics","type":"room",
+                 "room_id":"880501","params":{"survey_id":"1","question_id":"2"}})"));
+         },
+         R"({"action":"pull_live_survey_statistics","type":"room","room_id":"880501",
+             "params":{"survey_id":"1","question_id":"2"}})"},
+    };
+    return cases;
+}
+
+} // namespace
+
+class TestSenders : public QObject {
+    Q_OBJECT
+private:
+    standin::Standin m_standin;
+    standin::StandinRoom *m_room = nullptr;
+    CallLog m_log;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+    VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+
+    void openAsHost()
+    {
+        resetHub();
+        m_room->reset();
+        m_log.calls.clear();
+        signIn(m_standin, QLatin1String(kHost));
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("pull_history_message")).size(), 1);
+        m_room->clearFrames();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useTestSettings();
+        QVERIFY(m_standin.start());
+        m_room = standin::StandinRoom::of(m_standin);
+        AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(m_standin.port()));
+        hub()->setAlertPresenter(std::make_unique<RecordingPresenter>(m_log));
+        hub()->setConnectionTiming(fastTiming());
+        m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        openAsHost();
+    }
+    void cleanupTestCase() { resetHub(); }
+
+    void envelope_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < senderCases().size(); ++i)
+            QTest::newRow(senderCases().at(i).name) << i;
+    }
+    void envelope()
+    {
+        QFETCH(int, index);
+        const SenderCase &c = senderCases().at(index);
+        m_room->clearFrames();
+        QVERIFY(c.send(hub()));
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost)).size(), 1);
+        const QJsonObject sent = m_room->framesOf(QLatin1String(kHost)).first().object;
+        QCOMPARE(compact(sent), compact(object(c.expected)));
+        // Written pretty-printed, one member per line.
+        QVERIFY(m_room->framesOf(QLatin1String(kHost)).first().text.contains(QLatin1Char('\n')));
+    }
+
+    void giverSeesOwnGiftOnce()
+    {
+        m_log.calls.clear();
+        QVERIFY(hub()->socketSendGift(object(R"({"gift_id":7})")));
+        // The server's echo of the gift comes back from the giver and is not shown again.
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(m_log.calls, QStringList{QStringLiteral(R"(gift {"gift_id":7})")});
+    }
+
+    void sendsFailWithoutOpenSocket()
+    {
+        // Server closed the socket: the transport stays, its socket is not open.
+        m_room->close(QLatin1String(kHost));
+        QTRY_VERIFY(!hub()->connection()->isOpen());
+        m_log.calls.clear();
+        hub()->setIsShareScreen(false);
+        QVERIFY(!hub()->socketSendSharedScreen());
+        QVERIFY(!hub()->isShareScreen());
+        hub()->setIsShareScreen(true);
+        QVERIFY(!hub()->socketSendSharedScreenCancel());
+        QVERIFY(hub()->isShareScreen());
+        QVERIFY(!hub()->socketSendUserStopInteractSuccess());
+        QVERIFY(!hub()->isShareScreen()); // cleared before the send, whatever the send does
+        QVERIFY(!hub()->socketSendGift(object(R"({"gift_id":8})")));
+        QVERIFY(!m_log.calls.contains(QStringLiteral(R"(gift {"gift_id":8})")));
+
+        // No transport at all: every sender reports failure.
+        hub()->closeSocket();
+        for (const SenderCase &c : senderCases())
+            QVERIFY2(!c.send(hub()), c.name);
+        QVERIFY(!hub()->joinRoomWithID(QStringLiteral("42")));
+        QCOMPARE(hub()->roomID(), QStringLiteral("42")); // kept for the join once the socket opens
+        openAsHost();
+    }
+};
+
+QTEST_MAIN(TestSenders)
+#include "tst_senders.moc"
