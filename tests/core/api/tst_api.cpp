@@ -3,6 +3,7 @@
 // request carries, reply handling and its error paths, cancelling with the owner, uploads and error display.
 
 #include "Standin.h"
+#include "TestSettings.h"
 #include "UserDefaults.h"
 #include "api/NQAPIClient.h"
 #include "api/NQAPIURLRequestGenerator.h"
@@ -81,17 +82,12 @@ private:
     std::shared_ptr<Outcome> call(const QString &path, const QVariantMap &params = {},
                                   unsigned type = NQAPIBaseRequestDataModel::FormPost, QObject *owner = nullptr);
 
-    QTemporaryDir m_home;
     standin::Standin m_standin;
 };
 
 void TestApi::initTestCase()
 {
-    // A settings folder of this run's own: test mode alone shares one file with every other test process.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    UserDefaults::standard().clear();
+    TestSupport::useTestSettings();
     QVERIFY(m_standin.start());
     // The documented way of pointing the client at another server.
     AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));

@@ -2,6 +2,8 @@
 // The post-login steps and the session's login endpoints against the local stand-in.
 
 #include "Standin.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
 #include "StandinSession.h"
 #include "UserDefaults.h"
 #include "api/NQAPIClient.h"
@@ -82,21 +84,14 @@ private slots:
 
 private:
     QStringList pathsRequested();
-    QTemporaryDir m_home;
     standin::Standin m_standin;
 };
 
 void TestLogin::initTestCase()
 {
-    // A settings folder of this run's own: test mode alone shares one file with every other test process.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    UserDefaults::standard().clear();
+    TestSupport::useTestSettings();
     QVERIFY(m_standin.start());
-    AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
-    AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
-    AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
+    TestSupport::pointClientAt(m_standin);
 }
 
 void TestLogin::init()

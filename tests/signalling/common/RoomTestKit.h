@@ -5,6 +5,7 @@
 // delegate, panels and alert presenter that write every call they get into one log.
 
 #include "Standin.h"
+#include "TestSettings.h"
 #include "StandinRoom.h"
 #include "UserDefaults.h"
 #include "hub/VLMRoomAlertPresenter.h"
@@ -245,8 +246,7 @@ inline VLMSocketConnection::Timing fastTiming(int connectMs = 3000, int retryMs 
 inline void useTestSettings()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
-    QStandardPaths::setTestModeEnabled(true);
-    UserDefaults::standard().clear();
+    TestSupport::useTestSettings();
 }
 
 // Puts the hub back to its state between lives.
