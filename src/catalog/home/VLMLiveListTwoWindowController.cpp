@@ -5,16 +5,15 @@
 #include "lists/VLMLiveListTabs.h"
 #include "session/LiveLaunch.h"
 #include "session/PZSingleton.h"
+#include "ui/QDNumberField.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -39,10 +38,8 @@ VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 6, 8, 6);
-    m_searchTextField = new QLineEdit(this);
+    m_searchTextField = new QDNumberField(this);
     m_searchTextField->setPlaceholderText(QStringLiteral("请输入直播号"));
-    m_searchTextField->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_searchTextField));
     m_searchTextField->installEventFilter(this);
     auto *enter = new QPushButton(QStringLiteral("进入"), this);
     connect(enter, &QPushButton::clicked, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);

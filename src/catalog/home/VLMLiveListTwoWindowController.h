@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-class QLineEdit;
+class QDNumberField;
 class VLMLiveListTabs;
 
 class VLMLiveListTwoViewController : public QWidget, public VLMLiveListNowViewControllerDelegate {
@@ -22,7 +22,7 @@ public:
     void cellClickWithMode(const VLMLiveListCellModel &entry) override;
 
     [[nodiscard]] VLMLiveListTabs *tabView() const { return m_tabs; }
-    [[nodiscard]] QLineEdit *searchTextField() const { return m_searchTextField; }
+    [[nodiscard]] QDNumberField *searchTextField() const { return m_searchTextField; }
     [[nodiscard]] bool isDark() const { return m_dark; }
 
 protected:
@@ -31,7 +31,7 @@ protected:
 
 private:
     VLMLiveListTabs *m_tabs = nullptr;
-    QLineEdit *m_searchTextField = nullptr;
+    QDNumberField *m_searchTextField = nullptr;
     bool m_dark = false;
 };
 

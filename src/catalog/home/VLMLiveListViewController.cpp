@@ -2,9 +2,10 @@
 #include "home/VLMLiveListViewController.h"
 
 #include "lists/VLMLiveListTabs.h"
+#include "login/APPStepOne.h"
 #include "session/LiveLaunch.h"
 #include "session/PZSingleton.h"
-#include "session/SessionSteps.h"
+#include "ui/HNQProgressHUD.h"
 #include "widgets/RemoteImage.h"
 
 #include <QEvent>
@@ -14,14 +15,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kHeaderHeight = 60;
 constexpr int kAvatarSize = 48;
-constexpr int kErrorShownMs = 2000;
 
 VLMLiveListViewController::PageFactory &companyFactory()
 {
@@ -113,14 +112,6 @@ VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
     m_tabs = new VLMLiveListTabs(this, this);
     root->addWidget(m_tabs, 1);
 
-    m_message = new QLabel(this);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("background: rgba(100,100,100,230); color: white; "
-                                            "border-radius: 10px; padding: 12px;"));
-    m_message->hide();
-
     if (PZSingleton::getInstance()->getWebinarLiveDetail().has_value() && meetingFactory()) {
         m_customVC = meetingFactory()(this);
         pinPage(m_customVC);
@@ -134,16 +125,17 @@ VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
         updateUserInfo();
     } else {
         // A token refresh at start-up or a web launch leaves no user loaded: the post-login steps load it.
-        showMessage(QStringLiteral("加载中"), false);
+        HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
         QPointer<VLMLiveListViewController> self(this);
-        SessionSteps::runPostLoginSteps(this, [self](const QString &error) {
+        APPStepOne::create()->stepWithBlock([self](const std::optional<UserModel> &, const std::optional<CDNModel> &,
+                                                   const QString &, const std::optional<NQAPIError> &error) {
             if (!self)
                 return;
-            if (!error.isEmpty()) {
-                self->showMessage(error, true);
+            if (error) {
+                HNQProgressHUD::showError(error->description, self);
                 return;
             }
-            self->m_message->hide();
+            HNQProgressHUD::dismiss();
             self->updateUserInfo();
         });
     }
@@ -164,22 +156,6 @@ void VLMLiveListViewController::resizeEvent(QResizeEvent *event)
     for (QWidget *page : {m_companyVC, m_customVC})
         if (page)
             page->setGeometry(0, kHeaderHeight, width(), height() - kHeaderHeight);
-    m_message->setGeometry(width() / 2 - 120, height() / 2 - 40, 240, 80);
-}
-
-void VLMLiveListViewController::showMessage(const QString &text, bool isError)
-{
-    m_message->setText(text);
-    m_message->setGeometry(width() / 2 - 120, height() / 2 - 40, 240, 80);
-    m_message->raise();
-    m_message->show();
-    if (isError) {
-        QPointer<QLabel> message(m_message);
-        QTimer::singleShot(kErrorShownMs, m_message, [message, text] {
-            if (message && message->text() == text)
-                message->hide();
-        });
-    }
 }
 
 void VLMLiveListViewController::updateUserInfo()

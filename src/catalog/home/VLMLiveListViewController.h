@@ -50,7 +50,6 @@ public:
     [[nodiscard]] VLMLiveListTabs *tabView() const { return m_tabs; }
     [[nodiscard]] QLabel *nameLabel() const { return m_name; }
     [[nodiscard]] QLabel *companyLabel() const { return m_company; }
-    [[nodiscard]] QLabel *messageLabel() const { return m_message; }
     [[nodiscard]] QLineEdit *searchTF() const { return m_searchTF; }
     [[nodiscard]] QPushButton *enterLiveBtn() const { return m_enterLiveBtn; }
     [[nodiscard]] QPushButton *liveBtn() const { return m_liveBtn; }
@@ -66,7 +65,6 @@ protected:
 private:
     void applyLayout(const VLMLiveListRules::HomeModeLayout &layout);
     void pinPage(QWidget *page);
-    void showMessage(const QString &text, bool isError);
 
     VLMLiveListTabs *m_tabs = nullptr;
     QWidget *m_header = nullptr;
@@ -80,7 +78,6 @@ private:
     QWidget *m_searchBar = nullptr;
     QLineEdit *m_searchTF = nullptr;
     QPushButton *m_enterLiveBtn = nullptr;
-    QLabel *m_message = nullptr;
     QWidget *m_companyVC = nullptr;
     QWidget *m_customVC = nullptr;
     std::optional<VLMLiveListRules::HomeMode> m_mode;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "lists/VLMLiveListDataEngine.h"
 
-#include "net/ProvisionalApi.h"
-
-void VLMLiveListDataEngine::getLiveListWithControl(QObject *control, int status, ApiCompletion complete)
+std::shared_ptr<NQBaseDataEngine> VLMLiveListDataEngine::getLiveListWithControl(QObject *control, int status,
+                                                                                NQResponseBlock complete)
 {
-    ProvisionalApi::post(control, QStringLiteral("/desktop/v1/livelist"),
-                         {{QStringLiteral("live_status"), status}}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/desktop/v1/livelist"),
+                                                    {{QStringLiteral("live_status"), status}},
+                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
 }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-#include "net/ApiResult.h"
-
-class QObject;
+#include "api/NQBaseDataEngine.h"
 
 class VLMLiveListDataEngine {
 public:
@@ -11,5 +9,6 @@ public:
 
     // POST "/desktop/v1/livelist" with "live_status" (1 upcoming, 2 on air). Shows nothing on failure; the
     // call is cancelled when `control` goes away.
-    static void getLiveListWithControl(QObject *control, int status, ApiCompletion complete);
+    static std::shared_ptr<NQBaseDataEngine> getLiveListWithControl(QObject *control, int status,
+                                                                    NQResponseBlock complete);
 };

@@ -4,7 +4,8 @@
 #include "lists/VLMLiveListDataEngine.h"
 #include "lists/VLMLiveListNowTableCellView.h"
 #include "lists/VLMLiveListRules.h"
-#include "widgets/BusyOverlay.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/ToastHUD.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -25,7 +26,6 @@ VLMLiveListNowViewController::VLMLiveListNowViewController(int liveStatus,
     m_table->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
     layout->addWidget(m_table);
     connect(m_table, &QListWidget::itemSelectionChanged, this, &VLMLiveListNowViewController::onSelectionChanged);
-    m_busy = new BusyOverlay(this);
     getLivelistWithStatus(m_liveStatus);
 }
 
@@ -38,18 +38,23 @@ void VLMLiveListNowViewController::getLivelistWithStatus(int status)
 {
     m_dataAry.clear();
     reloadTable();
-    m_busy->showOver();
+    // One spinner per list, replaced by each load.
+    if (m_busy)
+        m_busy->hideAnimated(false);
+    m_busy = ToastHUD::showMessage(QString(), this);
     m_loading = true;
     // Only the reply of the latest load fills the list; an older one that arrives late is dropped.
     const quint64 generation = ++m_generation;
-    VLMLiveListDataEngine::getLiveListWithControl(this, status, [this, generation](const ApiResult &result) {
+    VLMLiveListDataEngine::getLiveListWithControl(this, status, [this, generation](const QJsonObject &reply,
+                                                                                   const std::optional<NQAPIError> &error) {
         if (generation != m_generation)
             return;
         m_loading = false;
-        m_busy->hideOverlay();
-        if (result.failed)
-            qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(result.errorText));
-        m_dataAry = result.failed ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(result.reply);
+        if (m_busy)
+            m_busy->hideAnimated(true);
+        if (error)
+            qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(error->description));
+        m_dataAry = error ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(reply);
         reloadTable();
         if (m_delegate)
             m_delegate->dataDidLoadComplete();

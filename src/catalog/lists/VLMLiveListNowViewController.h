@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class BusyOverlay;
+class ProgressOverlay;
 class QListWidget;
 
 class VLMLiveListNowViewControllerDelegate {
@@ -48,7 +48,7 @@ private:
     VLMLiveListNowViewControllerDelegate *m_delegate;
     QList<VLMLiveListCellModel> m_dataAry;
     QListWidget *m_table = nullptr;
-    BusyOverlay *m_busy = nullptr;
+    QPointer<ProgressOverlay> m_busy;
     quint64 m_generation = 0;
     bool m_loading = false;
 };

@@ -3,9 +3,10 @@
 
 #include "app/KeepDisplayAwake.h"
 #include "app/VLMAppUpdateDataEngine.h"
+#include "login/VLMDeviceInfoDataEngine.h"
 #include "login/VLMLoginWindowController.h"
+#include "login/VLMRefreshtokenDataEngine.h"
 #include "session/PZSingleton.h"
-#include "session/SessionSteps.h"
 #include "settings/AppSettings.h"
 
 #include <QAction>
@@ -112,7 +113,7 @@ void AppDelegate::applicationDidFinishLaunching()
             self->chooseFirstWindow();
     });
     checkupdateForApple();
-    SessionSteps::reportDevice(this);
+    VLMDeviceInfoDataEngine::reportDeviceInfo(this);
     addStatusBarItem();
     if (!m_displayAwake) {
         m_displayAwake = new KeepDisplayAwake(this);
@@ -133,9 +134,19 @@ void AppDelegate::chooseFirstWindow()
         return;
     }
     QPointer<AppDelegate> self(this);
-    SessionSteps::refreshTokens(this, session->getRefreshtoken(), [self](bool ok) {
+    VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(
+        session->getRefreshtoken(), this, [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
         if (!self)
             return;
+        // On success both tokens of the reply replace the stored pair; a reply without an access token counts as
+        // a failure, so that the list window never opens without a session.
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        const QString access = data.value(QStringLiteral("user_access_token")).toString();
+        const bool ok = !error && !access.isEmpty();
+        if (ok) {
+            PZSingleton::getInstance()->setAccesstoken(access);
+            PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+        }
         emit self->startChoiceMade(ok ? QStringLiteral("list") : QStringLiteral("login"));
         if (ok)
             self->launchLiveListWindowController();
@@ -179,11 +190,12 @@ void AppDelegate::checkupdateForApple()
 {
     const QString local = localVersion();
     QPointer<AppDelegate> self(this);
-    VLMAppUpdateDataEngine::forAppStoreControl(this, [self, local](const ApiResult &result) {
+    VLMAppUpdateDataEngine::forAppStoreControl(this, [self, local](const QJsonObject &reply,
+                                                                   const std::optional<NQAPIError> &) {
         // The store's reply has no "code", so it always arrives as an error; its body is read all the same.
         if (!self)
             return;
-        const auto decision = VLMAppUpdateDataEngine::decideStoreReply(result.reply, local);
+        const auto decision = VLMAppUpdateDataEngine::decideStoreReply(reply, local);
         if (decision.askOwnEndpoint)
             self->checkupdateForOrvane();
         else if (decision.prompt)
@@ -195,10 +207,10 @@ void AppDelegate::checkupdateForOrvane()
 {
     const QString local = localVersion();
     QPointer<AppDelegate> self(this);
-    VLMAppUpdateDataEngine::control(this, [self, local](const ApiResult &result) {
+    VLMAppUpdateDataEngine::control(this, [self, local](const QJsonObject &reply, const std::optional<NQAPIError> &) {
         if (!self)
             return;
-        if (const auto url = VLMAppUpdateDataEngine::decideOwnReply(result.reply, local))
+        if (const auto url = VLMAppUpdateDataEngine::decideOwnReply(reply, local))
             self->newAppTipsWithURL(*url);
     });
 }

@@ -2,24 +2,27 @@
 #include "app/VLMAppUpdateDataEngine.h"
 
 #include "app/VersionCompare.h"
-#include "net/ProvisionalApi.h"
 #include "settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 
-void VLMAppUpdateDataEngine::forAppStoreControl(QObject *control, ApiCompletion complete)
+std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::forAppStoreControl(QObject *control,
+                                                                           NQResponseBlock complete)
 {
-    ProvisionalApi::get(control, AppSettings::value(AppSettings::kStoreLookupUrl), false, std::move(complete));
+    // The request builder recognises this exact URL and adds no common parameters to it.
+    return NQBaseDataEngine::callAPIWithServiceType(control, 0, AppSettings::value(AppSettings::kStoreLookupUrl), {},
+                                                    NQAPIBaseRequestDataModel::Get, 0, {}, std::move(complete));
 }
 
-void VLMAppUpdateDataEngine::control(QObject *control, ApiCompletion complete)
+std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::control(QObject *control, NQResponseBlock complete)
 {
     QString id = QCoreApplication::organizationDomain();
     if (id.isEmpty())
         id = QStringLiteral("com.velmora.desktop");
-    ProvisionalApi::get(control, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id, true,
-                        std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(
+        control, 0, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id, {},
+        NQAPIBaseRequestDataModel::Get, 0, {}, std::move(complete));
 }
 
 std::optional<QUrl> VLMAppUpdateDataEngine::safeUpdateUrl(const QString &text)

@@ -4,20 +4,20 @@
 // The update check's two sources: the store's lookup service (a setting) and the product's own version endpoint
 // on the web site. Both are GET calls that show nothing on failure.
 
-#include "net/ApiResult.h"
+#include "api/NQBaseDataEngine.h"
 
 #include <QUrl>
 
 #include <optional>
 
-class QObject;
-
 class VLMAppUpdateDataEngine {
 public:
     VLMAppUpdateDataEngine() = delete;
 
-    static void forAppStoreControl(QObject *control, ApiCompletion complete);
-    static void control(QObject *control, ApiCompletion complete);
+    // GET the store lookup URL (a setting) as it is: no common parameters.
+    static std::shared_ptr<NQBaseDataEngine> forAppStoreControl(QObject *control, NQResponseBlock complete);
+    // GET the web site's "/api/v1/app/" followed by the application's bundle identifier.
+    static std::shared_ptr<NQBaseDataEngine> control(QObject *control, NQResponseBlock complete);
 
     // What a store lookup reply means for a local version.
     struct StoreDecision {

@@ -2,10 +2,12 @@
 #include "login/VLMLoginCompletion.h"
 
 #include "app/AppDelegate.h"
+#include "login/APPStepOne.h"
+#include "login/VLMDeviceInfoDataEngine.h"
 #include "login/VLMLoginWindowController.h"
 #include "session/PZSingleton.h"
-#include "session/SessionSteps.h"
-#include "widgets/BusyOverlay.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/ToastHUD.h"
 
 #include "UserDefaults.h"
 
@@ -29,31 +31,36 @@ bool storeSession(const QJsonObject &data, QObject *owner)
     session->setAccesstoken(access);
     session->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
     UserDefaults::standard().setValue(QStringLiteral("user_id"), user->user_id);
-    SessionSteps::reportDevice(owner);
+    VLMDeviceInfoDataEngine::reportDeviceInfo(owner);
     return true;
 }
 
 void finishWithPostLoginSteps(QWidget *tabView, QWidget *loginWindow)
 {
-    auto *spinner = new BusyOverlay(tabView);
-    spinner->showOver();
+    QPointer<ProgressOverlay> overlay(ToastHUD::showMessage(QString(), tabView));
     QPointer<QWidget> window(loginWindow);
-    QPointer<BusyOverlay> overlay(spinner);
-    SessionSteps::runPostLoginSteps(tabView, [window, overlay](const QString &error) {
+    APPStepOne::create()->stepWithBlock([window, overlay](const std::optional<UserModel> &,
+                                                          const std::optional<CDNModel> &, const QString &,
+                                                          const std::optional<NQAPIError> &error) {
         if (overlay)
-            overlay->deleteLater();
-        if (!error.isEmpty()) {
-            auto *sheet = new QMessageBox(QMessageBox::Warning, error, QString(), QMessageBox::NoButton, window);
+            overlay->hideAnimated(true);
+        if (error) {
+            auto *sheet = new QMessageBox(QMessageBox::Warning, error->description, QString(), QMessageBox::NoButton,
+                                          window);
             sheet->setTextFormat(Qt::PlainText);
             sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
             sheet->setAttribute(Qt::WA_DeleteOnClose);
             sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-            QObject::connect(sheet, &QMessageBox::finished, [] { AppDelegate::shared()->terminate(); });
+            QObject::connect(sheet, &QMessageBox::finished, [] {
+                if (AppDelegate *app = AppDelegate::shared())
+                    app->terminate();
+            });
             sheet->open();
             return;
         }
         PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
-        AppDelegate::shared()->launchLiveListWindowController();
+        if (AppDelegate *app = AppDelegate::shared())
+            app->launchLiveListWindowController();
         if (auto *login = qobject_cast<VLMLoginWindowController *>(window))
             login->closeFromProgram();
     });

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "login/VLMLoginDataEngine.h"
 
-#include "net/ProvisionalApi.h"
-
 QString VLMLoginDataEngine::qrLoginTitle()
 {
     return QStringLiteral("Velmora Mac版");
 }
 
-void VLMLoginDataEngine::getQRImageWithControl(QObject *control, ApiCompletion complete)
+std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::getQRImageWithControl(QObject *control,
+                                                                            NQResponseBlock complete)
 {
-    ProvisionalApi::post(control, QStringLiteral("/api/v1/qrcodefetch"), {{QStringLiteral("title"), qrLoginTitle()}},
-                         std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/qrcodefetch"),
+                                                    {{QStringLiteral("title"), qrLoginTitle()}},
+                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
 }
 
-void VLMLoginDataEngine::checkQRStatusWithControl(QObject *control, const QString &qrcodeToken,
-                                                  ApiCompletion complete)
+std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::checkQRStatusWithControl(QObject *control,
+                                                                               const QString &qrcodeToken,
+                                                                               NQResponseBlock complete)
 {
-    ProvisionalApi::post(control, QStringLiteral("/api/v1/qrcodecheck"),
-                         {{QStringLiteral("oauth_qrcode_token"), qrcodeToken}}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/qrcodecheck"),
+                                                    {{QStringLiteral("oauth_qrcode_token"), qrcodeToken}},
+                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
 }

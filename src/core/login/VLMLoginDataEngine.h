@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The QR-code login endpoints. Both show nothing on failure (the login screen shows its own errors) and are
-// cancelled when `control` goes away.
+// The QR-code login endpoints: form POSTs to the environment's API base. Both show nothing on failure (the login
+// screen shows its own errors) and are cancelled when `control` goes away.
 
-#include "net/ApiResult.h"
-
-class QObject;
+#include "api/NQBaseDataEngine.h"
 
 class VLMLoginDataEngine {
 public:
@@ -16,7 +14,8 @@ public:
     static QString qrLoginTitle();
 
     // POST "/api/v1/qrcodefetch": data.qrcode_base64, data.oauth_qrcode_token, data.oauth_qrcode_token_expire.
-    static void getQRImageWithControl(QObject *control, ApiCompletion complete);
+    static std::shared_ptr<NQBaseDataEngine> getQRImageWithControl(QObject *control, NQResponseBlock complete);
     // POST "/api/v1/qrcodecheck": data.user_detail, data.user_access_token, data.user_refresh_token, data.status.
-    static void checkQRStatusWithControl(QObject *control, const QString &qrcodeToken, ApiCompletion complete);
+    static std::shared_ptr<NQBaseDataEngine> checkQRStatusWithControl(QObject *control, const QString &qrcodeToken,
+                                                                      NQResponseBlock complete);
 };

@@ -4,8 +4,8 @@
 #include "app/AppDelegate.h"
 #include "login/VLMLoginCompletion.h"
 #include "login/VLMLoginDataEngine.h"
-#include "net/ApiResult.h"
 #include "session/PZSingleton.h"
+#include "ui/ToastHUD.h"
 
 #include <QHash>
 #include <QLabel>
@@ -45,10 +45,6 @@ VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent)
     m_countdownLabel->setAlignment(Qt::AlignCenter);
     m_countdownLabel->setStyleSheet(QStringLiteral("color: rgb(130,130,130);"));
     layout->addWidget(m_countdownLabel);
-    m_loading = new QLabel(QStringLiteral("加载中"), this);
-    m_loading->setAlignment(Qt::AlignCenter);
-    m_loading->setStyleSheet(QStringLiteral("background: rgba(0,0,0,90); color: white;"));
-    m_loading->hide();
 }
 
 bool VLMLoginQRCodeViewController::loginWindowVisible() const
@@ -56,36 +52,30 @@ bool VLMLoginQRCodeViewController::loginWindowVisible() const
     return window()->isVisible();
 }
 
-void VLMLoginQRCodeViewController::showLoading(bool on)
-{
-    m_loading->setGeometry(rect());
-    m_loading->raise();
-    m_loading->setVisible(on);
-}
-
 void VLMLoginQRCodeViewController::getQRImage()
 {
     if (m_fetching || m_completed)
         return;
-    showLoading(true);
+    ToastHUD::showMessage(QStringLiteral("加载中"), this);
     m_qrStatusLabel->setText(QStringLiteral("等待扫描"));
     m_fetching = true;
-    VLMLoginDataEngine::getQRImageWithControl(this, [this](const ApiResult &r) { onQRImage(r); });
+    VLMLoginDataEngine::getQRImageWithControl(
+        this, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) { onQRImage(reply, error); });
 }
 
-void VLMLoginQRCodeViewController::onQRImage(const ApiResult &result)
+void VLMLoginQRCodeViewController::onQRImage(const QJsonObject &reply, const std::optional<NQAPIError> &error)
 {
     m_fetching = false;
-    showLoading(false);
+    ToastHUD::hideHUDForView(this);
     if (!loginWindowVisible()) {
         stopAll();
         return;
     }
-    if (result.failed) {
-        PZSingleton::showAlertWithContent(result.errorText, window());
+    if (error) {
+        PZSingleton::showAlertWithContent(error->description, window());
         return;
     }
-    const QJsonObject data = result.data();
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     m_qrToken = data.value(QStringLiteral("oauth_qrcode_token")).toString();
     m_qrTokenExprie = data.value(QStringLiteral("oauth_qrcode_token_expire")).toVariant().toLongLong();
     QString base64 = data.value(QStringLiteral("qrcode_base64")).toString();
@@ -136,19 +126,21 @@ void VLMLoginQRCodeViewController::checkQRStatus()
     if (m_polling || m_completed || m_qrToken.isEmpty())
         return;
     m_polling = true;
-    VLMLoginDataEngine::checkQRStatusWithControl(this, m_qrToken, [this](const ApiResult &r) { onQRStatus(r); });
+    VLMLoginDataEngine::checkQRStatusWithControl(
+        this, m_qrToken,
+        [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) { onQRStatus(reply, error); });
 }
 
-void VLMLoginQRCodeViewController::onQRStatus(const ApiResult &result)
+void VLMLoginQRCodeViewController::onQRStatus(const QJsonObject &reply, const std::optional<NQAPIError> &error)
 {
     m_polling = false;
     if (!loginWindowVisible()) {
         stopAll();
         return;
     }
-    if (result.failed || m_completed)
+    if (error || m_completed)
         return;
-    const QJsonObject data = result.data();
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("user_detail")).isObject()) {
         if (!VLMLoginCompletion::storeSession(data, this))
             return;

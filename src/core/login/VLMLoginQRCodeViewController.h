@@ -5,12 +5,13 @@
 // state every 2 s and, once a phone has confirmed it, finishes the login. At most one fetch and one poll are in
 // flight at a time, and the login completion runs once.
 
+#include "api/NQAPIBaseRequestDataModel.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 #include <QTimer>
-struct ApiResult;
 
 class VLMLoginQRCodeViewController : public QWidget {
     Q_OBJECT
@@ -46,15 +47,13 @@ signals:
     void loginCompleted();
 
 private:
-    void onQRImage(const ApiResult &result);
-    void onQRStatus(const ApiResult &result);
+    void onQRImage(const QJsonObject &reply, const std::optional<NQAPIError> &error);
+    void onQRStatus(const QJsonObject &reply, const std::optional<NQAPIError> &error);
     [[nodiscard]] bool loginWindowVisible() const;
-    void showLoading(bool on);
 
     QLabel *m_qrImageView = nullptr;
     QLabel *m_qrStatusLabel = nullptr;
     QLabel *m_countdownLabel = nullptr;
-    QLabel *m_loading = nullptr;
     QPointer<QTimer> m_checkQRStatusTimer;
     QPointer<QTimer> m_countdownTimer;
     QString m_qrToken;

@@ -11,6 +11,7 @@
 #include "session/LiveLaunch.h"
 #include "session/PZSingleton.h"
 #include "settings/AppSettings.h"
+#include "ui/QDNumberField.h"
 
 #include "Standin.h"
 #include "UserDefaults.h"
@@ -67,6 +68,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         UserDefaults::standard().clear();
         QVERIFY(m_standin.start());
+        AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
+        AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
         AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
     }

@@ -48,33 +48,19 @@ private slots:
         UserDefaults::standard().clear();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
         QVERIFY(m_standin.start());
+        // The client talks to the stand-in the documented way: the custom environment and every fixed host.
+        AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
+        AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
         AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
         AppSettings::setValue(AppSettings::kWebSite, m_standin.baseUrl());
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
+        // The store and the product's version endpoint are outside the API the stand-in plays.
         auto &http = m_standin.http();
         http.route(QStringLiteral("/store/lookup"), [](const standin::Request &) {
             return standin::Reply::json({{QStringLiteral("results"), QJsonArray()}});
         });
         http.route(QStringLiteral("/api/v1/app/"), [](const standin::Request &) {
             return standin::Standin::ok(QJsonObject{{QStringLiteral("version"), QStringLiteral("2.3.9")}});
-        });
-        // The session endpoints the start-up and the login completion call.
-        http.route(QStringLiteral("/api/v1/devices"), [](const standin::Request &) { return standin::Standin::ok(); });
-        http.route(QStringLiteral("/api/v1/refreshtoken"), [this](const standin::Request &r) {
-            const auto user = m_standin.userForRefreshToken(r.param(QStringLiteral("user_refresh_token")));
-            if (!user)
-                return standin::Standin::error(401, QStringLiteral("请重新登录"));
-            const auto t = m_standin.issueTokens(*user);
-            return standin::Standin::ok(QJsonObject{{QStringLiteral("user_access_token"), t.access},
-                                                    {QStringLiteral("user_refresh_token"), t.refresh}});
-        });
-        http.route(QStringLiteral("/api/v1/userview"), [this](const standin::Request &r) {
-            const auto user = m_standin.caller(r);
-            if (!user)
-                return standin::Standin::error(401, QStringLiteral("请重新登录"));
-            QJsonObject u = *m_standin.user(*user);
-            u.remove(QStringLiteral("password"));
-            return standin::Standin::ok(u);
         });
     }
 
@@ -219,13 +205,8 @@ private slots:
         QTRY_VERIFY(delegate.livelistWindowC());
         QTRY_VERIFY(!delegate.loginWindowVC()->isVisible());
         auto *home = qobject_cast<VLMliveListWindownController *>(delegate.livelistWindowC());
-        // A first load can fail on a reused connection (known, see the report); a refresh then shows the lives.
-        for (int attempt = 0; attempt < 3 && home->listVC()->tabView()->nowlistVC()->dataAry().isEmpty(); ++attempt) {
-            QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
-            if (home->listVC()->tabView()->nowlistVC()->dataAry().isEmpty())
-                home->listVC()->refreshBtnClick();
-            QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
-        }
+        // The first load shows the stand-in's lives: no refresh is needed.
+        QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
         QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->tableView()->count(), 3);
         QCOMPARE(home->listVC()->nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/userview")).isEmpty());
