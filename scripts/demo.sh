@@ -32,6 +32,8 @@ export XDG_CONFIG_HOME="$run/config"
 mkdir -p "$XDG_CONFIG_HOME/velmora"
 cat >"$XDG_CONFIG_HOME/velmora/defaults.ini" <<INI
 [settings]
+apiEnvironment=custom
+customApiBaseUrl=$base
 productionApiHost=$base
 sandboxApiHost=$base
 webSite=$base
