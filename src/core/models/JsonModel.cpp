@@ -15,7 +15,10 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-bool read(const QJsonValue &v, QString &out)
+namespace {
+// Text fields take texts as they are, numbers as their decimal text and true/false as "1"/"0".
+template <class Value>
+bool readText(const Value &v, QString &out)
 {
     switch (v.type()) {
     case QJsonValue::String:
@@ -31,22 +34,16 @@ bool read(const QJsonValue &v, QString &out)
         return false;
     }
 }
+} // namespace
+
+bool read(const QJsonValue &v, QString &out)
+{
+    return readText(v, out);
+}
 
 bool read(QJsonValueConstRef v, QString &out)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        out = v.toString();
-        return true;
-    case QJsonValue::Double:
-        out = numberText(v.toDouble());
-        return true;
-    case QJsonValue::Bool:
-        out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        return true;
-    default:
-        return false;
-    }
+    return readText(v, out);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // request carries, reply handling and its error paths, cancelling with the owner, uploads and error display.
 
 #include "Standin.h"
+#include "ApiRecorder.h"
 #include "TestSettings.h"
 #include "UserDefaults.h"
 #include "api/NQAPIClient.h"
@@ -22,20 +23,8 @@
 
 namespace {
 
-struct Outcome {
-    int calls = 0;
-    QJsonObject reply;
-    std::optional<NQAPIError> error;
-};
-
-NQResponseBlock recorder(const std::shared_ptr<Outcome> &outcome)
-{
-    return [outcome](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        ++outcome->calls;
-        outcome->reply = reply;
-        outcome->error = error;
-    };
-}
+using TestSupport::Outcome;
+using TestSupport::recorder;
 
 QStringList g_log;
 void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)

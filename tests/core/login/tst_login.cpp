@@ -3,6 +3,7 @@
 
 #include "Standin.h"
 #include "StandinSupport.h"
+#include "ApiRecorder.h"
 #include "TestSettings.h"
 #include "StandinSession.h"
 #include "UserDefaults.h"
@@ -45,20 +46,8 @@ std::shared_ptr<ChainOutcome> runChain()
     return outcome;
 }
 
-struct Outcome {
-    int calls = 0;
-    QJsonObject reply;
-    std::optional<NQAPIError> error;
-};
-
-NQResponseBlock recorder(const std::shared_ptr<Outcome> &outcome)
-{
-    return [outcome](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        ++outcome->calls;
-        outcome->reply = reply;
-        outcome->error = error;
-    };
-}
+using TestSupport::Outcome;
+using TestSupport::recorder;
 
 const QString kTimestamp = QStringLiteral("/api/v1/server/timestamp");
 const QString kUserview = QStringLiteral("/api/v1/userview");
