@@ -5,6 +5,7 @@
 // delegate, panels and alert presenter that write every call they get into one log.
 
 #include "Standin.h"
+#include "StandinSupport.h"
 #include "TestSettings.h"
 #include "StandinRoom.h"
 #include "UserDefaults.h"
@@ -247,6 +248,17 @@ inline void useTestSettings()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
     TestSupport::useTestSettings();
+}
+
+// Settings of this run, the stand-in started and the client pointed at it; the stand-in's room server, or null
+// when the stand-in could not start.
+inline standin::StandinRoom *startRoomStandin(standin::Standin &standin)
+{
+    useTestSettings();
+    if (!standin.start())
+        return nullptr;
+    TestSupport::pointClientAt(standin);
+    return standin::StandinRoom::of(standin);
 }
 
 // Puts the hub back to its state between lives.

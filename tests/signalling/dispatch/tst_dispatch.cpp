@@ -65,10 +65,8 @@ private:
 private slots:
     void initTestCase()
     {
-        useTestSettings();
-        QVERIFY(m_standin.start());
-        m_room = standin::StandinRoom::of(m_standin);
-        AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(m_standin.port()));
+        m_room = startRoomStandin(m_standin);
+        QVERIFY(m_room);
         auto presenter = std::make_unique<RecordingPresenter>(m_log);
         m_presenter = presenter.get();
         hub()->setAlertPresenter(std::move(presenter));

@@ -89,9 +89,8 @@ private:
 private slots:
     void initTestCase()
     {
-        useTestSettings();
-        QVERIFY(m_standin.start());
-        m_room = standin::StandinRoom::of(m_standin);
+        m_room = startRoomStandin(m_standin);
+        QVERIFY(m_room);
     }
     void init() { m_room->reset(); }
 
