@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppDelegate.h"
 
+#include "CredentialStore.h"
+
 #include "app/KeepDisplayAwake.h"
 #include "app/VLMAppUpdateDataEngine.h"
 #include "login/VLMDeviceInfoDataEngine.h"
@@ -19,8 +21,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
+
+constexpr int kQuitWaitForStoreMs = 3000;
 
 QPointer<AppDelegate> &sharedDelegate()
 {
@@ -303,7 +308,15 @@ void AppDelegate::quitNow()
     // Only now is quitting certain; a cancelled quit must not have closed any sheet.
     m_quitting = true;
     emit exitVelmora();
-    QCoreApplication::quit();
+    // A token written just before (a login, a refresh) is still on its way to the credential store: let it land
+    // first, within a bound, so the next start finds the session.
+    CredentialStore &store = PZSingleton::getInstance()->credentialStore();
+    if (!store.hasPendingJobs()) {
+        QCoreApplication::quit();
+        return;
+    }
+    connect(&store, &CredentialStore::pendingJobsFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QTimer::singleShot(kQuitWaitForStoreMs, qApp, &QCoreApplication::quit);
 }
 
 void AppDelegate::launchLoginWindowController()

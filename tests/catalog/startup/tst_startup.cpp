@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Start-up and QR-code login end to end against the stand-in: the first window for each stored state, the update
 // decisions, and a QR login from code to the home window showing the stand-in's lives.
+#include "CredentialStore.h"
 #include "app/AppDelegate.h"
 #include "app/KeepDisplayAwake.h"
 #include "app/VLMAppUpdateDataEngine.h"
@@ -26,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -228,6 +230,25 @@ private slots:
         QVERIFY(!qr->isPolling() && !qr->isCountingDown());
         QVERIFY(qr->qrImageView()->pixmap().isNull());
         window.closeFromProgram();
+    }
+
+    // Quitting right after a login must not lose the token on its way to the credential store.
+    void quitWaitsForTheTokenToBeStored()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(QStringLiteral("token-written-just-before-quitting"));
+        QVERIFY(session->credentialStore().hasPendingJobs());
+        AppDelegate delegate;
+        QTimer::singleShot(0, &delegate, &AppDelegate::terminate);
+        QCoreApplication::exec(); // the application's own loop, ended by the quit
+        QVERIFY(!session->credentialStore().hasPendingJobs());
+
+        CredentialStore reread(CredentialStore::defaultServiceName());
+        bool loaded = false;
+        reread.load({QStringLiteral("Accesstoken")}, [&] { loaded = true; });
+        QTRY_VERIFY(loaded);
+        QCOMPARE(reread.value(QStringLiteral("Accesstoken")).value_or(QString()),
+                 QStringLiteral("token-written-just-before-quitting"));
     }
 
 private:
