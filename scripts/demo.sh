@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Runs the client against the local stand-in: builds if needed, starts the stand-in on a free port, points the
 # client's settings at it (in a private settings folder, so a real installation is left alone) and starts the
-# client. Log in by "scanning" the QR code with the command this script prints.
+# client. Log in by "scanning" the QR code with the command this script prints, or let the script scan it:
+#   bash scripts/demo.sh --scan-as 10001
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage="usage: bash scripts/demo.sh [--scan-as USER_ID]   (USER_ID: a demo user, for example 10001)"
+scan_as=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scan-as) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+               scan_as=$2; shift 2
+               [[ "$scan_as" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; } ;;
+    -h|--help) echo "$usage"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; echo "$usage" >&2; exit 2 ;;
+  esac
+done
+
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 if [ ! -x "$build/src/app/velmora" ] || [ ! -x "$build/tools/standin/velmora-standin" ]; then
@@ -13,7 +27,12 @@ cmake --build "$build" --target velmora velmora-standin
 
 run=$(mktemp -d)
 standin_pid=""
-cleanup() { [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null || true; rm -rf "$run"; }
+scanner_pid=""
+cleanup() {
+  [ -n "$scanner_pid" ] && kill "$scanner_pid" 2>/dev/null || true
+  [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null || true
+  rm -rf "$run"
+}
 trap cleanup EXIT
 
 "$build/tools/standin/velmora-standin" --port 0 >"$run/standin.out" 2>"$run/standin.log" &
@@ -43,9 +62,26 @@ INI
 
 echo "stand-in: $base"
 echo
-echo "The login window shows a QR code. To scan it as the demo host (王主播), run in another terminal:"
-echo "    curl -s '$base/__admin/qr/scan?user_id=10001'"
-echo "(user_id 10005 is a viewer without a company; add &status=scanned to see the scanned state first.)"
+if [ -n "$scan_as" ]; then
+  echo "The QR code is scanned as demo user $scan_as as soon as the login window shows it."
+  # The phone's part: retried until the client has fetched a code (the stand-in answers 404 before that).
+  (
+    for _ in $(seq 1 600); do
+      if curl -sfG "$base/__admin/qr/scan" --data-urlencode "user_id=$scan_as" 2>/dev/null | grep -q '"code":200'; then
+        echo "scanned as demo user $scan_as"
+        exit 0
+      fi
+      sleep 0.5
+    done
+    echo "no QR code to scan appeared within five minutes"
+  ) &
+  scanner_pid=$!
+else
+  echo "The login window shows a QR code. To scan it as the demo host (王主播), run in another terminal:"
+  echo "    curl -s '$base/__admin/qr/scan?user_id=10001'"
+  echo "(user_id 10005 is a viewer without a company; add &status=scanned to see the scanned state first.)"
+  echo "Or start the demo with --scan-as 10001 to have it scanned for you."
+fi
 echo
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates curl
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-webengine-dev qt6-webchannel-dev
   qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qtkeychain-qt6-dev
   libqrencode-dev libicu-dev libgl-dev libxkbcommon-dev libbenchmark-dev

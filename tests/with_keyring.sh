@@ -19,7 +19,8 @@ dbus-run-session -- sh -c '
   i=0; pid=$(owner_pid)
   while [ -z "$pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); pid=$(owner_pid); done
   [ -n "$pid" ] || { echo "with_keyring: secret service did not start" >&2; exit 1; }
-  rc=0; "$@" || rc=$?
+  # The tests may stop and resume it to play a credential store that does not answer.
+  rc=0; VELMORA_TEST_SECRETS_PID=$pid "$@" || rc=$?
   kill "$pid" 2>/dev/null || true
   exit $rc' sh "$@" || rc=$?
 exit $rc

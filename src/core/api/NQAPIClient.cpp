@@ -21,6 +21,13 @@ QString urlWithoutQuery(const QUrl &url)
     return copy.toString();
 }
 
+// Whether a reply says it is JSON: the media types a JSON reply comes with, parameters such as the charset aside.
+bool isJsonContentType(const QByteArray &header)
+{
+    const QByteArray type = header.split(';').constFirst().trimmed().toLower();
+    return type == "application/json" || type == "text/json" || type == "text/javascript";
+}
+
 } // namespace
 
 NQAPIClient *NQAPIClient::sharedInstance()
@@ -168,6 +175,11 @@ void NQAPIClient::taskFinished(quint64 requestID)
                                                      ? QNetworkReply::TimeoutError
                                                      : reply->error();
         transport = NQAPIError{-static_cast<int>(kind), NQAPIResponseErrorHandler::networkErrorText(), {}, url};
+    } else if (!body.isEmpty() && !isJsonContentType(reply->rawHeader("Content-Type"))) {
+        // A reply that does not say it is JSON is not read as JSON, even when its body would parse.
+        replyValue = QJsonValue();
+        transport = NQAPIError{NQAPIResponseErrorHandler::kNotJsonCode, NQAPIResponseErrorHandler::networkErrorText(),
+                               {}, url};
     }
     deliver(std::move(task), url, replyValue, transport);
 }

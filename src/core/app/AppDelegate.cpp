@@ -23,9 +23,13 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 constexpr int kQuitWaitForStoreMs = 3000;
+// How long the update check and the device report wait for the stored tokens before they go out without them.
+constexpr int kReportsWaitForStoreMs = 5000;
 
 QPointer<AppDelegate> &sharedDelegate()
 {
@@ -111,14 +115,24 @@ void AppDelegate::handleURLEvent(const QString &link)
 void AppDelegate::applicationDidFinishLaunching()
 {
     customAppMenu();
-    // The stored tokens are read before the first window is chosen; the other steps do not wait for them.
+    // The stored tokens are read before the first window is chosen, and before the update check and the device
+    // report go out, which carry the access token. Those two wait only so long for a store that does not answer.
     QPointer<AppDelegate> self(this);
-    PZSingleton::getInstance()->loadStoredTokens([self] {
-        if (self)
-            self->chooseFirstWindow();
+    auto reportsSent = std::make_shared<bool>(false);
+    auto sendReports = [self, reportsSent] {
+        if (!self || *reportsSent)
+            return;
+        *reportsSent = true;
+        self->checkupdateForApple();
+        VLMDeviceInfoDataEngine::reportDeviceInfo(self);
+    };
+    PZSingleton::getInstance()->loadStoredTokens([self, sendReports] {
+        if (!self)
+            return;
+        self->chooseFirstWindow();
+        sendReports();
     });
-    checkupdateForApple();
-    VLMDeviceInfoDataEngine::reportDeviceInfo(this);
+    QTimer::singleShot(kReportsWaitForStoreMs, this, sendReports);
     addStatusBarItem();
     if (!m_displayAwake) {
         m_displayAwake = new KeepDisplayAwake(this);

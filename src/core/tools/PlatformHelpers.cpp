@@ -11,6 +11,8 @@ namespace {
 // Dynamic property holding the widget's named style-sheet groups, in the order they were first set.
 constexpr char kFragmentKeysProperty[] = "velmoraStyleFragmentKeys";
 constexpr char kFragmentPrefix[] = "velmoraStyleFragment_";
+// The text the groups last added to the end of the widget's style sheet.
+constexpr char kComposedProperty[] = "velmoraStyleFragmentsComposed";
 
 QString cssColor(const QColor &color)
 {
@@ -87,7 +89,23 @@ void setStyleFragment(QWidget *widget, const QString &key, const QString &declar
         if (!part.isEmpty())
             sheet.append(part);
     }
-    widget->setStyleSheet(sheet.join(QLatin1Char(' ')));
+    // The rest of the widget's sheet, set by anyone else, stays: only what the groups added last time is replaced.
+    QString own = widget->styleSheet();
+    const QString composedBefore = widget->property(kComposedProperty).toString();
+    if (!composedBefore.isEmpty() && own.endsWith(composedBefore))
+        own.chop(composedBefore.size());
+    own = own.trimmed();
+    QString composed = sheet.join(QLatin1Char(' '));
+    if (!own.isEmpty() && !composed.isEmpty()) {
+        // Bare declarations cannot stand beside rules, so both become rules for the widget's type; the groups come
+        // last and win over the same properties of the rest.
+        const QString type = QString::fromLatin1(widget->metaObject()->className());
+        if (!own.contains(QLatin1Char('{')))
+            own = type + QStringLiteral(" { ") + own + QStringLiteral(" }");
+        composed = type + QStringLiteral(" { ") + composed + QStringLiteral(" }");
+    }
+    widget->setProperty(kComposedProperty, composed);
+    widget->setStyleSheet(own.isEmpty() ? composed : composed.isEmpty() ? own : own + QLatin1Char(' ') + composed);
 }
 
 } // namespace PlatformHelpers

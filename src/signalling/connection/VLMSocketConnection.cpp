@@ -60,9 +60,11 @@ QUrl VLMSocketConnection::roomURLWith(double nowSecs, double difference, const Q
     // The token only enters the signature; it never travels in the URL.
     const QString signature = PZTools::md5(query + QStringLiteral("&user_access_token=") + accessToken);
     const QString bareHost = QUrl(QStringLiteral("ws://") + host).host();
-    const QString scheme =
-        AppSettings::isLoopbackHost(bareHost) ? QStringLiteral("ws") : QStringLiteral("wss");
-    const QLatin1String path(connectCount <= kLastFirstPathAttempt ? kPlainPath : kSecurePath);
+    const bool tls = !AppSettings::isLoopbackHost(bareHost);
+    const QString scheme = tls ? QStringLiteral("wss") : QStringLiteral("ws");
+    // The first path is served only in the clear, so a TLS connection takes the second on every attempt
+    // (heartbeat reopens included); the attempt count picks the path only on a loopback host.
+    const QLatin1String path(!tls && connectCount <= kLastFirstPathAttempt ? kPlainPath : kSecurePath);
     return QUrl(scheme + QStringLiteral("://") + host + path + QLatin1Char('?') + query
                 + QStringLiteral("&signature=") + signature);
 }

@@ -9,10 +9,12 @@
 #include "home/VLMLiveListViewController.h"
 #include "home/VLMliveListWindownController.h"
 #include "lists/VLMLiveListNowViewController.h"
+#include "lists/VLMLiveListRules.h"
 #include "lists/VLMLiveListTabs.h"
 #include "login/VLMLoginQRCodeViewController.h"
 #include "login/VLMLoginViewController.h"
 #include "login/VLMLoginWindowController.h"
+#include "session/LiveLaunch.h"
 #include "session/PZSingleton.h"
 #include "settings/AppSettings.h"
 
@@ -21,13 +23,18 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -151,8 +158,13 @@ private slots:
         QCOMPARE(bool(delegate.loginWindowVC()), choice == QLatin1String("login"));
         QCOMPARE(bool(delegate.livelistWindowC()), choice == QLatin1String("list"));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/refreshtoken")).size(), refreshRequests);
-        if (choice == QLatin1String("list"))
+        if (choice == QLatin1String("list")) {
             QVERIFY(session->getAccesstoken() != tokens.access); // the refreshed pair replaced the stored one
+            // The home window loads the host, a company user: the company mode with the company's name.
+            auto *home = qobject_cast<VLMliveListWindownController *>(delegate.livelistWindowC());
+            QTRY_COMPARE(home->listVC()->mode(), std::optional(VLMLiveListRules::HomeMode::Company));
+            QCOMPARE(home->listVC()->companyLabel()->text(), QStringLiteral("杏林医学教育"));
+        }
         // The other start steps run whatever was chosen.
         QVERIFY(delegate.mainMenu());
         QVERIFY(delegate.displayAwake()->state() != KeepDisplayAwake::State::Idle);
@@ -160,6 +172,63 @@ private slots:
         QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/store/lookup")).isEmpty());
         // An empty store lookup falls back to the own endpoint, which offers nothing newer.
         QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/app/com.velmora.desktop")).isEmpty());
+    }
+
+    // At start the session has not read the credential store yet: the device report and the update check wait for
+    // it, so they carry the stored access token.
+    void reportsCarryTheStoredToken()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(QString());
+        session->setRefreshtoken(QString());
+        QVERIFY(session->credentialStore().waitForPendingJobs());
+        const auto tokens = m_standin.issueTokens(QStringLiteral("10001"));
+        CredentialStore earlierRun(CredentialStore::defaultServiceName());
+        earlierRun.write(QStringLiteral("Accesstoken"), tokens.access);
+        earlierRun.write(QStringLiteral("Refreshtoken"), tokens.refresh);
+        QVERIFY(earlierRun.waitForPendingJobs());
+        QVERIFY(session->getAccesstoken().isEmpty());
+
+        AppDelegate delegate;
+        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1);
+        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).first().param("accesstoken"),
+                 tokens.access);
+        QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/store/lookup")).size(), 1);
+        QTRY_COMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toString(), QStringLiteral("list"));
+    }
+
+    // A credential store that does not answer holds the first window, but not the device report and the update
+    // check for ever. The private Secret Service of the test run is stopped to play such a store.
+    void reportsDoNotWaitForEverForTheStore()
+    {
+        const qint64 pid = qEnvironmentVariableIntValue("VELMORA_TEST_SECRETS_PID");
+        if (pid <= 0)
+            QSKIP("no private Secret Service to stop");
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(QString());
+        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+
+        AppDelegate delegate;
+        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        QTRY_COMPARE_WITH_TIMEOUT(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1, 10000);
+        QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/store/lookup")).size(), 1);
+        QCOMPARE(chosen.size(), 0);
+
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(chosen.size(), 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1); // sent once
     }
 
     void qrLoginFromCodeToHomeWindow()
@@ -218,6 +287,19 @@ private slots:
         QTest::qWait(2500);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size(), checks);
         QCOMPARE(completed.size(), 1);
+
+        // The viewer belongs to no company, also by the user details: the plain mode, where a live is entered by
+        // its number.
+        VLMLiveListViewController *list = home->listVC();
+        QCOMPARE(list->mode(), std::optional(VLMLiveListRules::HomeMode::Normal));
+        QVERIFY(list->companyLabel()->text().isEmpty());
+        QVERIFY(list->searchTF()->isVisible() && list->enterLiveBtn()->isVisible());
+        QStringList launched;
+        LiveLaunch::install({}, [&launched](const QString &id, const QString &, QWidget *) { launched << id; });
+        auto uninstall = qScopeGuard([] { LiveLaunch::install({}, {}); });
+        QTest::keyClicks(list->searchTF(), QStringLiteral("521"));
+        QTest::mouseClick(list->enterLiveBtn(), Qt::LeftButton);
+        QCOMPARE(launched, QStringList{QStringLiteral("521")});
     }
 
     void failedFirstFetchLeavesNoTimers()

@@ -58,6 +58,8 @@ private slots:
     void requestLogMasksSecrets();
     void replyHandling_data();
     void replyHandling();
+    void contentTypeDecides_data();
+    void contentTypeDecides();
     void totalDeadline();
     void ownerDestroyedCancelsEveryCall();
     void callThatCannotBeBuiltStillCompletes();
@@ -316,8 +318,6 @@ void TestApi::replyHandling_data()
 
     const QString net = QStringLiteral("网络错误");
     QTest::newRow("200 number") << -1 << 0 << QString() << QByteArray() << 0 << QString() << true;
-    QTest::newRow("200 text") << int(standin::Fault::RawBody) << 0 << QString()
-                              << QByteArray(R"({"code":"200","error_msg":"ignored"})") << 0 << QString() << true;
     QTest::newRow("208 with message") << int(standin::Fault::ApiError) << 208 << QStringLiteral("请先报名")
                                       << QByteArray() << 208 << QStringLiteral("请先报名") << true;
     QTest::newRow("500 without message") << int(standin::Fault::ApiError) << 500 << QString() << QByteArray()
@@ -366,6 +366,38 @@ void TestApi::replyHandling()
     QCOMPARE(outcome->error->description, description);
     QCOMPARE(!outcome->reply.isEmpty(), replyKept);
     QVERIFY(!outcome->error->URL.contains(QLatin1String("tok-secret")));
+}
+
+void TestApi::contentTypeDecides_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("json with charset") << QByteArray("application/json; charset=utf-8") << true;
+    QTest::newRow("upper case") << QByteArray("Application/JSON") << true;
+    QTest::newRow("text/javascript (store lookup)") << QByteArray("text/javascript; charset=utf-8") << true;
+    QTest::newRow("html") << QByteArray("text/html") << false;
+    QTest::newRow("plain text") << QByteArray("text/plain; charset=utf-8") << false;
+}
+
+void TestApi::contentTypeDecides()
+{
+    // The same parseable body, with the code as text; only the content type differs.
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, ok);
+    m_standin.http().route(QStringLiteral("/test/typed"), [contentType](const standin::Request &) {
+        return standin::Reply::raw(200, R"({"code":"200","error_msg":"ignored","data":{}})", contentType);
+    });
+    auto outcome = call(QStringLiteral("/test/typed"));
+    QTRY_COMPARE(outcome->calls, 1);
+    if (ok) {
+        QVERIFY(!outcome->error);
+        QCOMPARE(outcome->reply[QStringLiteral("error_msg")].toString(), QStringLiteral("ignored"));
+        return;
+    }
+    QVERIFY(outcome->error);
+    QCOMPARE(outcome->error->code, -800);
+    QCOMPARE(outcome->error->description, QStringLiteral("网络错误"));
+    QVERIFY(outcome->reply.isEmpty());
 }
 
 void TestApi::totalDeadline()

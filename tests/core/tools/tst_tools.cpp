@@ -276,6 +276,41 @@ private slots:
         QCOMPARE(button.styleSheet().count(QLatin1String("color:")), 1);
         QVERIFY(button.styleSheet().contains(QLatin1String("border-radius: 6px")));
     }
+
+    // The title helpers change the title's colour and font only; the rest of the button's own sheet stays.
+    void buttonTitleKeepsTheOwnSheet_data()
+    {
+        QTest::addColumn<QString>("own");
+        // A button paints its own background only when it has a border of its own.
+        QTest::newRow("declarations") << QStringLiteral("background-color: rgb(250, 200, 0); border: none;");
+        QTest::newRow("rules") << QStringLiteral("QPushButton { background-color: rgb(250, 200, 0); border: none; } "
+                                                 "QPushButton:disabled { color: gray; }");
+    }
+    void buttonTitleKeepsTheOwnSheet()
+    {
+        QFETCH(QString, own);
+        const QColor yellow(250, 200, 0);
+        QPushButton button(QStringLiteral("MMMM"));
+        button.resize(200, 60);
+        button.setStyleSheet(own);
+        PZTools::setButtonColor(&button, QColor(0, 0, 255), 30);
+        QCOMPARE(button.font().pointSizeF(), 30.0);
+        QImage image = button.grab().toImage();
+        QVERIFY(pixelsNear(image, yellow) > 1000);
+        QVERIFY(pixelsNear(image, QColor(0, 0, 255)) > 20);
+
+        // Again, with a border: the previous title goes, the own sheet and the border stay.
+        PlatformHelpers::borderWithCornerRadius(&button, 0, 3, QColor(0, 200, 0));
+        PlatformHelpers::textColorWith(&button, QColor(230, 0, 230), 14);
+        QCOMPARE(button.font().pointSizeF(), 14.0);
+        QVERIFY(button.styleSheet().contains(QLatin1String("background-color: rgb(250, 200, 0)")));
+        QCOMPARE(button.styleSheet().count(QLatin1String("rgba(0, 0, 255")), 0);
+        image = button.grab().toImage();
+        QVERIFY(pixelsNear(image, yellow) > 1000);
+        QVERIFY(pixelsNear(image, QColor(230, 0, 230)) > 10);
+        QVERIFY(pixelsNear(image, QColor(0, 200, 0)) > 20);
+        QCOMPARE(pixelsNear(image, QColor(0, 0, 255)), 0);
+    }
 };
 
 QTEST_MAIN(TestTools)

@@ -97,8 +97,10 @@ private slots:
                                        << "1764999995";
         QTest::newRow("third attempt, second path") << t << 0.0 << "127.0.0.1:8080" << qint64(3)
                                                     << "ws://127.0.0.1:8080/pro" << "1765000000";
-        QTest::newRow("product host is always TLS") << t << 0.0 << "ws.example.com" << qint64(1)
-                                                    << "wss://ws.example.com/wsspro" << "1765000000";
+        QTest::newRow("product host, first attempt") << t << 0.0 << "ws.example.com" << qint64(1)
+                                                     << "wss://ws.example.com/pro" << "1765000000";
+        QTest::newRow("product host, second attempt") << t << 0.0 << "ws.example.com" << qint64(2)
+                                                      << "wss://ws.example.com/pro" << "1765000000";
         QTest::newRow("product host, later attempt") << t << 0.0 << "ws.example.com:443" << qint64(11)
                                                      << "wss://ws.example.com:443/pro" << "1765000000";
     }

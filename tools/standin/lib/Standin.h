@@ -76,4 +76,8 @@ private:
 void registerQrRoutes(Standin &standin);
 void registerListRoutes(Standin &standin);
 
+// A user's record as the login replies and the user details carry it: no password and no role; the company, as an
+// object, only for a user of that company.
+[[nodiscard]] QJsonObject userDetail(const Standin &standin, const QJsonObject &user);
+
 } // namespace standin

@@ -64,7 +64,8 @@ QByteArray qrPng(const QString &text)
     return png;
 }
 
-// The user record as the login replies carry it: no password, the company as an object.
+} // namespace
+
 QJsonObject userDetail(const Standin &standin, const QJsonObject &user)
 {
     QJsonObject detail = user;
@@ -76,8 +77,6 @@ QJsonObject userDetail(const Standin &standin, const QJsonObject &user)
         detail.insert(QStringLiteral("company"), company);
     return detail;
 }
-
-} // namespace
 
 void registerQrRoutes(Standin &standin)
 {

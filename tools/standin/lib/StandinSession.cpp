@@ -68,9 +68,7 @@ void registerSessionRoutes(Standin &standin)
         auto user = s->user(*userId);
         if (!user)
             return Standin::error(404, QStringLiteral("用户不存在"));
-        user->remove(QStringLiteral("password"));
-        user->insert(QStringLiteral("company"), s->data().value(QStringLiteral("company")));
-        return Standin::ok(*user);
+        return Standin::ok(userDetail(*s, *user));
     });
 
     http.route(QStringLiteral("/api/v1/cdnhostkey"), [s](const Request &request) {
