@@ -27,6 +27,9 @@ public:
     };
     // Attempts after which a failure is final: the first attempt and ten retries.
     static constexpr qint64 kLastAttempt = 11;
+    // Largest room message taken, far above any real one; a larger frame or message closes the connection as a
+    // server close does.
+    static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
 
     explicit VLMSocketConnection(QObject *parent = nullptr);
     ~VLMSocketConnection() override;
@@ -43,6 +46,11 @@ public:
     void creatWebSocketWithRequest(const QNetworkRequest &request);
     // Sends one text frame. Returns false (and fills `error`) when there is no open socket to take it.
     bool webSocketsendString(const QString &text, QString *error = nullptr);
+    // The room was asked to join: an attempt whose join gets no answer within the connect time-out has failed.
+    void expectJoinAnswer();
+    // The room answered the join (with the room or a refusal).
+    void joinAnswered();
+    [[nodiscard]] bool isAwaitingJoin() const;
     void startPing();
     void stopPing();
     void pingHandler();
@@ -69,6 +77,7 @@ private:
     void onBinaryMessage(const QByteArray &data);
     void onFailure();
     void onDisconnected();
+    void joinTimeoutHandler();
 
     Timing m_timing;
     QWebSocket *m_webSocket = nullptr;
@@ -77,6 +86,7 @@ private:
     QTimer *m_connectTimer = nullptr;
     QTimer *m_connectCountTimer = nullptr;
     QTimer *m_pingTimer = nullptr;
+    QTimer *m_joinTimer = nullptr;
     qint64 m_connectCount = 1;
     bool m_isConnectRepeat = false;
     VLMSocketConnectionDelegate *m_delegate = nullptr;
