@@ -12,6 +12,8 @@ namespace RemoteImage {
 namespace {
 
 constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+// An image that moves no data for this long is given up.
+constexpr int kImageTimeoutMs = 20000;
 
 QNetworkAccessManager *manager()
 {
@@ -53,7 +55,14 @@ void load(QLabel *label, const QString &address, const QPixmap &placeholderPixma
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
     label->setProperty("imageAddress", address);
-    QNetworkReply *reply = manager()->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kImageTimeoutMs);
+    QNetworkReply *reply = manager()->get(request);
+    // An image larger than the limit is dropped as soon as that shows, before it fills memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 done, qint64 total) {
+        if (done > kMaxImageBytes || total > kMaxImageBytes)
+            reply->abort();
+    });
     QPointer<QLabel> guard(label);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, address] {
         reply->deleteLater();

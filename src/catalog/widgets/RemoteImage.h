@@ -2,7 +2,7 @@
 #pragma once
 
 // Covers and avatars: a label shows its placeholder at once and the image when it has loaded over http(s). An
-// image that does not load leaves the placeholder.
+// image that does not load (larger than 8 MB, or idle for 20 s) leaves the placeholder.
 
 #include <QPixmap>
 #include <QString>
