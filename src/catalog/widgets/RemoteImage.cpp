@@ -11,9 +11,7 @@
 namespace RemoteImage {
 namespace {
 
-constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
-// An image that moves no data for this long is given up.
-constexpr int kImageTimeoutMs = 20000;
+int g_timeoutMs = kImageTimeoutMs;
 
 QNetworkAccessManager *manager()
 {
@@ -48,6 +46,11 @@ QPixmap defaultAvatar(const QSize &size)
     return placeholder(size, QColor(160, 166, 176), true);
 }
 
+void setTimeout(int milliseconds)
+{
+    g_timeoutMs = milliseconds;
+}
+
 void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
 {
     label->setPixmap(placeholderPixmap);
@@ -56,7 +59,7 @@ void load(QLabel *label, const QString &address, const QPixmap &placeholderPixma
         return;
     label->setProperty("imageAddress", address);
     QNetworkRequest request(url);
-    request.setTransferTimeout(kImageTimeoutMs);
+    request.setTransferTimeout(g_timeoutMs);
     QNetworkReply *reply = manager()->get(request);
     // An image larger than the limit is dropped as soon as that shows, before it fills memory.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 done, qint64 total) {
