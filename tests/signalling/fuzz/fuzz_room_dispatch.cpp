@@ -11,6 +11,7 @@
 //
 // Seeds are in corpus/, frame tokens in room.dict:
 //   fuzz_room_dispatch -dict=room.dict corpus-work/ corpus/
+#include "RoomDemoLive.h"
 #include "RoomNullReceivers.h"
 
 #include "UserDefaults.h"
@@ -33,11 +34,7 @@
 
 namespace {
 
-constexpr char kHost[] = "10001";
-constexpr char kCompere[] = "10002";
-constexpr char kSpeaker[] = "10003";
-constexpr char kInvited[] = "10004";
-constexpr char kViewer[] = "10005";
+using namespace roomtest;
 
 roomtest::NullPanels *g_panels = nullptr;
 QWebSocketServer *g_room = nullptr;
@@ -50,19 +47,7 @@ void setUpSession(std::uint8_t scene)
     UserModel user;
     user.user_id = QLatin1String(users[role]);
     session->setUsermodel(user);
-    LiveDetailModel live;
-    live.video.room_id = QStringLiteral("880501");
-    live.setupview.is_trtc = QStringLiteral("0");
-    LecturerModel host;
-    host._id = QLatin1String(kHost);
-    live.zhubo = {host};
-    LecturerModel compere;
-    compere._id = QLatin1String(kCompere);
-    live.zhuchiren = {compere};
-    LecturerModel speaker;
-    speaker.uasid = QLatin1String(kSpeaker);
-    live.speak = {speaker};
-    session->setLiveInfo(live);
+    session->setLiveInfo(demoLive(false));
     session->setSelfIsHost(role == 1);
     session->setIsCompere(role == 2);
     session->setIsSpeaker(role == 3);
@@ -117,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     hub->setConnectionTiming(timing);
     g_panels = new roomtest::NullPanels;
     g_panels->attach(hub);
-    hub->setRoomID(QStringLiteral("880501"));
+    hub->setRoomID(QLatin1String(kRoomId));
     connectHub();
     return 0;
 }
@@ -134,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     setUpSession(scene);
     hub->connection()->setIsConnectRepeat((scene & 4) != 0);
     if (scene & 8)
-        hub->socketSendInviteInteractToUserID(QLatin1String(kInvited));
+        hub->socketSendInviteInteractToUserID(QLatin1String(kGuest));
     hub->setCurrentSpeakID((scene & 16) ? PZSingleton::getInstance()->usermodel()->user_id : QLatin1String(kHost));
     hub->didReceiveData(
         QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)), 0);
