@@ -2,9 +2,10 @@
 #pragma once
 
 // The room WebSocket transport: builds the signed room URL, opens the socket, watches each attempt with a connect
-// timer, retries failed attempts (3 s apart, at most 10 retries), keeps the socket alive with a "ping" heartbeat and
-// hands every received message on as text. Main thread only. Its timers are owned by it, so a discarded transport
-// never fires again.
+// timer (an attempt whose room leaves the join unanswered fails too), retries failed attempts (3 s apart, at most 10
+// retries), takes no message above a size limit, keeps the socket alive with a "ping" heartbeat and hands every
+// received message on as text. Main thread only. Its timers are owned by it, so a discarded transport never fires
+// again.
 
 #include <QObject>
 #include <QPointer>
