@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "home/VLMLiveListTwoWindowController.h"
+#include "catalog/home/VLMLiveListTwoWindowController.h"
 
-#include "lists/VLMLiveListRules.h"
-#include "lists/VLMLiveListTabs.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "ui/QDNumberField.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/QDNumberField.h"
+#include "core/ui/Sheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -80,12 +80,12 @@ void VLMLiveListTwoViewController::refreshBtnClick()
 void VLMLiveListTwoViewController::enterLiveBtnHandler()
 {
     if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTextField->text()))
-        LiveLaunch::launchLiveWithID(*id, QString(), this);
+        PZSingleton::getInstance()->launchLiveWithID(*id, QString(), this);
 }
 
 void VLMLiveListTwoViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
-    LiveLaunch::launchLiveWithLive(entry, this);
+    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
 }
 
 bool VLMLiveListTwoViewController::eventFilter(QObject *watched, QEvent *event)
@@ -136,19 +136,13 @@ void VLMLiveListTwoWindowController::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    auto *sheet = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("确定要关闭我的直播?"),
-                                  QMessageBox::NoButton, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    connect(sheet, &QMessageBox::finished, this, [this, sheet, confirm] {
-        if (sheet->clickedButton() != confirm)
+    QPointer<VLMLiveListTwoWindowController> self(this);
+    Sheet::confirm(this, QStringLiteral("确定要关闭我的直播?"), QString(), [self] {
+        if (!self)
             return;
-        m_closeConfirmed = true;
-        if (PZSingleton::getInstance()->liveListTwoWindowVC() == this)
+        self->m_closeConfirmed = true;
+        if (PZSingleton::getInstance()->liveListTwoWindowVC() == self)
             PZSingleton::getInstance()->setLiveListTwoWindowVC(nullptr);
-        close();
+        self->close();
     });
-    sheet->open();
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "home/VLMLiveListViewController.h"
+#include "catalog/home/VLMLiveListViewController.h"
 
-#include "lists/VLMLiveListTabs.h"
-#include "login/APPStepOne.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "ui/HNQProgressHUD.h"
-#include "widgets/RemoteImage.h"
+#include "catalog/home/VLMHomePages.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "catalog/widgets/RemoteImage.h"
+#include "core/login/APPStepOne.h"
+#include "core/session/AppWindows.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,39 +23,13 @@ namespace {
 constexpr int kHeaderHeight = 60;
 constexpr int kAvatarSize = 48;
 
-VLMLiveListViewController::PageFactory &companyFactory()
-{
-    static VLMLiveListViewController::PageFactory f;
-    return f;
-}
-VLMLiveListViewController::PageFactory &meetingFactory()
-{
-    static VLMLiveListViewController::PageFactory f;
-    return f;
-}
-VLMLiveListViewController::AccountPanelFactory &accountFactory()
-{
-    static VLMLiveListViewController::AccountPanelFactory f;
-    return f;
-}
-VLMLiveListViewController::MyLivesOpener &myLivesOpener()
-{
-    static VLMLiveListViewController::MyLivesOpener f;
-    return f;
-}
-
 } // namespace
 
-void VLMLiveListViewController::setCompanyPageFactory(PageFactory factory) { companyFactory() = std::move(factory); }
-void VLMLiveListViewController::setMeetingDetailFactory(PageFactory factory) { meetingFactory() = std::move(factory); }
-void VLMLiveListViewController::setAccountPanelFactory(AccountPanelFactory factory)
-{
-    accountFactory() = std::move(factory);
-}
-void VLMLiveListViewController::setMyLivesOpener(MyLivesOpener opener) { myLivesOpener() = std::move(opener); }
+VLMHomePages::~VLMHomePages() = default;
 
-VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
+VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidget *parent)
     : QWidget(parent)
+    , m_pages(pages)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -112,13 +87,15 @@ VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
     m_tabs = new VLMLiveListTabs(this, this);
     root->addWidget(m_tabs, 1);
 
-    if (PZSingleton::getInstance()->getWebinarLiveDetail().has_value() && meetingFactory()) {
-        m_customVC = meetingFactory()(this);
-        pinPage(m_customVC);
+    if (m_pages && PZSingleton::getInstance()->getWebinarLiveDetail().has_value()) {
+        m_customVC = m_pages->meetingDetailPage(this);
+        if (m_customVC)
+            pinPage(m_customVC);
     }
-    if (companyFactory()) {
-        m_companyVC = companyFactory()(this);
-        pinPage(m_companyVC);
+    if (m_pages) {
+        m_companyVC = m_pages->companyPage(this);
+        if (m_companyVC)
+            pinPage(m_companyVC);
     }
 
     if (PZSingleton::getInstance()->usermodel()) {
@@ -189,7 +166,7 @@ void VLMLiveListViewController::updateUserInfo()
     else
         RemoteImage::load(m_avatar, PZSingleton::getInstance()->getCDNURLWithURL(user->avatar), placeholder);
     if (m_companyVC)
-        QMetaObject::invokeMethod(m_companyVC, "loadCompanyUrl");
+        m_pages->loadCompanyUrl(m_companyVC);
 }
 
 void VLMLiveListViewController::showConpany()
@@ -241,16 +218,16 @@ void VLMLiveListViewController::refreshBtnClick()
 
 void VLMLiveListViewController::avatarBtnClick(QWidget *sender)
 {
-    if (!accountFactory())
+    if (!m_pages)
         return;
-    sender->hide();
     QPointer<QWidget> control(sender);
-    QWidget *panel = accountFactory()(this, [control] {
+    QWidget *panel = m_pages->accountPanel(this, [control] {
         if (control)
             control->show();
     });
     if (!panel)
         return;
+    sender->hide();
     panel->setGeometry(rect());
     panel->raise();
     panel->show();
@@ -258,19 +235,19 @@ void VLMLiveListViewController::avatarBtnClick(QWidget *sender)
 
 void VLMLiveListViewController::liveBtnClick()
 {
-    if (myLivesOpener())
-        myLivesOpener()();
+    if (AppWindows *windows = PZSingleton::getInstance()->appWindows())
+        windows->showMyLivesWindow();
 }
 
 void VLMLiveListViewController::enterLiveBtnClick()
 {
     if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTF->text()))
-        LiveLaunch::launchLiveWithID(*id, QString(), this);
+        PZSingleton::getInstance()->launchLiveWithID(*id, QString(), this);
 }
 
 void VLMLiveListViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
-    LiveLaunch::launchLiveWithLive(entry, this);
+    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
 }
 
 bool VLMLiveListViewController::eventFilter(QObject *watched, QEvent *event)

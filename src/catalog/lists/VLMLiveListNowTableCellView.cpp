@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "lists/VLMLiveListNowTableCellView.h"
+#include "catalog/lists/VLMLiveListNowTableCellView.h"
 
-#include "lists/VLMLiveListRules.h"
-#include "session/PZSingleton.h"
-#include "widgets/RemoteImage.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "core/session/PZSingleton.h"
+#include "catalog/widgets/RemoteImage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

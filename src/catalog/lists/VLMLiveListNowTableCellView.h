@@ -3,7 +3,7 @@
 
 // One row of a live list: cover with the upcoming mask, title, and the host tag for lives the user administers.
 
-#include "models/VLMLiveListCellModel.h"
+#include "core/models/VLMLiveListCellModel.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
 
-#include "lists/VLMLiveListDataEngine.h"
-#include "lists/VLMLiveListNowTableCellView.h"
-#include "lists/VLMLiveListRules.h"
-#include "ui/ProgressOverlay.h"
-#include "ui/ToastHUD.h"
+#include "catalog/lists/VLMLiveListDataEngine.h"
+#include "catalog/lists/VLMLiveListNowTableCellView.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "core/ui/ProgressOverlay.h"
+#include "core/ui/ToastHUD.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

@@ -4,7 +4,7 @@
 // The lives of one state (2 on air, 1 upcoming) in a table. It loads when it is made and on each refresh, each
 // load replacing the whole list, and reports a clicked entry to its owner.
 
-#include "models/VLMLiveListCellModel.h"
+#include "core/models/VLMLiveListCellModel.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "widgets/RemoteImage.h"
+#include "catalog/widgets/RemoteImage.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQAPIResponseErrorHandler.h"
+#include "core/api/NQAPIResponseErrorHandler.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "HNQProgressHUD.h"
+#include "core/ui/HNQProgressHUD.h"
 
-#include "ui/OverlayIcons.h"
-#include "ui/OverlaySpinner.h"
+#include "core/ui/OverlayIcons.h"
+#include "core/ui/OverlaySpinner.h"
 
 #include <QDebug>
 #include <QLabel>

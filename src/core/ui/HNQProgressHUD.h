@@ -9,7 +9,7 @@
 // the next show makes a new one. The 2 s removal after a success or error removes only the overlay showing that
 // message; a message shown in the meantime stays.
 
-#include "ui/OverlayWidget.h"
+#include "core/ui/OverlayWidget.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "ProgressOverlay.h"
+#include "core/ui/ProgressOverlay.h"
 
-#include "ui/OverlaySpinner.h"
+#include "core/ui/OverlaySpinner.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // A transient progress overlay over a view: a dark rounded panel with a spinner or a custom view (an icon) above
 // a label, optionally dimming the view. It fades in when shown and, once hidden, removes itself from the view.
 
-#include "ui/OverlayWidget.h"
+#include "core/ui/OverlayWidget.h"
 
 class QLabel;
 class QVBoxLayout;

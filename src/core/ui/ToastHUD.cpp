@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "ToastHUD.h"
+#include "core/ui/ToastHUD.h"
 
-#include "ui/OverlayIcons.h"
-#include "ui/ProgressOverlay.h"
+#include "core/ui/OverlayIcons.h"
+#include "core/ui/ProgressOverlay.h"
 
 #include <QApplication>
 #include <QDebug>

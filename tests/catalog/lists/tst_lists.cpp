@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The live lists against the stand-in: rules, loading, failures, clicks, the home window's entry points and the
 // tab item.
-#include "home/VLMLiveListTwoWindowController.h"
-#include "home/VLMLiveListViewController.h"
-#include "lists/VLMLiveListNowTableCellView.h"
-#include "lists/VLMLiveListNowViewController.h"
-#include "lists/VLMLiveListRules.h"
-#include "lists/VLMLiveListTabs.h"
-#include "menu/VLMTopMenuItem.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
-#include "ui/QDNumberField.h"
+#include "catalog/home/VLMLiveListTwoWindowController.h"
+#include "catalog/home/VLMLiveListViewController.h"
+#include "catalog/lists/VLMLiveListNowTableCellView.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "catalog/menu/VLMTopMenuItem.h"
+#include "core/session/AppWindows.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "core/ui/QDNumberField.h"
 
 #include "Standin.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,17 +37,27 @@ struct RecordingDelegate : VLMLiveListNowViewControllerDelegate {
     void dataDidLoadComplete() override { ++loads; }
 };
 
-struct Launches {
+// The application's window opener as the lists see it: records the launches.
+struct Launches : AppWindows {
     QStringList byEntry;
     QStringList byId;
-    Launches()
+    int myLives = 0;
+    Launches() { PZSingleton::getInstance()->setAppWindows(this); }
+    ~Launches() override { PZSingleton::getInstance()->setAppWindows(nullptr); }
+
+    void launchLiveWithLive(const VLMLiveListCellModel &e, QWidget *) override { byEntry << e.effectiveId(); }
+    void launchLiveWithID(const QString &id, const QString &title, QWidget *) override
     {
-        LiveLaunch::install([this](const VLMLiveListCellModel &e, QWidget *) { byEntry << e.effectiveId(); },
-                            [this](const QString &id, const QString &title, QWidget *) {
-                                byId << id + QLatin1Char('|') + title;
-                            });
+        byId << id + QLatin1Char('|') + title;
     }
-    ~Launches() { LiveLaunch::install({}, {}); }
+    void showMyLivesWindow() override { ++myLives; }
+    void showLoginWindow() override {}
+    void showHomeWindow() override {}
+    [[nodiscard]] QWidget *loginWindow() const override { return nullptr; }
+    void openWebLaunchLink(const QString &) override {}
+    void closeLiveConsole(std::function<void()> done) override { done(); }
+    void closeRecordingViewer(std::function<void()> done) override { done(); }
+    void openInBrowser(const QUrl &) override {}
 };
 
 QStringList ids(const QList<VLMLiveListCellModel> &list)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "ui/HNQProgressHUD.h"
-#include "ui/OverlaySpinner.h"
-#include "ui/ProgressOverlay.h"
-#include "ui/ToastHUD.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "core/ui/OverlaySpinner.h"
+#include "core/ui/ProgressOverlay.h"
+#include "core/ui/ToastHUD.h"
 
 #include <QApplication>
 #include <QLabel>

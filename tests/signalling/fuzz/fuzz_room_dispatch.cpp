@@ -3,8 +3,8 @@
 // registered, so that every dispatch path can be reached.
 #include "RoomNullReceivers.h"
 
-#include "hub/VLMSocketManage.h"
-#include "session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
+#include "core/session/PZSingleton.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+#include <functional>
+
 class QObject;
 class QWidget;
 
@@ -15,8 +17,9 @@ namespace VLMLoginCompletion {
 // device. False, with nothing stored, when the reply holds no usable user or access token.
 bool storeSession(const QJsonObject &data, QObject *owner);
 
-// Runs the post-login steps with a spinner over `tabView`; on success clears the stored meeting detail, opens the
-// home window and closes `loginWindow`.
-void finishWithPostLoginSteps(QWidget *tabView, QWidget *loginWindow);
+// Runs the post-login steps with a spinner over `tabView`; on success clears the stored meeting detail and calls
+// `done(true)` (the caller opens the home window and closes the login window). On failure it shows a sheet on
+// the tab's window with the error's text and calls `done(false)` once its "确定" is pressed (the caller quits).
+void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done);
 
 } // namespace VLMLoginCompletion

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "login/VLMLoginQRCodeViewController.h"
+#include "core/ui/login/VLMLoginQRCodeViewController.h"
 
-#include "app/AppDelegate.h"
-#include "login/VLMLoginCompletion.h"
-#include "login/VLMLoginDataEngine.h"
-#include "session/PZSingleton.h"
-#include "ui/ToastHUD.h"
+#include "core/ui/login/VLMLoginCompletion.h"
+#include "core/login/VLMLoginDataEngine.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/ToastHUD.h"
 
 #include <QHash>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -169,10 +167,18 @@ void VLMLoginQRCodeViewController::stopAll()
 
 void VLMLoginQRCodeViewController::stepOne()
 {
-    VLMLoginCompletion::finishWithPostLoginSteps(this, window());
+    QPointer<VLMLoginQRCodeViewController> self(this);
+    VLMLoginCompletion::finishWithPostLoginSteps(this, [self](bool done) {
+        if (!self)
+            return;
+        if (done)
+            self->luanchLiveListWindow();
+        else
+            emit self->quitRequested();
+    });
 }
 
 void VLMLoginQRCodeViewController::luanchLiveListWindow()
 {
-    AppDelegate::shared()->launchLiveListWindowController();
+    emit loginFinished();
 }

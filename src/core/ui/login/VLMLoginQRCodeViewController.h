@@ -5,7 +5,7 @@
 // state every 2 s and, once a phone has confirmed it, finishes the login. At most one fetch and one poll are in
 // flight at a time, and the login completion runs once.
 
-#include "api/NQAPIBaseRequestDataModel.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,7 +44,12 @@ public:
 
 signals:
     void qrCodeShown(const QString &token);
+    // The phone confirmed the code and the session is stored; the post-login steps run next.
     void loginCompleted();
+    // The post-login steps are done: the home window may open.
+    void loginFinished();
+    // The post-login steps failed and the user confirmed the sheet, which ends the application.
+    void quitRequested();
 
 private:
     void onQRImage(const QJsonObject &reply, const std::optional<NQAPIError> &error);

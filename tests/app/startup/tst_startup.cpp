@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Start-up and QR-code login end to end against the stand-in: the first window for each stored state, the update
 // decisions, and a QR login from code to the home window showing the stand-in's lives.
-#include "CredentialStore.h"
-#include "app/AppDelegate.h"
-#include "app/KeepDisplayAwake.h"
-#include "app/VLMAppUpdateDataEngine.h"
-#include "app/VersionCompare.h"
-#include "home/VLMLiveListViewController.h"
-#include "home/VLMliveListWindownController.h"
-#include "lists/VLMLiveListNowViewController.h"
-#include "lists/VLMLiveListTabs.h"
-#include "login/VLMLoginQRCodeViewController.h"
-#include "login/VLMLoginViewController.h"
-#include "login/VLMLoginWindowController.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "app/AppRoot.h"
+#include "platform/CredentialStore.h"
+#include "platform/app/KeepDisplayAwake.h"
+#include "core/app/VLMAppUpdateDataEngine.h"
+#include "core/app/VersionCompare.h"
+#include "catalog/home/VLMLiveListViewController.h"
+#include "catalog/home/VLMliveListWindownController.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "core/ui/login/VLMLoginQRCodeViewController.h"
+#include "core/ui/login/VLMLoginViewController.h"
+#include "core/ui/login/VLMLoginWindowController.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
 #include "Standin.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -141,15 +141,15 @@ private slots:
         if (stored == QLatin1String("launch"))
             session->setLaunchToLiveID(QStringLiteral("521"));
 
-        AppDelegate delegate;
-        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
         QTRY_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), choice);
-        QCOMPARE(bool(delegate.loginWindowVC()), choice == QLatin1String("login"));
-        QCOMPARE(bool(delegate.livelistWindowC()), choice == QLatin1String("list"));
+        QCOMPARE(bool(root.loginWindowController()), choice == QLatin1String("login"));
+        QCOMPARE(bool(root.homeWindow()), choice == QLatin1String("list"));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/refreshtoken")).size(), refreshRequests);
         if (choice == QLatin1String("list"))
             QVERIFY(session->getAccesstoken() != tokens.access); // the refreshed pair replaced the stored one
@@ -168,12 +168,12 @@ private slots:
         session->setAccesstoken(QString());
         session->setRefreshtoken(QString());
         scan(QStringLiteral("/__admin/qr/config?expire=32")); // countdown starts at 2 s
-        AppDelegate delegate;
-        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        QTRY_VERIFY(delegate.loginWindowVC());
-        VLMLoginQRCodeViewController *qr = delegate.loginWindowVC()->contentViewController()->qrVC();
+        QTRY_VERIFY(root.loginWindowController());
+        VLMLoginQRCodeViewController *qr = root.loginWindowController()->contentViewController()->qrVC();
         QSignalSpy shown(qr, &VLMLoginQRCodeViewController::qrCodeShown);
         QTRY_COMPARE(shown.size(), 1);
         const QString firstToken = qr->qrToken();
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size(), fetches + 1);
 
         // Switching tabs keeps the poll running; a phone scans, then confirms.
-        delegate.loginWindowVC()->contentViewController()->selectBtnClick(VLMLoginViewController::kUserNameTag);
+        root.loginWindowController()->contentViewController()->selectBtnClick(VLMLoginViewController::kUserNameTag);
         QVERIFY(qr->isPolling());
         scan(QStringLiteral("/__admin/qr/scan?user_id=10005&status=scanned"));
         QTRY_COMPARE_WITH_TIMEOUT(qr->qrStatusLabel()->text(), QStringLiteral("已扫描"), 5000);
@@ -204,9 +204,9 @@ private slots:
         QCOMPARE(UserDefaults::standard().string(QStringLiteral("user_id")), QStringLiteral("10005"));
 
         // Post-login chain: steps, then the home window with the stand-in's lives; the login window closes.
-        QTRY_VERIFY(delegate.livelistWindowC());
-        QTRY_VERIFY(!delegate.loginWindowVC()->isVisible());
-        auto *home = qobject_cast<VLMliveListWindownController *>(delegate.livelistWindowC());
+        QTRY_VERIFY(root.homeWindow());
+        QTRY_VERIFY(!root.loginWindowController()->isVisible());
+        VLMliveListWindownController *home = root.homeWindow();
         // The first load shows the stand-in's lives: no refresh is needed.
         QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
         QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->tableView()->count(), 3);
@@ -238,8 +238,8 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         session->setAccesstoken(QStringLiteral("token-written-just-before-quitting"));
         QVERIFY(session->credentialStore().hasPendingJobs());
-        AppDelegate delegate;
-        QTimer::singleShot(0, &delegate, &AppDelegate::terminate);
+        AppRoot root;
+        QTimer::singleShot(0, &root.delegate(), &AppDelegate::terminate);
         QCoreApplication::exec(); // the application's own loop, ended by the quit
         QVERIFY(!session->credentialStore().hasPendingJobs());
 
