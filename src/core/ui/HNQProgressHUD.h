@@ -33,6 +33,10 @@ public:
     // The overlay shown now, or none.
     [[nodiscard]] static HNQProgressHUD *shared();
 
+    // How long a success or error stays before it is removed (2 s; tests shorten it).
+    static void setRemoveAfterMs(int ms) { s_removeAfterMs = ms; }
+    [[nodiscard]] static int removeAfterMs() { return s_removeAfterMs; }
+
     [[nodiscard]] QWidget *bjView() const { return m_bjView; }
     [[nodiscard]] QWidget *hudView() const { return m_hudView; }
     [[nodiscard]] OverlaySpinner *progressView() const { return m_progressView; }
@@ -58,4 +62,5 @@ private:
 
     static inline QPointer<HNQProgressHUD> s_shared;
     static inline quint64 s_lastGeneration = 0;
+    static inline int s_removeAfterMs = 2000;
 };

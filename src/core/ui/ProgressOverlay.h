@@ -21,6 +21,10 @@ public:
     // The last overlay on the view that is not already hiding, or none.
     [[nodiscard]] static ProgressOverlay *HUDForView(QWidget *view);
 
+    // The length of the fade in and out (0.2 s; tests shorten it).
+    static void setFadeMs(int ms);
+    [[nodiscard]] static int fadeMs();
+
     void setLabelText(const QString &text);
     [[nodiscard]] QString labelText() const;
     void setMode(Mode mode);

@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kToastIconSize = 28;
-constexpr int kToastHideAfterMs = 1200;
+int gToastHideAfterMs = 1200;
 
 bool isOrdinaryWindow(const QWidget *widget)
 {
@@ -63,7 +63,7 @@ ProgressOverlay *ToastHUD::show(const QString &text, const QString &iconName, QW
     icon->setPixmap(OverlayIcons::image(iconName, kToastIconSize));
     overlay->setCustomView(icon);
     overlay->setMode(ProgressOverlay::Mode::CustomView);
-    overlay->hideAnimated(true, kToastHideAfterMs);
+    overlay->hideAnimated(true, gToastHideAfterMs);
     return overlay;
 }
 
@@ -89,4 +89,14 @@ void ToastHUD::hideHUDForView(QWidget *view)
 {
     if (ProgressOverlay *overlay = ProgressOverlay::HUDForView(view ? view : defaultView()))
         overlay->hideAnimated(true);
+}
+
+void ToastHUD::setHideAfterMs(int ms)
+{
+    gToastHideAfterMs = ms;
+}
+
+int ToastHUD::hideAfterMs()
+{
+    return gToastHideAfterMs;
 }

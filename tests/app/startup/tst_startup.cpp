@@ -135,7 +135,7 @@ private slots:
                                     ? tokens.access
                                     : QString());
         session->setRefreshtoken(tokens.refresh);
-        QTest::qWait(300); // the credential store writes in the background
+        QTRY_VERIFY(!session->credentialStore().hasPendingJobs()); // the store writes in the background
         if (stored == QLatin1String("revoked"))
             m_standin.revokeTokens(QStringLiteral("10001"));
         if (stored == QLatin1String("launch"))

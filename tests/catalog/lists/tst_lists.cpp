@@ -187,12 +187,12 @@ private slots:
         RecordingDelegate delegate;
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
-        slow.delayMs = 400;
+        slow.delayMs = 150;
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), slow);
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         now.refreshData();
         QTRY_COMPARE(delegate.loads, 1);
-        QTest::qWait(600);
+        QTest::qWait(300); // the superseded reply has arrived by now
         QCOMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
     }

@@ -396,7 +396,7 @@ void TestApi::totalDeadline()
 void TestApi::ownerDestroyedCancelsEveryCall()
 {
     // Neither call is ever answered; the short deadline would call back within the wait unless cancelled.
-    NQAPIClient::sharedInstance()->setResourceTimeout(300);
+    NQAPIClient::sharedInstance()->setResourceTimeout(150);
     m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Stall, 0, {}, {}, 0, 2});
     auto *owner = new QObject;
     auto first = call(QStringLiteral("/test/echo"), {}, 1, owner);
@@ -404,7 +404,7 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(owner)->count(), std::size_t(2));
     QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).size(), 2);
     delete owner;
-    QTest::qWait(600);
+    QTest::qWait(300); // twice the deadline
     QCOMPARE(first->calls, 0);
     QCOMPARE(second->calls, 0);
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
@@ -412,12 +412,13 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     // An engine cancelled by hand is silent too; a completed call leaves the owner's registry.
     QObject screen;
     auto outcome = std::make_shared<Outcome>();
-    m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 200});
-    auto engine = NQBaseDataEngine::callAPIWithServiceType(&screen, NQServiceType::Main, QStringLiteral("/test/echo"), {}, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-                                                           recorder(outcome));
+    m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 100});
+    auto engine = NQBaseDataEngine::callAPIWithServiceType(&screen, NQServiceType::Main, QStringLiteral("/test/echo"),
+                                                           {}, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None,
+                                                           {}, recorder(outcome));
     QVERIFY(NQAPIClient::sharedInstance()->isRunning(engine->requestID()));
     engine->cancelRequest();
-    QTest::qWait(400);
+    QTest::qWait(250); // the delayed answer would have arrived
     QCOMPARE(outcome->calls, 0);
     auto done = call(QStringLiteral("/test/echo"), {}, 1, &screen);
     QTRY_COMPARE(done->calls, 1);
@@ -545,20 +546,20 @@ void TestApi::alertTypes()
 
     auto outcome = std::make_shared<Outcome>();
     NQResponseBlock complete = withCompletion ? recorder(outcome) : NQResponseBlock();
-    if (upload)
-        NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {},
-                                                   NQAPIBaseRequestDataModel::MultipartPost, NQAlertType(alertType),
-                                                   {}, {}, complete);
-    else
-        NQBaseDataEngine::callAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
-                                                 NQAPIBaseRequestDataModel::FormPost, NQAlertType(alertType), {},
-                                                 complete);
+    const auto engine = upload ? NQBaseDataEngine::uploadAPIWithServiceType(
+                                     nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {},
+                                     {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType(alertType), {}, {},
+                                     complete)
+                               : NQBaseDataEngine::callAPIWithServiceType(
+                                     nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
+                                     NQAPIBaseRequestDataModel::FormPost, NQAlertType(alertType), {}, complete);
+    const quint64 requestID = engine->requestID();
     QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/test/echo")).isEmpty());
     if (withCompletion) {
         QTRY_COMPARE(outcome->calls, 1);
         QVERIFY(outcome->error);
     } else {
-        QTest::qWait(200);
+        QTRY_VERIFY(!NQAPIClient::sharedInstance()->isRunning(requestID)); // the reply has been handled
     }
     QCOMPARE(presented, shown.isEmpty() ? QStringList() : QStringList{shown});
     PZSingleton::getInstance()->setAlertPresenter(nullptr);
