@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -30,6 +32,9 @@
 #include <QTimer>
 
 namespace {
+
+constexpr int kPollMs = 200;
+constexpr int kCountdownStepMs = 100;
 
 using Decision = VLMAppUpdateDataEngine::StoreDecision;
 
@@ -49,6 +54,11 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         UserDefaults::standard().clear();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
+        // The QR code's poll and countdown run ten times faster; the countdown still counts whole "seconds".
+        VLMQRLoginFlow::Timing fast;
+        fast.pollMs = kPollMs;
+        fast.countdownMs = kCountdownStepMs;
+        VLMQRLoginFlow::setDefaultTiming(fast);
         QVERIFY(m_standin.start());
         // The client talks to the stand-in the documented way: the custom environment and every fixed host.
         AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
@@ -185,7 +195,7 @@ private slots:
         QVERIFY(qr->isPolling() && qr->isCountingDown());
 
         // The countdown runs out and a new code replaces the old one; one fetch at a time.
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 3 * kCountdownStepMs + 2000);
         QVERIFY(qr->qrToken() != firstToken);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size(), fetches + 1);
 
@@ -215,7 +225,7 @@ private slots:
 
         // The completion ran once: no further poll and one session handed out.
         const auto checks = m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size();
-        QTest::qWait(2500);
+        QTest::qWait(2 * kPollMs + 50); // two poll intervals
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size(), checks);
         QCOMPARE(completed.size(), 1);
     }
@@ -223,12 +233,23 @@ private slots:
     void failedFirstFetchLeavesNoTimers()
     {
         m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), standin::Fault{});
+        SheetAlertPresenter sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
         VLMLoginWindowController window;
-        window.show();
         VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
-        QTest::qWait(800);
+        QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
+        window.show();
+        QTRY_COMPARE(fetched.size(), 1);
         QVERIFY(!qr->isPolling() && !qr->isCountingDown());
         QVERIFY(qr->qrImageView()->pixmap().isNull());
+        // The failure is told on a sheet over the login window.
+        auto *sheet = window.findChild<QMessageBox *>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->text(), QStringLiteral("提示"));
+        QVERIFY(!sheet->informativeText().isEmpty());
+        sheet->buttons().first()->click();
+        PZSingleton::getInstance()->setAlertPresenter(nullptr);
         window.closeFromProgram();
     }
 
