@@ -10,6 +10,7 @@
 #include "catalog/home/VLMliveListWindownController.h"
 #include "catalog/lists/VLMLiveListNowViewController.h"
 #include "catalog/lists/VLMLiveListTabs.h"
+#include "core/ui/login/VLMLoginCompletion.h"
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/ui/login/VLMLoginViewController.h"
 #include "core/ui/login/VLMLoginWindowController.h"
@@ -251,6 +252,33 @@ private slots:
         sheet->buttons().first()->click();
         PZSingleton::getInstance()->setAlertPresenter(nullptr);
         window.closeFromProgram();
+    }
+
+    // When the post-login steps fail, the sheet on the login window tells the error's text and its "确定" quits.
+    void postLoginFailureSheetTellsTheError()
+    {
+        standin::Fault fault;
+        fault.code = 500;
+        fault.message = QStringLiteral("服务器维护中");
+        m_standin.http().addFault(QStringLiteral("/api/v1/server/timestamp"), fault);
+        SheetAlertPresenter sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
+        QWidget window;
+        auto *tab = new QWidget(&window);
+        window.show();
+        std::optional<bool> done;
+        VLMLoginCompletion::finishWithPostLoginSteps(tab, [&done](bool ok) { done = ok; });
+        QMessageBox *sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<QMessageBox *>()));
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("提示"));
+        QCOMPARE(sheet->text(), QStringLiteral("服务器维护中"));
+        QCOMPARE(sheet->buttons().size(), 1);
+        QCOMPARE(sheet->buttons().first()->text(), QStringLiteral("确定"));
+        QVERIFY(!done);
+        sheet->buttons().first()->click();
+        QCOMPARE(done, std::optional<bool>(false));
+        PZSingleton::getInstance()->setAlertPresenter(nullptr);
     }
 
     // Quitting right after a login must not lose the token on its way to the credential store.
