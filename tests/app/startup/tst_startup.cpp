@@ -18,6 +18,8 @@
 #include "core/settings/AppSettings.h"
 
 #include "Standin.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -52,8 +54,7 @@ class TstStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
+        TestSupport::useTestSettings();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
         // The QR code's poll and countdown run ten times faster; the countdown still counts whole "seconds".
         VLMQRLoginFlow::Timing fast;
@@ -61,11 +62,7 @@ private slots:
         fast.countdownMs = kCountdownStepMs;
         VLMQRLoginFlow::setDefaultTiming(fast);
         QVERIFY(m_standin.start());
-        // The client talks to the stand-in the documented way: the custom environment and every fixed host.
-        AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
-        AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
-        AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
-        AppSettings::setValue(AppSettings::kWebSite, m_standin.baseUrl());
+        TestSupport::pointClientAt(m_standin);
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
         // The store and the product's version endpoint are outside the API the stand-in plays.
         auto &http = m_standin.http();

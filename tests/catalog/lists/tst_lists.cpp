@@ -14,6 +14,8 @@
 #include "core/ui/QDNumberField.h"
 
 #include "Standin.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
@@ -75,12 +77,9 @@ class TstLists : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
+        TestSupport::useTestSettings();
         QVERIFY(m_standin.start());
-        AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
-        AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
-        AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
+        TestSupport::pointClientAt(m_standin);
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
     }
     void init() { m_standin.http().clearFaults(); }

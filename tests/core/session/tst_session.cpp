@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "TestSettings.h"
 #include "platform/CredentialStore.h"
 #include "platform/MediaPermissions.h"
 #include "platform/UserDefaults.h"
@@ -125,8 +126,7 @@ class TestSession : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
+        TestSupport::useTestSettings();
         m_recorder.texts = &m_alerts;
         PZSingleton::getInstance()->setAlertPresenter(&m_recorder);
         PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
