@@ -4,13 +4,13 @@
 #include "catalog/lists/VLMLiveListRules.h"
 #include "catalog/lists/VLMLiveListTabs.h"
 #include "core/session/PZSingleton.h"
+#include "catalog/widgets/VLMLiveSearchBar.h"
 #include "core/ui/QDNumberField.h"
 #include "core/ui/Sheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPalette>
 #include <QPushButton>
@@ -36,19 +36,11 @@ VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 6, 8, 6);
-    m_searchTextField = new QDNumberField(this);
-    m_searchTextField->setPlaceholderText(QStringLiteral("请输入直播号"));
-    m_searchTextField->installEventFilter(this);
-    auto *enter = new QPushButton(QStringLiteral("进入"), this);
-    connect(enter, &QPushButton::clicked, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);
-    auto *refresh = new QPushButton(QStringLiteral("刷新"), this);
-    connect(refresh, &QPushButton::clicked, this, &VLMLiveListTwoViewController::refreshBtnClick);
-    bar->addWidget(m_searchTextField, 1);
-    bar->addWidget(enter);
-    bar->addWidget(refresh);
-    root->addLayout(bar);
+    auto *bar = new VLMLiveSearchBar(VLMLiveSearchBar::Field::Digits, this);
+    m_searchTextField = static_cast<QDNumberField *>(bar->field());
+    connect(bar, &VLMLiveSearchBar::enterRequested, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);
+    connect(bar, &VLMLiveSearchBar::refreshRequested, this, &VLMLiveListTwoViewController::refreshBtnClick);
+    root->addWidget(bar);
     m_tabs = new VLMLiveListTabs(this, this);
     root->addWidget(m_tabs, 1);
     darkModeChanged();
@@ -86,16 +78,6 @@ void VLMLiveListTwoViewController::enterLiveBtnHandler()
 void VLMLiveListTwoViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
     PZSingleton::getInstance()->launchLiveWithLive(entry, this);
-}
-
-bool VLMLiveListTwoViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_searchTextField && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            enterLiveBtnHandler();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(QWidget *parent)

@@ -26,7 +26,6 @@ public:
     [[nodiscard]] bool isDark() const { return m_dark; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -4,14 +4,13 @@
 #include "catalog/home/VLMHomePages.h"
 #include "catalog/lists/VLMLiveListTabs.h"
 #include "catalog/widgets/RemoteImage.h"
+#include "catalog/widgets/VLMLiveSearchBar.h"
 #include "core/login/APPStepOne.h"
 #include "core/session/AppWindows.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -68,19 +67,12 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
     header->addWidget(m_liveBtn);
     root->addWidget(m_header);
 
-    m_searchBar = new QWidget(this);
-    auto *search = new QHBoxLayout(m_searchBar);
-    search->setContentsMargins(8, 6, 8, 6);
-    m_searchTF = new QLineEdit(m_searchBar);
-    m_searchTF->setPlaceholderText(QStringLiteral("请输入直播号"));
-    m_searchTF->installEventFilter(this);
-    m_enterLiveBtn = new QPushButton(QStringLiteral("进入"), m_searchBar);
-    connect(m_enterLiveBtn, &QPushButton::clicked, this, &VLMLiveListViewController::enterLiveBtnClick);
-    m_refreshBtn = new QPushButton(QStringLiteral("刷新"), m_searchBar);
-    connect(m_refreshBtn, &QPushButton::clicked, this, &VLMLiveListViewController::refreshBtnClick);
-    search->addWidget(m_searchTF, 1);
-    search->addWidget(m_enterLiveBtn);
-    search->addWidget(m_refreshBtn);
+    m_searchBar = new VLMLiveSearchBar(VLMLiveSearchBar::Field::Text, this);
+    m_searchTF = m_searchBar->field();
+    m_enterLiveBtn = m_searchBar->enterButton();
+    m_refreshBtn = m_searchBar->refreshButton();
+    connect(m_searchBar, &VLMLiveSearchBar::enterRequested, this, &VLMLiveListViewController::enterLiveBtnClick);
+    connect(m_searchBar, &VLMLiveSearchBar::refreshRequested, this, &VLMLiveListViewController::refreshBtnClick);
     root->addWidget(m_searchBar);
 
     // Both lists load whatever the mode turns out to be.
@@ -248,15 +240,4 @@ void VLMLiveListViewController::enterLiveBtnClick()
 void VLMLiveListViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
     PZSingleton::getInstance()->launchLiveWithLive(entry, this);
-}
-
-bool VLMLiveListViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    // Return in the search field enters the live; the key is still passed on to the field.
-    if (watched == m_searchTF && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            enterLiveBtnClick();
-    }
-    return QWidget::eventFilter(watched, event);
 }

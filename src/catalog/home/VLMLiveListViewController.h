@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class VLMHomePages;
 class VLMLiveListTabs;
+class VLMLiveSearchBar;
 
 class VLMLiveListViewController : public QWidget, public VLMLiveListNowViewControllerDelegate {
     Q_OBJECT
@@ -48,7 +49,6 @@ public:
     [[nodiscard]] std::optional<VLMLiveListRules::HomeMode> mode() const { return m_mode; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -65,7 +65,7 @@ private:
     QPushButton *m_liveBtn = nullptr;
     QPushButton *m_squareBtn = nullptr;
     QPushButton *m_refreshBtn = nullptr;
-    QWidget *m_searchBar = nullptr;
+    VLMLiveSearchBar *m_searchBar = nullptr;
     QLineEdit *m_searchTF = nullptr;
     QPushButton *m_enterLiveBtn = nullptr;
     QWidget *m_companyVC = nullptr;

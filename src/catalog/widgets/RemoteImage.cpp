@@ -46,23 +46,31 @@ QPixmap defaultAvatar(const QSize &size)
     return placeholder(size, QColor(160, 166, 176), true);
 }
 
-void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
+void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded)
 {
-    label->setPixmap(placeholderPixmap);
     const QUrl url(address);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
-    label->setProperty("imageAddress", address);
     QNetworkReply *reply = manager()->get(QNetworkRequest(url));
-    QPointer<QLabel> guard(label);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, address] {
+    QPointer<QObject> guard(context);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, loaded = std::move(loaded)] {
         reply->deleteLater();
-        // A label that went away, or was bound to another image meanwhile, keeps what it shows.
-        if (!guard || guard->property("imageAddress").toString() != address
-            || reply->error() != QNetworkReply::NoError)
+        if (!guard || reply->error() != QNetworkReply::NoError)
             return;
         QPixmap image;
-        if (!image.loadFromData(reply->read(kMaxImageBytes)))
+        if (image.loadFromData(reply->read(kMaxImageBytes)))
+            loaded(image);
+    });
+}
+
+void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
+{
+    label->setPixmap(placeholderPixmap);
+    label->setProperty("imageAddress", address);
+    QPointer<QLabel> guard(label);
+    fetch(address, label, [guard, address](const QPixmap &image) {
+        // A label that was bound to another image meanwhile keeps what it shows.
+        if (guard->property("imageAddress").toString() != address)
             return;
         guard->setPixmap(image.scaled(guard->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     });

@@ -7,7 +7,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QObject;
 
 namespace RemoteImage {
 
@@ -18,5 +21,9 @@ namespace RemoteImage {
 // Shows `placeholder` in `label`, then the image at `address` scaled to the label when it arrives. Addresses
 // other than http(s) are not fetched.
 void load(QLabel *label, const QString &address, const QPixmap &placeholder);
+
+// Fetches the image at an http(s) address and hands it to `loaded` unless `context` has gone meanwhile. Nothing is
+// handed over for other addresses or an image that does not load.
+void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded);
 
 } // namespace RemoteImage

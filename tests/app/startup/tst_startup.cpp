@@ -8,6 +8,7 @@
 #include "core/app/VersionCompare.h"
 #include "catalog/home/VLMLiveListViewController.h"
 #include "catalog/home/VLMliveListWindownController.h"
+#include "catalog/lists/VLMLiveListModel.h"
 #include "catalog/lists/VLMLiveListNowViewController.h"
 #include "catalog/lists/VLMLiveListTabs.h"
 #include "core/ui/login/VLMLoginCompletion.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QNetworkAccessManager>
@@ -217,7 +217,7 @@ private slots:
         VLMliveListWindownController *home = root.homeWindow();
         // The first load shows the stand-in's lives: no refresh is needed.
         QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
-        QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->tableView()->count(), 3);
+        QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->model()->rowCount(), 3);
         QCOMPARE(home->listVC()->nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/userview")).isEmpty());
 
