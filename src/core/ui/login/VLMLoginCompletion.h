@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The end of every login: store the user and the tokens, report the device, run the post-login steps, then open
-// the home window and close the login window (or, when the steps fail, a sheet whose "确定" quits).
+// The end of every login: store the user and the tokens, report the device and run the post-login steps; then the
+// caller opens the home window and closes the login window (or, when the steps fail, after the sheet's "确定", quits).
 
 #include <QJsonObject>
 
