@@ -37,7 +37,7 @@
 namespace {
 
 constexpr int kPollMs = 200;
-constexpr int kCountdownStepMs = 100;
+constexpr int kCountdownStepMs = 250;
 
 using Decision = VLMAppUpdateDataEngine::StoreDecision;
 
@@ -56,7 +56,7 @@ private slots:
     {
         TestSupport::useTestSettings();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
-        // The QR code's poll and countdown run ten times faster; the countdown still counts whole "seconds".
+        // The QR code's poll and countdown run faster; the countdown still counts whole "seconds".
         VLMQRLoginFlow::Timing fast;
         fast.pollMs = kPollMs;
         fast.countdownMs = kCountdownStepMs;
@@ -183,13 +183,16 @@ private slots:
         QTRY_VERIFY(root.loginWindowController());
         VLMLoginQRCodeViewController *qr = root.loginWindowController()->contentViewController()->qrVC();
         QSignalSpy shown(qr, &VLMLoginQRCodeViewController::qrCodeShown);
+        QStringList countdownWhenShown; // read as each code appears: the countdown moves on quickly
+        connect(qr, &VLMLoginQRCodeViewController::qrCodeShown, this,
+                [&] { countdownWhenShown << qr->countdownLabel()->text(); });
         QTRY_COMPARE(shown.size(), 1);
         const QString firstToken = qr->qrToken();
         const auto fetches = m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size();
         scan(QStringLiteral("/__admin/qr/config?expire=120")); // the next code lasts
         QVERIFY(!qr->qrImageView()->pixmap().isNull());
         QCOMPARE(qr->qrStatusLabel()->text(), QStringLiteral("等待扫描"));
-        QCOMPARE(qr->countdownLabel()->text(), QStringLiteral("(二维码2s后重新刷新)"));
+        QCOMPARE(countdownWhenShown.value(0), QStringLiteral("(二维码2s后重新刷新)"));
         QVERIFY(qr->isPolling() && qr->isCountingDown());
 
         // The countdown runs out and a new code replaces the old one; one fetch at a time.
