@@ -396,7 +396,7 @@ void TestApi::totalDeadline()
 void TestApi::ownerDestroyedCancelsEveryCall()
 {
     // Neither call is ever answered; the short deadline would call back within the wait unless cancelled.
-    NQAPIClient::sharedInstance()->setResourceTimeout(150);
+    NQAPIClient::sharedInstance()->setResourceTimeout(300);
     m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Stall, 0, {}, {}, 0, 2});
     auto *owner = new QObject;
     auto first = call(QStringLiteral("/test/echo"), {}, 1, owner);
@@ -404,7 +404,7 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(owner)->count(), std::size_t(2));
     QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).size(), 2);
     delete owner;
-    QTest::qWait(300); // twice the deadline
+    QTest::qWait(600); // twice the deadline
     QCOMPARE(first->calls, 0);
     QCOMPARE(second->calls, 0);
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
