@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/AppDelegate.h"
-#include "app/SingleInstance.h"
-#include "home/VLMLiveListTwoWindowController.h"
-#include "home/VLMLiveListViewController.h"
-#include "home/VLMliveListWindownController.h"
+#include "app/AppRoot.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QApplication>
 
@@ -29,9 +26,8 @@ int main(int argc, char *argv[])
     }
     instance.listen();
 
-    AppDelegate delegate;
-    delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
-    VLMLiveListViewController::setMyLivesOpener([] { VLMLiveListTwoWindowController::showShared(); });
+    AppRoot root;
+    AppDelegate &delegate = root.delegate();
     QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
 
     delegate.applicationWillFinishLaunching();
