@@ -2,21 +2,49 @@
 # Runs the client against the local stand-in: builds if needed, starts the stand-in on a free port, points the
 # client's settings at it (in a private settings folder, so a real installation is left alone) and starts the
 # client. Log in by "scanning" the QR code with the command this script prints.
+#
+# With --av it runs the audio/video part instead: a private room media server on a free loopback port (never the
+# system service), the stand-in issuing signatures for it, and two room members (users 10001 and 10002) in two
+# windows that see and hear each other.
 set -euo pipefail
+av=0
+[ "${1:-}" = "--av" ] && av=1
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 if [ ! -x "$build/src/app/velmora" ] || [ ! -x "$build/tools/standin/velmora-standin" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target velmora velmora-standin
+cmake --build "$build" --target velmora velmora-standin velmora-janus velmora-avdemo
 
 run=$(mktemp -d)
 standin_pid=""
-cleanup() { [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null || true; rm -rf "$run"; }
+janus_pid=""
+member_pids=()
+cleanup() {
+  for pid in "${member_pids[@]}" $standin_pid $janus_pid; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$run"
+}
 trap cleanup EXIT
 
-"$build/tools/standin/velmora-standin" --port 0 >"$run/standin.out" 2>"$run/standin.log" &
+standin_args=(--port 0)
+if [ "$av" = 1 ]; then
+  # The secret the stand-in signs the media server's access tokens with, readable by this user only.
+  (umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
+  "$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
+  janus_pid=$!
+  media_url=""
+  for _ in $(seq 1 100); do
+    media_url=$(sed -n 's/^url \(.*\)$/\1/p' "$run/janus.out")
+    [ -n "$media_url" ] && break
+    sleep 0.1
+  done
+  [ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; exit 1; }
+  standin_args+=(--media-server "$media_url" --media-secret-file "$run/media-secret")
+fi
+
+"$build/tools/standin/velmora-standin" "${standin_args[@]}" >"$run/standin.out" 2>"$run/standin.log" &
 standin_pid=$!
 port=""
 for _ in $(seq 1 50); do
@@ -26,6 +54,21 @@ for _ in $(seq 1 50); do
 done
 [ -n "$port" ] || { echo "the stand-in did not start:"; cat "$run/standin.log"; exit 1; }
 base="http://127.0.0.1:$port"
+
+if [ "$av" = 1 ]; then
+  echo "stand-in: $base   media server: $media_url"
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No desktop here: run this script from a desktop session to see the two members."
+    exit 1
+  fi
+  for user in 10001 10002; do
+    "$build/tools/avdemo/velmora-avdemo" --standin "$base" --user "$user" &
+    member_pids+=($!)
+  done
+  echo "Two members joined room 880501; close both windows (or press Ctrl+C) to end."
+  wait "${member_pids[@]}" || true
+  exit 0
+fi
 
 # The client's settings: every host points at the stand-in.
 export XDG_CONFIG_HOME="$run/config"
