@@ -238,7 +238,7 @@ void BM_BareSubscriber(benchmark::State &state)
         for (int i = 0; i < count; ++i)
             pipelines.append(launch(QStringLiteral(
                 "filesrc location=\"%1\" ! matroskademux name=d "
-                "d.video_0 ! queue ! vp8dec ! videoconvert ! video/x-raw,format=BGRx ! appsink sync=true "
+                "d.video_0 ! queue ! vp8dec ! videoconvert ! video/x-raw,format=BGRx ! appsink sync=true max-buffers=1 drop=true "
                 "d.audio_0 ! queue ! opusdec ! audioconvert ! audioresample ! level ! fakesink sync=true").arg(feed)));
         measure(state, count);
         for (GstElement *pipeline : pipelines)

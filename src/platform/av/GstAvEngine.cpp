@@ -900,6 +900,19 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                                return fail(QStringLiteral("cannot build the media pipeline"));
                            connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
                            connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+                           connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
+                               // A camera or microphone that cannot be opened (busy, gone): carry on with the
+                               // generated picture and sound.
+                               if (share || !m_usingDevices || generation != publisher.generation)
+                                   return;
+                               m_devicesFailed = true;
+                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
+                                   if (generation != publisher.generation)
+                                       return;
+                                   stopPublisher(publisher);
+                                   schedulePublisherUpdate();
+                               }, Qt::QueuedConnection);
+                           });
                            if (!share)
                                connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
                            connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
@@ -952,13 +965,15 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
 bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
 {
     GstElement *pipeline = peer.pipeline();
+    m_usingDevices = false;
     if (m_camera->video) {
         GstElement *source = nullptr;
-        if (m_options.useDevices) {
+        if (m_options.useDevices && !m_devicesFailed) {
             if (!m_devices)
                 m_devices = std::make_unique<AvDevices>();
             const QString id = m_cameraId.isEmpty() ? m_devices->first(AvDevices::Kind::Camera).id : m_cameraId;
             source = m_devices->createElement(AvDevices::Kind::Camera, id);
+            m_usingDevices |= source != nullptr;
         }
         const bool generated = !source;
         if (generated) {
@@ -988,11 +1003,12 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
     }
     if (m_camera->audio) {
         GstElement *source = nullptr;
-        if (m_options.useDevices) {
+        if (m_options.useDevices && !m_devicesFailed) {
             if (!m_devices)
                 m_devices = std::make_unique<AvDevices>();
             const QString id = m_micId.isEmpty() ? m_devices->first(AvDevices::Kind::Microphone).id : m_micId;
             source = m_devices->createElement(AvDevices::Kind::Microphone, id);
+            m_usingDevices |= source != nullptr;
         }
         if (!source) {
             source = gst::make("audiotestsrc");
@@ -1376,6 +1392,7 @@ void GstAvEngine::setCurrentCameraDevice(const QString &id)
     if (id == m_cameraId)
         return;
     m_cameraId = id;
+    m_devicesFailed = false;
     if (m_camera->running && m_camera->video) {
         stopPublisher(*m_camera); // publish again from the new camera
         schedulePublisherUpdate();
@@ -1387,6 +1404,7 @@ void GstAvEngine::setCurrentMicDevice(const QString &id)
     if (id == m_micId)
         return;
     m_micId = id;
+    m_devicesFailed = false;
     if (m_camera->running && m_camera->audio) {
         stopPublisher(*m_camera);
         schedulePublisherUpdate();

@@ -211,6 +211,8 @@ private:
     QHash<int, IncomingStream> m_incoming; // by m-line; read on the streaming thread under m_incomingMutex
     std::unique_ptr<QMutex> m_incomingMutex;
     QString m_speakerSink; // read on the streaming thread under m_incomingMutex
+    bool m_usingDevices = false;  // the camera publisher reads a real camera or microphone
+    bool m_devicesFailed = false; // they could not be opened: generated picture and sound until another choice
 
     // Publishers: camera/microphone and share.
     std::unique_ptr<Publisher> m_camera;

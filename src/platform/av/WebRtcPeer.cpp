@@ -22,6 +22,35 @@ bool loopbackCandidate(const QString &candidate)
     return !address.isNull() && address.isLoopback();
 }
 
+// The ICE library maps ports on routers over UPnP by default, which sends discovery messages out of every network
+// interface. The engine never wants that: the agent behind each ICE element is told so before it gathers.
+void disableUpnp(GstElement *element)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    const gchar *name = factory ? GST_OBJECT_NAME(factory) : nullptr;
+    if (!name || (qstrcmp(name, "nicesrc") != 0 && qstrcmp(name, "nicesink") != 0))
+        return;
+    GObject *agent = nullptr;
+    g_object_get(element, "agent", &agent, nullptr);
+    if (!agent)
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "upnp"))
+        g_object_set(agent, "upnp", FALSE, nullptr);
+    g_object_unref(agent);
+}
+
+void disableUpnpIn(GstElement *bin)
+{
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        disableUpnp(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
 QString sdpText(GstWebRTCSessionDescription *description)
 {
     gchar *text = gst_sdp_message_as_text(description->sdp);
@@ -62,6 +91,10 @@ WebRtcPeer::WebRtcPeer(Role role, bool loopbackOnly, QObject *parent)
     g_signal_connect(m_webrtc, "notify::ice-connection-state", G_CALLBACK(&WebRtcPeer::onIceStateChanged), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&WebRtcPeer::onPadAdded), this);
     g_signal_connect(m_webrtc, "on-new-transceiver", G_CALLBACK(&WebRtcPeer::onNewTransceiver), this);
+
+    g_signal_connect(m_pipeline, "deep-element-added",
+                     G_CALLBACK(+[](GstBin *, GstBin *, GstElement *element, gpointer) { disableUpnp(element); }),
+                     nullptr);
 
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
     gst_bus_set_sync_handler(bus, &WebRtcPeer::onBusMessage, this, nullptr);
@@ -121,6 +154,7 @@ void WebRtcPeer::onDescriptionCreated(GstPromise *promise, const char *kind)
     post([this, description, type, sdp] {
         // The server hears of the description before local candidates start to flow.
         emit localDescription(type, sdp);
+        disableUpnpIn(m_webrtc);
         g_signal_emit_by_name(m_webrtc, "set-local-description", description, nullptr);
         gst_webrtc_session_description_free(description);
     });
@@ -136,6 +170,7 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
     const bool offer = type == QLatin1String("offer");
     GstWebRTCSessionDescription *description =
         gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    disableUpnpIn(m_webrtc);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", description, nullptr);
     gst_webrtc_session_description_free(description);
     m_remoteSet = true;

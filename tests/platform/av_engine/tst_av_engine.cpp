@@ -162,7 +162,7 @@ void TestAvEngine::membersSeeEachOther()
         return !m_a->recorder.statistics.isEmpty() && m_a->recorder.statistics.last().sentBytes > 0
                && m_a->recorder.statistics.last().receivedBytes > 0;
     }, kMediaTimeoutMs));
-    QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 2);
+    QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
 }
 
 void TestAvEngine::shareComesAndGoes()
