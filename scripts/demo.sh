@@ -28,30 +28,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits up to 10 s for a line of a program's output file and prints what the sed expression makes of it.
+first_line() {
+  local value=""
+  for _ in $(seq 1 100); do
+    value=$(sed -n "$2" "$1")
+    [ -n "$value" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$value"
+}
+
 standin_args=(--port 0)
 if [ "$av" = 1 ]; then
   # The secret the stand-in signs the media server's access tokens with, readable by this user only.
   (umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
   "$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
   janus_pid=$!
-  media_url=""
-  for _ in $(seq 1 100); do
-    media_url=$(sed -n 's/^url \(.*\)$/\1/p' "$run/janus.out")
-    [ -n "$media_url" ] && break
-    sleep 0.1
-  done
+  media_url=$(first_line "$run/janus.out" 's/^url \(.*\)$/\1/p')
   [ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; exit 1; }
   standin_args+=(--media-server "$media_url" --media-secret-file "$run/media-secret")
 fi
 
 "$build/tools/standin/velmora-standin" "${standin_args[@]}" >"$run/standin.out" 2>"$run/standin.log" &
 standin_pid=$!
-port=""
-for _ in $(seq 1 50); do
-  port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$run/standin.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(first_line "$run/standin.out" 's/^port \([0-9]*\)$/\1/p')
 [ -n "$port" ] || { echo "the stand-in did not start:"; cat "$run/standin.log"; exit 1; }
 base="http://127.0.0.1:$port"
 

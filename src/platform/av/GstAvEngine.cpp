@@ -746,24 +746,9 @@ void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
                 g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
         }
         if (bin) {
-            peer->makeLevel(QStringLiteral("lvl-%1").arg(mline), m_volumeIntervalMs, child(bin, (QByteArray("lvl-") + QByteArray::number(mline)).constData()));
-            GstPad *out = gst_element_get_static_pad(child(bin, "speaker"), "src");
-            gst_pad_add_probe(
-                out, GST_PAD_PROBE_TYPE_BUFFER,
-                [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-                    auto *self = static_cast<GstAvEngine *>(data);
-                    if (self->audioDataHook) {
-                        GstMapInfo map;
-                        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-                        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                            self->audioDataHook(QByteArray(reinterpret_cast<const char *>(map.data), map.size), 6);
-                            gst_buffer_unmap(buffer, &map);
-                        }
-                    }
-                    return GST_PAD_PROBE_OK;
-                },
-                this, nullptr);
-            gst_object_unref(out);
+            const QString level = QStringLiteral("lvl-%1").arg(mline);
+            peer->makeLevel(level, m_volumeIntervalMs, child(bin, level.toUtf8().constData()));
+            tapAudio(child(bin, "speaker"), 6);
         }
     } else {
         bin = addBin(pipeline, "fakesink name=in sync=false");
@@ -962,19 +947,49 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
     });
 }
 
+GstElement *GstAvEngine::deviceSource(int kindValue, const QString &chosen)
+{
+    if (!m_options.useDevices || m_devicesFailed)
+        return nullptr;
+    const auto kind = AvDevices::Kind(kindValue);
+    GstElement *source = devices().createElement(kind, chosen.isEmpty() ? devices().first(kind).id : chosen);
+    m_usingDevices |= source != nullptr;
+    return source;
+}
+
+void GstAvEngine::tapAudio(GstElement *element, int type)
+{
+    // On a streaming thread: each buffer leaving the element goes to the audio-data hook as that type.
+    struct Tap {
+        GstAvEngine *engine;
+        int type;
+    };
+    GstPad *pad = gst_element_get_static_pad(element, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+            const auto *tap = static_cast<Tap *>(data);
+            if (!tap->engine->audioDataHook)
+                return GST_PAD_PROBE_OK;
+            GstMapInfo map;
+            GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                tap->engine->audioDataHook(QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size)),
+                                           tap->type);
+                gst_buffer_unmap(buffer, &map);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new Tap{this, type}, [](gpointer data) { delete static_cast<Tap *>(data); });
+    gst_object_unref(pad);
+}
+
 bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
 {
     GstElement *pipeline = peer.pipeline();
     m_usingDevices = false;
     if (m_camera->video) {
-        GstElement *source = nullptr;
-        if (m_options.useDevices && !m_devicesFailed) {
-            if (!m_devices)
-                m_devices = std::make_unique<AvDevices>();
-            const QString id = m_cameraId.isEmpty() ? m_devices->first(AvDevices::Kind::Camera).id : m_cameraId;
-            source = m_devices->createElement(AvDevices::Kind::Camera, id);
-            m_usingDevices |= source != nullptr;
-        }
+        GstElement *source = deviceSource(int(AvDevices::Kind::Camera), m_cameraId);
         const bool generated = !source;
         if (generated) {
             source = gst::make("videotestsrc");
@@ -1002,14 +1017,7 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
             return false;
     }
     if (m_camera->audio) {
-        GstElement *source = nullptr;
-        if (m_options.useDevices && !m_devicesFailed) {
-            if (!m_devices)
-                m_devices = std::make_unique<AvDevices>();
-            const QString id = m_micId.isEmpty() ? m_devices->first(AvDevices::Kind::Microphone).id : m_micId;
-            source = m_devices->createElement(AvDevices::Kind::Microphone, id);
-            m_usingDevices |= source != nullptr;
-        }
+        GstElement *source = deviceSource(int(AvDevices::Kind::Microphone), m_micId);
         if (!source) {
             source = gst::make("audiotestsrc");
             g_object_set(source, "is-live", TRUE, nullptr);
@@ -1029,23 +1037,7 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
         }
         g_object_set(child(bin, "mic"), "mute", m_muted, nullptr);
         peer.makeLevel(QStringLiteral("level-local"), m_volumeIntervalMs, child(bin, "level-local"));
-        GstPad *micPad = gst_element_get_static_pad(child(bin, "mic"), "src");
-        gst_pad_add_probe(
-            micPad, GST_PAD_PROBE_TYPE_BUFFER,
-            [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-                auto *self = static_cast<GstAvEngine *>(data);
-                if (self->audioDataHook) {
-                    GstMapInfo map;
-                    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-                    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                        self->audioDataHook(QByteArray(reinterpret_cast<const char *>(map.data), map.size), 0);
-                        gst_buffer_unmap(buffer, &map);
-                    }
-                }
-                return GST_PAD_PROBE_OK;
-            },
-            this, nullptr);
-        gst_object_unref(micPad);
+        tapAudio(child(bin, "mic"), 0);
         gst_bin_add(GST_BIN(pipeline), source);
         if (!linkBranch(source, bin, peer.webrtc()))
             return false;
@@ -1341,25 +1333,26 @@ void GstAvEngine::stopScreenCapture()
 
 // ---- devices ---------------------------------------------------------------------------------------------------------
 
-QList<DeviceInfo> GstAvEngine::getCameraDevicesList()
+AvDevices &GstAvEngine::devices()
 {
     if (!m_devices)
         m_devices = std::make_unique<AvDevices>();
-    return m_devices->list(AvDevices::Kind::Camera);
+    return *m_devices;
+}
+
+QList<DeviceInfo> GstAvEngine::getCameraDevicesList()
+{
+    return devices().list(AvDevices::Kind::Camera);
 }
 
 QList<DeviceInfo> GstAvEngine::getMicDevicesList()
 {
-    if (!m_devices)
-        m_devices = std::make_unique<AvDevices>();
-    return m_devices->list(AvDevices::Kind::Microphone);
+    return devices().list(AvDevices::Kind::Microphone);
 }
 
 QList<DeviceInfo> GstAvEngine::getSpeakerDevicesList()
 {
-    if (!m_devices)
-        m_devices = std::make_unique<AvDevices>();
-    return m_devices->list(AvDevices::Kind::Speaker);
+    return devices().list(AvDevices::Kind::Speaker);
 }
 
 namespace {
@@ -1387,28 +1380,26 @@ DeviceInfo GstAvEngine::getCurrentSpeakerDevice()
     return current(getSpeakerDevicesList(), m_speakerId);
 }
 
-void GstAvEngine::setCurrentCameraDevice(const QString &id)
+void GstAvEngine::chooseDevice(QString &slot, const QString &id, bool inUse)
 {
-    if (id == m_cameraId)
+    if (id == slot)
         return;
-    m_cameraId = id;
+    slot = id;
     m_devicesFailed = false;
-    if (m_camera->running && m_camera->video) {
-        stopPublisher(*m_camera); // publish again from the new camera
+    if (m_camera->running && inUse) {
+        stopPublisher(*m_camera); // publish again from the new device
         schedulePublisherUpdate();
     }
 }
 
+void GstAvEngine::setCurrentCameraDevice(const QString &id)
+{
+    chooseDevice(m_cameraId, id, m_camera->video);
+}
+
 void GstAvEngine::setCurrentMicDevice(const QString &id)
 {
-    if (id == m_micId)
-        return;
-    m_micId = id;
-    m_devicesFailed = false;
-    if (m_camera->running && m_camera->audio) {
-        stopPublisher(*m_camera);
-        schedulePublisherUpdate();
-    }
+    chooseDevice(m_micId, id, m_camera->audio);
 }
 
 void GstAvEngine::setCurrentSpeakerDevice(const QString &id)

@@ -27,6 +27,7 @@
 
 class QMutex;
 using GstPad = struct _GstPad;
+using GstElement = struct _GstElement;
 
 namespace av {
 
@@ -166,6 +167,11 @@ private:
     void startPublisher(Publisher &publisher, bool share);
     void stopPublisher(Publisher &publisher);
     bool buildCameraPipeline(WebRtcPeer &peer);
+    // The chosen (or first) camera or microphone, or nullptr: none, not wanted, or failed before.
+    GstElement *deviceSource(int kind, const QString &chosen);
+    void tapAudio(GstElement *element, int type);
+    AvDevices &devices();
+    void chooseDevice(QString &slot, const QString &id, bool inUse);
     bool buildSharePipeline(WebRtcPeer &peer);
     void applyEncoderSettings();
     void applyBeauty();

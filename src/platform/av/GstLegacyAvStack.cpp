@@ -247,40 +247,37 @@ std::function<void(int)> completion(LegacySuccess ok, LegacyFailure fail, const 
 }
 } // namespace
 
+bool GstLegacyAvStack::refused(bool on, const LegacyFailure &fail, const QString &message)
+{
+    // Switching on needs the room and a role on stage; switching off needs the room.
+    if (m_engine.isInRoom() && (!on || mayPublish()))
+        return false;
+    later([fail, message] {
+        if (fail)
+            fail(QStringLiteral("AVContext"), LegacyErrNotInRoom, message);
+    });
+    return true;
+}
+
 void GstLegacyAvStack::enableCamera(int pos, bool on, LegacySuccess ok, LegacyFailure fail)
 {
-    if (!m_engine.isInRoom() || (on && !mayPublish())) {
-        later([fail] {
-            if (fail)
-                fail(QStringLiteral("AVContext"), LegacyErrNotInRoom, QStringLiteral("camera not allowed"));
-        });
+    if (refused(on, fail, QStringLiteral("camera not allowed")))
         return;
-    }
     m_cameraPos = pos;
     m_engine.setPublishing(on, m_engine.isPublishingAudio(), completion(ok, fail, QStringLiteral("camera failed")));
 }
 
 void GstLegacyAvStack::enableMic(bool on, LegacySuccess ok, LegacyFailure fail)
 {
-    if (!m_engine.isInRoom() || (on && !mayPublish())) {
-        later([fail] {
-            if (fail)
-                fail(QStringLiteral("AVContext"), LegacyErrNotInRoom, QStringLiteral("microphone not allowed"));
-        });
+    if (refused(on, fail, QStringLiteral("microphone not allowed")))
         return;
-    }
     m_engine.setPublishing(m_engine.isPublishingVideo(), on, completion(ok, fail, QStringLiteral("microphone failed")));
 }
 
 void GstLegacyAvStack::enableScreenShare(bool on, LegacySuccess ok, LegacyFailure fail)
 {
-    if (!m_engine.isInRoom() || (on && !mayPublish())) {
-        later([fail] {
-            if (fail)
-                fail(QStringLiteral("AVContext"), LegacyErrNotInRoom, QStringLiteral("screen share not allowed"));
-        });
+    if (refused(on, fail, QStringLiteral("screen share not allowed")))
         return;
-    }
     m_engine.setSharing(on, completion(ok, fail, QStringLiteral("screen share failed")));
 }
 

@@ -72,6 +72,7 @@ private:
     void enter(int roomNum, const LegacyLiveOptions &options, bool create, LegacySuccess ok, LegacyFailure fail);
     void onStreamChanged(const QString &userId, char kind, bool available);
     [[nodiscard]] bool mayPublish() const;
+    bool refused(bool on, const LegacyFailure &fail, const QString &message);
     void later(std::function<void()> fn);
 
     GstAvEngine m_engine;

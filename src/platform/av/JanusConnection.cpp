@@ -84,12 +84,17 @@ void JanusConnection::open(const QUrl &url, const QString &token)
 
 void JanusConnection::close()
 {
+    if (m_socket && m_sessionId && m_socket->state() == QAbstractSocket::ConnectedState)
+        send({{QStringLiteral("janus"), QStringLiteral("destroy")}});
+    dropSocket();
+}
+
+void JanusConnection::dropSocket()
+{
     m_closing = true;
     m_keepAlive.stop();
     m_pending.clear();
     if (m_socket) {
-        if (m_sessionId && m_socket->state() == QAbstractSocket::ConnectedState)
-            send({{QStringLiteral("janus"), QStringLiteral("destroy")}});
         m_socket->disconnect(this);
         m_socket->abort();
         m_socket->deleteLater();
@@ -100,14 +105,7 @@ void JanusConnection::close()
 
 void JanusConnection::fail(int code, const QString &reason)
 {
-    m_closing = true;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
-    m_sessionId = 0;
+    dropSocket();
     emit failed(code, reason);
 }
 
@@ -208,14 +206,7 @@ void JanusConnection::onText(const QString &text)
                || kind == QLatin1String("slowlink") || kind == QLatin1String("detached")) {
         emit handleState(handle, kind, message);
     } else if (kind == QLatin1String("timeout")) {
-        m_sessionId = 0;
-        m_closing = true;
-        if (m_socket) {
-            m_socket->disconnect(this);
-            m_socket->abort();
-            m_socket->deleteLater();
-            m_socket = nullptr;
-        }
+        dropSocket();
         emit lost();
     } else if (kind == QLatin1String("error") && transaction.isEmpty()) {
         qCWarning(lcJanus) << "room server error" << message.value(QStringLiteral("error")).toObject()

@@ -55,6 +55,7 @@ private:
     QString send(QJsonObject request, Reply done = {});
     void onText(const QString &text);
     void fail(int code, const QString &reason);
+    void dropSocket();
 
     QWebSocket *m_socket = nullptr;
     QString m_token;
