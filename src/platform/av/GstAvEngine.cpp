@@ -1501,21 +1501,37 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
         return;
     }
     GstElement *pipeline = m_camera->peer->pipeline();
-    GError *error = nullptr;
-    GstElement *bin = gst_parse_bin_from_description(
-        "uridecodebin name=dec ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
-        "volume name=bgmvolume ! queue", TRUE, &error);
-    g_clear_error(&error);
-    if (!bin) {
+    // The decoder's pad appears once it knows the file; it is linked to the chain by hand.
+    GstElement *bin = gst_bin_new(nullptr);
+    GstElement *decoder = gst::make("uridecodebin", "dec");
+    gst_bin_add(GST_BIN(bin), decoder);
+    GstElement *chain = addBin(bin, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
+                                    "volume name=bgmvolume ! queue name=out");
+    if (!chain) {
+        gst_object_unref(bin);
         if (onBegin)
             onBegin(ErrMediaFailed);
         return;
     }
+    GstPad *chainSrc = gst_element_get_static_pad(chain, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", chainSrc));
+    gst_object_unref(chainSrc);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer data) {
+                         GstPad *sink = gst_element_get_static_pad(GST_ELEMENT(data), "sink");
+                         GstCaps *caps = gst_pad_query_caps(pad, nullptr);
+                         const GstStructure *s = gst_caps_get_structure(caps, 0);
+                         if (!gst_pad_is_linked(sink) && s && g_str_has_prefix(gst_structure_get_name(s), "audio/"))
+                             gst_pad_link(pad, sink);
+                         gst_caps_unref(caps);
+                         gst_object_unref(sink);
+                     }),
+                     chain);
     gchar *uri = gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(), nullptr);
     g_object_set(child(bin, "dec"), "uri", uri, nullptr);
     g_free(uri);
     g_object_set(child(bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
-    gst_bin_add(GST_BIN(pipeline), bin);
+    // Beside the mixer, in the same bin, so that the two can be linked.
+    gst_bin_add(GST_BIN(GST_OBJECT_PARENT(mixer)), bin);
 
     auto music = std::make_unique<Music>();
     music->bin = bin;
@@ -1530,35 +1546,28 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
         gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(pipeline)));
         gst_object_unref(clock);
     }
-    gst_pad_link(src, music->mixerPad);
-    // The end of the file is the end of the music, not of the mix.
-    const QPointer<GstAvEngine> self = this;
-    Music *raw = music.get();
+    if (gst_pad_link(src, music->mixerPad) != GST_PAD_LINK_OK)
+        qCWarning(lcAv) << "cannot mix the music in";
+    // The end of the file is the end of the music, not of the mix. A playback that has been replaced meanwhile
+    // reports nothing (its generation is no longer the current one).
+    music->generation = ++m_musicGeneration;
+    struct End {
+        GstAvEngine *engine;
+        int generation;
+    };
     gst_pad_add_probe(
         src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
         [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
             if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
                 return GST_PAD_PROBE_OK;
-            auto *engine = static_cast<GstAvEngine *>(data);
-            QMetaObject::invokeMethod(engine, [engine] {
-                if (!engine->m_music || engine->m_music->finished)
-                    return;
-                engine->m_music->finished = true;
-                auto complete = engine->m_music->onComplete;
-                engine->m_music->progress.stop();
-                if (engine->m_music->onProgress) {
-                    gint64 duration = 0;
-                    gst_element_query_duration(engine->m_music->bin, GST_FORMAT_TIME, &duration);
-                    engine->m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
-                }
-                if (complete)
-                    complete(0);
-            }, Qt::QueuedConnection);
+            const End end = *static_cast<End *>(data);
+            QMetaObject::invokeMethod(end.engine, [end] { end.engine->finishMusic(end.generation); },
+                                      Qt::QueuedConnection);
             return GST_PAD_PROBE_DROP;
         },
-        this, nullptr);
+        new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });
     gst_object_unref(src);
-    Q_UNUSED(self)
+    Music *raw = music.get();
     music->progress.setInterval(500);
     connect(&music->progress, &QTimer::timeout, this, [this, raw] {
         if (m_music.get() != raw || !raw->onProgress)
@@ -1575,16 +1584,33 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
         onBegin(0);
 }
 
+void GstAvEngine::finishMusic(int generation)
+{
+    if (!m_music || m_music->generation != generation || m_music->finished)
+        return;
+    m_music->finished = true;
+    m_music->progress.stop();
+    const auto complete = m_music->onComplete;
+    if (m_music->onProgress) {
+        gint64 duration = 0;
+        gst_element_query_duration(m_music->bin, GST_FORMAT_TIME, &duration);
+        m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
+    }
+    if (complete)
+        complete(0);
+}
+
 void GstAvEngine::stopBGM()
 {
     if (!m_music)
         return;
     std::unique_ptr<Music> music = std::move(m_music);
     music->progress.stop();
-    gst_element_set_state(music->bin, GST_STATE_NULL);
+    // The music lives in the publisher's pipeline, which stopPublisher() keeps until the music is stopped.
     if (m_camera->peer && music->pipeline == m_camera->peer->pipeline()) {
+        gst_element_set_state(music->bin, GST_STATE_NULL);
         GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
-        gst_bin_remove(GST_BIN(music->pipeline), music->bin);
+        gst_bin_remove(GST_BIN(GST_OBJECT_PARENT(music->bin)), music->bin);
         if (mixer && music->mixerPad)
             gst_element_release_request_pad(mixer, music->mixerPad);
     }

@@ -274,6 +274,8 @@ private:
     struct Music;
     std::unique_ptr<Music> m_music;
     int m_musicVolume = 50;
+    int m_musicGeneration = 0;
+    void finishMusic(int generation);
 };
 
 } // namespace av
