@@ -152,6 +152,13 @@ bool readSystemTicks(quint64 *busy, quint64 *total)
     return true;
 }
 
+// Tells each waiting completion the outcome, once.
+void settle(QList<std::function<void(int)>> &waiters, int err)
+{
+    for (const auto &w : std::exchange(waiters, {}))
+        w(err);
+}
+
 // Links source -> bin -> webrtcbin, logging which link failed.
 bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
 {
@@ -484,10 +491,8 @@ void GstAvEngine::exitRoom()
     const bool wasIn = m_inRoom;
     stopBGM();
     m_wantVideo = m_wantAudio = m_wantShare = false;
-    for (const auto &w : std::exchange(m_publishWaiters, {}))
-        w(ErrConnectionLost);
-    for (const auto &w : std::exchange(m_shareWaiters, {}))
-        w(ErrConnectionLost);
+    settle(m_publishWaiters, ErrConnectionLost);
+    settle(m_shareWaiters, ErrConnectionLost);
     leaveServer();
     if (wasIn && m_delegate)
         m_delegate->onExitRoom(0);
@@ -790,31 +795,36 @@ void GstAvEngine::updatePublishers()
 {
     if (!m_entered || !m_janus || !m_janus->isReady()) {
         if (!m_inRoom) {
-            for (const auto &w : std::exchange(m_publishWaiters, {}))
-                w(ErrInvalidParams);
-            for (const auto &w : std::exchange(m_shareWaiters, {}))
-                w(ErrInvalidParams);
+            settle(m_publishWaiters, ErrInvalidParams);
+            settle(m_shareWaiters, ErrInvalidParams);
         }
         return;
     }
     const bool cameraWanted = m_wantVideo || m_wantAudio;
-    Publisher &camera = *m_camera;
-    if (camera.running && (!cameraWanted || camera.video != m_wantVideo || camera.audio != m_wantAudio))
-        stopPublisher(camera);
-    if (cameraWanted && !camera.running)
-        startPublisher(camera, false);
-    else if (!cameraWanted || camera.published)
-        for (const auto &w : std::exchange(m_publishWaiters, {}))
-            w(0);
+    reconcile(*m_camera, cameraWanted, m_camera->video == m_wantVideo && m_camera->audio == m_wantAudio, false);
+    reconcile(*m_share, m_wantShare, true, true);
+}
 
-    Publisher &share = *m_share;
-    if (share.running && !m_wantShare)
-        stopPublisher(share);
-    if (m_wantShare && !share.running)
-        startPublisher(share, true);
-    else if (!m_wantShare || share.published)
-        for (const auto &w : std::exchange(m_shareWaiters, {}))
-            w(0);
+void GstAvEngine::reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share)
+{
+    // Publishes what is wanted; waiters learn the outcome once it is on the server (or at once if nothing changes).
+    if (publisher.running && (!wanted || !asWanted))
+        stopPublisher(publisher);
+    if (wanted && !publisher.running)
+        startPublisher(publisher, share);
+    else if (!wanted || publisher.published)
+        settle(share ? m_shareWaiters : m_publishWaiters, 0);
+}
+
+void GstAvEngine::republishLater(Publisher &publisher, int generation)
+{
+    // Not from inside the failing peer's own signal; nothing when the publisher has been rebuilt meanwhile.
+    QMetaObject::invokeMethod(this, [this, &publisher, generation] {
+        if (generation != publisher.generation)
+            return;
+        stopPublisher(publisher);
+        schedulePublisherUpdate();
+    }, Qt::QueuedConnection);
 }
 
 void GstAvEngine::stopPublisher(Publisher &publisher)
@@ -850,10 +860,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
     publisher.audio = !share && m_wantAudio;
     const int generation = ++publisher.generation;
     const QPointer<JanusConnection> janus = m_janus;
-    auto finish = [this, share](int err) {
-        for (const auto &w : std::exchange(share ? m_shareWaiters : m_publishWaiters, {}))
-            w(err);
-    };
+    auto finish = [this, share](int err) { settle(share ? m_shareWaiters : m_publishWaiters, err); };
     auto fail = [this, &publisher, share, finish](const QString &why) {
         qCWarning(lcAv) << (share ? "share" : "camera") << "publishing failed:" << why;
         stopPublisher(publisher);
@@ -891,12 +898,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                                if (share || !m_usingDevices || generation != publisher.generation)
                                    return;
                                m_devicesFailed = true;
-                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
-                                   if (generation != publisher.generation)
-                                       return;
-                                   stopPublisher(publisher);
-                                   schedulePublisherUpdate();
-                               }, Qt::QueuedConnection);
+                               republishLater(publisher, generation);
                            });
                            if (!share)
                                connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
@@ -906,13 +908,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                            });
                            connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
                                qCWarning(lcAv) << "publisher connection failed; publishing again";
-                               // Not from inside the failing peer's own signal.
-                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
-                                   if (generation != publisher.generation)
-                                       return;
-                                   stopPublisher(publisher);
-                                   schedulePublisherUpdate();
-                               }, Qt::QueuedConnection);
+                               republishLater(publisher, generation);
                            });
                            connect(peer, &WebRtcPeer::localDescription, this,
                                    [=, this, &publisher](const QString &type, const QString &sdp) {
