@@ -3,6 +3,7 @@
 
 #include "StandinSession.h"
 #include "StandinRoom.h"
+#include "StandinMedia.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -28,6 +29,7 @@ Standin::Standin(QObject *parent)
     registerQrRoutes(*this);
     registerListRoutes(*this);
     new StandinRoom(*this);
+    new StandinMedia(*this);
 }
 
 Standin::~Standin() = default;
