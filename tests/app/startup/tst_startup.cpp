@@ -358,15 +358,11 @@ private slots:
         window.closeFromProgram();
     }
 
-    // Every item of the main menu is in each window's menu bar; the status item and a second start bring back a
-    // closed window, and with none left the reopen opens the one the session calls for.
+    // Every item of the main menu is in each window's menu bar, so a desktop without a tray can quit from a window.
     void windowsCarryTheMainMenu()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
         AppRoot root;
-        root.showLoginWindow();
-        root.showHomeWindow();
+        openBothWindowsLoggedIn(root);
         for (QWidget *window : {static_cast<QWidget *>(root.loginWindowController()),
                                 static_cast<QWidget *>(root.homeWindow())}) {
             auto *bar = window->findChild<QMenuBar *>();
@@ -387,17 +383,19 @@ private slots:
         home->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(home));
         QTimer::singleShot(0, home, [home] { QTest::keyClick(home, Qt::Key_Q, Qt::ControlModifier); });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QTimer giveUp; // a quit that never comes ends the loop with a failure
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        giveUp.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    // The status item and a second start bring back a closed window; with none left, the reopen opens the window
+    // the session calls for.
     void closedWindowsComeBack()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
         AppRoot root;
-        root.showLoginWindow();
-        root.showHomeWindow();
+        openBothWindowsLoggedIn(root);
         VLMliveListWindownController *home = root.homeWindow();
         VLMLoginWindowController *login = root.loginWindowController();
         login->closeFromProgram();
@@ -502,6 +500,14 @@ private slots:
     }
 
 private:
+    // A logged-in session with the login window and the home window made and shown.
+    void openBothWindowsLoggedIn(AppRoot &root)
+    {
+        PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
+        root.showLoginWindow();
+        root.showHomeWindow();
+    }
+
     void scan(const QString &pathAndQuery)
     {
         QNetworkReply *reply = m_nam.get(QNetworkRequest(QUrl(m_standin.baseUrl() + pathAndQuery)));
