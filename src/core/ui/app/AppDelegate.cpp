@@ -13,8 +13,8 @@
 #include "platform/app/KeepDisplayAwake.h"
 
 #include <QAction>
-#include <QLayout>
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -325,11 +325,11 @@ void AppDelegate::quitNow()
     // Only now is quitting certain; a cancelled quit must not have closed any sheet.
     m_quitting = true;
     emit exitVelmora();
-    // A token written just before (a login, a refresh) is still on its way to the credential store: let it land
-    // first, within a bound, so the next start finds the session.
     // The loop is ended with exit(), not quit(): quit() first asks every window to close, and the login window
     // answers that with its own quit question instead of closing.
     const auto end = [] { QCoreApplication::exit(0); };
+    // A token written just before (a login, a refresh) is still on its way to the credential store: let it land
+    // first, within a bound, so the next start finds the session.
     CredentialStore &store = PZSingleton::getInstance()->credentialStore();
     if (!store.hasPendingJobs()) {
         end();
