@@ -12,6 +12,7 @@ namespace RemoteImage {
 namespace {
 
 int g_timeoutMs = kImageTimeoutMs;
+qint64 g_maxBytes = kMaxImageBytes;
 
 QNetworkAccessManager *manager()
 {
@@ -51,6 +52,11 @@ void setTimeout(int milliseconds)
     g_timeoutMs = milliseconds;
 }
 
+void setMaxBytes(qint64 bytes)
+{
+    g_maxBytes = bytes;
+}
+
 void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded)
 {
     const QUrl url(address);
@@ -60,17 +66,18 @@ void fetch(const QString &address, QObject *context, std::function<void(const QP
     request.setTransferTimeout(g_timeoutMs);
     QNetworkReply *reply = manager()->get(request);
     // An image larger than the limit is dropped as soon as that shows, before it fills memory.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 done, qint64 total) {
-        if (done > kMaxImageBytes || total > kMaxImageBytes)
+    const qint64 maxBytes = g_maxBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 done, qint64 total) {
+        if (done > maxBytes || total > maxBytes)
             reply->abort();
     });
     QPointer<QObject> guard(context);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, loaded = std::move(loaded)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, maxBytes, loaded = std::move(loaded)] {
         reply->deleteLater();
         if (!guard || reply->error() != QNetworkReply::NoError)
             return;
         QPixmap image;
-        if (image.loadFromData(reply->read(kMaxImageBytes)))
+        if (image.loadFromData(reply->read(maxBytes)))
             loaded(image);
     });
 }

@@ -28,6 +28,8 @@ inline constexpr int kImageTimeoutMs = 20000;
 void load(QLabel *label, const QString &address, const QPixmap &placeholder);
 // Changes the time-out of every image load from now on (tests shorten it).
 void setTimeout(int milliseconds);
+// Changes the largest image taken from now on (tests lower it).
+void setMaxBytes(qint64 bytes);
 
 // Fetches the image at an http(s) address and hands it to `loaded` unless `context` has gone meanwhile. Nothing is
 // handed over for other addresses or an image that does not load.

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -53,6 +54,8 @@ private:
     bool m_answered = false;
 };
 
+constexpr qint64 kTestMaxBytes = 1024 * 1024;
+
 } // namespace
 
 class TestRemoteImage : public QObject {
@@ -61,7 +64,7 @@ private slots:
     void oversizedImageIsDropped_data()
     {
         QTest::addColumn<QByteArray>("head");
-        const QByteArray big = QByteArray::number(RemoteImage::kMaxImageBytes * 16);
+        const QByteArray big = QByteArray::number(kTestMaxBytes * 16);
         QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: ")
                                           + big + "\r\n\r\n";
         QTest::newRow("unannounced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
@@ -69,6 +72,9 @@ private slots:
     void oversizedImageIsDropped()
     {
         QFETCH(QByteArray, head);
+        // A lower limit keeps the filler short; the rule is the same.
+        RemoteImage::setMaxBytes(kTestMaxBytes);
+        auto restore = qScopeGuard([] { RemoteImage::setMaxBytes(RemoteImage::kMaxImageBytes); });
         HostileImageServer server(head, true);
         QVERIFY(server.listen());
         QLabel label;
