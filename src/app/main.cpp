@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "AppLaunchUi.h"
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "home/VLMLiveListTwoWindowController.h"
 #include "home/VLMLiveListViewController.h"
 #include "home/VLMliveListWindownController.h"
+#include "session/LiveLaunch.h"
 
 #include <QApplication>
 
@@ -25,6 +27,16 @@ int main(int argc, char *argv[])
     AppDelegate delegate;
     delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
     VLMLiveListViewController::setMyLivesOpener([] { VLMLiveListTwoWindowController::showShared(); });
+    // The launch operation: a launch without a calling screen (a web link) uses the home window.
+    AppLaunchUi launchUi([&delegate] { return delegate.livelistWindowC(); }, nullptr);
+    LiveLauncher launcher(launchUi);
+    LiveLaunch::install(
+        [&launcher](const VLMLiveListCellModel &entry, QWidget *controller) {
+            launcher.launchLiveWithLive(entry, controller);
+        },
+        [&launcher](const QString &liveId, const QString &title, QWidget *controller) {
+            launcher.launchLiveWithID(liveId, title, controller);
+        });
     QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
 
     delegate.applicationWillFinishLaunching();

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "AppLaunchUi.h"
+
+#include "console/VLMMainWindowController.h"
+#include "content/history/VLMLiveHistoryWindowController.h"
+#include "interaction/quiz/VLMLiveAnswerWindowController.h"
+
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "catalog/widgets/VLMInputView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+void showInFront(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView, LegacyStackAccount *legacy)
+    : m_fallbackView(std::move(fallbackView))
+    , m_legacy(legacy)
+{
+}
+
+QWidget *AppLaunchUi::viewOf(QObject *controller) const
+{
+    if (auto *view = qobject_cast<QWidget *>(controller))
+        return view;
+    return m_fallbackView ? m_fallbackView() : nullptr;
+}
+
+void AppLaunchUi::bringToFront(QObject *window)
+{
+    if (auto *w = qobject_cast<QWidget *>(window)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void AppLaunchUi::showAlert(const QString &text)
+{
+    PZSingleton::showAlertWithContent(text);
+}
+
+void AppLaunchUi::showProgress(QObject *controller, const QString &text)
+{
+    if (QWidget *view = viewOf(controller))
+        HNQProgressHUD::showMessage(text, view);
+}
+
+void AppLaunchUi::dismissProgress()
+{
+    HNQProgressHUD::dismiss();
+}
+
+void AppLaunchUi::showError(QObject *controller, const QString &text)
+{
+    if (QWidget *view = viewOf(controller))
+        HNQProgressHUD::showError(text, view);
+}
+
+void AppLaunchUi::askPassword(QObject *controller, std::function<void(std::optional<QString>)> entered)
+{
+    QWidget *view = viewOf(controller);
+    if (!view) {
+        entered(std::nullopt);
+        return;
+    }
+    new VLMInputView(view, std::move(entered));
+}
+
+void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setCurrentLiveID(liveId);
+    auto *window = new VLMMainWindowController(m_legacy);
+    session->setMainWindowC(window);
+    window->setWindowTitle(title);
+    window->setLiveID(liveId);
+    showInFront(window);
+}
+
+void AppLaunchUi::openQuiz(const QString &liveId, const QString &title)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setCurrentLiveID(liveId);
+    auto *window = new VLMLiveAnswerWindowController;
+    session->setLiveAnswerWindowVC(window);
+    window->setWindowTitle(VLMLiveAnswerWindowController::titleFor(liveId, title));
+    showInFront(window);
+    window->contentViewController()->getVideoInfo();
+}
+
+void AppLaunchUi::openRecording(const LiveDetailModel &detail)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setCurrentLiveID(detail.video._id);
+    session->setLiveInfo(detail);
+    auto *window = new VLMLiveHistoryWindowController;
+    session->setLiveHistoryWindowVC(window);
+    window->setLiveDetail(detail);
+    window->setWindowTitle(detail.video.title);
+    showInFront(window);
+    if (auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()))
+        viewer->loadVideoAndTimeline();
+}
