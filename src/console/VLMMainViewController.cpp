@@ -4,6 +4,7 @@
 #include "console/chat/VLMChatViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 
+#include "console/RoomSession.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -96,11 +97,7 @@ void VLMMainViewController::leaveLive()
     if (std::exchange(m_left, true))
         return;
     HNQProgressHUD::dismiss();
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    if (m_roomOpened)
-        hub->closeSocket();
-    if (hub->delegate() == this)
-        hub->setDelegate(nullptr);
+    RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.
     PZSingleton *session = PZSingleton::getInstance();
     if (session->mainVideoViewVC() == this) {

@@ -5,6 +5,7 @@
 #include "console/data/VLMLiveDetailDataEngine.h"
 
 #include "core/models/JsonModel.h"
+#include "console/RoomSession.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -67,11 +68,7 @@ void VLMLiveAnswerViewController::closeLive()
 {
     if (std::exchange(m_closed, true))
         return;
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    if (m_roomOpened)
-        hub->closeSocket();
-    if (hub->delegate() == this)
-        hub->setDelegate(nullptr);
+    RoomSession::end(this, m_roomOpened);
     PZSingleton *session = PZSingleton::getInstance();
     if (session->liveAnswerVC() == this) {
         session->setCurrentLiveID(QString());

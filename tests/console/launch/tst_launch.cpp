@@ -5,6 +5,7 @@
 
 #include "core/session/PZSingleton.h"
 
+#include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
@@ -247,16 +248,8 @@ private slots:
 
     void numericStatusActsLikeText()
     {
-        QJsonArray lives = m_standin.data().value(QStringLiteral("lives")).toArray();
-        for (qsizetype i = 0; i < lives.size(); ++i) {
-            QJsonObject live = lives.at(i).toObject();
-            if (live.value(QStringLiteral("id")).toInt() == 508) {
-                live.insert(QStringLiteral("live_status"), 3);
-                live.insert(QStringLiteral("pushlivetype"), 4);
-                lives.replace(i, live);
-            }
-        }
-        m_standin.data().insert(QStringLiteral("lives"), lives);
+        TestSupport::setLiveField(m_standin, QStringLiteral("508"), QStringLiteral("live_status"), 3);
+        TestSupport::setLiveField(m_standin, QStringLiteral("508"), QStringLiteral("pushlivetype"), 4);
         LiveLauncher launcher(m_ui);
         launcher.launchLiveWithID(QStringLiteral("508"), QString(), nullptr);
         QTRY_COMPARE(m_ui.events, QStringList{QStringLiteral("alert:此直播为答题")});
@@ -352,15 +345,7 @@ private slots:
     void recordingBehindSignUp()
     {
         LiveLauncher launcher(m_ui);
-        QJsonArray lives = m_standin.data().value(QStringLiteral("lives")).toArray();
-        for (qsizetype i = 0; i < lives.size(); ++i) {
-            QJsonObject live = lives.at(i).toObject();
-            if (live.value(QStringLiteral("id")).toInt() == 506) {
-                live.insert(QStringLiteral("access_type"), QStringLiteral("3"));
-                lives.replace(i, live);
-            }
-        }
-        m_standin.data().insert(QStringLiteral("lives"), lives);
+        TestSupport::setLiveField(m_standin, QStringLiteral("506"), QStringLiteral("access_type"), QStringLiteral("3"));
         launcher.launchHistoryLiveWithID(QStringLiteral("506"), QString(), nullptr);
         QTRY_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "recording:506|神经内科病例精讲（回放）"}));

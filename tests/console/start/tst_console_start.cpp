@@ -9,6 +9,7 @@
 #include "platform/MediaPermissions.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
@@ -269,7 +270,7 @@ private slots:
     // A detail the model cannot read leaves the session without a live.
     void unreadableDetail()
     {
-        setLiveField(QStringLiteral("501"), QStringLiteral("no_video_sign"), true);
+        TestSupport::setLiveField(m_standin, QStringLiteral("501"), QStringLiteral("no_video_sign"), true);
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
         QTRY_COMPARE(start.step(), Step::Failed);
@@ -361,18 +362,6 @@ private:
         session->setUsermodel(user);
         m_host.events.clear();
         m_legacy = FakeLegacy();
-    }
-    void setLiveField(const QString &id, const QString &key, const QJsonValue &value)
-    {
-        QJsonArray lives = m_standin.data().value(QStringLiteral("lives")).toArray();
-        for (qsizetype i = 0; i < lives.size(); ++i) {
-            QJsonObject live = lives.at(i).toObject();
-            if (live.value(QStringLiteral("id")).toVariant().toString() == id) {
-                live.insert(key, value);
-                lives.replace(i, live);
-            }
-        }
-        m_standin.data().insert(QStringLiteral("lives"), lives);
     }
 
     standin::Standin m_standin;
