@@ -20,8 +20,15 @@ int main(int argc, char *argv[])
     // A second start hands its link to the running client and ends.
     const QStringList links = SingleInstance::linksFromArguments(QApplication::arguments(), QStringLiteral("velmora"));
     SingleInstance instance(QStringLiteral("velmora-client"));
-    if (instance.forwardToRunning(links))
+    switch (instance.forwardToRunning(links)) {
+    case SingleInstance::Forward::HandedOver:
         return 0;
+    case SingleInstance::Forward::Refused:
+        qWarning("the running client did not take the link");
+        return 1;
+    case SingleInstance::Forward::NotRunning:
+        break;
+    }
     instance.listen();
 
     AppDelegate delegate;

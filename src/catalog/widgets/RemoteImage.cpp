@@ -11,7 +11,7 @@
 namespace RemoteImage {
 namespace {
 
-constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+int g_timeoutMs = kImageTimeoutMs;
 
 QNetworkAccessManager *manager()
 {
@@ -46,6 +46,11 @@ QPixmap defaultAvatar(const QSize &size)
     return placeholder(size, QColor(160, 166, 176), true);
 }
 
+void setTimeout(int milliseconds)
+{
+    g_timeoutMs = milliseconds;
+}
+
 void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
 {
     label->setPixmap(placeholderPixmap);
@@ -53,7 +58,14 @@ void load(QLabel *label, const QString &address, const QPixmap &placeholderPixma
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
     label->setProperty("imageAddress", address);
-    QNetworkReply *reply = manager()->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(g_timeoutMs);
+    QNetworkReply *reply = manager()->get(request);
+    // An image larger than the limit is dropped as soon as that shows, before it fills memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 done, qint64 total) {
+        if (done > kMaxImageBytes || total > kMaxImageBytes)
+            reply->abort();
+    });
     QPointer<QLabel> guard(label);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, address] {
         reply->deleteLater();

@@ -2,7 +2,7 @@
 #pragma once
 
 // Covers and avatars: a label shows its placeholder at once and the image when it has loaded over http(s). An
-// image that does not load leaves the placeholder.
+// image that does not load (too large, or stalled) leaves the placeholder.
 
 #include <QPixmap>
 #include <QString>
@@ -11,6 +11,11 @@ class QLabel;
 
 namespace RemoteImage {
 
+// Largest image taken: a larger one is dropped as soon as its size shows.
+inline constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+// An image that moves no data for this long is given up.
+inline constexpr int kImageTimeoutMs = 20000;
+
 // "defaultImage" (covers) and "defaultAvatar" (avatars), drawn in code.
 [[nodiscard]] QPixmap defaultImage(const QSize &size);
 [[nodiscard]] QPixmap defaultAvatar(const QSize &size);
@@ -18,5 +23,7 @@ namespace RemoteImage {
 // Shows `placeholder` in `label`, then the image at `address` scaled to the label when it arrives. Addresses
 // other than http(s) are not fetched.
 void load(QLabel *label, const QString &address, const QPixmap &placeholder);
+// Changes the time-out of every image load from now on (tests shorten it).
+void setTimeout(int milliseconds);
 
 } // namespace RemoteImage

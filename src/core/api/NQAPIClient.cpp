@@ -44,6 +44,9 @@ NQAPIClient::NQAPIClient(QObject *parent)
 {
     // No cache at all: API replies and their URLs may carry the access token.
     m_sessionManager->setCache(nullptr);
+    // A redirect is followed only within the host that was asked (same scheme, host and port): a reply that sends
+    // the call elsewhere would carry the token and passwords there, and its answer is not the API's.
+    m_sessionManager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 quint64 NQAPIClient::callRequestWithRequestModel(std::shared_ptr<NQAPIBaseRequestDataModel> model)
@@ -81,6 +84,12 @@ quint64 NQAPIClient::callRequestWithRequestModel(std::shared_ptr<NQAPIBaseReques
         connect(reply, &QNetworkReply::downloadProgress, this,
                 [calls](qint64 done, qint64 total) { calls->downloadProgressBlock(done, total); });
     connect(reply, &QNetworkReply::finished, this, [this, requestID] { taskFinished(requestID); });
+    // A body beyond the limit is cut off as soon as it is announced or received.
+    const qint64 maxBytes = m_maxReplyBytes;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, requestID, maxBytes](qint64 done, qint64 total) {
+        if (done > maxBytes || total > maxBytes)
+            taskFailed(requestID, QNetworkReply::UnknownContentError);
+    });
 
     if (calls->requestType != NQAPIBaseRequestDataModel::MultipartPost && m_resourceTimeoutMs > 0) {
         task.deadline = new QTimer(reply);
@@ -118,6 +127,11 @@ void NQAPIClient::cancelRequestWithRequestID(quint64 requestID)
 
 void NQAPIClient::taskTimedOut(quint64 requestID)
 {
+    taskFailed(requestID, QNetworkReply::TimeoutError);
+}
+
+void NQAPIClient::taskFailed(quint64 requestID, QNetworkReply::NetworkError kind)
+{
     auto it = m_dispatchTable.find(requestID);
     if (it == m_dispatchTable.end())
         return;
@@ -125,8 +139,7 @@ void NQAPIClient::taskTimedOut(quint64 requestID)
     m_dispatchTable.erase(it);
     const QString url = task.reply ? urlWithoutQuery(task.reply->url()) : QString();
     release(task);
-    NQAPIError error{-static_cast<int>(QNetworkReply::TimeoutError), NQAPIResponseErrorHandler::networkErrorText(),
-                     {}, url};
+    NQAPIError error{-static_cast<int>(kind), NQAPIResponseErrorHandler::networkErrorText(), {}, url};
     deliver(std::move(task), url, QJsonValue(), error);
 }
 

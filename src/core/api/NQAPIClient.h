@@ -13,8 +13,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include <QNetworkReply>
+
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 class NQAPIClient : public QObject {
@@ -22,6 +23,9 @@ class NQAPIClient : public QObject {
 public:
     // Total time an ordinary (GET or form POST) call may take; uploads have no such limit.
     static constexpr int kResourceTimeoutMs = 15000;
+    // Largest reply body taken: far above the longest list page or detail the API sends. A longer body fails the
+    // call with a network error.
+    static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
     static NQAPIClient *sharedInstance();
 
@@ -35,6 +39,8 @@ public:
     [[nodiscard]] QNetworkAccessManager *sessionManager() const { return m_sessionManager; }
     // Changes the total time limit of ordinary calls (tests shorten it).
     void setResourceTimeout(int milliseconds) { m_resourceTimeoutMs = milliseconds; }
+    // Changes the largest reply body taken (tests lower it).
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
 private:
     struct Task {
@@ -47,6 +53,7 @@ private:
     explicit NQAPIClient(QObject *parent = nullptr);
     void taskFinished(quint64 requestID);
     void taskTimedOut(quint64 requestID);
+    void taskFailed(quint64 requestID, QNetworkReply::NetworkError kind);
     void completeWithoutRequest(quint64 requestID);
     void deliver(Task task, const QString &url, const QJsonValue &reply, const std::optional<NQAPIError> &transport);
     static void release(Task &task);
@@ -55,4 +62,5 @@ private:
     std::unordered_map<quint64, Task> m_dispatchTable;
     quint64 m_lastRequestID = 0;
     int m_resourceTimeoutMs = kResourceTimeoutMs;
+    qint64 m_maxReplyBytes = kMaxReplyBytes;
 };

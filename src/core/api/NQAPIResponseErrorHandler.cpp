@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "api/NQAPIResponseErrorHandler.h"
 
+#include "models/JsonModel.h"
+#include "models/ServerText.h"
+
 #include <QJsonObject>
+
+#include <limits>
 
 namespace {
 constexpr int kSuccessCode = 200;
@@ -9,15 +14,11 @@ constexpr int kSuccessCode = 200;
 
 int NQAPIResponseErrorHandler::replyCode(const QJsonObject &reply)
 {
-    const QJsonValue code = reply.value(QStringLiteral("code"));
-    if (code.isDouble())
-        return static_cast<int>(code.toInteger());
-    if (code.isString()) {
-        bool ok = false;
-        const int value = code.toString().trimmed().toInt(&ok);
-        return ok ? value : 0;
-    }
-    return 0;
+    // An exact integer within int; a fraction or a number out of range is no code (never cut down to one).
+    const std::optional<qint64> code = JsonModel::exactInteger(reply.value(QStringLiteral("code")));
+    return code && *code >= std::numeric_limits<int>::min() && *code <= std::numeric_limits<int>::max()
+               ? static_cast<int>(*code)
+               : 0;
 }
 
 void NQAPIResponseErrorHandler::errorHandlerWithRequestDataModel(
@@ -42,9 +43,7 @@ void NQAPIResponseErrorHandler::errorHandlerWithRequestDataModel(
             return;
         }
         error.data = object;
-        const QJsonValue message = object.value(QStringLiteral("error_msg"));
-        if (message.isString() && !message.toString().isEmpty())
-            error.description = message.toString();
+        error.description = ServerText::shown(object.value(QStringLiteral("error_msg")));
     } else {
         error.code = kNotJsonCode;
     }

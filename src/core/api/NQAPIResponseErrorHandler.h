@@ -18,12 +18,13 @@ public:
 
     // Calls `handler` once: with the transport error when there is one, with nothing for a JSON object whose
     // "code" is 200 (number or numeric text), else with an error of the reply's code (-800 when the reply is not a
-    // JSON object) described by its "error_msg" or "网络错误".
+    // JSON object) described by its "error_msg" (trimmed, cut to a readable length) or "网络错误".
     static void errorHandlerWithRequestDataModel(const NQAPIBaseRequestDataModel &model, const QString &url,
                                                  const QJsonValue &reply,
                                                  const std::optional<NQAPIError> &transportError,
                                                  const std::function<void(const std::optional<NQAPIError> &)> &handler);
 
-    // The reply's "code" as an integer; absent or unreadable counts as 0.
+    // The reply's "code" as an exact integer (number or numeric text); absent, fractional, out of range or
+    // unreadable counts as 0.
     [[nodiscard]] static int replyCode(const QJsonObject &reply);
 };

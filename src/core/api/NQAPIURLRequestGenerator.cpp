@@ -120,6 +120,11 @@ NQAPIURLRequestGenerator::generateWithRequestDataModel(const NQAPIBaseRequestDat
         qWarning("NQAPIURLRequestGenerator: no usable URL for the call");
         return std::nullopt;
     }
+    // Full URLs fixed by the call (token refresh, logins) get the same rule as the base URLs.
+    if (!AppSettings::isPrivateTransport(url)) {
+        qWarning("NQAPIURLRequestGenerator: call refused (needs https, or http to a loopback host)");
+        return std::nullopt;
+    }
 
     // The store lookup is a foreign service: it gets the call's own parameters only.
     QVariantMap parameters;

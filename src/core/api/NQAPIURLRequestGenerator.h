@@ -28,8 +28,8 @@ public:
 
     static NQAPIURLRequestGenerator *sharedInstance();
 
-    // The request, or none for an unknown request type, a URL that cannot be made, or a file part that cannot be
-    // read (an upload never goes out without the file it was asked to carry).
+    // The request, or none for an unknown request type, a URL that cannot be made or is neither https nor http to a
+    // loopback host, or a file part that cannot be read (an upload never goes out without the file it was asked to carry).
     [[nodiscard]] std::optional<NQAPIURLRequest> generateWithRequestDataModel(const NQAPIBaseRequestDataModel &model);
 
     // The path resolved against the base URL; the base URL alone for an empty path; empty when the base does not

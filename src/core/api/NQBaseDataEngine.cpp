@@ -4,6 +4,7 @@
 #include "api/NQAPIClient.h"
 #include "api/NQErrorPresenter.h"
 #include "api/NQNetworkingAutoCancelRequests.h"
+#include "models/ServerText.h"
 
 NQBaseDataEngine::~NQBaseDataEngine()
 {
@@ -18,10 +19,8 @@ void NQBaseDataEngine::cancelRequest()
 
 QString NQBaseDataEngine::messageForError(const QJsonObject &reply, const NQAPIError &error)
 {
-    const QJsonValue message = reply.value(QStringLiteral("error_msg"));
-    if (message.isString() && !message.toString().isEmpty())
-        return message.toString();
-    return error.description;
+    const QString message = ServerText::shown(reply.value(QStringLiteral("error_msg")));
+    return message.isEmpty() ? error.description : message;
 }
 
 std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::send(QObject *control,

@@ -14,10 +14,7 @@ QString usableBaseUrl(const QString &text)
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return {};
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return text;
-    if (scheme == QLatin1String("http") && AppSettings::isLoopbackHost(url.host()))
+    if (AppSettings::isPrivateTransport(url))
         return text;
     qWarning("NQBaseServers: base URL refused (needs https, or http to a loopback host)");
     return {};

@@ -15,6 +15,23 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+std::optional<qint64> exactInteger(const QJsonValue &v)
+{
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    if (!v.isDouble())
+        return std::nullopt;
+    // toInteger gives the default back for a fraction or a number out of range: two different defaults tell
+    // those apart from every real value.
+    const qint64 low = v.toInteger(std::numeric_limits<qint64>::min());
+    if (low != v.toInteger(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return low;
+}
+
 namespace {
 // Text fields take texts as they are, numbers as their decimal text and true/false as "1"/"0".
 template <class Value>
@@ -25,7 +42,11 @@ bool readText(const Value &v, QString &out)
         out = v.toString();
         return true;
     case QJsonValue::Double:
-        out = numberText(v.toDouble());
+        // Integers (ids above all) in exact decimal; other numbers in their shortest form.
+        if (const std::optional<qint64> n = exactInteger(QJsonValue(v)))
+            out = QString::number(*n);
+        else
+            out = numberText(v.toDouble());
         return true;
     case QJsonValue::Bool:
         out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -81,13 +102,9 @@ bool read(const QJsonValue &v, int &out)
 
 bool read(const QJsonValue &v, qint64 &out)
 {
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (ok) {
-            out = n;
-            return true;
-        }
+    if (const std::optional<qint64> n = exactInteger(v)) {
+        out = *n;
+        return true;
     }
     double d = 0;
     if (!readNumber(v, d) || !std::isfinite(d) || std::fabs(d) >= 9.2e18)

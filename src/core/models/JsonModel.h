@@ -45,6 +45,10 @@ concept Mapped = requires { T::jsonFields(); };
 // ---- reading one value ----------------------------------------------------------------------------------------
 
 QString numberText(double value);
+// The integer a value holds exactly: a JSON number with no fractional part inside the 64-bit range (read without a
+// detour through double, so 9007199254740993 stays itself), or a text that is a decimal integer. None for fractions,
+// numbers out of range, other texts and other types. Codes and commands from the wire are read with it.
+std::optional<qint64> exactInteger(const QJsonValue &v);
 
 bool read(const QJsonValue &v, QString &out);
 bool read(const QJsonValue &v, int &out);

@@ -3,6 +3,7 @@
 
 #include "CredentialStore.h"
 #include "UserDefaults.h"
+#include "models/MemberId.h"
 #include "session/LiveConsole.h"
 #include "tools/PZTools.h"
 
@@ -250,20 +251,9 @@ void PZSingleton::checkDevicePermission(MediaPermissions::Device device, Permiss
 
 // ---- roles --------------------------------------------------------------------------------------------------------
 
-bool PZSingleton::sameId(const QString &a, const QString &b)
-{
-    // Ids are compared as 64-bit decimal numbers ("0012" is 12); an empty, non-numeric or non-positive id
-    // matches nothing, so a record without an id never grants a role.
-    bool okA = false;
-    bool okB = false;
-    const qint64 x = a.trimmed().toLongLong(&okA);
-    const qint64 y = b.trimmed().toLongLong(&okB);
-    return okA && okB && x > 0 && x == y;
-}
-
 bool PZSingleton::checkUserIsHostWithID(const QString &id) const
 {
-    return m_liveInfo && !m_liveInfo->zhubo.isEmpty() && sameId(id, m_liveInfo->zhubo.first()._id);
+    return m_liveInfo && !m_liveInfo->zhubo.isEmpty() && MemberId::same(id, m_liveInfo->zhubo.first()._id);
 }
 
 bool PZSingleton::checkUserIsCompereWithID(const QString &id) const
@@ -271,15 +261,15 @@ bool PZSingleton::checkUserIsCompereWithID(const QString &id) const
     if (!m_liveInfo)
         return false;
     return std::any_of(m_liveInfo->zhuchiren.cbegin(), m_liveInfo->zhuchiren.cend(),
-                       [&](const LecturerModel &c) { return sameId(id, c._id); });
+                       [&](const LecturerModel &c) { return MemberId::same(id, c._id); });
 }
 
 bool PZSingleton::isSpeakerWithModel(const VLMOnlineUserModel &member) const
 {
-    if (!m_liveInfo || member.uasid.isEmpty())
+    if (!m_liveInfo)
         return false;
     return std::any_of(m_liveInfo->speak.cbegin(), m_liveInfo->speak.cend(),
-                       [&](const LecturerModel &s) { return s.uasid == member.uasid; });
+                       [&](const LecturerModel &s) { return MemberId::same(s.uasid, member.uasid); });
 }
 
 bool PZSingleton::adminIsHavemic() const

@@ -126,8 +126,6 @@ public:
     [[nodiscard]] bool checkUserIsHostWithID(const QString &id) const;
     [[nodiscard]] bool checkUserIsCompereWithID(const QString &id) const;
     [[nodiscard]] bool isSpeakerWithModel(const VLMOnlineUserModel &member) const;
-    // Two ids name the same account: both are positive 64-bit decimal numbers of equal value.
-    [[nodiscard]] static bool sameId(const QString &a, const QString &b);
     // An administrator of the open console's online list is on stage.
     [[nodiscard]] bool adminIsHavemic() const;
 

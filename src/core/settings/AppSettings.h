@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace AppSettings {
 
 // Base URL ("https://host") of the production API.
@@ -36,5 +38,7 @@ void setValue(const char *key, const QString &value);
 
 // A host the client may hand credentials to in plain text: a loopback address (the local stand-in).
 [[nodiscard]] bool isLoopbackHost(const QString &host);
+// The one rule for every request the client makes: https to any host, plain http only to a loopback host.
+[[nodiscard]] bool isPrivateTransport(const QUrl &url);
 
 } // namespace AppSettings

@@ -36,9 +36,12 @@ VLMSocketConnection::VLMSocketConnection(QObject *parent)
     , m_connectTimer(new QTimer(this))
     , m_connectCountTimer(new QTimer(this))
     , m_pingTimer(new QTimer(this))
+    , m_joinTimer(new QTimer(this))
 {
     m_connectTimer->setSingleShot(true);
     m_connectCountTimer->setSingleShot(true);
+    m_joinTimer->setSingleShot(true);
+    connect(m_joinTimer, &QTimer::timeout, this, &VLMSocketConnection::joinTimeoutHandler);
     connect(m_connectTimer, &QTimer::timeout, this, &VLMSocketConnection::connectTimeoutHandler);
     connect(m_connectCountTimer, &QTimer::timeout, this, &VLMSocketConnection::threeMinConnect);
     connect(m_pingTimer, &QTimer::timeout, this, &VLMSocketConnection::pingHandler);
@@ -86,6 +89,8 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     m_connectCountTimer->stop();
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     m_webSocket = socket;
     connect(socket, &QWebSocket::connected, this, &VLMSocketConnection::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &VLMSocketConnection::onTextMessage);
@@ -111,6 +116,35 @@ bool VLMSocketConnection::webSocketsendString(const QString &text, QString *erro
         qCDebug(lcRoomSocket).noquote() << "send:" << text;
     m_webSocket->sendTextMessage(text);
     return true;
+}
+
+void VLMSocketConnection::expectJoinAnswer()
+{
+    if (isOpen())
+        m_joinTimer->start(m_timing.connectTimeoutMs);
+}
+
+void VLMSocketConnection::joinAnswered()
+{
+    m_joinTimer->stop();
+    // Only an answered join ends the retry sequence: a room that opens but stays silent counts as a failed attempt
+    // towards the limit.
+    if (m_connectCount > 1)
+        m_connectCount = 1;
+}
+
+bool VLMSocketConnection::isAwaitingJoin() const
+{
+    return m_joinTimer->isActive();
+}
+
+void VLMSocketConnection::joinTimeoutHandler()
+{
+    // An open socket whose room stays silent is of no use: the attempt has failed and is retried, so the client is
+    // never left connected but outside its room.
+    qCDebug(lcRoomSocket) << "attempt" << m_connectCount << "got no answer to its join";
+    stopPing();
+    onFailure();
 }
 
 void VLMSocketConnection::startPing()
@@ -164,6 +198,7 @@ void VLMSocketConnection::disconnect()
     m_connectTimer->stop();
     m_connectCountTimer->stop();
     m_pingTimer->stop();
+    m_joinTimer->stop();
 }
 
 bool VLMSocketConnection::isOpen() const
@@ -188,6 +223,7 @@ void VLMSocketConnection::releaseSocket()
     QWebSocket *socket = m_webSocket;
     m_webSocket = nullptr;
     m_socketOpened = false;
+    m_joinTimer->stop();
     QObject::disconnect(socket, nullptr, this, nullptr); // a replaced socket reports nothing more
     socket->abort();
     socket->deleteLater();
@@ -199,8 +235,6 @@ void VLMSocketConnection::onConnected()
     m_connectTimer->stop();
     m_connectCountTimer->stop();
     m_socketOpened = true;
-    if (m_connectCount > 1)
-        m_connectCount = 1;
     const QString url = m_webSocket->requestUrl().adjusted(QUrl::RemoveQuery).toString();
     qCDebug(lcRoomSocket) << "opened" << url;
     if (m_delegate)

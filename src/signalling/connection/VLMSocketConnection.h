@@ -2,9 +2,10 @@
 #pragma once
 
 // The room WebSocket transport: builds the signed room URL, opens the socket, watches each attempt with a connect
-// timer, retries failed attempts (3 s apart, at most 10 retries), keeps the socket alive with a "ping" heartbeat and
-// hands every received message on as text. Main thread only. Its timers are owned by it, so a discarded transport
-// never fires again.
+// timer (an attempt whose room leaves the join unanswered fails too), retries failed attempts (3 s apart, at most 10
+// retries), takes no message above a size limit, keeps the socket alive with a "ping" heartbeat and hands every
+// received message on as text. Main thread only. Its timers are owned by it, so a discarded transport never fires
+// again.
 
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,9 @@ public:
     };
     // Attempts after which a failure is final: the first attempt and ten retries.
     static constexpr qint64 kLastAttempt = 11;
+    // Largest room message taken, far above any real one; a larger frame or message closes the connection as a
+    // server close does.
+    static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
 
     explicit VLMSocketConnection(QObject *parent = nullptr);
     ~VLMSocketConnection() override;
@@ -43,6 +47,11 @@ public:
     void creatWebSocketWithRequest(const QNetworkRequest &request);
     // Sends one text frame. Returns false (and fills `error`) when there is no open socket to take it.
     bool webSocketsendString(const QString &text, QString *error = nullptr);
+    // The room was asked to join: an attempt whose join gets no answer within the connect time-out has failed.
+    void expectJoinAnswer();
+    // The room answered the join (with the room or a refusal).
+    void joinAnswered();
+    [[nodiscard]] bool isAwaitingJoin() const;
     void startPing();
     void stopPing();
     void pingHandler();
@@ -69,6 +78,7 @@ private:
     void onBinaryMessage(const QByteArray &data);
     void onFailure();
     void onDisconnected();
+    void joinTimeoutHandler();
 
     Timing m_timing;
     QWebSocket *m_webSocket = nullptr;
@@ -77,6 +87,7 @@ private:
     QTimer *m_connectTimer = nullptr;
     QTimer *m_connectCountTimer = nullptr;
     QTimer *m_pingTimer = nullptr;
+    QTimer *m_joinTimer = nullptr;
     qint64 m_connectCount = 1;
     bool m_isConnectRepeat = false;
     VLMSocketConnectionDelegate *m_delegate = nullptr;

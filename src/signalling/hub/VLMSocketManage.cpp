@@ -3,6 +3,7 @@
 
 #include "hub/VLMRoomAlertPresenter.h"
 #include "hub/VLMSocketManageDelegate.h"
+#include "models/MemberId.h"
 #include "receivers/VLMRoomReceivers.h"
 #include "session/PZSingleton.h"
 #include "tools/PZTools.h"
@@ -21,13 +22,6 @@ QString ownNickname()
 {
     const auto &user = PZSingleton::getInstance()->usermodel();
     return user ? user->nickname : QString();
-}
-
-qint64 idNumber(const QString &id)
-{
-    bool ok = false;
-    const qint64 n = id.trimmed().toLongLong(&ok);
-    return ok && n > 0 ? n : 0;
 }
 
 } // namespace
@@ -232,7 +226,10 @@ bool VLMSocketManage::joinRoomWithID(const QString &roomId)
     m_roomID = roomId;
     if (!m_socketIsConnected)
         return false; // joined as soon as the socket opens
-    return sendAction(QStringLiteral("join_room"), QJsonValue(QString()));
+    const bool sent = sendAction(QStringLiteral("join_room"), QJsonValue(QString()));
+    if (sent)
+        m_connection->expectJoinAnswer();
+    return sent;
 }
 
 bool VLMSocketManage::socketSendPullLayout()
@@ -293,7 +290,7 @@ bool VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
     const bool sent =
         sendAction(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), userId}});
     if (sent)
-        m_pendingInvites.remove(idNumber(userId));
+        m_pendingInvites.remove(MemberId::number(userId));
     return sent;
 }
 
@@ -392,8 +389,8 @@ bool VLMSocketManage::socketSendCustomData(const QJsonObject &envelope)
 bool VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
 {
     const bool sent = sendPeerCommand(userId, InviteInteract, QStringLiteral("%1 邀请您参与视频互动"));
-    if (sent && idNumber(userId) > 0)
-        m_pendingInvites.insert(idNumber(userId)); // only this member may answer the invitation
+    if (sent && MemberId::number(userId) > 0)
+        m_pendingInvites.insert(MemberId::number(userId)); // only this member may answer the invitation
     return sent;
 }
 
@@ -416,7 +413,7 @@ bool VLMSocketManage::socketSendCancelInviteToUserID(const QString &userId)
 {
     const bool sent = sendPeerCommand(userId, CancelInvite, QStringLiteral("%1 已取消您的互动邀请"));
     if (sent)
-        m_pendingInvites.remove(idNumber(userId));
+        m_pendingInvites.remove(MemberId::number(userId));
     return sent;
 }
 

@@ -122,10 +122,6 @@ public:
     void setCurrentSpeakID(const QString &id) { m_currentSpeakID = id; }
     [[nodiscard]] QString currentFolderID() const { return m_currentFolderID; }
     void setCurrentFolderID(const QString &id) { m_currentFolderID = id; }
-    [[nodiscard]] bool isHost() const { return m_isHost; }
-    void setIsHost(bool on) { m_isHost = on; }
-    [[nodiscard]] bool isCompere() const { return m_isCompere; }
-    void setIsCompere(bool on) { m_isCompere = on; }
     [[nodiscard]] bool isShareScreen() const { return m_isShareScreen; }
     void setIsShareScreen(bool on) { m_isShareScreen = on; }
     [[nodiscard]] bool socketIsConnected() const { return m_socketIsConnected; }
@@ -184,8 +180,6 @@ private:
     qint64 m_currentLayout = 0;
     QString m_currentSpeakID;
     QString m_currentFolderID;
-    bool m_isHost = false;
-    bool m_isCompere = false;
     bool m_isShareScreen = false;
     // Members this client invited to the stage whose answer is still open.
     QSet<qint64> m_pendingInvites;

@@ -5,16 +5,18 @@
 #include "hub/VLMRoomAlertPresenter.h"
 #include "hub/VLMSocketManage.h"
 #include "hub/VLMSocketManageDelegate.h"
+#include "models/MemberId.h"
+#include "models/ServerText.h"
 #include "receivers/VLMRoomReceivers.h"
 #include "session/PZSingleton.h"
 #include "tools/PZTools.h"
 
 #include <QHash>
-#include <QtNumeric>
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -76,60 +78,30 @@ const QHash<QString, Action> &actionTable()
     return table;
 }
 
-// A member id as text: numbers are written in decimal, texts taken as they are, anything else is no id.
-QString idText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-    }
-    return {};
-}
-
-// An integer from a number or a numeric text; 0 for anything else.
+// An exact integer, or 0 when the value is no integer (a fraction, out of range, not a number).
 qint64 integerValue(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
-    if (value.isString())
-        return value.toString().trimmed().toLongLong();
-    return 0;
+    return JsonModel::exactInteger(value).value_or(0);
 }
 
-VLMOnlineUserModel memberFrom(const QJsonObject &object, bool online)
+// A code or command: an exact integer within int, or 0 (no code) for anything else.
+int codeValue(const QJsonValue &value)
+{
+    const qint64 n = integerValue(value);
+    return n >= INT_MIN && n <= INT_MAX ? static_cast<int>(n) : 0;
+}
+
+// The member an entry describes; none when its id names nobody (empty, not a number, not above 0).
+std::optional<VLMOnlineUserModel> memberFrom(const QJsonObject &object, bool online)
 {
     VLMOnlineUserModel member = JsonModel::fromJson<VLMOnlineUserModel>(object).value_or(VLMOnlineUserModel{});
     if (member.uasid.isEmpty())
-        member.uasid = idText(object.value(QLatin1String("uasid")));
+        member.uasid = MemberId::text(object.value(QLatin1String("uasid")));
+    if (MemberId::number(member.uasid) <= 0)
+        return std::nullopt;
     if (online)
         member.is_online = QStringLiteral("1");
     return member;
-}
-
-// The positive 64-bit number an id names, or 0 when it is empty, not a decimal number or not above 0. Reads the
-// text in place: ids are compared for nearly every received message.
-qint64 idNumber(QStringView id)
-{
-    id = id.trimmed();
-    if (id.startsWith(u'+'))
-        id = id.mid(1);
-    if (id.isEmpty())
-        return 0;
-    qint64 n = 0;
-    for (const QChar c : id) {
-        if (c < u'0' || c > u'9' || qMulOverflow(n, qint64(10), &n) || qAddOverflow(n, qint64(c.unicode() - u'0'), &n))
-            return 0;
-    }
-    return n;
-}
-
-bool sameId(QStringView a, QStringView b)
-{
-    const qint64 x = idNumber(a);
-    return x > 0 && x == idNumber(b);
 }
 
 bool isFromAdmin(const QString &fromId)
@@ -142,7 +114,7 @@ bool isSpeakerId(const QString &fromId)
 {
     const auto &live = PZSingleton::getInstance()->liveInfo();
     return live && std::any_of(live->speak.cbegin(), live->speak.cend(),
-                               [&](const LecturerModel &s) { return sameId(s.uasid, fromId); });
+                               [&](const LecturerModel &s) { return MemberId::same(s.uasid, fromId); });
 }
 
 
@@ -156,7 +128,7 @@ void dropped(const char *what, const QString &fromId)
 bool VLMSocketManage::isSelf(const QString &userId) const
 {
     const auto &user = PZSingleton::getInstance()->usermodel();
-    return user && sameId(userId, user->user_id);
+    return user && MemberId::same(userId, user->user_id);
 }
 
 bool VLMSocketManage::selfIsHostOrCompere() const
@@ -190,33 +162,45 @@ void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
     if (!parsed.isObject())
         return; // not a JSON object: no code, nothing to do
     const QJsonObject message = parsed.toObject();
-    const qint64 code = integerValue(message.value(QLatin1String("code")));
+    const int code = codeValue(message.value(QLatin1String("code")));
     const QString action = message.value(QLatin1String("action")).toString();
     if (code != 200)
-        dispatchError(static_cast<int>(std::clamp<qint64>(code, INT_MIN, INT_MAX)), action, message);
+        dispatchError(code, action, message);
     else
         dispatchAction(action, message);
 }
 
 void VLMSocketManage::dispatchError(int code, const QString &action, const QJsonObject &message)
 {
-    const QString text = message.value(QLatin1String("message")).toString();
+    // The server's text, trimmed and cut to a readable length. A message without one shows no empty alert: a plain
+    // alert is left out, and a refusal that ends the live says that joining failed, or just leaves.
+    const QString text = ServerText::shown(message.value(QLatin1String("message")));
     const bool join = action == QLatin1String("join_room");
+    if (join && m_connection)
+        m_connection->joinAnswered(); // a refusal is an answer too
+    const QString joinFailed = QStringLiteral("加入房间失败，请稍后再试");
+    auto alert = [this, &text] {
+        if (!text.isEmpty())
+            m_presenter->showAlert(text, {});
+    };
     if (code == 301) {
         qCDebug(lcRoomDispatch) << "pushed out of the room";
-        alertThenExit(text);
+        if (text.isEmpty())
+            exitLiveOnce();
+        else
+            alertThenExit(text);
     } else if (code == 403) {
         if (join)
-            alertThenExit(text);
+            alertThenExit(text.isEmpty() ? joinFailed : text);
         else if (action == QLatin1String("invite_mic"))
-            m_presenter->showAlert(text, {});
+            alert();
     } else if (code == 401) {
         return;
     } else if (code >= 400) {
         if (join)
-            alertThenExit(QStringLiteral("加入房间失败，请稍后再试"));
+            alertThenExit(joinFailed);
         else
-            m_presenter->showAlert(text, {});
+            alert();
     }
 }
 
@@ -226,11 +210,11 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
     if (found == actionTable().constEnd())
         return;
     const QJsonObject data = message.value(QLatin1String("data")).toObject();
-    auto sender = [&message] { return idText(message.value(QLatin1String("from_id"))); };
-    auto dataId = [&data](const char *key) { return idText(data.value(QLatin1String(key))); };
+    auto sender = [&message] { return MemberId::text(message.value(QLatin1String("from_id"))); };
+    auto dataId = [&data](const char *key) { return MemberId::text(data.value(QLatin1String(key))); };
     auto statusEach = [&](const char *key, int state) {
         for (const QJsonValue &entry : data.value(QLatin1String(key)).toArray())
-            status(idText(entry.toObject().value(QLatin1String("uasid"))), state);
+            status(MemberId::text(entry.toObject().value(QLatin1String("uasid"))), state);
     };
 
     switch (*found) {
@@ -239,14 +223,15 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         break;
     case Action::MemberOffline: {
         const QJsonValue member = data.value(QLatin1String("room_member_offline"));
-        if (!member.isObject())
+        const std::optional<VLMOnlineUserModel> model =
+            member.isObject() ? memberFrom(member.toObject(), false) : std::nullopt;
+        if (!model)
             break;
         if (m_delegate)
             m_delegate->userOffLineWithData(member.toObject());
-        const VLMOnlineUserModel model = memberFrom(member.toObject(), false);
         if (m_online)
-            m_online->removeUserWithModel(model);
-        removeTiles(model.uasid);
+            m_online->removeUserWithModel(*model);
+        removeTiles(model->uasid);
         break;
     }
     case Action::GrabMic:
@@ -317,7 +302,7 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
             break;
         // Slides follow only the current presenter (the own echo included).
         const QString fromId = sender();
-        if (!sameId(fromId, m_currentSpeakID)) {
+        if (!MemberId::same(fromId, m_currentSpeakID)) {
             dropped("media sync", fromId);
             break;
         }
@@ -383,6 +368,8 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
     // The own entry after a reopening answers the re-join: recover the stage and restart the heartbeat. Only that
     // first reply counts; later join messages (other members joining) are handled as usual. A session that needed
     // retries before its first join still gets the first join's handling.
+    if (info.isObject() && m_connection)
+        m_connection->joinAnswered();
     if (info.isObject() && m_connection && m_connection->isConnectRepeat()) {
         m_connection->setIsConnectRepeat(false);
         if (!m_joinedOnce) {
@@ -402,8 +389,9 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             m_delegate->socketJoinRoomSuccess();
         if (m_delegate)
             m_delegate->socketJoinRoomSuccessWithData(message);
-        if (m_online)
-            m_online->addUserWithModel(memberFrom(info.toObject(), true));
+        const std::optional<VLMOnlineUserModel> own = memberFrom(info.toObject(), true);
+        if (m_online && own)
+            m_online->addUserWithModel(*own);
         if (m_connection)
             m_connection->startPing();
     }
@@ -411,22 +399,21 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
         QList<VLMOnlineUserModel> members;
         members.reserve(list.size());
         for (const QJsonValue &entry : list)
-            if (entry.isObject())
-                members.append(memberFrom(entry.toObject(), false));
+            if (const auto member = entry.isObject() ? memberFrom(entry.toObject(), false) : std::nullopt)
+                members.append(*member);
         m_online->addUsersWithArray(members);
     }
-    if (joined.isObject()) {
+    if (const auto member = joined.isObject() ? memberFrom(joined.toObject(), true) : std::nullopt) {
         if (m_delegate)
             m_delegate->userJoinRoomWithData(joined.toObject());
-        const VLMOnlineUserModel member = memberFrom(joined.toObject(), true);
         if (m_online)
-            m_online->addUserWithModel(member);
+            m_online->addUserWithModel(*member);
         const auto &live = PZSingleton::getInstance()->liveInfo();
         const bool cloud = live && live->setupview.usesCloudPath();
-        if (!cloud && m_display && !member.uasid.isEmpty())
-            m_display->userJoinSocketRoom(member.uasid);
+        if (!cloud && m_display)
+            m_display->userJoinSocketRoom(member->uasid);
     }
-    if (info.isObject() && !idText(info.toObject().value(QLatin1String("uasid"))).isEmpty()) {
+    if (info.isObject() && MemberId::number(info.toObject().value(QLatin1String("uasid"))) > 0) {
         socketSendPullLayout();
         socketSendInteractList();
         socketGetChatMsgWithFirst_detail_id(QString(), QString(), QString());
@@ -450,7 +437,7 @@ void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)
         working.append(hostEntry);
 
     for (const QJsonValue &entry : working) {
-        const QString uasid = idText(entry.toObject().value(QLatin1String("uasid")));
+        const QString uasid = MemberId::text(entry.toObject().value(QLatin1String("uasid")));
         if (uasid.isEmpty())
             continue;
         status(uasid, VLMOnlineUserModel::OnStage);
@@ -466,7 +453,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
 {
     const QJsonObject data = message.value(QLatin1String("data")).toObject();
     const QJsonValue lsdValue = data.value(QLatin1String("layout_sync_data"));
-    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    const QString fromId = MemberId::text(message.value(QLatin1String("from_id")));
     if (!push && !lsdValue.isObject())
         return;
     // A pushed layout names the presenter: only the host, a compere or a speaker may push one.
@@ -476,8 +463,8 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     }
     const QJsonObject lsd = lsdValue.toObject();
     auto takeIds = [this](const QJsonObject &presentation) {
-        m_currentFolderID = idText(presentation.value(QLatin1String("folder_id")));
-        m_currentSpeakID = idText(presentation.value(QLatin1String("speak_id")));
+        m_currentFolderID = MemberId::text(presentation.value(QLatin1String("folder_id")));
+        m_currentSpeakID = MemberId::text(presentation.value(QLatin1String("speak_id")));
     };
 
     QString layout = lsd.value(QLatin1String("layout")).toString();
@@ -512,7 +499,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
 
 void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
 {
-    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    const QString fromId = MemberId::text(message.value(QLatin1String("from_id")));
     if (isSelf(fromId))
         return; // the sender applied it already
     if (!isFromAdmin(fromId)) {
@@ -521,27 +508,24 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
     }
     const QJsonObject member =
         message.value(QLatin1String("data")).toObject().value(QLatin1String("speaker_member")).toObject();
-    const QString target = idText(member.value(QLatin1String("target")));
+    const QString target = MemberId::text(member.value(QLatin1String("target")));
     const QString role = member.value(QLatin1String("role")).toString();
-    if (target.isEmpty())
+    if (MemberId::number(target) <= 0)
         return;
     const bool made = role == QLatin1String("liveguest");
     const bool taken = role == QLatin1String("guest");
 
     PZSingleton *session = PZSingleton::getInstance();
     if ((made || taken) && session->liveInfo()) {
+        // The speaker list holds each member once, under the id rule ("0012" is 12).
         LiveDetailModel live = *session->liveInfo();
-        if (made) {
+        const auto isTarget = [&](const LecturerModel &s) { return MemberId::same(s.uasid, target); };
+        if (taken) {
+            live.speak.removeIf(isTarget);
+        } else if (std::none_of(live.speak.cbegin(), live.speak.cend(), isTarget)) {
             LecturerModel speaker;
             speaker.uasid = target;
             live.speak.append(speaker);
-        } else {
-            for (qsizetype i = live.speak.size() - 1; i >= 0; --i) {
-                if (live.speak.at(i).uasid == target) {
-                    live.speak.removeAt(i);
-                    break;
-                }
-            }
         }
         session->setLiveInfo(live);
     }
@@ -567,9 +551,9 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
 void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
 {
     const QJsonObject raw = message.value(QLatin1String("data")).toObject().value(QLatin1String("raw")).toObject();
-    const qint64 cmd = integerValue(raw.value(QLatin1String("cmd")));
+    const int cmd = codeValue(raw.value(QLatin1String("cmd")));
     const QString msg = raw.value(QLatin1String("msg")).toString();
-    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    const QString fromId = MemberId::text(message.value(QLatin1String("from_id")));
 
     switch (cmd) {
     case InviteInteract:
@@ -588,7 +572,7 @@ void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
     case AgreeInvite:
     case RejectInvite: {
         // An answer counts only from a member this client invited, and only once.
-        const qint64 sender = idNumber(fromId);
+        const qint64 sender = MemberId::number(fromId);
         if (!m_pendingInvites.remove(sender)) {
             dropped("invitation answer", fromId);
             return;
@@ -607,14 +591,14 @@ void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
         return;
     }
     if (m_stage)
-        m_stage->peerCommandWith(static_cast<int>(cmd), fromId, msg);
+        m_stage->peerCommandWith(cmd, fromId, msg);
 }
 
 void VLMSocketManage::handleRoomBroadcast(const QJsonObject &message)
 {
     const QJsonObject raw = message.value(QLatin1String("data")).toObject().value(QLatin1String("raw")).toObject();
-    const qint64 cmd = integerValue(raw.value(QLatin1String("cmd")));
-    const QString fromId = idText(message.value(QLatin1String("from_id")));
+    const int cmd = codeValue(raw.value(QLatin1String("cmd")));
+    const QString fromId = MemberId::text(message.value(QLatin1String("from_id")));
     if (isSelf(fromId))
         return; // own survey changes and gifts were applied when they were sent
     if (cmd == SurveyChange) {

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <limits>
+
 namespace {
 
 using TestSupport::Outcome;
@@ -35,6 +37,8 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
 const QString kProduction = QStringLiteral("https://api.example.test");
 const QString kSandbox = QStringLiteral("https://sandbox.example.test");
 const QString kWebSite = QStringLiteral("https://www.example.test");
+// A reply whose code is no exact integer: the call fails with code 0.
+constexpr int kNoCode = std::numeric_limits<int>::min();
 
 } // namespace
 
@@ -61,6 +65,11 @@ private slots:
     void contentTypeDecides_data();
     void contentTypeDecides();
     void totalDeadline();
+    void redirectsStayOnTheAskedHost_data();
+    void redirectsStayOnTheAskedHost();
+    void fixedUrlsNeedHttpsOrLoopback_data();
+    void fixedUrlsNeedHttpsOrLoopback();
+    void replyBodyLimit();
     void ownerDestroyedCancelsEveryCall();
     void callThatCannotBeBuiltStillCompletes();
     void multipartUpload();
@@ -332,6 +341,26 @@ void TestApi::replyHandling_data()
                                         << QByteArray(R"({"code":404,"error_msg":"gone"})") << 404 << net << true;
     QTest::newRow("connection dropped") << int(standin::Fault::Drop) << 0 << QString() << QByteArray()
                                         << -int(QNetworkReply::RemoteHostClosedError) << net << false;
+    // Codes are exact integers: nothing is cut down to 200.
+    QTest::newRow("code beyond int") << int(standin::Fault::RawBody) << 0 << QString()
+                                     << QByteArray(R"({"code":4294967496})") << kNoCode << net << true;
+    QTest::newRow("fractional code") << int(standin::Fault::RawBody) << 0 << QString()
+                                     << QByteArray(R"({"code":200.9})") << kNoCode << net << true;
+    QTest::newRow("fractional code text") << int(standin::Fault::RawBody) << 0 << QString()
+                                          << QByteArray(R"({"code":"200.9"})") << kNoCode << net << true;
+    QTest::newRow("code beyond 64 bits") << int(standin::Fault::RawBody) << 0 << QString()
+                                         << QByteArray(R"({"code":1e19})") << kNoCode << net << true;
+    QTest::newRow("integral double 200") << int(standin::Fault::RawBody) << 0 << QString()
+                                         << QByteArray(R"({"code":200.0})") << 0 << QString() << true;
+    // Server texts are shown trimmed and cut; a message that is no text is no message.
+    QTest::newRow("message trimmed") << int(standin::Fault::ApiError) << 500 << QStringLiteral("  请先报名\n ")
+                                     << QByteArray() << 500 << QStringLiteral("请先报名") << true;
+    QTest::newRow("message not text") << int(standin::Fault::RawBody) << 0 << QString()
+                                      << QByteArray(R"({"code":500,"error_msg":{"a":1}})") << 500 << net << true;
+    const QByteArray longText(100000, 'x');
+    QTest::newRow("message cut") << int(standin::Fault::RawBody) << 0 << QString()
+                                 << QByteArray(R"({"code":500,"error_msg":")") + longText + "\"}" << 500
+                                 << QString(299, QLatin1Char('x')) + QChar(0x2026) << true;
 }
 
 void TestApi::replyHandling()
@@ -362,7 +391,7 @@ void TestApi::replyHandling()
         return;
     }
     QVERIFY(outcome->error);
-    QCOMPARE(outcome->error->code, code);
+    QCOMPARE(outcome->error->code, code == kNoCode ? 0 : code);
     QCOMPARE(outcome->error->description, description);
     QCOMPARE(!outcome->reply.isEmpty(), replyKept);
     QVERIFY(!outcome->error->URL.contains(QLatin1String("tok-secret")));
@@ -420,6 +449,85 @@ void TestApi::totalDeadline()
                                                0, {}, {}, recorder(upload));
     QTRY_COMPARE_WITH_TIMEOUT(upload->calls, 1, 5000);
     QVERIFY(!upload->error);
+}
+
+void TestApi::redirectsStayOnTheAskedHost_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("307 elsewhere") << 307 << false << false;
+    QTest::newRow("308 elsewhere") << 308 << false << false;
+    QTest::newRow("302 elsewhere") << 302 << false << false;
+    QTest::newRow("307 on the same host") << 307 << true << true;
+}
+
+void TestApi::redirectsStayOnTheAskedHost()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sameOrigin);
+    QFETCH(bool, succeeds);
+    // Another origin: the same loopback address on another port.
+    standin::HttpServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.route(QStringLiteral("/test/echo"), [](const standin::Request &) {
+        return standin::Reply::json({{QStringLiteral("code"), 200}});
+    });
+    const QString target = (sameOrigin ? m_standin.baseUrl() : elsewhere.baseUrl()) + QStringLiteral("/test/echo");
+    auto outcome = call(QStringLiteral("/test/redirect?status=%1&to=%2")
+                            .arg(status)
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(target))),
+                        {{QStringLiteral("password"), QStringLiteral("pw-secret")}});
+    QTRY_COMPARE(outcome->calls, 1);
+    QCOMPARE(!outcome->error, succeeds);
+    // Neither the token nor the password reached the other host.
+    QVERIFY(elsewhere.requests().isEmpty());
+    if (sameOrigin)
+        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).value(0).param(QStringLiteral("password")),
+                 QStringLiteral("pw-secret"));
+}
+
+void TestApi::fixedUrlsNeedHttpsOrLoopback_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("plain http to a product host") << QStringLiteral("http://api.example.test/api/v1/refreshtoken")
+                                                  << false;
+    QTest::newRow("plain http to a private address") << QStringLiteral("http://10.0.0.1/api/v1/refreshtoken") << false;
+    QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1/x") << false;
+    QTest::newRow("loopback") << QString() << true;
+}
+
+void TestApi::fixedUrlsNeedHttpsOrLoopback()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, sent);
+    if (url.isEmpty())
+        url = m_standin.baseUrl() + QStringLiteral("/test/echo");
+    auto outcome = call(url, {{QStringLiteral("user_refresh_token"), QStringLiteral("rt-secret")}});
+    QTRY_COMPARE(outcome->calls, 1);
+    QCOMPARE(!outcome->error, sent);
+    if (!sent)
+        QCOMPARE(outcome->error->code, -800);
+}
+
+void TestApi::replyBodyLimit()
+{
+    NQAPIClient::sharedInstance()->setMaxReplyBytes(4096);
+    standin::Fault big;
+    big.kind = standin::Fault::RawBody;
+    big.body = R"({"code":200,"pad":")" + QByteArray(8192, 'x') + "\"}";
+    m_standin.http().addFault(QStringLiteral("/test/echo"), big);
+    auto tooLong = call(QStringLiteral("/test/echo"));
+    QTRY_COMPARE(tooLong->calls, 1);
+    QVERIFY(tooLong->error);
+    QCOMPARE(tooLong->error->description, QStringLiteral("网络错误"));
+    QVERIFY(tooLong->reply.isEmpty());
+    // A body within the limit is read as usual.
+    auto fits = call(QStringLiteral("/test/echo"));
+    QTRY_COMPARE(fits->calls, 1);
+    QVERIFY(!fits->error);
+    NQAPIClient::sharedInstance()->setMaxReplyBytes(NQAPIClient::kMaxReplyBytes);
 }
 
 void TestApi::ownerDestroyedCancelsEveryCall()

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "models/MemberId.h"
 #include "models/ReplyModels.h"
 
 #include <QJsonDocument>
@@ -58,6 +59,9 @@ private slots:
         QTest::newRow("integral double") << QByteArray("1.0") << QStringLiteral("1");
         QTest::newRow("fraction") << QByteArray("1.5") << QStringLiteral("1.5");
         QTest::newRow("large id") << QByteArray("9007199254740000") << QStringLiteral("9007199254740000");
+        // Beyond double's exact range: read as a 64-bit integer, never rounded to a neighbour.
+        QTest::newRow("id above 2^53") << QByteArray("9007199254740993") << QStringLiteral("9007199254740993");
+        QTest::newRow("largest id") << QByteArray("9223372036854775807") << QStringLiteral("9223372036854775807");
         QTest::newRow("true") << QByteArray("true") << QStringLiteral("1");
         QTest::newRow("text") << QByteArray("\"0012\"") << QStringLiteral("0012");
     }
@@ -70,6 +74,79 @@ private slots:
         QVERIFY(live);
         QCOMPARE(live->_id, QStringLiteral("12"));
         QCOMPARE(live->room_id, text);
+    }
+
+    // The one id rule: every comparison of member ids in the client goes through it.
+    void idRule_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<qint64>("number"); // what `a` names
+        QTest::addColumn<bool>("same");
+        QTest::newRow("equal") << "12" << "12" << qint64(12) << true;
+        QTest::newRow("leading zeros") << "0012" << "12" << qint64(12) << true;
+        QTest::newRow("spaces and plus") << " +12 " << "12" << qint64(12) << true;
+        QTest::newRow("different") << "12" << "13" << qint64(12) << false;
+        QTest::newRow("above 2^53") << "9007199254740993" << "9007199254740992" << qint64(9007199254740993) << false;
+        QTest::newRow("largest") << "9223372036854775807" << "9223372036854775807"
+                                 << qint64(9223372036854775807) << true;
+        QTest::newRow("out of range") << "9223372036854775808" << "9223372036854775808" << qint64(0) << false;
+        QTest::newRow("empty names nobody") << "" << "" << qint64(0) << false;
+        QTest::newRow("zero") << "0" << "0" << qint64(0) << false;
+        QTest::newRow("negative") << "-5" << "-5" << qint64(0) << false;
+        QTest::newRow("fraction") << "12.0" << "12" << qint64(0) << false;
+        QTest::newRow("exponent") << "1e3" << "1000" << qint64(0) << false;
+        QTest::newRow("not a number") << "abc" << "abc" << qint64(0) << false;
+        QTest::newRow("inner space") << "1 2" << "12" << qint64(0) << false;
+    }
+    void idRule()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(qint64, number);
+        QFETCH(bool, same);
+        QCOMPARE(MemberId::number(a), number);
+        QCOMPARE(MemberId::same(a, b), same);
+        QCOMPARE(MemberId::same(b, a), same);
+    }
+
+    // Ids and codes from the wire: exact integers or nothing.
+    void wireNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("idText");
+        QTest::addColumn<qint64>("idNumber");
+        QTest::addColumn<bool>("isInteger");
+        QTest::addColumn<qint64>("integer");
+        QTest::newRow("integer") << QByteArray("12") << "12" << qint64(12) << true << qint64(12);
+        QTest::newRow("integral double") << QByteArray("12.0") << "12" << qint64(12) << true << qint64(12);
+        QTest::newRow("above 2^53") << QByteArray("9007199254740993") << "9007199254740993"
+                                    << qint64(9007199254740993) << true << qint64(9007199254740993);
+        QTest::newRow("beyond int") << QByteArray("4294967496") << "4294967496" << qint64(4294967496) << true
+                                    << qint64(4294967496);
+        QTest::newRow("fraction") << QByteArray("200.9") << "" << qint64(0) << false << qint64(0);
+        QTest::newRow("beyond 64 bits") << QByteArray("1e19") << "" << qint64(0) << false << qint64(0);
+        QTest::newRow("huge") << QByteArray("1e300") << "" << qint64(0) << false << qint64(0);
+        QTest::newRow("negative") << QByteArray("-5") << "-5" << qint64(0) << true << qint64(-5);
+        QTest::newRow("numeric text") << QByteArray("\"0012\"") << "0012" << qint64(12) << true << qint64(12);
+        QTest::newRow("fractional text") << QByteArray("\"3003.7\"") << "3003.7" << qint64(0) << false << qint64(0);
+        QTest::newRow("true") << QByteArray("true") << "" << qint64(0) << false << qint64(0);
+        QTest::newRow("object") << QByteArray("{}") << "" << qint64(0) << false << qint64(0);
+    }
+    void wireNumbers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, idText);
+        QFETCH(qint64, idNumber);
+        QFETCH(bool, isInteger);
+        QFETCH(qint64, integer);
+        const QJsonValue value = QJsonDocument::fromJson("{\"v\":" + json + "}").object().value(QStringLiteral("v"));
+        QCOMPARE(MemberId::text(value), idText);
+        QCOMPARE(MemberId::number(value), idNumber);
+        const std::optional<qint64> exact = JsonModel::exactInteger(value);
+        QCOMPARE(exact.has_value(), isInteger);
+        if (exact)
+            QCOMPARE(*exact, integer);
     }
 
     void memberDefaultsToIdle()

@@ -5,6 +5,7 @@
 // delegate, panels and alert presenter that write every call they get into one log.
 
 #include "Standin.h"
+#include "RoomDemoLive.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "StandinRoom.h"
@@ -25,13 +26,6 @@
 #include <functional>
 
 namespace roomtest {
-
-inline constexpr char kRoomId[] = "880501"; // demo live 501: host 10001, compere 10002, speaker 10003
-inline constexpr char kHost[] = "10001";
-inline constexpr char kCompere[] = "10002";
-inline constexpr char kSpeaker[] = "10003";
-inline constexpr char kGuest[] = "10004";
-inline constexpr char kViewer[] = "10005";
 
 inline QString compact(const QJsonValue &value)
 {
@@ -215,21 +209,7 @@ inline void signIn(standin::Standin &standin, const QString &userId, bool cloudP
     session->setUsermodel(user);
     session->setAccesstoken(standin.issueTokens(userId).access);
     session->setServerClientDifftime(0);
-    LiveDetailModel live;
-    live.video._id = QStringLiteral("501");
-    live.video.room_id = QLatin1String(kRoomId);
-    live.video_sign = QStringLiteral("s");
-    live.setupview.is_trtc = cloudPath ? QStringLiteral("1") : QStringLiteral("0");
-    LecturerModel host;
-    host._id = QLatin1String(kHost);
-    live.zhubo = {host};
-    LecturerModel compere;
-    compere._id = QLatin1String(kCompere);
-    live.zhuchiren = {compere};
-    LecturerModel speaker;
-    speaker.uasid = QLatin1String(kSpeaker);
-    live.speak = {speaker};
-    session->setLiveInfo(live);
+    session->setLiveInfo(demoLive(cloudPath));
     session->setSelfIsHost(userId == QLatin1String(kHost));
     session->setIsSpeaker(userId == QLatin1String(kSpeaker));
 }

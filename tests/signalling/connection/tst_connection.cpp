@@ -279,6 +279,51 @@ private slots:
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
     }
 
+    void oversizedFrameClosesLikeTheServer()
+    {
+        hub()->setConnectionTiming(fastTiming(3000, 60, 80));
+        openAndJoin();
+        const qsizetype before = m_room->handshakes().size();
+        const QByteArray huge = "{\"code\":200,\"action\":\"push_message_text\",\"data\":{\"chat_message\":"
+                                "{\"content\":\"" + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + "\"}}}";
+        m_room->sendRaw(QLatin1String(kViewer), huge);
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        QTest::qWait(300);
+        QCOMPARE(m_room->handshakes().size(), before); // closed for good, as a server close
+        QVERIFY(!m_log.calls.contains(QStringLiteral("chat x")));
+        QVERIFY(!hub()->connection()->isOpen());
+    }
+
+    void unansweredJoinIsAFailedAttempt()
+    {
+        // A room that opens but never answers the join: the attempt fails and the next one joins.
+        hub()->setConnectionTiming(fastTiming(300, 60));
+        m_room->ignoreNextJoins(1);
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        QVERIFY(hub()->connection()->isAwaitingJoin());
+        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        QCOMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
+        QCOMPARE(m_room->handshakes().size(), 2);
+        QVERIFY(!hub()->connection()->isAwaitingJoin());
+        QCOMPARE(hub()->connection()->connectCount(), 1);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+    }
+
+    void roomThatNeverAnswersEndsInTheSheet()
+    {
+        hub()->setConnectionTiming(fastTiming(100, 10));
+        m_room->ignoreNextJoins(100);
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_COMPARE_WITH_TIMEOUT(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1, 10000);
+        QCOMPARE(m_room->handshakes().size(), int(VLMSocketConnection::kLastAttempt));
+        // Nothing is reported as sent any more.
+        QVERIFY(!hub()->socketSendMsgWith(QStringLiteral("hello")));
+        QVERIFY(!m_log.calls.contains(QStringLiteral("joined")));
+    }
+
     void kickAlertsThenLeavesOnce()
     {
         openAndJoin();

@@ -4,6 +4,8 @@
 // not send it).
 #include "RoomTestKit.h"
 
+#include "models/ServerText.h"
+
 using namespace roomtest;
 
 namespace {
@@ -228,6 +230,50 @@ private slots:
         row("join failed", viewer, {frame("join_room", "10005", "{}", 500, "x")}, {"alert 加入房间失败，请稍后再试"});
         row("other failure", viewer, {frame("push_message_text", "10005", "{}", 500, "发送失败")}, {"alert 发送失败"});
         row("below 400", viewer, {frame("join_room", "10005", "{}", 302, "x")}, {});
+        // Server texts: a message that is no text shows no empty alert; a long one is cut.
+        row("invitation forbidden without text", viewer,
+            {R"({"code":403,"action":"invite_mic","data":{},"message":{"a":1}})",
+             R"({"code":500,"action":"grab_mic","data":{},"message":"   "})"},
+            {});
+        row("pushed out without text", viewer, {R"({"code":301,"action":"kick","data":{},"message":5})"}, {"exit"});
+        row("join forbidden without text", viewer, {R"({"code":403,"action":"join_room","data":{}})"},
+            {"alert 加入房间失败，请稍后再试"});
+        row("long text is cut", viewer,
+            {frame("push_message_text", "10005", "{}", 500, QString(100000, QLatin1Char('x')))},
+            {QStringLiteral("alert ") + QString(ServerText::kMaxShownChars - 1, QLatin1Char('x')) + QChar(0x2026)});
+
+        // ---- codes and commands are exact integers
+        const QString chat = R"({"chat_message":{"content":"c"}})";
+        row("code beyond int is no code", viewer,
+            {QStringLiteral(R"({"code":4294967496,"action":"push_message_text","data":%1,"message":"m"})").arg(chat)},
+            {});
+        row("fractional code is no code", viewer,
+            {QStringLiteral(R"({"code":200.9,"action":"push_message_text","data":%1})").arg(chat),
+             QStringLiteral(R"({"code":1e19,"action":"push_message_text","data":%1})").arg(chat)},
+            {});
+        row("integral double code", viewer,
+            {QStringLiteral(R"({"code":200.0,"action":"push_message_text","data":%1})").arg(chat)}, {"chat c"});
+        row("fractional command is no command", viewer,
+            {peer("10001", R"({"cmd":3003.7})"), peer("10001", R"({"cmd":1e19})"), peer("10001", R"({"cmd":"3001.5"})"),
+             peer("10001", R"({"cmd":4294970297})")},
+            {});
+
+        // ---- members without a usable id are dropped
+        row("joining members without an id", viewer,
+            {frame("join_room", "10004", R"({"room_member_join":{"uasid":-5}})"),
+             frame("join_room", "10004", R"({"room_member_join":{"uasid":""}})"),
+             frame("join_room", "10004", R"({"room_member_join":{"uasid":1e300}})"),
+             frame("join_room", "10004", R"({"room_member_join":{"nickname":"x"}})")},
+            {});
+        row("member list keeps valid ids", viewer,
+            {frame("join_room", "10005",
+                   R"({"room_member_list":[{"uasid":-5},{"uasid":""},{"uasid":1e300},{"uasid":12.5},{"uasid":7},{"uasid":"0008"}]})")},
+            {"addUsers 7,0008"});
+        row("offline member without an id", viewer,
+            {frame("room_member_offline", "10004", R"({"room_member_offline":{"uasid":0}})")}, {});
+        row("id above 2^53 kept exact", viewer,
+            {frame("join_room", "10004", R"({"room_member_join":{"uasid":9007199254740993}})")},
+            {"userJoin 9007199254740993", "addUser 9007199254740993 online=1"});
 
         // ---- malformed frames
         row("not JSON", viewer, {"not json", "{\"code\":200,", "ping"}, {});
@@ -330,6 +376,38 @@ private slots:
                            "layout_sync_success":{"layout":"ppt","ppt_folder_speak":{"folder_id":"4","speak_id":"10003"}}})")});
         QCOMPARE(hub()->currentLayout(), 1);
         QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10003"));
+    }
+
+    void speakerListHoldsEachMemberOnce()
+    {
+        joinAs(QLatin1String(kViewer));
+        const PZSingleton *session = PZSingleton::getInstance();
+        VLMOnlineUserModel member;
+        member.uasid = QStringLiteral("12");
+        const QString make = frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":"0012","role":"liveguest"}})");
+        deliver({make, make, frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"liveguest"}})")});
+        QCOMPARE(session->liveInfo()->speak.size(), 2); // the demo speaker and "0012"
+        QVERIFY(session->isSpeakerWithModel(member)); // "0012" is 12 for every check
+        deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"guest"}})")});
+        QVERIFY(!session->isSpeakerWithModel(member));
+        QCOMPARE(session->liveInfo()->speak.size(), 1);
+        // A target that names nobody changes nothing.
+        QCOMPARE(deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":-3,"role":"liveguest"}})")}),
+                 QStringList{});
+        QCOMPARE(session->liveInfo()->speak.size(), 1);
+    }
+
+    void idsAboveDoublePrecisionAreNotConfused()
+    {
+        // A host whose id is 2^53: 2^53 + 1 reads as the same double, but is another member.
+        joinAs(QLatin1String(kViewer));
+        LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
+        live.zhubo.first()._id = QStringLiteral("9007199254740992");
+        PZSingleton::getInstance()->setLiveInfo(live);
+        const QString mute = R"({"raw":{"cmd":3001}})";
+        QCOMPARE(deliver({frame("send_to_room_member", "9007199254740993", mute)}), QStringList{});
+        QCOMPARE(deliver({frame("send_to_room_member", "9007199254740992", mute)}),
+                 QStringList{"peer 3001 from 9007199254740992"});
     }
 
     void speakerListFollowsSpeakerSync()

@@ -1,36 +1,72 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Feeds arbitrary bytes to the room hub's receiver as if they had arrived on the room socket, with every panel
-// registered, so that every dispatch path can be reached.
+// registered and the hub's transport open to a silent room server on 127.0.0.1, so that every dispatch path can be
+// reached, the ones that answer the room included.
+//
+// The first byte sets the scene, the rest is the received frame:
+//   bits 0-1  the local user: 0 a viewer, 1 the host, 2 a compere, 3 a speaker
+//   bit 2     the transport has just reopened (the next own join reply is a re-join)
+//   bit 3     this client has invited member 10004 to the stage (an answer from 10004 counts)
+//   bit 4     the local user presents the slides (otherwise the host does)
+//
+// Seeds are in corpus/, frame tokens in room.dict:
+//   fuzz_room_dispatch -dict=room.dict corpus-work/ corpus/
+#include "RoomDemoLive.h"
 #include "RoomNullReceivers.h"
 
+#include "UserDefaults.h"
 #include "hub/VLMSocketManage.h"
 #include "session/PZSingleton.h"
+#include "settings/AppSettings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-roomtest::NullPanels *g_panels = nullptr;
+using namespace roomtest;
 
-void setUpSession()
+roomtest::NullPanels *g_panels = nullptr;
+QWebSocketServer *g_room = nullptr;
+
+void setUpSession(std::uint8_t scene)
 {
+    static const char *const users[] = {kViewer, kHost, kCompere, kSpeaker};
+    const int role = scene & 3;
     PZSingleton *session = PZSingleton::getInstance();
     UserModel user;
-    user.user_id = QStringLiteral("10005");
+    user.user_id = QLatin1String(users[role]);
     session->setUsermodel(user);
-    LiveDetailModel live;
-    live.video.room_id = QStringLiteral("880501");
-    live.setupview.is_trtc = QStringLiteral("0");
-    LecturerModel host;
-    host._id = QStringLiteral("10001");
-    live.zhubo = {host};
-    live.zhuchiren = {host};
-    session->setLiveInfo(live);
-    session->setSelfIsHost(true);
+    session->setLiveInfo(demoLive(false));
+    session->setSelfIsHost(role == 1);
+    session->setIsCompere(role == 2);
+    session->setIsSpeaker(role == 3);
+}
+
+// Opens the hub's transport to the silent room; ends the run when that is not possible.
+void connectHub()
+{
+    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    hub->initSocket();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(hub->connection() && hub->connection()->isOpen())) {
+        if (clock.elapsed() > 5000) {
+            std::fputs("fuzz_room_dispatch: the local room server cannot be reached\n", stderr);
+            std::abort();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
 } // namespace
@@ -39,20 +75,55 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
     QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*=false"));
-    setUpSession();
+    // Settings of this run only.
+    QStandardPaths::setTestModeEnabled(true);
+    UserDefaults::standard().clear();
+
+    // A room server that takes every frame and answers none.
+    g_room = new QWebSocketServer(QStringLiteral("silent room"), QWebSocketServer::NonSecureMode);
+    if (!g_room->listen(QHostAddress::LocalHost)) {
+        std::fputs("fuzz_room_dispatch: cannot listen on 127.0.0.1\n", stderr);
+        std::abort();
+    }
+    QObject::connect(g_room, &QWebSocketServer::newConnection, g_room, [] {
+        while (QWebSocket *socket = g_room->nextPendingConnection())
+            QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(g_room->serverPort()));
+
+    setUpSession(0);
     VLMSocketManage *hub = VLMSocketManage::getInstance();
     hub->setAlertPresenter(std::make_unique<roomtest::AnsweringPresenter>());
+    // No timer may fire during a run: every input sees the same transport.
+    VLMSocketConnection::Timing timing;
+    timing.connectTimeoutMs = 24 * 3600 * 1000;
+    timing.retryDelayMs = 24 * 3600 * 1000;
+    timing.pingIntervalMs = 24 * 3600 * 1000;
+    hub->setConnectionTiming(timing);
     g_panels = new roomtest::NullPanels;
     g_panels->attach(hub);
+    hub->setRoomID(QLatin1String(kRoomId));
+    connectHub();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (size == 0)
+        return 0;
+    const std::uint8_t scene = data[0];
     VLMSocketManage *hub = VLMSocketManage::getInstance();
-    hub->didReceiveData(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), 0);
-    // Keep the session the same for every input: speaker changes write to it.
-    if (PZSingleton::getInstance()->liveInfo()->speak.size() > 64)
-        setUpSession();
+    if (!hub->connection() || !hub->connection()->isOpen())
+        connectHub();
+    // The session is set again for every input: speaker changes write to it.
+    setUpSession(scene);
+    hub->connection()->setIsConnectRepeat((scene & 4) != 0);
+    if (scene & 8)
+        hub->socketSendInviteInteractToUserID(QLatin1String(kGuest));
+    hub->setCurrentSpeakID((scene & 16) ? PZSingleton::getInstance()->usermodel()->user_id : QLatin1String(kHost));
+    hub->didReceiveData(
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)), 0);
+    // What the hub answered goes out to the silent room, so nothing piles up.
+    QCoreApplication::processEvents();
     return 0;
 }

@@ -6,8 +6,10 @@
 #include "connection/VLMSocketConnection.h"
 #include "connection/VLMSocketConnectionDelegate.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 using namespace roomtest;
 
@@ -220,6 +222,61 @@ private slots:
         Member refused(m_standin, QLatin1String(kGuest));
         QTRY_COMPARE(m_room->handshakes().size(), 2);
         QVERIFY(!m_room->handshakes().last().accepted);
+    }
+
+    void badContentLengthIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("length");
+        QTest::newRow("negative") << QByteArray("-5");
+        QTest::newRow("not a number") << QByteArray("abc");
+        QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999");
+    }
+    void badContentLengthIsRefused()
+    {
+        QFETCH(QByteArray, length);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_standin.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /test/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length + "\r\n\r\nabc");
+        QByteArray answer;
+        QVERIFY(QTest::qWaitFor([&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }, 5000));
+        answer += socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 400"), answer.constData());
+    }
+
+    void historyIsBoundedAndEmptyRoomsFreed()
+    {
+        const qsizetype roomsBefore = m_room->roomCount();
+        const int sent = int(2 * standin::StandinRoom::kKeptChat) + 5;
+        {
+            Member guest(m_standin, QLatin1String(kGuest));
+            QVERIFY(guest.join());
+            for (int i = 1; i <= sent; ++i)
+                guest.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), QString::number(i)}});
+            QTRY_COMPARE_WITH_TIMEOUT(guest.of(QStringLiteral("push_message_text")).size(), sent, 20000);
+
+            // The newest page, then the page before it, still come as before.
+            guest.send(QStringLiteral("pull_history_message"), QJsonObject());
+            QTRY_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 1);
+            const QJsonArray newest =
+                guest.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list")).toArray();
+            QCOMPARE(newest.size(), 20);
+            QCOMPARE(newest.last().toObject().value(QStringLiteral("content")).toString(), QString::number(sent));
+            guest.send(QStringLiteral("pull_history_message"),
+                       QJsonObject{{QStringLiteral("reverse"), QStringLiteral("1")},
+                                   {QStringLiteral("first_detail_id"), newest.first().toObject().value(QStringLiteral("id"))}});
+            QTRY_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 2);
+            const QJsonArray older =
+                guest.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list")).toArray();
+            QCOMPARE(older.last().toObject().value(QStringLiteral("content")).toString(), QString::number(sent - 20));
+            QCOMPARE(m_room->roomCount(), roomsBefore + 1);
+            QVERIFY(m_room->frames().size() <= 2 * standin::StandinRoom::kKeptFrames);
+        }
+        // The last member out frees the room with everything it kept.
+        QTRY_COMPARE(m_room->roomCount(), roomsBefore);
     }
 };
 

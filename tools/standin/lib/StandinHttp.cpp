@@ -16,6 +16,8 @@ namespace standin {
 namespace {
 
 constexpr qsizetype kMaxRequestBytes = 64 * 1024 * 1024;
+// Requests kept for the tests to look at; the oldest half goes when the list reaches twice this.
+constexpr qsizetype kKeptRequests = 5000;
 
 QByteArray statusText(int status)
 {
@@ -226,7 +228,15 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
             if (colon > 0)
                 request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
-        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        bool lengthOk = false;
+        const qint64 length = request.headers.value("content-length", "0").trimmed().toLongLong(&lengthOk);
+        if (!lengthOk || length < 0 || length > kMaxRequestBytes) {
+            // A length that is no length can never be waited for: refuse the request and end the connection.
+            m_buffers.remove(socket);
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            send(socket, Reply::raw(400, "bad Content-Length"), false);
+            return;
+        }
         if (buffer.size() < headerEnd + 4 + length)
             return; // body not complete yet
         request.body = buffer.mid(headerEnd + 4, length);
@@ -263,6 +273,8 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
     const QString path = request.path;
     const bool admin = path.startsWith(QLatin1String("/__admin/"));
     if (!admin) {
+        if (m_requests.size() >= 2 * kKeptRequests)
+            m_requests.remove(0, m_requests.size() - kKeptRequests);
         m_requests.append(request);
         emit requestReceived(path);
     }

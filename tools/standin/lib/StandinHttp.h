@@ -87,7 +87,7 @@ public:
     void addFault(const QString &path, const Fault &fault);
     void clearFaults();
 
-    // Every request received, oldest first (admin calls left out).
+    // The requests received, oldest first (admin calls left out); the oldest are let go after some thousands.
     [[nodiscard]] const QList<Request> &requests() const { return m_requests; }
     [[nodiscard]] QList<Request> requestsFor(const QString &path) const;
     void clearRequests() { m_requests.clear(); }

@@ -22,7 +22,7 @@ const QSet<int> kAdminPeerCommands{2049, 2050, 2057, 3001, 3003, 3004, 3005};
 QString text(const QJsonValue &value)
 {
     if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
+        return QString::number(value.toInteger());
     return value.toString();
 }
 
@@ -30,7 +30,7 @@ QJsonValue idValue(const QString &id)
 {
     bool ok = false;
     const qint64 n = id.toLongLong(&ok);
-    return ok ? QJsonValue(static_cast<double>(n)) : QJsonValue(id);
+    return ok ? QJsonValue(n) : QJsonValue(id);
 }
 
 bool sameId(const QString &a, const QString &b)
@@ -146,7 +146,7 @@ void StandinRoom::onText(QWebSocket *socket, const QString &text)
     if (it == m_members.end())
         return;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    m_frames.append({it->uasid, doc.object(), text});
+    recordFrame({it->uasid, doc.object(), text});
     if (!doc.isObject())
         return; // "ping" and anything else that is not a message
     const QString action = doc.object().value(QStringLiteral("action")).toString();
@@ -168,6 +168,9 @@ void StandinRoom::onDisconnected(QWebSocket *socket)
                            {{QStringLiteral("room_member_offline"),
                              QJsonObject{{QStringLiteral("uasid"), idValue(member.uasid)},
                                          {QStringLiteral("platform"), member.platform}}}}));
+        // The last member out frees the room with its history.
+        if (membersOf(member.roomId).isEmpty())
+            m_rooms.remove(member.roomId);
     }
     emit memberDisconnected(member.uasid);
 }
@@ -200,6 +203,10 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
     };
 
     if (action == QLatin1String("join_room")) {
+        if (m_ignoreJoinCount > 0) {
+            --m_ignoreJoinCount;
+            return;
+        }
         if (m_failJoinCode != 0) {
             sendTo(member, envelope(m_failJoinCode, action, self, {}, m_failJoinMessage));
             m_failJoinCode = 0;
@@ -277,6 +284,8 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
                                {QStringLiteral("content"), params.value(QStringLiteral("message")).toString()},
                                {QStringLiteral("created_at"), now},
                                {QStringLiteral("updated_at"), now}};
+        if (room.chat.size() >= 2 * kKeptChat)
+            room.chat.remove(0, room.chat.size() - kKeptChat); // older pages are no longer served
         room.chat.append(chat);
         toRoom({{QStringLiteral("chat_message"), chat}});
     } else if (action == QLatin1String("pull_history_message")) {
@@ -324,7 +333,7 @@ void StandinRoom::handlePeer(Member &member, const QJsonObject &params, bool toA
 {
     const QString action = toAll ? QStringLiteral("send_to_all_room_member") : QStringLiteral("send_to_room_member");
     const QJsonObject raw = params.value(QStringLiteral("raw")).toObject();
-    const int cmd = static_cast<int>(raw.value(QStringLiteral("cmd")).toDouble());
+    const int cmd = raw.value(QStringLiteral("cmd")).toInt();
     Room &room = m_rooms[member.roomId];
     if (checkRoles) {
         const bool admin = roleOf(member.roomId, member.uasid) == Role::Admin;
@@ -425,17 +434,33 @@ QJsonObject StandinRoom::storedLayout(const QString &roomId) const
     return m_rooms.value(roomId).layout;
 }
 
+namespace {
+QString messageText(const QJsonObject &message)
+{
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
 void StandinRoom::sendTo(const Member &member, const QJsonObject &message)
 {
     if (member.socket)
-        member.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Indented)));
+        member.socket->sendTextMessage(messageText(message));
 }
 
 void StandinRoom::broadcast(const QString &roomId, const QJsonObject &message, const Member *except)
 {
+    // Written once for the whole room, not once per recipient.
+    const QString text = messageText(message);
     for (Member *m : membersOf(roomId))
-        if (m != except)
-            sendTo(*m, message);
+        if (m != except && m->socket)
+            m->socket->sendTextMessage(text);
+}
+
+void StandinRoom::recordFrame(Frame frame)
+{
+    if (m_frames.size() >= 2 * kKeptFrames)
+        m_frames.remove(0, m_frames.size() - kKeptFrames);
+    m_frames.append(std::move(frame));
 }
 
 QJsonObject StandinRoom::envelope(int code, const QString &action, const QString &fromId, const QJsonObject &data,
@@ -524,6 +549,7 @@ void StandinRoom::reset()
     m_refuseCount = 0;
     m_stallCount = 0;
     m_failJoinCode = 0;
+    m_ignoreJoinCount = 0;
     m_clockOffset = 0;
 }
 
@@ -554,6 +580,10 @@ void StandinRoom::registerAdminRoutes()
     });
     http.route(QStringLiteral("/__admin/room/fail_join"), [this, param](const Request &r) {
         failNextJoin(param(r, "code").toInt(), param(r, "message"));
+        return Standin::ok();
+    });
+    http.route(QStringLiteral("/__admin/room/ignore_join"), [this, param](const Request &r) {
+        ignoreNextJoins(qMax(1, param(r, "count").toInt()));
         return Standin::ok();
     });
     // inject?to=<uasid>&frame=<text>[&binary=1]: a raw frame to a member.

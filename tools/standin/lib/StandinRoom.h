@@ -53,6 +53,8 @@ public:
     void stallNextHandshakes(int count);
     // The next join is answered with this code and message instead of the room.
     void failNextJoin(int code, const QString &message);
+    // The next `count` joins get no answer at all (the socket stays open).
+    void ignoreNextJoins(int count) { m_ignoreJoinCount = count; }
     // Handles a client frame as if the member had sent it, without the role checks.
     void injectAs(const QString &uasid, const QJsonObject &frame);
     // Sends a raw frame to every socket of the member.
@@ -61,12 +63,19 @@ public:
     void setClockOffset(qint64 seconds) { m_clockOffset = seconds; }
     void reset();
 
+    // The frames received, oldest first; the oldest are let go after some thousands.
     [[nodiscard]] const QList<Frame> &frames() const { return m_frames; }
     [[nodiscard]] QList<Frame> framesOf(const QString &uasid, const QString &action = QString()) const;
     void clearFrames() { m_frames.clear(); }
     [[nodiscard]] const QList<Handshake> &handshakes() const { return m_handshakes; }
     [[nodiscard]] int connectionCount(const QString &uasid) const;
     [[nodiscard]] QJsonObject storedLayout(const QString &roomId) const;
+    // Rooms held (a room goes when its last member leaves).
+    [[nodiscard]] qsizetype roomCount() const { return m_rooms.size(); }
+    // Chat messages a room keeps for its history pages.
+    static constexpr qsizetype kKeptChat = 1000;
+    // Received frames kept for the tests.
+    static constexpr qsizetype kKeptFrames = 5000;
 
 signals:
     void frameReceived(const QString &uasid, const QString &action);
@@ -90,7 +99,7 @@ private:
         QJsonObject resetLayout;            // put back when the presenter leaves ("auto_reset")
         QString presenter;
         QJsonObject media;                  // the last slide page
-        QJsonArray chat;
+        QList<QJsonObject> chat;           // the newest messages, oldest first
         qint64 nextChatId = 1;
     };
     enum class Role { Member, Speaker, Admin };
@@ -108,6 +117,7 @@ private:
     [[nodiscard]] QJsonObject memberInfo(const Member &member) const;
     [[nodiscard]] QList<Member *> membersOf(const QString &roomId, const QString &uasid = QString());
     void sendTo(const Member &member, const QJsonObject &message);
+    void recordFrame(Frame frame);
     void broadcast(const QString &roomId, const QJsonObject &message, const Member *except = nullptr);
     [[nodiscard]] static QJsonObject envelope(int code, const QString &action, const QString &fromId,
                                               const QJsonObject &data, const QString &message = QString());
@@ -122,6 +132,7 @@ private:
     int m_refuseStatus = 403;
     int m_stallCount = 0;
     int m_failJoinCode = 0;
+    int m_ignoreJoinCount = 0;
     QString m_failJoinMessage;
     qint64 m_clockOffset = 0;
 };

@@ -104,6 +104,13 @@ void registerSessionRoutes(Standin &standin)
         return Standin::ok(tokensReply(s->issueTokens(userId)));
     });
 
+    // Test-only: redirect?status=<3xx>&to=<URL> answers with that redirect.
+    http.route(QStringLiteral("/test/redirect"), [](const Request &request) {
+        Reply reply = Reply::raw(request.param(QStringLiteral("status")).toInt(), QByteArray());
+        reply.headers.append({"Location", request.param(QStringLiteral("to")).toUtf8()});
+        return reply;
+    });
+
     // Test-only: answers with the method, the parameters and the file parts it received.
     http.route(QStringLiteral("/test/echo"), [](const Request &request) {
         QJsonObject params;

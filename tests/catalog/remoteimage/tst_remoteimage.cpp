@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Remote images against a hostile image server on 127.0.0.1: an image far too large and one that never comes are
+// both given up (the connection is closed), and the label keeps its placeholder.
+#include "widgets/RemoteImage.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// Answers every request with the given header block and then, if asked, streams filler for ever.
+class HostileImageServer : public QObject {
+public:
+    HostileImageServer(QByteArray head, bool stream)
+        : m_head(std::move(head))
+        , m_stream(stream)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                m_socket = socket;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n") || m_answered)
+                        return;
+                    m_answered = true;
+                    socket->write(m_head);
+                    if (m_stream)
+                        feed(socket);
+                });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
+                    if (m_stream && socket->bytesToWrite() < 65536)
+                        feed(socket);
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { closedByClient = true; });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1/cover.png").arg(m_server.serverPort()); }
+
+    bool closedByClient = false;
+
+private:
+    void feed(QTcpSocket *socket) { socket->write(QByteArray(256 * 1024, 'x')); }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_head;
+    bool m_stream;
+    bool m_answered = false;
+};
+
+} // namespace
+
+class TestRemoteImage : public QObject {
+    Q_OBJECT
+private slots:
+    void oversizedImageIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        const QByteArray big = QByteArray::number(RemoteImage::kMaxImageBytes * 16);
+        QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: ")
+                                          + big + "\r\n\r\n";
+        QTest::newRow("unannounced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+    }
+    void oversizedImageIsDropped()
+    {
+        QFETCH(QByteArray, head);
+        HostileImageServer server(head, true);
+        QVERIFY(server.listen());
+        QLabel label;
+        label.resize(48, 48);
+        const QPixmap placeholder = RemoteImage::defaultImage(label.size());
+        RemoteImage::load(&label, server.url(), placeholder);
+        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 10000);
+        QCOMPARE(label.pixmap().toImage(), placeholder.toImage());
+    }
+
+    void stalledImageTimesOut()
+    {
+        RemoteImage::setTimeout(300);
+        HostileImageServer server(QByteArray(), false); // takes the request and never answers
+        QVERIFY(server.listen());
+        QLabel label;
+        RemoteImage::load(&label, server.url(), RemoteImage::defaultAvatar(QSize(48, 48)));
+        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 5000);
+        RemoteImage::setTimeout(RemoteImage::kImageTimeoutMs);
+    }
+};
+
+QTEST_MAIN(TestRemoteImage)
+#include "tst_remoteimage.moc"
