@@ -7,7 +7,6 @@
 
 #include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -226,12 +225,9 @@ void ConsoleStartSequence::liveStart()
     setStep(Step::Roles);
     m_host.becomeHubDelegate();
     PZSingleton *session = PZSingleton::getInstance();
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
     const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
     m_roles = session->liveInfo() ? ConsoleRoles::resolve(*session->liveInfo(), userId) : ConsoleRoles();
-    // The flags of an earlier live never carry over into this one; the speaker flag is kept until a console closes.
-    hub->setIsCompere(m_roles.compere);
-    hub->setIsHost(m_roles.host);
+    // The room hub reads these flags. The speaker flag is kept until a console closes.
     session->setIsCompere(m_roles.compere);
     session->setSelfIsHost(m_roles.host);
     if (m_roles.speaker)

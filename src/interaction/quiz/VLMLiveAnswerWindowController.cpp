@@ -47,7 +47,9 @@ void VLMLiveAnswerViewController::getVideoInfo()
         PZSingleton *session = PZSingleton::getInstance();
         session->setLiveInfo(detail);
         const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
-        if (!session->checkUserIsHostWithID(userId) && !session->checkUserIsCompereWithID(userId)) {
+        const bool host = session->checkUserIsHostWithID(userId);
+        const bool compere = session->checkUserIsCompereWithID(userId);
+        if (!host && !compere) {
             QPointer<VLMLiveAnswerViewController> self(this);
             PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
                 if (self)
@@ -57,8 +59,9 @@ void VLMLiveAnswerViewController::getVideoInfo()
         }
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(this);
-        hub->setIsHost(true);
-        hub->setIsCompere(true);
+        // The hub acts for a host or compere from the session's flags.
+        session->setSelfIsHost(host);
+        session->setIsCompere(compere);
         m_roomOpened = true;
         hub->initSocket();
     });

@@ -188,7 +188,6 @@ private slots:
         QVERIFY(!session->avSig().isEmpty());
         QVERIFY(!session->privMapEncrypt().isEmpty());
         QVERIFY(session->selfIsHost() && session->isSpeaker() && !session->isCompere());
-        QVERIFY(VLMSocketManage::getInstance()->isHost());
         QCOMPARE(session->liveInfo()->video._id, QStringLiteral("501"));
     }
 
@@ -292,15 +291,13 @@ private slots:
     // Flags of an earlier live never carry over: a viewer after a host is neither host nor compere.
     void rolesOfAnEarlierLiveAreCleared()
     {
-        VLMSocketManage::getInstance()->setIsHost(true);
-        VLMSocketManage::getInstance()->setIsCompere(true);
+        PZSingleton::getInstance()->setIsCompere(true);
         PZSingleton::getInstance()->setSelfIsHost(true);
         logInAs(QStringLiteral("10004"));
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
         QTRY_COMPARE(start.step(), Step::Connecting);
-        QVERIFY(!VLMSocketManage::getInstance()->isHost() && !VLMSocketManage::getInstance()->isCompere());
-        QVERIFY(!PZSingleton::getInstance()->selfIsHost());
+        QVERIFY(!PZSingleton::getInstance()->selfIsHost() && !PZSingleton::getInstance()->isCompere());
     }
 
     // A console that goes away while its detail is on its way is not called back.
