@@ -3,13 +3,19 @@
 # client's settings at it (in a private settings folder, so a real installation is left alone) and starts the
 # client. Log in by "scanning" the QR code with the command this script prints, or let the script scan it:
 #   bash scripts/demo.sh --scan-as 10001
+#
+# With --av it runs the audio/video part instead: a private room media server on a free loopback port (never the
+# system service), the stand-in issuing signatures for it, and two room members (users 10001 and 10002) in two
+# windows that see and hear each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage="usage: bash scripts/demo.sh [--scan-as USER_ID]   (USER_ID: a demo user, for example 10001)"
+usage="usage: bash scripts/demo.sh [--scan-as USER_ID | --av]   (USER_ID: a demo user, for example 10001)"
 scan_as=""
+av=0
 while [ $# -gt 0 ]; do
   case "$1" in
+    --av) av=1; shift ;;
     --scan-as) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
                scan_as=$2; shift 2
                [[ "$scan_as" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; } ;;
@@ -23,28 +29,62 @@ build=${BUILD_DIR:-build}
 if [ ! -x "$build/src/app/velmora" ] || [ ! -x "$build/tools/standin/velmora-standin" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target velmora velmora-standin
+cmake --build "$build" --target velmora velmora-standin velmora-janus velmora-avdemo
 
 run=$(mktemp -d)
 standin_pid=""
 scanner_pid=""
+janus_pid=""
+member_pids=()
 cleanup() {
-  [ -n "$scanner_pid" ] && kill "$scanner_pid" 2>/dev/null || true
-  [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null || true
+  for pid in "${member_pids[@]}" $scanner_pid $standin_pid $janus_pid; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$run"
 }
 trap cleanup EXIT
 
-"$build/tools/standin/velmora-standin" --port 0 >"$run/standin.out" 2>"$run/standin.log" &
+# Waits up to 10 s for a line of a program's output file and prints what the sed expression makes of it.
+first_line() {
+  local value=""
+  for _ in $(seq 1 100); do
+    value=$(sed -n "$2" "$1")
+    [ -n "$value" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$value"
+}
+
+standin_args=(--port 0)
+if [ "$av" = 1 ]; then
+  # The secret the stand-in signs the media server's access tokens with, readable by this user only.
+  (umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
+  "$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
+  janus_pid=$!
+  media_url=$(first_line "$run/janus.out" 's/^url \(.*\)$/\1/p')
+  [ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; exit 1; }
+  standin_args+=(--media-server "$media_url" --media-secret-file "$run/media-secret")
+fi
+
+"$build/tools/standin/velmora-standin" "${standin_args[@]}" >"$run/standin.out" 2>"$run/standin.log" &
 standin_pid=$!
-port=""
-for _ in $(seq 1 50); do
-  port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$run/standin.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(first_line "$run/standin.out" 's/^port \([0-9]*\)$/\1/p')
 [ -n "$port" ] || { echo "the stand-in did not start:"; cat "$run/standin.log"; exit 1; }
 base="http://127.0.0.1:$port"
+
+if [ "$av" = 1 ]; then
+  echo "stand-in: $base   media server: $media_url"
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No desktop here: run this script from a desktop session to see the two members."
+    exit 1
+  fi
+  for user in 10001 10002; do
+    "$build/tools/avdemo/velmora-avdemo" --standin "$base" --user "$user" &
+    member_pids+=($!)
+  done
+  echo "Two members joined room 880501; close both windows (or press Ctrl+C) to end."
+  wait "${member_pids[@]}" || true
+  exit 0
+fi
 
 # The client's settings: every host points at the stand-in.
 export XDG_CONFIG_HOME="$run/config"

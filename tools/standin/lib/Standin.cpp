@@ -3,6 +3,7 @@
 
 #include "StandinSession.h"
 #include "StandinRoom.h"
+#include "StandinMedia.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -29,6 +30,7 @@ Standin::Standin(QObject *parent)
     registerListRoutes(*this);
     registerLiveRoutes(*this);
     new StandinRoom(*this);
+    new StandinMedia(*this);
 }
 
 Standin::~Standin() = default;

@@ -1,0 +1,1602 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "platform/av/GstAvEngine.h"
+
+#include "platform/av/AvDevices.h"
+#include "platform/av/GstCommon.h"
+#include "platform/av/JanusConnection.h"
+#include "platform/av/VideoSurface.h"
+#include "platform/av/WebRtcPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPixmap>
+#include <QScreen>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcAv, "velmora.av")
+
+namespace av {
+
+namespace {
+
+const QString kVideoRoom = QStringLiteral("janus.plugin.videoroom");
+constexpr int kVideoRoomRoomExists = 427;
+constexpr int kStatisticsIntervalMs = 2000;
+constexpr int kPublisherSettleMs = 60;
+constexpr int kSubscriberSettleMs = 150;
+constexpr int kMaxReconnectDelayMs = 4000;
+constexpr int kSlowlinkHoldMs = 5000;
+constexpr qsizetype kMaxUserIdLength = 128;
+
+QString displayFor(const QString &userId, bool share)
+{
+    return (share ? QStringLiteral("s:") : QStringLiteral("c:")) + userId;
+}
+
+// "c:<id>" or "s:<id>"; false for anything else.
+bool parseDisplay(const QString &display, QString *userId, bool *share)
+{
+    if (display.size() < 3 || display.size() > kMaxUserIdLength + 2 || display.at(1) != QLatin1Char(':'))
+        return false;
+    if (display.at(0) != QLatin1Char('c') && display.at(0) != QLatin1Char('s'))
+        return false;
+    *share = display.at(0) == QLatin1Char('s');
+    *userId = display.mid(2);
+    return true;
+}
+
+int volumeFromDb(double db)
+{
+    return std::clamp(static_cast<int>(std::lround((db + 60.0) * 100.0 / 60.0)), 0, 100);
+}
+
+int qualityFor(double rttMs, double lossPct)
+{
+    rttMs = std::max(rttMs, 0.0);
+    if (lossPct < 1 && rttMs < 100)
+        return 1;
+    if (lossPct < 3 && rttMs < 200)
+        return 2;
+    if (lossPct < 8 && rttMs < 400)
+        return 3;
+    if (lossPct < 15)
+        return 4;
+    return 5;
+}
+
+bool soundServerRunning()
+{
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty()
+           && (QFile::exists(runtime + QStringLiteral("/pulse/native"))
+               || QFile::exists(runtime + QStringLiteral("/pipewire-0")));
+}
+
+// Adds a bin made from a description, or nullptr. The bin's "sink" pad is the sink of the element named "in" (else
+// of the first element), its "src" pad the source of the element named "out", when there are such elements.
+GstElement *addBin(GstElement *pipeline, const char *description)
+{
+    GError *error = nullptr;
+    GstElement *bin = gst_parse_bin_from_description(description, FALSE, &error);
+    if (!bin) {
+        qCWarning(lcAv) << "cannot build media branch:" << (error ? error->message : "");
+        g_clear_error(&error);
+        return nullptr;
+    }
+    g_clear_error(&error);
+    for (const auto &[element, pad] : {std::pair{"in", "sink"}, std::pair{"out", "src"}}) {
+        GstElement *e = gst_bin_get_by_name(GST_BIN(bin), element);
+        if (!e)
+            continue;
+        if (GstPad *target = gst_element_get_static_pad(e, pad)) {
+            gst_element_add_pad(bin, gst_ghost_pad_new(pad, target));
+            gst_object_unref(target);
+        }
+        gst_object_unref(e);
+    }
+    gst_bin_add(GST_BIN(pipeline), bin);
+    return bin;
+}
+
+GstElement *child(GstElement *bin, const char *name)
+{
+    GstElement *element = gst_bin_get_by_name(GST_BIN(bin), name);
+    if (element)
+        gst_object_unref(element); // the bin keeps it alive
+    return element;
+}
+
+void setCaps(GstElement *capsfilter, const QString &caps)
+{
+    GstCaps *c = gst_caps_from_string(caps.toUtf8().constData());
+    g_object_set(capsfilter, "caps", c, nullptr);
+    gst_caps_unref(c);
+}
+
+bool readCpuTicks(quint64 *process)
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return false;
+    *process = fields.at(11).toULongLong() + fields.at(12).toULongLong();
+    return true;
+}
+
+bool readSystemTicks(quint64 *busy, quint64 *total)
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    if (fields.size() < 6)
+        return false;
+    quint64 sum = 0;
+    for (int i = 1; i < fields.size(); ++i)
+        sum += fields.at(i).toULongLong();
+    const quint64 idle = fields.at(4).toULongLong() + fields.at(5).toULongLong();
+    *total = sum;
+    *busy = sum - idle;
+    return true;
+}
+
+// Links source -> bin -> webrtcbin, logging which link failed.
+bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
+{
+    if (!gst_element_link(source, bin)) {
+        qCWarning(lcAv) << "cannot link the source of" << GST_OBJECT_NAME(bin);
+        return false;
+    }
+    if (!gst_element_link(bin, webrtc)) {
+        qCWarning(lcAv) << "cannot link" << GST_OBJECT_NAME(bin) << "to the connection";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QSize resolutionSize(int resolution)
+{
+    switch (resolution) {
+    case Resolution160x160: return {160, 160};
+    case Resolution320x180: return {320, 180};
+    case Resolution320x240: return {320, 240};
+    case Resolution480x480: return {480, 480};
+    case Resolution640x360: return {640, 360};
+    case Resolution640x480: return {640, 480};
+    case Resolution960x540: return {960, 540};
+    case Resolution1280x720: return {1280, 720};
+    default: return {};
+    }
+}
+
+struct GstAvEngine::Publisher {
+    qint64 handle = 0;
+    std::unique_ptr<WebRtcPeer> peer;
+    bool video = false;
+    bool audio = false;
+    bool running = false;   // wanted on the server (joined or on its way)
+    bool published = false; // the server answered the offer
+    int generation = 0;
+};
+
+struct GstAvEngine::Music {
+    GstElement *bin = nullptr;
+    GstElement *pipeline = nullptr;
+    GstPad *mixerPad = nullptr;
+    int generation = 0;
+    bool finished = false;
+    QTimer progress;
+    std::function<void(qint64, qint64)> onProgress;
+    std::function<void(int)> onComplete;
+};
+
+GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_incomingMutex(std::make_unique<QMutex>())
+    , m_camera(std::make_unique<Publisher>())
+    , m_share(std::make_unique<Publisher>())
+    , m_upStats(std::make_unique<PeerStats>())
+    , m_downStats(std::make_unique<PeerStats>())
+{
+    gst::ensureInit();
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &GstAvEngine::connectServer);
+    m_publisherTimer.setSingleShot(true);
+    m_publisherTimer.setInterval(kPublisherSettleMs);
+    connect(&m_publisherTimer, &QTimer::timeout, this, &GstAvEngine::updatePublishers);
+    m_subscriberTimer.setSingleShot(true);
+    m_subscriberTimer.setInterval(kSubscriberSettleMs);
+    connect(&m_subscriberTimer, &QTimer::timeout, this, &GstAvEngine::rebuildSubscriber);
+    connect(&m_volumeTimer, &QTimer::timeout, this, &GstAvEngine::reportVolumes);
+    m_statsTimer.setInterval(kStatisticsIntervalMs);
+    connect(&m_statsTimer, &QTimer::timeout, this, &GstAvEngine::pollStatistics);
+}
+
+GstAvEngine::~GstAvEngine()
+{
+    stopBGM();
+    leaveServer();
+}
+
+bool GstAvEngine::loopbackServer() const
+{
+    const QHostAddress host(m_options.roomServer.host());
+    return !host.isNull() && host.isLoopback();
+}
+
+QString GstAvEngine::keyFor(const QString &userId, bool share) const
+{
+    return (share ? QStringLiteral("share:") : QStringLiteral("cam:")) + userId;
+}
+
+void GstAvEngine::reportError(int code, const QString &message)
+{
+    if (m_delegate)
+        m_delegate->onError(code, message);
+}
+
+void GstAvEngine::setLogLevel(int)
+{
+    // The engine logs through the "velmora.av" categories, switched by the application's logging rules; no level
+    // ever logs a signature or a key.
+}
+
+// ---- room ------------------------------------------------------------------------------------------------------------
+
+void GstAvEngine::enterRoom(const EnterRoomParams &params, AppScene)
+{
+    enter(params, true, [this](int result) {
+        if (!m_delegate)
+            return;
+        m_delegate->onEnterRoom(result);
+        if (result < 0)
+            m_delegate->onError(result, QStringLiteral("进入音视频房间失败"));
+    });
+}
+
+void GstAvEngine::enter(const EnterRoomParams &params, bool create, std::function<void(int)> done)
+{
+    leaveServer();
+    if (params.roomId == 0 || params.userId.isEmpty() || params.userId.size() > kMaxUserIdLength
+        || params.userSig.isEmpty() || !m_options.roomServer.isValid()) {
+        QMetaObject::invokeMethod(this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
+        return;
+    }
+    m_params = params;
+    m_createRoom = create;
+    m_enterDone = std::move(done);
+    m_inRoom = true;
+    m_entered = false;
+    m_reconnectDelayMs = 500;
+    m_enterClock.start();
+    qCDebug(lcAv) << "entering room" << params.roomId << "as" << params.userId;
+    connectServer();
+}
+
+void GstAvEngine::connectServer()
+{
+    if (!m_inRoom)
+        return;
+    delete m_janus;
+    m_janus = new JanusConnection(this);
+    connect(m_janus, &JanusConnection::ready, this, &GstAvEngine::onServerReady);
+    connect(m_janus, &JanusConnection::failed, this, &GstAvEngine::onServerFailed);
+    connect(m_janus, &JanusConnection::lost, this, &GstAvEngine::onServerLost);
+    connect(m_janus, &JanusConnection::event, this, &GstAvEngine::onRoomEvent);
+    connect(m_janus, &JanusConnection::remoteCandidate, this, [this](qint64 handle, int mline, const QString &c) {
+        for (Publisher *p : {m_camera.get(), m_share.get()})
+            if (p->handle == handle && p->peer)
+                p->peer->addRemoteCandidate(mline, c);
+        if (handle == m_subscriberHandle && m_subscriber)
+            m_subscriber->addRemoteCandidate(mline, c);
+    });
+    connect(m_janus, &JanusConnection::handleState, this,
+            [this](qint64 handle, const QString &kind, const QJsonObject &) {
+                if (kind == QLatin1String("slowlink")) {
+                    m_slowlinkClock.start();
+                } else if (kind == QLatin1String("hangup")) {
+                    // The server ended a media connection: build it again.
+                    if (handle == m_camera->handle || handle == m_share->handle) {
+                        Publisher &p = handle == m_camera->handle ? *m_camera : *m_share;
+                        stopPublisher(p);
+                        schedulePublisherUpdate();
+                    } else if (handle == m_subscriberHandle) {
+                        m_subscribedFeeds.clear();
+                        scheduleSubscriberRebuild();
+                    }
+                }
+            });
+    m_janus->open(m_options.roomServer, m_params.userSig);
+}
+
+void GstAvEngine::onServerReady()
+{
+    m_janus->attach(kVideoRoom, [this](qint64 handle) {
+        if (!handle) {
+            onServerFailed(ErrRoomRefused, QStringLiteral("attach refused"));
+            return;
+        }
+        m_presenceHandle = handle;
+        auto join = [this] {
+            m_janus->message(m_presenceHandle,
+                             {{QStringLiteral("request"), QStringLiteral("join")},
+                              {QStringLiteral("ptype"), QStringLiteral("publisher")},
+                              {QStringLiteral("room"), qint64(m_params.roomId)},
+                              {QStringLiteral("display"), displayFor(m_params.userId, false)}},
+                             {}, [this](const QJsonObject &reply) {
+                                 if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
+                                     onServerFailed(ErrRoomRefused, reply.value(QStringLiteral("error")).toString());
+                                     return;
+                                 }
+                                 m_presenceId = reply.value(QStringLiteral("id")).toInteger();
+                                 for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
+                                     onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
+                                 addPublishers(reply.value(QStringLiteral("publishers")).toArray());
+                                 finishEnter(int(m_enterClock.elapsed()));
+                             });
+        };
+        // The room is made by whoever comes first when that is allowed (and always when coming back after a lost
+        // server, which forgot it); otherwise it must exist.
+        if (m_createRoom || m_entered) {
+            m_janus->message(m_presenceHandle,
+                             {{QStringLiteral("request"), QStringLiteral("create")},
+                              {QStringLiteral("room"), qint64(m_params.roomId)},
+                              {QStringLiteral("publishers"), 64},
+                              {QStringLiteral("audiocodec"), QStringLiteral("opus")},
+                              {QStringLiteral("videocodec"), QStringLiteral("vp8")},
+                              {QStringLiteral("notify_joining"), true}},
+                             {}, [this, join](const QJsonObject &reply) {
+                                 const int error = reply.value(QStringLiteral("error_code")).toInt();
+                                 if (error && error != kVideoRoomRoomExists) {
+                                     onServerFailed(ErrRoomRefused, reply.value(QStringLiteral("error")).toString());
+                                     return;
+                                 }
+                                 join();
+                             });
+        } else {
+            m_janus->message(m_presenceHandle,
+                             {{QStringLiteral("request"), QStringLiteral("exists")},
+                              {QStringLiteral("room"), qint64(m_params.roomId)}},
+                             {}, [this, join](const QJsonObject &reply) {
+                                 if (!reply.value(QStringLiteral("exists")).toBool()) {
+                                     onServerFailed(ErrRoomNotFound, QStringLiteral("no such room"));
+                                     return;
+                                 }
+                                 join();
+                             });
+        }
+    });
+}
+
+void GstAvEngine::finishEnter(int result)
+{
+    const bool first = !m_entered;
+    m_entered = true;
+    m_reconnectDelayMs = 500;
+    m_statsTimer.start();
+    schedulePublisherUpdate();
+    if (first && m_enterDone) {
+        auto done = std::move(m_enterDone);
+        m_enterDone = {};
+        done(result);
+    }
+}
+
+void GstAvEngine::onServerFailed(int code, const QString &reason)
+{
+    qCWarning(lcAv) << "room server:" << code << reason;
+    if (!m_inRoom)
+        return;
+    if (m_entered) {
+        // Coming back after a loss: keep trying.
+        onServerLost();
+        return;
+    }
+    int result = ErrRoomRefused;
+    if (code == 0)
+        result = ErrServerUnreachable;
+    else if (code == 403)
+        result = ErrSignatureRefused;
+    else if (code < 0)
+        result = code;
+    auto done = std::move(m_enterDone);
+    m_enterDone = {};
+    leaveServer();
+    if (done)
+        done(result);
+}
+
+void GstAvEngine::onServerLost()
+{
+    if (!m_inRoom)
+        return;
+    const bool wasConnected = m_presenceHandle != 0;
+    stopPublisher(*m_camera);
+    stopPublisher(*m_share);
+    m_subscriber.reset();
+    m_subscriberHandle = 0;
+    m_subscribedFeeds.clear();
+    m_presenceHandle = 0;
+    m_feeds.clear();
+    m_participants.clear();
+    updateUsers();
+    if (m_janus) {
+        m_janus->disconnect(this);
+        m_janus->deleteLater();
+        m_janus = nullptr;
+    }
+    if (wasConnected) {
+        emit connectionLost();
+        reportError(ErrConnectionLost, QStringLiteral("音视频服务器连接断开，正在重连"));
+    }
+    scheduleReconnect();
+}
+
+void GstAvEngine::scheduleReconnect()
+{
+    m_reconnectTimer.start(m_reconnectDelayMs);
+    m_reconnectDelayMs = std::min(m_reconnectDelayMs * 2, kMaxReconnectDelayMs);
+}
+
+void GstAvEngine::leaveServer()
+{
+    m_reconnectTimer.stop();
+    m_publisherTimer.stop();
+    m_subscriberTimer.stop();
+    m_statsTimer.stop();
+    stopPublisher(*m_camera);
+    stopPublisher(*m_share);
+    m_subscriber.reset();
+    m_subscriberHandle = 0;
+    m_subscribedFeeds.clear();
+    if (m_janus) {
+        m_janus->disconnect(this);
+        m_janus->close();
+        m_janus->deleteLater();
+        m_janus = nullptr;
+    }
+    m_presenceHandle = 0;
+    m_feeds.clear();
+    m_participants.clear();
+    m_users.clear();
+    m_volumes.clear();
+    m_inRoom = false;
+    m_entered = false;
+}
+
+void GstAvEngine::exitRoom()
+{
+    const bool wasIn = m_inRoom;
+    stopBGM();
+    m_wantVideo = m_wantAudio = m_wantShare = false;
+    for (const auto &w : std::exchange(m_publishWaiters, {}))
+        w(ErrConnectionLost);
+    for (const auto &w : std::exchange(m_shareWaiters, {}))
+        w(ErrConnectionLost);
+    leaveServer();
+    if (wasIn && m_delegate)
+        m_delegate->onExitRoom(0);
+}
+
+// ---- room events -----------------------------------------------------------------------------------------------------
+
+void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &)
+{
+    if (handle != m_presenceHandle)
+        return;
+    if (data.contains(QStringLiteral("publishers")))
+        addPublishers(data.value(QStringLiteral("publishers")).toArray());
+    if (data.contains(QStringLiteral("joining"))) {
+        const QJsonObject who = data.value(QStringLiteral("joining")).toObject();
+        QString userId;
+        bool share = false;
+        if (parseDisplay(who.value(QStringLiteral("display")).toString(), &userId, &share) && !share
+            && userId != m_params.userId) {
+            m_participants.insert(who.value(QStringLiteral("id")).toInteger(), userId);
+            updateUsers();
+        }
+    }
+    if (data.contains(QStringLiteral("unpublished"))) {
+        removeFeed(data.value(QStringLiteral("unpublished")).toInteger());
+        updateUsers();
+    }
+    if (data.contains(QStringLiteral("leaving"))) {
+        const qint64 id = data.value(QStringLiteral("leaving")).toInteger();
+        removeFeed(id);
+        m_participants.remove(id);
+        updateUsers();
+    }
+    if (data.value(QStringLiteral("videoroom")).toString() == QLatin1String("destroyed"))
+        onServerLost();
+}
+
+void GstAvEngine::addPublishers(const QJsonArray &publishers)
+{
+    for (const QJsonValue &value : publishers) {
+        const QJsonObject p = value.toObject();
+        Feed feed;
+        feed.id = p.value(QStringLiteral("id")).toInteger();
+        if (!feed.id || !parseDisplay(p.value(QStringLiteral("display")).toString(), &feed.userId, &feed.share)
+            || feed.userId == m_params.userId)
+            continue;
+        for (const QJsonValue &s : p.value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = s.toObject();
+            if (stream.value(QStringLiteral("disabled")).toBool())
+                continue;
+            const QString type = stream.value(QStringLiteral("type")).toString();
+            feed.video |= type == QLatin1String("video");
+            feed.audio |= type == QLatin1String("audio");
+        }
+        m_feeds.insert(feed.id, feed);
+        if (!feed.share)
+            m_participants.insert(feed.id, feed.userId);
+    }
+    updateUsers();
+}
+
+void GstAvEngine::removeFeed(qint64 feedId)
+{
+    m_feeds.remove(feedId);
+}
+
+void GstAvEngine::updateUsers()
+{
+    QHash<QString, UserState> now;
+    for (const QString &userId : std::as_const(m_participants))
+        now[userId].present = true;
+    for (const Feed &feed : std::as_const(m_feeds)) {
+        UserState &state = now[feed.userId];
+        if (feed.share) {
+            state.share |= feed.video;
+        } else {
+            state.present = true;
+            state.video |= feed.video;
+            state.audio |= feed.audio;
+        }
+    }
+    QSet<QString> users;
+    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+        users.insert(it.key());
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        users.insert(it.key());
+    const QHash<QString, UserState> before = std::exchange(m_users, now);
+    for (const QString &userId : std::as_const(users)) {
+        const UserState was = before.value(userId);
+        const UserState is = now.value(userId);
+        if (is.present && !was.present && m_delegate)
+            m_delegate->onRemoteUserEnterRoom(userId);
+        if (was.video != is.video) {
+            if (m_delegate)
+                m_delegate->onUserVideoAvailable(userId, is.video);
+            emit streamChanged(userId, 'v', is.video);
+        }
+        if (was.audio != is.audio) {
+            if (m_delegate)
+                m_delegate->onUserAudioAvailable(userId, is.audio);
+            emit streamChanged(userId, 'a', is.audio);
+        }
+        if (was.share != is.share) {
+            if (m_delegate)
+                m_delegate->onUserSubStreamAvailable(userId, is.share);
+            emit streamChanged(userId, 's', is.share);
+        }
+        if (!is.video)
+            m_firstFrameSeen.remove(keyFor(userId, false));
+        if (!is.share)
+            m_firstFrameSeen.remove(keyFor(userId, true));
+        if (was.present && !is.present) {
+            m_volumes.remove(userId);
+            if (m_delegate)
+                m_delegate->onRemoteUserLeaveRoom(userId, 0);
+        }
+    }
+    QSet<qint64> feeds;
+    for (const Feed &feed : std::as_const(m_feeds))
+        if (feed.video || feed.audio)
+            feeds.insert(feed.id);
+    if (feeds != m_subscribedFeeds)
+        scheduleSubscriberRebuild();
+}
+
+// ---- subscriber ------------------------------------------------------------------------------------------------------
+
+void GstAvEngine::scheduleSubscriberRebuild()
+{
+    if (m_entered)
+        m_subscriberTimer.start();
+}
+
+void GstAvEngine::rebuildSubscriber()
+{
+    if (!m_janus || !m_janus->isReady())
+        return;
+    m_subscriber.reset();
+    if (m_subscriberHandle)
+        m_janus->detach(m_subscriberHandle);
+    m_subscriberHandle = 0;
+    {
+        QMutexLocker lock(m_incomingMutex.get());
+        m_incoming.clear();
+    }
+    QSet<qint64> feeds;
+    QJsonArray streams;
+    for (const Feed &feed : std::as_const(m_feeds)) {
+        if (!feed.video && !feed.audio)
+            continue;
+        feeds.insert(feed.id);
+        streams.append(QJsonObject{{QStringLiteral("feed"), feed.id}});
+    }
+    m_subscribedFeeds = feeds;
+    if (feeds.isEmpty())
+        return;
+    const QPointer<JanusConnection> janus = m_janus;
+    m_janus->attach(kVideoRoom, [this, janus, streams](qint64 handle) {
+        if (!handle || janus != m_janus)
+            return;
+        if (m_subscriberHandle) // a newer rebuild got there first
+            janus->detach(m_subscriberHandle);
+        m_subscriberHandle = handle;
+        janus->message(
+            handle,
+            {{QStringLiteral("request"), QStringLiteral("join")},
+             {QStringLiteral("ptype"), QStringLiteral("subscriber")},
+             {QStringLiteral("room"), qint64(m_params.roomId)},
+             {QStringLiteral("private_id"), m_presenceId},
+             {QStringLiteral("streams"), streams}},
+            {}, [this, janus, handle](const QJsonObject &reply) {
+                if (janus != m_janus || handle != m_subscriberHandle)
+                    return;
+                const QJsonObject jsep = reply.value(QStringLiteral("jsep")).toObject();
+                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("attached")
+                    || jsep.value(QStringLiteral("type")).toString() != QLatin1String("offer")) {
+                    // A feed went away meanwhile: try again with the current set.
+                    m_subscribedFeeds.clear();
+                    m_subscriberTimer.start(500);
+                    return;
+                }
+                {
+                    QMutexLocker lock(m_incomingMutex.get());
+                    for (const QJsonValue &s : reply.value(QStringLiteral("streams")).toArray()) {
+                        const QJsonObject stream = s.toObject();
+                        IncomingStream in;
+                        if (!parseDisplay(stream.value(QStringLiteral("feed_display")).toString(), &in.userId,
+                                          &in.share))
+                            continue;
+                        in.audio = stream.value(QStringLiteral("type")).toString() == QLatin1String("audio");
+                        m_incoming.insert(stream.value(QStringLiteral("mindex")).toInt(), in);
+                    }
+                }
+                m_subscriber = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Subscriber, loopbackServer());
+                WebRtcPeer *peer = m_subscriber.get();
+                peer->setIncomingPadHandler(
+                    [this, peer](GstPad *pad, int mline) { onSubscriberPad(peer, pad, mline); });
+                connect(peer, &WebRtcPeer::localDescription, this,
+                        [this, handle](const QString &type, const QString &sdp) {
+                            if (m_janus && handle == m_subscriberHandle)
+                                m_janus->message(handle, {{QStringLiteral("request"), QStringLiteral("start")}},
+                                                 {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}});
+                        });
+                connect(peer, &WebRtcPeer::localCandidate, this, [this, handle](int mline, const QString &c) {
+                    if (m_janus && handle == m_subscriberHandle)
+                        m_janus->trickle(handle, mline, c);
+                });
+                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+                connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
+                connect(peer, &WebRtcPeer::iceFailed, this, [this] {
+                    qCWarning(lcAv) << "subscriber connection failed; rebuilding";
+                    m_subscribedFeeds.clear();
+                    scheduleSubscriberRebuild();
+                });
+                peer->start();
+                peer->setRemoteDescription(QStringLiteral("offer"), jsep.value(QStringLiteral("sdp")).toString());
+            });
+    });
+}
+
+void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
+{
+    // On a streaming thread.
+    IncomingStream in;
+    {
+        QMutexLocker lock(m_incomingMutex.get());
+        in = m_incoming.value(mline);
+    }
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure *s = gst_caps_get_structure(caps, 0);
+    const QByteArray media = gst_structure_get_string(s, "media");
+    const QByteArray encoding = QByteArray(gst_structure_get_string(s, "encoding-name")).toUpper();
+    gst_caps_unref(caps);
+
+    GstElement *pipeline = peer->pipeline();
+    GstElement *bin = nullptr;
+    if (in.userId.isEmpty()) {
+        bin = addBin(pipeline, "fakesink name=in sync=false");
+    } else if (media == "video" && encoding == "VP8") {
+        bin = addBin(pipeline, "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink");
+        if (bin)
+            peer->attachVideoSink(keyFor(in.userId, in.share), child(bin, "sink"));
+    } else if (media == "audio" && encoding == "OPUS") {
+        const bool play = m_options.playRemoteAudio && soundServerRunning();
+        const QByteArray description =
+            QByteArrayLiteral("queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=lvl-")
+            + QByteArray::number(mline)
+            + (play ? " ! volume name=speaker ! pulsesink name=playout" : " ! volume name=speaker ! fakesink sync=true");
+        bin = addBin(pipeline, description.constData());
+        if (bin && play) {
+            QMutexLocker lock(m_incomingMutex.get());
+            if (!m_speakerSink.isEmpty())
+                g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
+        }
+        if (bin) {
+            const QString level = QStringLiteral("lvl-%1").arg(mline);
+            peer->makeLevel(level, m_volumeIntervalMs, child(bin, level.toUtf8().constData()));
+            tapAudio(child(bin, "speaker"), 6);
+        }
+    } else {
+        bin = addBin(pipeline, "fakesink name=in sync=false");
+    }
+    if (!bin)
+        return;
+    gst_element_sync_state_with_parent(bin);
+    GstPad *sink = gst_element_get_static_pad(bin, "sink");
+    if (gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
+        qCWarning(lcAv) << "cannot link incoming stream" << mline;
+    gst_object_unref(sink);
+}
+
+// ---- publishers ------------------------------------------------------------------------------------------------------
+
+void GstAvEngine::schedulePublisherUpdate()
+{
+    m_publisherTimer.start();
+}
+
+void GstAvEngine::setPublishing(bool video, bool audio, std::function<void(int)> done)
+{
+    m_wantVideo = video;
+    m_wantAudio = audio;
+    if (done)
+        m_publishWaiters.append(std::move(done));
+    schedulePublisherUpdate();
+}
+
+void GstAvEngine::setSharing(bool on, std::function<void(int)> done)
+{
+    m_wantShare = on;
+    if (done)
+        m_shareWaiters.append(std::move(done));
+    schedulePublisherUpdate();
+}
+
+void GstAvEngine::updatePublishers()
+{
+    if (!m_entered || !m_janus || !m_janus->isReady()) {
+        if (!m_inRoom) {
+            for (const auto &w : std::exchange(m_publishWaiters, {}))
+                w(ErrInvalidParams);
+            for (const auto &w : std::exchange(m_shareWaiters, {}))
+                w(ErrInvalidParams);
+        }
+        return;
+    }
+    const bool cameraWanted = m_wantVideo || m_wantAudio;
+    Publisher &camera = *m_camera;
+    if (camera.running && (!cameraWanted || camera.video != m_wantVideo || camera.audio != m_wantAudio))
+        stopPublisher(camera);
+    if (cameraWanted && !camera.running)
+        startPublisher(camera, false);
+    else if (!cameraWanted || camera.published)
+        for (const auto &w : std::exchange(m_publishWaiters, {}))
+            w(0);
+
+    Publisher &share = *m_share;
+    if (share.running && !m_wantShare)
+        stopPublisher(share);
+    if (m_wantShare && !share.running)
+        startPublisher(share, true);
+    else if (!m_wantShare || share.published)
+        for (const auto &w : std::exchange(m_shareWaiters, {}))
+            w(0);
+}
+
+void GstAvEngine::stopPublisher(Publisher &publisher)
+{
+    if (&publisher == m_camera.get())
+        stopBGM(); // the music is mixed into this publisher's sound
+    ++publisher.generation;
+    publisher.peer.reset();
+    if (publisher.handle && m_janus && m_janus->isReady())
+        m_janus->detach(publisher.handle);
+    publisher.handle = 0;
+    publisher.running = false;
+    const bool wasPublished = std::exchange(publisher.published, false);
+    if (&publisher == m_camera.get())
+        m_volumes.remove(QString());
+    if (!wasPublished)
+        return;
+    if (&publisher == m_share.get()) {
+        emit streamChanged(m_params.userId, 's', false);
+        return;
+    }
+    if (publisher.video)
+        emit streamChanged(m_params.userId, 'v', false);
+    if (publisher.audio)
+        emit streamChanged(m_params.userId, 'a', false);
+}
+
+void GstAvEngine::startPublisher(Publisher &publisher, bool share)
+{
+    publisher.running = true;
+    publisher.published = false;
+    publisher.video = share || m_wantVideo;
+    publisher.audio = !share && m_wantAudio;
+    const int generation = ++publisher.generation;
+    const QPointer<JanusConnection> janus = m_janus;
+    auto finish = [this, share](int err) {
+        for (const auto &w : std::exchange(share ? m_shareWaiters : m_publishWaiters, {}))
+            w(err);
+    };
+    auto fail = [this, &publisher, share, finish](const QString &why) {
+        qCWarning(lcAv) << (share ? "share" : "camera") << "publishing failed:" << why;
+        stopPublisher(publisher);
+        if (share)
+            m_wantShare = false;
+        finish(ErrMediaFailed);
+        reportError(ErrMediaFailed, why);
+    };
+    janus->attach(kVideoRoom, [=, this, &publisher](qint64 handle) {
+        if (janus != m_janus || generation != publisher.generation)
+            return;
+        if (!handle)
+            return fail(QStringLiteral("attach refused"));
+        publisher.handle = handle;
+        janus->message(handle,
+                       {{QStringLiteral("request"), QStringLiteral("join")},
+                        {QStringLiteral("ptype"), QStringLiteral("publisher")},
+                        {QStringLiteral("room"), qint64(m_params.roomId)},
+                        {QStringLiteral("display"), displayFor(m_params.userId, share)}},
+                       {}, [=, this, &publisher](const QJsonObject &reply) {
+                           if (janus != m_janus || generation != publisher.generation)
+                               return;
+                           if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
+                               return fail(reply.value(QStringLiteral("error")).toString());
+                           publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
+                           WebRtcPeer *peer = publisher.peer.get();
+                           const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
+                           if (!built)
+                               return fail(QStringLiteral("cannot build the media pipeline"));
+                           connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+                           connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+                           connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
+                               // A camera or microphone that cannot be opened (busy, gone): carry on with the
+                               // generated picture and sound.
+                               if (share || !m_usingDevices || generation != publisher.generation)
+                                   return;
+                               m_devicesFailed = true;
+                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
+                                   if (generation != publisher.generation)
+                                       return;
+                                   stopPublisher(publisher);
+                                   schedulePublisherUpdate();
+                               }, Qt::QueuedConnection);
+                           });
+                           if (!share)
+                               connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
+                           connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
+                               if (janus)
+                                   janus->trickle(handle, mline, c);
+                           });
+                           connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
+                               qCWarning(lcAv) << "publisher connection failed; publishing again";
+                               // Not from inside the failing peer's own signal.
+                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
+                                   if (generation != publisher.generation)
+                                       return;
+                                   stopPublisher(publisher);
+                                   schedulePublisherUpdate();
+                               }, Qt::QueuedConnection);
+                           });
+                           connect(peer, &WebRtcPeer::localDescription, this,
+                                   [=, this, &publisher](const QString &type, const QString &sdp) {
+                                       janus->message(
+                                           handle,
+                                           {{QStringLiteral("request"), QStringLiteral("publish")},
+                                            {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
+                                           {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
+                                           [=, this, &publisher](const QJsonObject &answer) {
+                                               if (janus != m_janus || generation != publisher.generation)
+                                                   return;
+                                               const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
+                                               if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
+                                                   return fail(answer.value(QStringLiteral("error")).toString());
+                                               publisher.peer->setRemoteDescription(
+                                                   QStringLiteral("answer"), jsep.value(QStringLiteral("sdp")).toString());
+                                               publisher.published = true;
+                                               if (share) {
+                                                   emit streamChanged(m_params.userId, 's', true);
+                                               } else {
+                                                   if (publisher.video)
+                                                       emit streamChanged(m_params.userId, 'v', true);
+                                                   if (publisher.audio)
+                                                       emit streamChanged(m_params.userId, 'a', true);
+                                               }
+                                               finish(0);
+                                           });
+                                   });
+                           if (!peer->start())
+                               fail(QStringLiteral("cannot start the media pipeline"));
+                       });
+    });
+}
+
+GstElement *GstAvEngine::deviceSource(int kindValue, const QString &chosen)
+{
+    if (!m_options.useDevices || m_devicesFailed)
+        return nullptr;
+    const auto kind = AvDevices::Kind(kindValue);
+    GstElement *source = devices().createElement(kind, chosen.isEmpty() ? devices().first(kind).id : chosen);
+    m_usingDevices |= source != nullptr;
+    return source;
+}
+
+void GstAvEngine::tapAudio(GstElement *element, int type)
+{
+    // On a streaming thread: each buffer leaving the element goes to the audio-data hook as that type.
+    struct Tap {
+        GstAvEngine *engine;
+        int type;
+    };
+    GstPad *pad = gst_element_get_static_pad(element, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+            const auto *tap = static_cast<Tap *>(data);
+            if (!tap->engine->audioDataHook)
+                return GST_PAD_PROBE_OK;
+            GstMapInfo map;
+            GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                tap->engine->audioDataHook(QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size)),
+                                           tap->type);
+                gst_buffer_unmap(buffer, &map);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new Tap{this, type}, [](gpointer data) { delete static_cast<Tap *>(data); });
+    gst_object_unref(pad);
+}
+
+bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
+{
+    GstElement *pipeline = peer.pipeline();
+    m_usingDevices = false;
+    if (m_camera->video) {
+        GstElement *source = deviceSource(int(AvDevices::Kind::Camera), m_cameraId);
+        const bool generated = !source;
+        if (generated) {
+            source = gst::make("videotestsrc");
+            g_object_set(source, "is-live", TRUE, nullptr);
+        }
+        GstElement *bin = addBin(
+            pipeline,
+            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label valignment=top "
+            "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
+            "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
+            "smooth name=smooth active=false ! videobalance name=balance ! tee name=t "
+            "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
+            "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
+            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=2 ! "
+            "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
+        if (!bin) {
+            gst_object_unref(source);
+            return false;
+        }
+        g_object_set(child(bin, "label"), "text", m_params.userId.toUtf8().constData(), "silent", !generated, nullptr);
+        g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
+        peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
+        gst_bin_add(GST_BIN(pipeline), source);
+        if (!linkBranch(source, bin, peer.webrtc()))
+            return false;
+    }
+    if (m_camera->audio) {
+        GstElement *source = deviceSource(int(AvDevices::Kind::Microphone), m_micId);
+        if (!source) {
+            source = gst::make("audiotestsrc");
+            g_object_set(source, "is-live", TRUE, nullptr);
+            if (m_options.toneWhenNoMicrophone)
+                g_object_set(source, "volume", 0.3, nullptr);
+            else
+                gst_util_set_object_arg(G_OBJECT(source), "wave", "silence");
+        }
+        GstElement *bin = addBin(
+            pipeline,
+            "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
+            "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
+            "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
+        if (!bin) {
+            gst_object_unref(source);
+            return false;
+        }
+        g_object_set(child(bin, "mic"), "mute", m_muted, nullptr);
+        peer.makeLevel(QStringLiteral("level-local"), m_volumeIntervalMs, child(bin, "level-local"));
+        tapAudio(child(bin, "mic"), 0);
+        gst_bin_add(GST_BIN(pipeline), source);
+        if (!linkBranch(source, bin, peer.webrtc()))
+            return false;
+    }
+    applyEncoderSettings();
+    applyBeauty();
+    return true;
+}
+
+bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
+{
+    GstElement *pipeline = peer.pipeline();
+    GstElement *source = nullptr;
+    // Screens can be captured on X11 only; elsewhere the share is a plain moving pattern.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && gst::hasElement("ximagesrc")) {
+        source = gst::make("ximagesrc");
+        g_object_set(source, "use-damage", FALSE, "show-pointer", m_shareMouse, nullptr);
+        QRect area = m_shareRect;
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        const int index = m_shareSource.sourceId.toInt();
+        if (area.isEmpty() && index >= 0 && index < screens.size())
+            area = screens.at(index)->geometry();
+        if (!area.isEmpty())
+            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx",
+                         guint(area.right()), "endy", guint(area.bottom()), nullptr);
+    } else {
+        source = gst::make("videotestsrc");
+        g_object_set(source, "is-live", TRUE, nullptr);
+        gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+    }
+    GstElement *bin = addBin(
+        pipeline,
+        "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "
+        "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
+        "t. ! queue leaky=downstream max-size-buffers=2 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 "
+        "target-bitrate=1000000 threads=2 ! rtpvp8pay ! "
+        "capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
+    if (!bin) {
+        gst_object_unref(source);
+        return false;
+    }
+    peer.attachVideoSink(keyFor(m_params.userId, true), child(bin, "preview"));
+    gst_bin_add(GST_BIN(pipeline), source);
+    return linkBranch(source, bin, peer.webrtc());
+}
+
+static GstElement *findInPipeline(WebRtcPeer *peer, const char *name)
+{
+    if (!peer)
+        return nullptr;
+    GstElement *element = gst_bin_get_by_name(GST_BIN(peer->pipeline()), name);
+    if (element)
+        gst_object_unref(element);
+    return element;
+}
+
+void GstAvEngine::applyEncoderSettings()
+{
+    WebRtcPeer *peer = m_camera->peer.get();
+    if (GstElement *caps = findInPipeline(peer, "rawcaps")) {
+        QSize size = resolutionSize(m_encoder.videoResolution);
+        if (!size.isValid())
+            size = {640, 360};
+        if (m_encoder.resMode == 1)
+            size.transpose();
+        setCaps(caps, QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
+                          .arg(size.width()).arg(size.height()).arg(std::clamp(m_encoder.videoFps, 1, 60)));
+    }
+    if (GstElement *enc = findInPipeline(peer, "enc"))
+        g_object_set(enc, "target-bitrate", std::clamp(m_encoder.videoBitrate, 50, 10000) * 1000, nullptr);
+    if (GstElement *mirror = findInPipeline(peer, "mirror"))
+        gst_util_set_object_arg(G_OBJECT(mirror), "video-direction", m_encoderMirror ? "horiz" : "identity");
+    if (GstElement *rotate = findInPipeline(peer, "rotate"))
+        gst_util_set_object_arg(G_OBJECT(rotate), "video-direction", m_encoderRotation == 2 ? "180" : "identity");
+}
+
+void GstAvEngine::applyBeauty()
+{
+    WebRtcPeer *peer = m_camera->peer.get();
+    if (GstElement *smooth = findInPipeline(peer, "smooth"))
+        g_object_set(smooth, "active", m_beauty > 0, "filter-size", 3 + 2 * (std::clamp(m_beauty, 0, 9) / 2),
+                     nullptr);
+    if (GstElement *balance = findInPipeline(peer, "balance"))
+        g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
+                     1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
+}
+
+// ---- local media -----------------------------------------------------------------------------------------------------
+
+void GstAvEngine::startLocalAudio()
+{
+    setPublishing(m_wantVideo, true);
+}
+
+void GstAvEngine::stopLocalAudio()
+{
+    setPublishing(m_wantVideo, false);
+}
+
+void GstAvEngine::muteLocalAudio(bool mute)
+{
+    m_muted = mute;
+    if (GstElement *mic = findInPipeline(m_camera->peer.get(), "mic"))
+        g_object_set(mic, "mute", mute, nullptr);
+}
+
+void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
+{
+    m_volumeIntervalMs = std::max(intervalMs, 0);
+    if (m_volumeIntervalMs > 0) {
+        m_volumeIntervalMs = std::max(m_volumeIntervalMs, 100);
+        m_volumeTimer.start(m_volumeIntervalMs);
+    } else {
+        m_volumeTimer.stop();
+    }
+    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscriber.get()})
+        if (peer)
+            peer->setLevelInterval(m_volumeIntervalMs);
+}
+
+void GstAvEngine::startLocalPreview(QWidget *view)
+{
+    if (view)
+        bindView(view, QString(), false);
+    setPublishing(true, m_wantAudio);
+}
+
+void GstAvEngine::stopLocalPreview()
+{
+    unbindStream(QString(), false);
+    setPublishing(false, m_wantAudio);
+}
+
+VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
+{
+    const QString key = keyFor(userId, share);
+    auto *surface = view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
+    if (surface) {
+        for (auto it = m_views.begin(); it != m_views.end();)
+            it = it.value() == surface ? m_views.erase(it) : std::next(it);
+        surface->clear();
+    } else {
+        surface = new VideoSurface(view);
+    }
+    m_views.insert(key, surface);
+    surface->setFillMode(m_fillModes.value(key, FillMode::Fill));
+    if (userId.isEmpty() && !share)
+        surface->setTransform(m_localMirror, m_localRotation);
+    return surface;
+}
+
+void GstAvEngine::unbindStream(const QString &userId, bool share)
+{
+    const QString key = keyFor(userId, share);
+    for (const QPointer<VideoSurface> &surface : m_views.values(key))
+        if (surface)
+            surface->clear();
+    m_views.remove(key);
+}
+
+void GstAvEngine::onFrame(const QString &key, const QImage &image)
+{
+    if (!m_firstFrameSeen.contains(key)) {
+        m_firstFrameSeen.insert(key);
+        const bool share = key.startsWith(QLatin1String("share:"));
+        emit firstFrame(key.mid(key.indexOf(QLatin1Char(':')) + 1), share, image.size());
+    }
+    if (key == QLatin1String("cam:") && localFrameHook)
+        localFrameHook(image);
+    for (auto it = m_views.find(key); it != m_views.end() && it.key() == key;) {
+        if (!it.value()) {
+            it = m_views.erase(it); // the view was destroyed
+            continue;
+        }
+        it.value()->setFrame(image);
+        ++it;
+    }
+}
+
+void GstAvEngine::setFillMode(const QString &key, FillMode mode)
+{
+    m_fillModes.insert(key, mode);
+    for (const QPointer<VideoSurface> &surface : m_views.values(key))
+        if (surface)
+            surface->setFillMode(mode);
+}
+
+void GstAvEngine::setLocalViewFillMode(FillMode mode)
+{
+    setFillMode(keyFor(QString(), false), mode);
+}
+
+void GstAvEngine::startRemoteView(const QString &userId, QWidget *view)
+{
+    if (view)
+        bindView(view, userId, false);
+}
+
+void GstAvEngine::setRemoteViewFillMode(const QString &userId, FillMode mode)
+{
+    setFillMode(keyFor(userId, false), mode);
+}
+
+void GstAvEngine::startRemoteSubStreamView(const QString &userId, QWidget *view)
+{
+    if (view)
+        bindView(view, userId, true);
+}
+
+void GstAvEngine::setRemoteSubStreamViewFillMode(const QString &userId, FillMode mode)
+{
+    setFillMode(keyFor(userId, true), mode);
+}
+
+void GstAvEngine::setVideoEncoderParam(const VideoEncParam &param)
+{
+    m_encoder = param;
+    applyEncoderSettings();
+}
+
+void GstAvEngine::setVideoEncoderMirror(bool mirror)
+{
+    m_encoderMirror = mirror;
+    applyEncoderSettings();
+}
+
+void GstAvEngine::setVideoEncoderRotation(int rotation)
+{
+    m_encoderRotation = rotation == 2 ? 2 : 0;
+    applyEncoderSettings();
+}
+
+void GstAvEngine::setLocalViewMirror(bool mirror)
+{
+    m_localMirror = mirror;
+    for (const QPointer<VideoSurface> &surface : m_views.values(keyFor(QString(), false)))
+        if (surface)
+            surface->setTransform(m_localMirror, m_localRotation);
+}
+
+void GstAvEngine::setLocalViewRotation(int rotation)
+{
+    m_localRotation = std::clamp(rotation, 0, 3);
+    setLocalViewMirror(m_localMirror);
+}
+
+void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
+{
+    m_beauty = beauty;
+    m_whiteness = whiteness;
+    m_ruddiness = ruddiness;
+    applyBeauty();
+}
+
+// ---- screen share ----------------------------------------------------------------------------------------------------
+
+QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailSize, QSize iconSize)
+{
+    QList<ScreenCaptureSource> sources;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        QScreen *screen = screens.at(i);
+        const QImage grab = screen->grabWindow(0).toImage();
+        ScreenCaptureSource source;
+        source.type = ScreenCaptureSource::Screen;
+        source.name = screen->name().isEmpty() ? QStringLiteral("屏幕 %1").arg(i + 1) : screen->name();
+        source.thumbnail = grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        source.icon = grab.isNull() ? QImage() : grab.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        source.sourceId = i;
+        sources.append(source);
+    }
+    return sources;
+}
+
+void GstAvEngine::selectScreenCaptureTarget(const ScreenCaptureSource &source, QRect rect, bool captureMouse, bool)
+{
+    m_shareSource = source;
+    m_shareRect = rect;
+    m_shareMouse = captureMouse;
+}
+
+void GstAvEngine::startScreenCapture(QWidget *view)
+{
+    if (view)
+        bindView(view, m_params.userId, true);
+    setSharing(true);
+}
+
+void GstAvEngine::stopScreenCapture()
+{
+    setSharing(false);
+}
+
+// ---- devices ---------------------------------------------------------------------------------------------------------
+
+AvDevices &GstAvEngine::devices()
+{
+    if (!m_devices)
+        m_devices = std::make_unique<AvDevices>();
+    return *m_devices;
+}
+
+QList<DeviceInfo> GstAvEngine::getCameraDevicesList()
+{
+    return devices().list(AvDevices::Kind::Camera);
+}
+
+QList<DeviceInfo> GstAvEngine::getMicDevicesList()
+{
+    return devices().list(AvDevices::Kind::Microphone);
+}
+
+QList<DeviceInfo> GstAvEngine::getSpeakerDevicesList()
+{
+    return devices().list(AvDevices::Kind::Speaker);
+}
+
+namespace {
+DeviceInfo current(const QList<DeviceInfo> &devices, const QString &id)
+{
+    for (const DeviceInfo &d : devices)
+        if (d.id == id)
+            return d;
+    return devices.isEmpty() ? DeviceInfo{} : devices.first();
+}
+} // namespace
+
+DeviceInfo GstAvEngine::getCurrentCameraDevice()
+{
+    return current(getCameraDevicesList(), m_cameraId);
+}
+
+DeviceInfo GstAvEngine::getCurrentMicDevice()
+{
+    return current(getMicDevicesList(), m_micId);
+}
+
+DeviceInfo GstAvEngine::getCurrentSpeakerDevice()
+{
+    return current(getSpeakerDevicesList(), m_speakerId);
+}
+
+void GstAvEngine::chooseDevice(QString &slot, const QString &id, bool inUse)
+{
+    if (id == slot)
+        return;
+    slot = id;
+    m_devicesFailed = false;
+    if (m_camera->running && inUse) {
+        stopPublisher(*m_camera); // publish again from the new device
+        schedulePublisherUpdate();
+    }
+}
+
+void GstAvEngine::setCurrentCameraDevice(const QString &id)
+{
+    chooseDevice(m_cameraId, id, m_camera->video);
+}
+
+void GstAvEngine::setCurrentMicDevice(const QString &id)
+{
+    chooseDevice(m_micId, id, m_camera->audio);
+}
+
+void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
+{
+    m_speakerId = id;
+    // Streams that start from now on play there (the sound server's sink name).
+    QMutexLocker lock(m_incomingMutex.get());
+    m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
+}
+
+// ---- volumes and statistics ------------------------------------------------------------------------------------------
+
+void GstAvEngine::onLevel(const QString &key, double db)
+{
+    QString userId;
+    if (key.startsWith(QLatin1String("lvl-"))) {
+        const int mline = key.mid(4).toInt();
+        QMutexLocker lock(m_incomingMutex.get());
+        userId = m_incoming.value(mline).userId;
+        if (userId.isEmpty())
+            return;
+    } else if (key == QLatin1String("level-local")) {
+        if (m_muted)
+            db = -700;
+    }
+    m_volumes.insert(userId, volumeFromDb(db));
+}
+
+void GstAvEngine::reportVolumes()
+{
+    if (!m_delegate || !m_entered)
+        return;
+    QList<VolumeInfo> volumes;
+    int total = 0;
+    for (auto it = m_volumes.cbegin(); it != m_volumes.cend(); ++it) {
+        volumes.append({it.key(), it.value()});
+        total = std::max(total, it.value());
+    }
+    m_delegate->onUserVoiceVolume(volumes, total);
+}
+
+void GstAvEngine::pollStatistics()
+{
+    if (!m_entered)
+        return;
+    Statistics statistics;
+    quint64 ticks = 0, busy = 0, total = 0;
+    if (readCpuTicks(&ticks) && m_cpuClock.isValid()) {
+        const double seconds = m_cpuClock.elapsed() / 1000.0;
+        const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+        if (seconds > 0)
+            statistics.appCpu = uint(std::lround(100.0 * (ticks - m_lastCpuTicks) * tick / seconds));
+    }
+    if (readSystemTicks(&busy, &total) && total > m_lastSystemTotal && m_lastSystemTotal)
+        statistics.systemCpu = uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
+    m_lastCpuTicks = ticks;
+    m_lastSystemBusy = busy;
+    m_lastSystemTotal = total;
+    m_cpuClock.start();
+
+    const bool up = m_camera->published;
+    const bool down = m_subscriber != nullptr;
+    statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
+    statistics.upLoss = up ? uint(std::lround(m_upStats->upLossPct)) : 0;
+    statistics.downLoss = down ? uint(std::lround(m_downStats->downLossPct)) : 0;
+    statistics.sentBytes = (up ? m_upStats->bytesSent : 0);
+    statistics.receivedBytes = (down ? m_downStats->bytesReceived : 0);
+
+    const bool slow = m_slowlinkClock.isValid() && m_slowlinkClock.elapsed() < kSlowlinkHoldMs;
+    QualityInfo local;
+    local.quality = qualityFor(statistics.rtt, std::max(statistics.upLoss, statistics.downLoss));
+    if (slow)
+        local.quality = std::max(local.quality, 4);
+    QList<QualityInfo> remote;
+    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+        if (it.value().present)
+            remote.append({it.key(), std::max(qualityFor(statistics.rtt, statistics.downLoss), slow ? 4 : 0)});
+    if (m_delegate) {
+        m_delegate->onStatistics(statistics);
+        m_delegate->onNetworkQuality(local, remote);
+    }
+    if (m_camera->peer)
+        m_camera->peer->requestStats();
+    if (m_subscriber)
+        m_subscriber->requestStats();
+}
+
+// ---- background music ------------------------------------------------------------------------------------------------
+
+void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
+                          std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
+{
+    stopBGM();
+    GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
+    const QFileInfo file(path);
+    if (!mixer || !file.isFile() || !file.isReadable()) {
+        if (onBegin)
+            onBegin(mixer ? ErrInvalidParams : ErrMediaFailed);
+        return;
+    }
+    GstElement *pipeline = m_camera->peer->pipeline();
+    GError *error = nullptr;
+    GstElement *bin = gst_parse_bin_from_description(
+        "uridecodebin name=dec ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
+        "volume name=bgmvolume ! queue", TRUE, &error);
+    g_clear_error(&error);
+    if (!bin) {
+        if (onBegin)
+            onBegin(ErrMediaFailed);
+        return;
+    }
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(), nullptr);
+    g_object_set(child(bin, "dec"), "uri", uri, nullptr);
+    g_free(uri);
+    g_object_set(child(bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
+    gst_bin_add(GST_BIN(pipeline), bin);
+
+    auto music = std::make_unique<Music>();
+    music->bin = bin;
+    music->pipeline = pipeline;
+    music->onProgress = std::move(onProgress);
+    music->onComplete = std::move(onComplete);
+    music->mixerPad = gst_element_request_pad_simple(mixer, "sink_%u");
+    GstPad *src = gst_element_get_static_pad(bin, "src");
+    // The file starts at zero; the live mix is already running.
+    GstClock *clock = gst_element_get_clock(pipeline);
+    if (clock) {
+        gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(pipeline)));
+        gst_object_unref(clock);
+    }
+    gst_pad_link(src, music->mixerPad);
+    // The end of the file is the end of the music, not of the mix.
+    const QPointer<GstAvEngine> self = this;
+    Music *raw = music.get();
+    gst_pad_add_probe(
+        src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+                return GST_PAD_PROBE_OK;
+            auto *engine = static_cast<GstAvEngine *>(data);
+            QMetaObject::invokeMethod(engine, [engine] {
+                if (!engine->m_music || engine->m_music->finished)
+                    return;
+                engine->m_music->finished = true;
+                auto complete = engine->m_music->onComplete;
+                engine->m_music->progress.stop();
+                if (engine->m_music->onProgress) {
+                    gint64 duration = 0;
+                    gst_element_query_duration(engine->m_music->bin, GST_FORMAT_TIME, &duration);
+                    engine->m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
+                }
+                if (complete)
+                    complete(0);
+            }, Qt::QueuedConnection);
+            return GST_PAD_PROBE_DROP;
+        },
+        this, nullptr);
+    gst_object_unref(src);
+    Q_UNUSED(self)
+    music->progress.setInterval(500);
+    connect(&music->progress, &QTimer::timeout, this, [this, raw] {
+        if (m_music.get() != raw || !raw->onProgress)
+            return;
+        gint64 position = 0, duration = 0;
+        if (gst_element_query_position(raw->bin, GST_FORMAT_TIME, &position)
+            && gst_element_query_duration(raw->bin, GST_FORMAT_TIME, &duration) && duration > 0)
+            raw->onProgress(std::min(position, duration) / GST_MSECOND, duration / GST_MSECOND);
+    });
+    music->progress.start();
+    m_music = std::move(music);
+    gst_element_sync_state_with_parent(bin);
+    if (onBegin)
+        onBegin(0);
+}
+
+void GstAvEngine::stopBGM()
+{
+    if (!m_music)
+        return;
+    std::unique_ptr<Music> music = std::move(m_music);
+    music->progress.stop();
+    gst_element_set_state(music->bin, GST_STATE_NULL);
+    if (m_camera->peer && music->pipeline == m_camera->peer->pipeline()) {
+        GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
+        gst_bin_remove(GST_BIN(music->pipeline), music->bin);
+        if (mixer && music->mixerPad)
+            gst_element_release_request_pad(mixer, music->mixerPad);
+    }
+    if (music->mixerPad)
+        gst_object_unref(music->mixerPad);
+}
+
+void GstAvEngine::setBGMVolume(int volume)
+{
+    m_musicVolume = std::clamp(volume, 0, 100);
+    if (m_music)
+        g_object_set(child(m_music->bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
+}
+
+} // namespace av

@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The audio/video engine: the cloud client interface on GStreamer's WebRTC stack, against the room media server's
+// VideoRoom. One server session per room: a presence handle that receives the room's events, a publisher handle
+// for the camera and microphone, another for the screen share, and one subscriber connection that carries every
+// other member's streams (it is rebuilt when the set of streams changes).
+//
+// Members appear in the room under "c:<user id>" (camera and microphone) and "s:<user id>" (share). The user
+// signature is the server's access token. The server's address comes from the signature reply or a setting, through
+// setRoomServer(). When the server goes away or a connection's ICE fails, the engine reports it and rejoins on its
+// own until exitRoom().
+
+#include "platform/av/CloudAvClient.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMultiHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QMutex;
+using GstPad = struct _GstPad;
+using GstElement = struct _GstElement;
+
+namespace av {
+
+class JanusConnection;
+class VideoSurface;
+class WebRtcPeer;
+class AvDevices;
+struct PeerStats;
+
+struct AvEngineOptions {
+    QUrl roomServer; // ws://127.0.0.1:<port> or wss://...
+    // Real camera and microphone when they exist; off: always the generated picture and sound (tests, CI).
+    bool useDevices = true;
+    // What the generated sound is: silence, or a tone (tests hear each other with it).
+    bool toneWhenNoMicrophone = false;
+    // Remote audio goes to the speaker when a sound server runs; off: it is only measured.
+    bool playRemoteAudio = true;
+};
+
+class GstAvEngine : public QObject, public CloudAvClient {
+    Q_OBJECT
+public:
+    explicit GstAvEngine(AvEngineOptions options = {}, QObject *parent = nullptr);
+    ~GstAvEngine() override;
+
+    // The room server's address, from the media-signature reply or a setting.
+    void setRoomServer(const QUrl &url) { m_options.roomServer = url; }
+    [[nodiscard]] QUrl roomServer() const { return m_options.roomServer; }
+
+    // Enters the room. create: make the room when it does not exist yet (else fail with ErrRoomRefused).
+    // done gets the time taken in milliseconds, or a negative error code.
+    void enter(const EnterRoomParams &params, bool create, std::function<void(int result)> done);
+    [[nodiscard]] bool isInRoom() const { return m_inRoom; }
+    [[nodiscard]] bool isEntered() const { return m_entered; }
+    [[nodiscard]] quint32 roomId() const { return m_params.roomId; }
+    [[nodiscard]] QString userId() const { return m_params.userId; }
+
+    // Publishing state changes with a completion (0 or an error code), for the older stack's chains.
+    void setPublishing(bool video, bool audio, std::function<void(int err)> done = {});
+    void setSharing(bool on, std::function<void(int err)> done = {});
+    [[nodiscard]] bool isPublishingVideo() const { return m_wantVideo; }
+    [[nodiscard]] bool isPublishingAudio() const { return m_wantAudio; }
+    [[nodiscard]] bool isSharing() const { return m_wantShare; }
+
+    // Binds a view to a stream: "" is the local camera, otherwise a member's camera or (share) screen.
+    VideoSurface *bindView(QWidget *view, const QString &userId, bool share);
+    void unbindStream(const QString &userId, bool share);
+
+    // Raw local camera frames (RGB32) and audio buffers for the older stack's hooks.
+    std::function<void(const QImage &frame)> localFrameHook;
+    // Called on a streaming thread: the captured microphone (type 0) and each remote audio stream (type 6).
+    std::function<void(const QByteArray &pcm, int type)> audioDataHook;
+
+    // ---- CloudAvClient ---------------------------------------------------------------------------------------------
+    void setLogLevel(int level) override;
+    void setDelegate(CloudAvClientDelegate *delegate) override { m_delegate = delegate; }
+    void enterRoom(const EnterRoomParams &params, AppScene scene) override;
+    void exitRoom() override;
+    void startLocalAudio() override;
+    void stopLocalAudio() override;
+    void muteLocalAudio(bool mute) override;
+    void enableAudioVolumeEvaluation(int intervalMs) override;
+    void startLocalPreview(QWidget *view) override;
+    void stopLocalPreview() override;
+    void setLocalViewFillMode(FillMode mode) override;
+    void startRemoteView(const QString &userId, QWidget *view) override;
+    void setRemoteViewFillMode(const QString &userId, FillMode mode) override;
+    void startRemoteSubStreamView(const QString &userId, QWidget *view) override;
+    void setRemoteSubStreamViewFillMode(const QString &userId, FillMode mode) override;
+    void setVideoEncoderParam(const VideoEncParam &param) override;
+    void setVideoEncoderMirror(bool mirror) override;
+    void setLocalViewMirror(bool mirror) override;
+    void setLocalViewRotation(int rotation) override;
+    void setVideoEncoderRotation(int rotation) override;
+    void setBeautyStyle(int style, int beauty, int whiteness, int ruddiness) override;
+    QList<ScreenCaptureSource> getScreenCaptureSources(QSize thumbnailSize, QSize iconSize) override;
+    void selectScreenCaptureTarget(const ScreenCaptureSource &source, QRect rect, bool captureMouse,
+                                   bool highlight) override;
+    void startScreenCapture(QWidget *view) override;
+    void stopScreenCapture() override;
+    QList<DeviceInfo> getCameraDevicesList() override;
+    QList<DeviceInfo> getMicDevicesList() override;
+    QList<DeviceInfo> getSpeakerDevicesList() override;
+    DeviceInfo getCurrentCameraDevice() override;
+    DeviceInfo getCurrentMicDevice() override;
+    DeviceInfo getCurrentSpeakerDevice() override;
+    void setCurrentCameraDevice(const QString &id) override;
+    void setCurrentMicDevice(const QString &id) override;
+    void setCurrentSpeakerDevice(const QString &id) override;
+    void playBGM(const QString &path, std::function<void(int err)> onBegin,
+                 std::function<void(qint64 elapsedMs, qint64 totalMs)> onProgress,
+                 std::function<void(int err)> onComplete) override;
+    void stopBGM() override;
+    void setBGMVolume(int volume) override;
+
+signals:
+    // For the older stack: a member's stream came or went (kind: 'v' camera, 'a' audio, 's' share), the first frame
+    // of a stream, and the loss of the server connection.
+    void streamChanged(const QString &userId, char kind, bool available);
+    void firstFrame(const QString &userId, bool share, QSize size);
+    void connectionLost();
+
+private:
+    struct Feed {
+        qint64 id = 0;
+        QString userId;
+        bool share = false;
+        bool video = false;
+        bool audio = false;
+    };
+    struct Publisher;
+    struct UserState {
+        bool present = false;
+        bool video = false;
+        bool audio = false;
+        bool share = false;
+    };
+
+    void connectServer();
+    void onServerReady();
+    void onServerFailed(int code, const QString &reason);
+    void onServerLost();
+    void finishEnter(int result);
+    void leaveServer();
+    void scheduleReconnect();
+
+    void onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep);
+    void addPublishers(const QJsonArray &publishers);
+    void removeFeed(qint64 feedId);
+    void updateUsers();
+    void scheduleSubscriberRebuild();
+    void rebuildSubscriber();
+    void onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline);
+
+    void schedulePublisherUpdate();
+    void updatePublishers();
+    void startPublisher(Publisher &publisher, bool share);
+    void stopPublisher(Publisher &publisher);
+    bool buildCameraPipeline(WebRtcPeer &peer);
+    // The chosen (or first) camera or microphone, or nullptr: none, not wanted, or failed before.
+    GstElement *deviceSource(int kind, const QString &chosen);
+    void tapAudio(GstElement *element, int type);
+    AvDevices &devices();
+    void chooseDevice(QString &slot, const QString &id, bool inUse);
+    bool buildSharePipeline(WebRtcPeer &peer);
+    void applyEncoderSettings();
+    void applyBeauty();
+
+    void onFrame(const QString &key, const QImage &image);
+    void setFillMode(const QString &key, FillMode mode);
+    void onLevel(const QString &key, double db);
+    void reportVolumes();
+    void pollStatistics();
+    void reportError(int code, const QString &message);
+    [[nodiscard]] bool loopbackServer() const;
+    [[nodiscard]] QString keyFor(const QString &userId, bool share) const;
+
+    AvEngineOptions m_options;
+    CloudAvClientDelegate *m_delegate = nullptr;
+    EnterRoomParams m_params;
+    bool m_createRoom = true;
+    std::function<void(int)> m_enterDone;
+    bool m_inRoom = false;
+    bool m_entered = false;
+    QElapsedTimer m_enterClock;
+    JanusConnection *m_janus = nullptr;
+    qint64 m_presenceHandle = 0;
+    qint64 m_presenceId = 0;
+    QTimer m_reconnectTimer;
+    int m_reconnectDelayMs = 500;
+
+    // Room members and their feeds.
+    QHash<qint64, Feed> m_feeds;            // publishers with streams, by feed id
+    QHash<qint64, QString> m_participants;  // every "c:" participant by id
+    QHash<QString, UserState> m_users;      // reported state per user id
+
+    // Subscriber connection.
+    QTimer m_subscriberTimer;
+    qint64 m_subscriberHandle = 0;
+    std::unique_ptr<WebRtcPeer> m_subscriber;
+    QSet<qint64> m_subscribedFeeds;
+    struct IncomingStream {
+        QString userId;
+        bool share = false;
+        bool audio = false;
+    };
+    QHash<int, IncomingStream> m_incoming; // by m-line; read on the streaming thread under m_incomingMutex
+    std::unique_ptr<QMutex> m_incomingMutex;
+    QString m_speakerSink; // read on the streaming thread under m_incomingMutex
+    bool m_usingDevices = false;  // the camera publisher reads a real camera or microphone
+    bool m_devicesFailed = false; // they could not be opened: generated picture and sound until another choice
+
+    // Publishers: camera/microphone and share.
+    std::unique_ptr<Publisher> m_camera;
+    std::unique_ptr<Publisher> m_share;
+    QTimer m_publisherTimer;
+    bool m_wantVideo = false;
+    bool m_wantAudio = false;
+    bool m_muted = false;
+    bool m_wantShare = false;
+    QList<std::function<void(int)>> m_publishWaiters;
+    QList<std::function<void(int)>> m_shareWaiters;
+    ScreenCaptureSource m_shareSource;
+    QRect m_shareRect;
+    bool m_shareMouse = true;
+
+    // Video views by stream key.
+    QMultiHash<QString, QPointer<VideoSurface>> m_views;
+    QHash<QString, FillMode> m_fillModes;
+    QSet<QString> m_firstFrameSeen;
+    bool m_localMirror = false;
+    int m_localRotation = 0;
+
+    // Encoder and filter.
+    VideoEncParam m_encoder;
+    bool m_encoderMirror = false;
+    int m_encoderRotation = 0;
+    int m_beauty = 0;
+    int m_whiteness = 0;
+    int m_ruddiness = 0;
+
+    // Volume evaluation.
+    QTimer m_volumeTimer;
+    int m_volumeIntervalMs = 0;
+    QHash<QString, int> m_volumes; // "" = local
+
+    // Statistics and quality.
+    QTimer m_statsTimer;
+    std::unique_ptr<PeerStats> m_upStats;
+    std::unique_ptr<PeerStats> m_downStats;
+    QElapsedTimer m_slowlinkClock;
+    quint64 m_lastCpuTicks = 0;
+    quint64 m_lastSystemBusy = 0;
+    quint64 m_lastSystemTotal = 0;
+    QElapsedTimer m_cpuClock;
+
+    // Devices.
+    std::unique_ptr<AvDevices> m_devices;
+    QString m_cameraId;
+    QString m_micId;
+    QString m_speakerId;
+
+    // Background music.
+    struct Music;
+    std::unique_ptr<Music> m_music;
+    int m_musicVolume = 50;
+};
+
+} // namespace av

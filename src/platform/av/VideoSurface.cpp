@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "platform/av/VideoSurface.h"
+
+#include "platform/av/CloudAvClient.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTransform>
+
+namespace av {
+
+VideoSurface::VideoSurface(QWidget *view)
+    : QWidget(view)
+    , m_mode(FillMode::Fill)
+{
+    setObjectName(QLatin1String(kObjectName));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(view->rect());
+    view->installEventFilter(this);
+    show();
+}
+
+void VideoSurface::setFrame(const QImage &frame)
+{
+    ++m_frames;
+    m_frame = frame;
+    update();
+}
+
+void VideoSurface::setFillMode(FillMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+void VideoSurface::setTransform(bool mirror, int quarterTurns)
+{
+    m_mirror = mirror;
+    m_turns = ((quarterTurns % 4) + 4) % 4;
+    update();
+}
+
+void VideoSurface::clear()
+{
+    m_frame = QImage();
+    update();
+}
+
+bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return false;
+}
+
+void VideoSurface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_frame.isNull())
+        return;
+    QImage image = m_frame;
+    if (m_mirror || m_turns) {
+        QTransform t;
+        t.rotate(90.0 * m_turns);
+        if (m_mirror)
+            t.scale(-1, 1);
+        image = image.transformed(t);
+    }
+    QSize target = image.size().scaled(size(), m_mode == FillMode::Fill ? Qt::KeepAspectRatioByExpanding
+                                                                         : Qt::KeepAspectRatio);
+    const QRect area((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(),
+                     target.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, image);
+}
+
+} // namespace av

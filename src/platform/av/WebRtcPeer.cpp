@@ -1,0 +1,430 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "platform/av/WebRtcPeer.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcPeer, "velmora.av.peer")
+
+namespace av {
+
+namespace {
+
+// "candidate:1 1 UDP 2015363327 127.0.0.1 40331 typ host": the fifth word is the address.
+bool loopbackCandidate(const QString &candidate)
+{
+    const QStringList words = candidate.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 5)
+        return false;
+    const QHostAddress address(words.at(4));
+    return !address.isNull() && address.isLoopback();
+}
+
+// The ICE library maps ports on routers over UPnP by default, which sends discovery messages out of every network
+// interface. The engine never wants that: the agent behind each ICE element is told so before it gathers.
+void disableUpnp(GstElement *element)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    const gchar *name = factory ? GST_OBJECT_NAME(factory) : nullptr;
+    if (!name || (qstrcmp(name, "nicesrc") != 0 && qstrcmp(name, "nicesink") != 0))
+        return;
+    GObject *agent = nullptr;
+    g_object_get(element, "agent", &agent, nullptr);
+    if (!agent)
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "upnp"))
+        g_object_set(agent, "upnp", FALSE, nullptr);
+    g_object_unref(agent);
+}
+
+void disableUpnpIn(GstElement *bin)
+{
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        disableUpnp(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+QString sdpText(GstWebRTCSessionDescription *description)
+{
+    gchar *text = gst_sdp_message_as_text(description->sdp);
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+} // namespace
+
+WebRtcPeer::WebRtcPeer(Role role, bool loopbackOnly, QObject *parent)
+    : QObject(parent)
+    , m_role(role)
+    , m_loopbackOnly(loopbackOnly)
+{
+    gst::ensureInit();
+    qRegisterMetaType<PeerStats>();
+    m_pipeline = gst_pipeline_new(nullptr);
+    m_webrtc = gst::make("webrtcbin", "webrtc");
+    g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+
+    GstElement *ice = nullptr;
+    g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "ice-tcp"))
+            g_object_set(ice, "ice-tcp", FALSE, nullptr);
+        if (m_loopbackOnly) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+        }
+        gst_object_unref(ice);
+    }
+
+    if (m_role == Role::Publisher)
+        g_signal_connect(m_webrtc, "on-negotiation-needed", G_CALLBACK(&WebRtcPeer::onNegotiationNeeded), this);
+    g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&WebRtcPeer::onIceCandidate), this);
+    g_signal_connect(m_webrtc, "notify::ice-connection-state", G_CALLBACK(&WebRtcPeer::onIceStateChanged), this);
+    g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&WebRtcPeer::onPadAdded), this);
+    g_signal_connect(m_webrtc, "on-new-transceiver", G_CALLBACK(&WebRtcPeer::onNewTransceiver), this);
+
+    g_signal_connect(m_pipeline, "deep-element-added",
+                     G_CALLBACK(+[](GstBin *, GstBin *, GstElement *element, gpointer) { disableUpnp(element); }),
+                     nullptr);
+
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, &WebRtcPeer::onBusMessage, this, nullptr);
+    gst_object_unref(bus);
+}
+
+WebRtcPeer::~WebRtcPeer()
+{
+    // Stopping joins the streaming threads, so no callback runs after this.
+    g_signal_handlers_disconnect_by_data(m_webrtc, this);
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(m_pipeline);
+}
+
+void WebRtcPeer::post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+bool WebRtcPeer::start()
+{
+    return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+void WebRtcPeer::setIncomingPadHandler(std::function<void(GstPad *, int)> handler)
+{
+    QMutexLocker lock(&m_padMutex);
+    m_padHandler = std::move(handler);
+}
+
+void WebRtcPeer::onNegotiationNeeded(GstElement *webrtc, gpointer data)
+{
+    auto *self = static_cast<WebRtcPeer *>(data);
+    GstPromise *promise = gst_promise_new_with_change_func(
+        [](GstPromise *p, gpointer d) { static_cast<WebRtcPeer *>(d)->onDescriptionCreated(p, "offer"); }, self,
+        nullptr);
+    g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise);
+}
+
+void WebRtcPeer::onDescriptionCreated(GstPromise *promise, const char *kind)
+{
+    // On a streaming thread; the peer lives until the pipeline has stopped.
+    const GstStructure *reply = gst_promise_get_reply(promise);
+    GstWebRTCSessionDescription *description = nullptr;
+    if (reply)
+        gst_structure_get(reply, kind, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+    gst_promise_unref(promise);
+    if (!description) {
+        post([this] { emit pipelineError(QStringLiteral("no session description")); });
+        return;
+    }
+    const QString type = QString::fromLatin1(kind);
+    const QString sdp = sdpText(description);
+    post([this, description, type, sdp] {
+        // The server hears of the description before local candidates start to flow.
+        emit localDescription(type, sdp);
+        disableUpnpIn(m_webrtc);
+        g_signal_emit_by_name(m_webrtc, "set-local-description", description, nullptr);
+        gst_webrtc_session_description_free(description);
+    });
+}
+
+void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
+{
+    GstSDPMessage *message = nullptr;
+    if (gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message) != GST_SDP_OK) {
+        emit pipelineError(QStringLiteral("unreadable session description"));
+        return;
+    }
+    const bool offer = type == QLatin1String("offer");
+    GstWebRTCSessionDescription *description =
+        gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    disableUpnpIn(m_webrtc);
+    g_signal_emit_by_name(m_webrtc, "set-remote-description", description, nullptr);
+    gst_webrtc_session_description_free(description);
+    m_remoteSet = true;
+    if (offer) {
+        GstPromise *promise = gst_promise_new_with_change_func(
+            [](GstPromise *p, gpointer d) { static_cast<WebRtcPeer *>(d)->onDescriptionCreated(p, "answer"); }, this,
+            nullptr);
+        g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise);
+    }
+    for (const auto &[mline, candidate] : std::as_const(m_pendingCandidates))
+        addRemoteCandidate(mline, candidate);
+    m_pendingCandidates.clear();
+}
+
+void WebRtcPeer::addRemoteCandidate(int mlineIndex, const QString &candidate)
+{
+    if (m_loopbackOnly && !loopbackCandidate(candidate))
+        return;
+    if (!m_remoteSet) {
+        m_pendingCandidates.append({mlineIndex, candidate});
+        return;
+    }
+    g_signal_emit_by_name(m_webrtc, "add-ice-candidate", static_cast<guint>(mlineIndex),
+                          candidate.toUtf8().constData());
+}
+
+void WebRtcPeer::onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
+{
+    auto *self = static_cast<WebRtcPeer *>(data);
+    const QString text = QString::fromUtf8(candidate);
+    if (self->m_loopbackOnly && !loopbackCandidate(text))
+        return;
+    self->post([self, mline, text] { emit self->localCandidate(static_cast<int>(mline), text); });
+}
+
+void WebRtcPeer::onIceStateChanged(GObject *webrtc, GParamSpec *, gpointer data)
+{
+    auto *self = static_cast<WebRtcPeer *>(data);
+    GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    if (state == GST_WEBRTC_ICE_CONNECTION_STATE_FAILED) {
+        self->post([self] {
+            if (self->m_iceFailed)
+                return;
+            self->m_iceFailed = true;
+            emit self->iceFailed();
+        });
+    } else if (state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED
+               || state == GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED) {
+        self->post([self] { emit self->iceConnected(); });
+    }
+}
+
+void WebRtcPeer::onNewTransceiver(GstElement *, GObject *transceiver, gpointer data)
+{
+    if (static_cast<WebRtcPeer *>(data)->m_role == Role::Subscriber)
+        g_object_set(transceiver, "do-nack", TRUE, nullptr);
+}
+
+void WebRtcPeer::onPadAdded(GstElement *, GstPad *pad, gpointer data)
+{
+    auto *self = static_cast<WebRtcPeer *>(data);
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    int mline = -1;
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        guint index = 0;
+        g_object_get(transceiver, "mlineindex", &index, nullptr);
+        mline = static_cast<int>(index);
+        gst_object_unref(transceiver);
+    }
+    QMutexLocker lock(&self->m_padMutex);
+    if (self->m_padHandler)
+        self->m_padHandler(pad, mline);
+}
+
+GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink)
+{
+    if (!sink)
+        sink = gst::make("appsink");
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(sink, "caps", caps, "sync", FALSE, "max-buffers", 1, "drop", TRUE, "emit-signals", FALSE, nullptr);
+    gst_caps_unref(caps);
+    auto context = std::make_unique<SinkContext>();
+    context->peer = this;
+    context->key = key;
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &WebRtcPeer::onNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, context.get(), nullptr);
+    QMutexLocker lock(&m_elementsMutex);
+    m_sinks.push_back(std::move(context));
+    return sink;
+}
+
+GstFlowReturn WebRtcPeer::onNewSample(GstAppSink *sink, gpointer data)
+{
+    auto *context = static_cast<SinkContext *>(data);
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    if (context->pending.exchange(true)) {
+        gst_sample_unref(sample); // the main thread has not taken the last one yet
+        return GST_FLOW_OK;
+    }
+    GstVideoInfo info;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstVideoFrame frame;
+    QImage image;
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))
+        && gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        image = QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), info.width, info.height,
+                       GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
+                    .copy();
+        gst_video_frame_unmap(&frame);
+    }
+    gst_sample_unref(sample);
+    if (image.isNull()) {
+        context->pending = false;
+        return GST_FLOW_OK;
+    }
+    QPointer<WebRtcPeer> peer = context->peer;
+    if (peer) {
+        QMetaObject::invokeMethod(
+            peer.data(),
+            [context, image] {
+                context->pending = false;
+                emit context->peer->frame(context->key, image);
+            },
+            Qt::QueuedConnection);
+    }
+    return GST_FLOW_OK;
+}
+
+GstElement *WebRtcPeer::makeLevel(const QString &key, int intervalMs, GstElement *level)
+{
+    if (!level)
+        level = gst::make("level", key.toUtf8().constData());
+    g_object_set(level, "interval", static_cast<guint64>(qMax(intervalMs, 50)) * GST_MSECOND, "post-messages",
+                 intervalMs > 0, nullptr);
+    QMutexLocker lock(&m_elementsMutex);
+    m_levels.append(level);
+    return level;
+}
+
+void WebRtcPeer::setLevelInterval(int intervalMs)
+{
+    QMutexLocker lock(&m_elementsMutex);
+    for (GstElement *level : std::as_const(m_levels))
+        g_object_set(level, "interval", static_cast<guint64>(qMax(intervalMs, 50)) * GST_MSECOND, "post-messages",
+                     intervalMs > 0, nullptr);
+}
+
+GstBusSyncReply WebRtcPeer::onBusMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    auto *self = static_cast<WebRtcPeer *>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT: {
+        const GstStructure *s = gst_message_get_structure(message);
+        if (s && gst_structure_has_name(s, "level")) {
+            double peak = -700;
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            const GValue *value = gst_structure_get_value(s, "rms");
+            if (value && G_VALUE_HOLDS_BOXED(value)) {
+                auto *channels = static_cast<GValueArray *>(g_value_get_boxed(value));
+                for (guint i = 0; channels && i < channels->n_values; ++i)
+                    peak = std::max(peak, g_value_get_double(g_value_array_get_nth(channels, i)));
+            }
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            const QString key = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)));
+            self->post([self, key, peak] { emit self->level(key, peak); });
+        }
+        break;
+    }
+    case GST_MESSAGE_ERROR: {
+        GError *error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        const QString text = QString::fromUtf8(error ? error->message : "error");
+        g_clear_error(&error);
+        qCWarning(lcPeer) << "media pipeline error:" << text;
+        self->post([self, text] { emit self->pipelineError(text); });
+        break;
+    }
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
+}
+
+void WebRtcPeer::requestStats()
+{
+    GstPromise *promise = gst_promise_new_with_change_func(
+        [](GstPromise *p, gpointer d) {
+            auto *self = static_cast<WebRtcPeer *>(d);
+            const GstStructure *reply = gst_promise_get_reply(p);
+            PeerStats stats;
+            if (reply) {
+                struct Totals {
+                    PeerStats *stats;
+                    QHash<guint, quint64> sent, received;
+                    qint64 lost = 0;
+                    quint64 packets = 0;
+                    double fractionLost = -1;
+                } totals{&stats, {}, {}};
+                gst_structure_foreach(
+                    reply,
+                    [](GQuark, const GValue *value, gpointer d) -> gboolean {
+                        auto *t = static_cast<Totals *>(d);
+                        if (!GST_VALUE_HOLDS_STRUCTURE(value))
+                            return TRUE;
+                        const GstStructure *s = gst_value_get_structure(value);
+                        GstWebRTCStatsType type;
+                        if (!gst_structure_get(s, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
+                            return TRUE;
+                        guint ssrc = 0;
+                        gst_structure_get_uint(s, "ssrc", &ssrc);
+                        guint64 bytes = 0;
+                        if (type == GST_WEBRTC_STATS_OUTBOUND_RTP && gst_structure_get_uint64(s, "bytes-sent", &bytes))
+                            t->sent.insert(ssrc, bytes);
+                        if (type == GST_WEBRTC_STATS_INBOUND_RTP) {
+                            if (gst_structure_get_uint64(s, "bytes-received", &bytes))
+                                t->received.insert(ssrc, bytes);
+                            gint64 lost = 0;
+                            guint64 packets = 0;
+                            if (gst_structure_get_int64(s, "packets-lost", &lost))
+                                t->lost += std::max<gint64>(lost, 0);
+                            if (gst_structure_get_uint64(s, "packets-received", &packets))
+                                t->packets += packets;
+                        }
+                        if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
+                            double rtt = 0, fraction = 0;
+                            if (gst_structure_get_double(s, "round-trip-time", &rtt))
+                                t->stats->rttMs = std::max(t->stats->rttMs, rtt * 1000.0);
+                            if (gst_structure_get_double(s, "fraction-lost", &fraction))
+                                t->fractionLost = std::max(t->fractionLost, fraction);
+                        }
+                        return TRUE;
+                    },
+                    &totals);
+                for (quint64 b : std::as_const(totals.sent))
+                    stats.bytesSent += b;
+                for (quint64 b : std::as_const(totals.received))
+                    stats.bytesReceived += b;
+                if (totals.packets + totals.lost > 0)
+                    stats.downLossPct = 100.0 * totals.lost / double(totals.packets + totals.lost);
+                if (totals.fractionLost >= 0)
+                    stats.upLossPct = 100.0 * totals.fractionLost;
+            }
+            gst_promise_unref(p);
+            self->post([self, stats] { emit self->stats(stats); });
+        },
+        this, nullptr);
+    g_signal_emit_by_name(m_webrtc, "get-stats", nullptr, promise);
+}
+
+} // namespace av

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// One WebRTC connection with the room media server: a GStreamer pipeline around a webrtcbin. The owner builds the
+// media branches into pipeline(); the peer does the offer/answer and candidates, posts frames, audio levels and
+// statistics to the main thread, and reports ICE failure. All signals arrive on the main thread.
+
+#include "platform/av/GstCommon.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace av {
+
+struct PeerStats {
+    quint64 bytesSent = 0;
+    quint64 bytesReceived = 0;
+    double rttMs = -1;       // -1: not known
+    double upLossPct = 0;
+    double downLossPct = 0;
+};
+
+class WebRtcPeer : public QObject {
+    Q_OBJECT
+public:
+    enum class Role { Publisher, Subscriber };
+
+    // loopbackOnly: gather candidates on 127.0.0.1 only and drop remote candidates elsewhere.
+    WebRtcPeer(Role role, bool loopbackOnly, QObject *parent = nullptr);
+    ~WebRtcPeer() override;
+
+    [[nodiscard]] GstElement *pipeline() const { return m_pipeline; }
+    [[nodiscard]] GstElement *webrtc() const { return m_webrtc; }
+    [[nodiscard]] Role role() const { return m_role; }
+
+    // Sets the pipeline playing. A publisher's offer follows as localDescription().
+    bool start();
+    void setRemoteDescription(const QString &type, const QString &sdp);
+    void addRemoteCandidate(int mlineIndex, const QString &candidate);
+    void requestStats();
+
+    // Subscriber: called on a streaming thread for each incoming stream pad, with its m-line index.
+    void setIncomingPadHandler(std::function<void(GstPad *pad, int mlineIndex)> handler);
+
+    // Makes appsink deliver its frames as frame(key, image) (frames are dropped while one is still on its way to
+    // the main thread). A new appsink is made when sink is null.
+    GstElement *attachVideoSink(const QString &key, GstElement *sink = nullptr);
+    // A level element whose readings come out as level(key, dB) every intervalMs: made with the name key when
+    // level is null, else the given one, which must already be named key.
+    GstElement *makeLevel(const QString &key, int intervalMs, GstElement *level = nullptr);
+    void setLevelInterval(int intervalMs);
+
+    [[nodiscard]] bool isIceFailed() const { return m_iceFailed; }
+
+signals:
+    void localDescription(const QString &type, const QString &sdp);
+    void localCandidate(int mlineIndex, const QString &candidate);
+    void iceConnected();
+    void iceFailed();
+    void frame(const QString &key, const QImage &image);
+    void level(const QString &key, double db);
+    void stats(const PeerStats &stats);
+    void pipelineError(const QString &message);
+
+private:
+    struct SinkContext {
+        QPointer<WebRtcPeer> peer;
+        QString key;
+        std::atomic<bool> pending{false};
+    };
+    static GstFlowReturn onNewSample(GstAppSink *sink, gpointer data);
+    static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer data);
+    static void onNegotiationNeeded(GstElement *webrtc, gpointer data);
+    static void onIceCandidate(GstElement *webrtc, guint mline, gchar *candidate, gpointer data);
+    static void onIceStateChanged(GObject *webrtc, GParamSpec *spec, gpointer data);
+    static void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data);
+    static void onNewTransceiver(GstElement *webrtc, GObject *transceiver, gpointer data);
+    void onDescriptionCreated(GstPromise *promise, const char *kind);
+    void post(std::function<void()> fn);
+
+    Role m_role;
+    bool m_loopbackOnly;
+    GstElement *m_pipeline = nullptr;
+    GstElement *m_webrtc = nullptr;
+    QMutex m_elementsMutex; // guards m_sinks and m_levels, which grow on streaming threads
+    std::vector<std::unique_ptr<SinkContext>> m_sinks;
+    QList<GstElement *> m_levels;
+    QMutex m_padMutex;
+    std::function<void(GstPad *, int)> m_padHandler;
+    bool m_remoteSet = false;
+    QList<QPair<int, QString>> m_pendingCandidates;
+    bool m_iceFailed = false;
+};
+
+} // namespace av
+
+Q_DECLARE_METATYPE(av::PeerStats)

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The audio/video engine against a real room media server on loopback: members see and hear each other, a share
+// comes and goes, mute silences the remote level, a bad signature is refused, and a server that goes away is
+// reported and rejoined once it is back.
+#include "AvTestServer.h"
+#include "platform/av/GstAvEngine.h"
+#include "platform/av/VideoSurface.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+
+using namespace av;
+
+namespace {
+
+constexpr quint32 kRoom = 880501;
+constexpr int kMediaTimeoutMs = 15000;
+
+// Records what the engine reports, in order, as short texts ("video:<user>:1").
+class Recorder : public CloudAvClientDelegate {
+public:
+    void onEnterRoom(int result) override { enterResults.append(result); }
+    void onError(int code, const QString &) override { errors.append(code); }
+    void onRemoteUserEnterRoom(const QString &userId) override { events.append(QStringLiteral("enter:") + userId); }
+    void onRemoteUserLeaveRoom(const QString &userId, int) override { events.append(QStringLiteral("leave:") + userId); }
+    void onUserVideoAvailable(const QString &userId, bool on) override { record(QStringLiteral("video:"), userId, on); }
+    void onUserSubStreamAvailable(const QString &userId, bool on) override { record(QStringLiteral("sub:"), userId, on); }
+    void onUserAudioAvailable(const QString &userId, bool on) override { record(QStringLiteral("audio:"), userId, on); }
+    void onUserVoiceVolume(const QList<VolumeInfo> &list, int) override
+    {
+        for (const VolumeInfo &v : list)
+            volumes.insert(v.userId, v.volume);
+    }
+    void onStatistics(const Statistics &s) override { statistics.append(s); }
+    void onNetworkQuality(const QualityInfo &local, const QList<QualityInfo> &) override { quality = local.quality; }
+
+    [[nodiscard]] bool has(const QString &event) const { return events.contains(event); }
+    [[nodiscard]] int lastIndexOf(const QString &event) const { return events.lastIndexOf(event); }
+
+    QList<int> enterResults;
+    QList<int> errors;
+    QStringList events;
+    QHash<QString, int> volumes;
+    QList<Statistics> statistics;
+    int quality = -1;
+
+private:
+    void record(const QString &kind, const QString &userId, bool on)
+    {
+        events.append(kind + userId + (on ? QStringLiteral(":1") : QStringLiteral(":0")));
+    }
+};
+
+// One member: an engine with generated picture and a tone for sound, its recorder and the views it draws into.
+struct Member {
+    Member(const QString &id, const QUrl &server)
+        : userId(id)
+        , engine(AvEngineOptions{server, false, true, false})
+    {
+        engine.setDelegate(&recorder);
+    }
+    bool enter(TestSupport::AvTestServer &servers)
+    {
+        EnterRoomParams params;
+        params.appId = 1400000001;
+        params.userId = userId;
+        params.userSig = servers.signatureFor(userId, kRoom);
+        params.roomId = kRoom;
+        engine.enterRoom(params, AppScene::VideoCall);
+        return QTest::qWaitFor([this] { return !recorder.enterResults.isEmpty(); }, kMediaTimeoutMs)
+               && recorder.enterResults.first() >= 0;
+    }
+    void publish()
+    {
+        engine.enableAudioVolumeEvaluation(200);
+        engine.startLocalAudio();
+        engine.startLocalPreview(&preview);
+    }
+    QWidget *viewOf(const QString &other)
+    {
+        auto *view = new QWidget(&window);
+        view->resize(320, 180);
+        engine.startRemoteView(other, view);
+        return view;
+    }
+
+    QString userId;
+    Recorder recorder;
+    GstAvEngine engine;
+    QWidget window;
+    QWidget preview;
+};
+
+int framesIn(QWidget *view)
+{
+    auto *surface = view ? view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName)) : nullptr;
+    return surface ? surface->frameCount() : 0;
+}
+
+} // namespace
+
+class TestAvEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void membersSeeEachOther();
+    void shareComesAndGoes();
+    void muteSilencesTheRemoteLevel();
+    void destroyedViewIsUnbound();
+    void badSignatureIsRefused_data();
+    void badSignatureIsRefused();
+    void lostServerIsReportedAndRejoined();
+    void cleanupTestCase();
+
+private:
+    TestSupport::AvTestServer m_servers;
+    std::unique_ptr<Member> m_a;
+    std::unique_ptr<Member> m_b;
+};
+
+void TestAvEngine::initTestCase()
+{
+    QVERIFY2(m_servers.start(), qPrintable(m_servers.janus().error()));
+    m_a = std::make_unique<Member>(QStringLiteral("10001"), m_servers.roomServer());
+    m_b = std::make_unique<Member>(QStringLiteral("10002"), m_servers.roomServer());
+}
+
+void TestAvEngine::cleanupTestCase()
+{
+    m_a.reset();
+    m_b.reset();
+}
+
+void TestAvEngine::membersSeeEachOther()
+{
+    QVERIFY(m_a->enter(m_servers));
+    QVERIFY(m_b->enter(m_servers));
+    QWidget *bSeenByA = m_a->viewOf(m_b->userId);
+    QWidget *aSeenByB = m_b->viewOf(m_a->userId);
+    m_a->publish();
+    m_b->publish();
+
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 5 && framesIn(aSeenByB) > 5; }, kMediaTimeoutMs));
+    QVERIFY(framesIn(&m_a->preview) > 0);
+    auto *surface = bSeenByA->findChild<VideoSurface *>();
+    QCOMPARE(surface->frameSize(), QSize(640, 360));
+    QVERIFY(m_a->recorder.has(QStringLiteral("enter:10002")));
+    QVERIFY(m_a->recorder.has(QStringLiteral("video:10002:1")));
+    QVERIFY(m_a->recorder.has(QStringLiteral("audio:10002:1")));
+    QVERIFY(m_b->recorder.has(QStringLiteral("video:10001:1")));
+
+    // A new encoder resolution changes what the other side decodes.
+    VideoEncParam param;
+    param.videoResolution = Resolution320x240;
+    m_b->engine.setVideoEncoderParam(param);
+    QVERIFY(QTest::qWaitFor([&] { return surface->frameSize() == QSize(320, 240); }, kMediaTimeoutMs));
+
+    // Statistics count the bytes both ways.
+    QVERIFY(QTest::qWaitFor([&] {
+        return !m_a->recorder.statistics.isEmpty() && m_a->recorder.statistics.last().sentBytes > 0
+               && m_a->recorder.statistics.last().receivedBytes > 0;
+    }, kMediaTimeoutMs));
+    QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
+}
+
+void TestAvEngine::shareComesAndGoes()
+{
+    auto *view = new QWidget(&m_b->window);
+    m_b->engine.startRemoteSubStreamView(m_a->userId, view);
+    m_a->engine.startScreenCapture(nullptr);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.has(QStringLiteral("sub:10001:1")); }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > 2; }, kMediaTimeoutMs));
+
+    m_a->engine.stopScreenCapture();
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.has(QStringLiteral("sub:10001:0")); }, kMediaTimeoutMs));
+    // The camera stays.
+    QVERIFY(!m_b->recorder.has(QStringLiteral("video:10001:0")));
+}
+
+void TestAvEngine::muteSilencesTheRemoteLevel()
+{
+    const QString a = m_a->userId;
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
+    QVERIFY(m_a->recorder.volumes.value(QString()) > 40); // the local level, keyed by the empty id
+
+    m_a->engine.muteLocalAudio(true);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, kMediaTimeoutMs));
+    QTRY_VERIFY(m_a->recorder.volumes.value(QString()) == 0);
+
+    m_a->engine.muteLocalAudio(false);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
+}
+
+void TestAvEngine::destroyedViewIsUnbound()
+{
+    QWidget *view = m_b->viewOf(m_a->userId);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > 0; }, kMediaTimeoutMs));
+    delete view;
+    // Frames keep arriving for the stream and go nowhere.
+    QTest::qWait(500);
+    QWidget *again = m_b->viewOf(m_a->userId);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, kMediaTimeoutMs));
+}
+
+void TestAvEngine::badSignatureIsRefused_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("garbage") << QStringLiteral("not-a-signature");
+    QTest::newRow("signed with another secret")
+        << QStringLiteral("9999999999,janus,janus.plugin.videoroom:AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    QTest::newRow("expired") << m_servers.media().signToken(-60);
+}
+
+void TestAvEngine::badSignatureIsRefused()
+{
+    QFETCH(QString, signature);
+    Member intruder(QStringLiteral("10009"), m_servers.roomServer());
+    EnterRoomParams params;
+    params.userId = intruder.userId;
+    params.userSig = signature;
+    params.roomId = kRoom;
+    intruder.engine.enterRoom(params, AppScene::VideoCall);
+    QVERIFY(QTest::qWaitFor([&] { return !intruder.recorder.enterResults.isEmpty(); }, kMediaTimeoutMs));
+    QCOMPARE(intruder.recorder.enterResults.first(), int(ErrSignatureRefused));
+    QVERIFY(!intruder.engine.isInRoom());
+    // Nobody in the room saw the intruder.
+    QVERIFY(!m_a->recorder.has(QStringLiteral("enter:10009")));
+}
+
+void TestAvEngine::lostServerIsReportedAndRejoined()
+{
+    QWidget *bSeenByA = m_a->viewOf(m_b->userId);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 0; }, kMediaTimeoutMs));
+
+    m_servers.stopMediaServer();
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.errors.contains(ErrConnectionLost); }, kMediaTimeoutMs));
+    QVERIFY(m_a->recorder.has(QStringLiteral("video:10002:0")));
+    QVERIFY(m_a->recorder.has(QStringLiteral("leave:10002")));
+
+    QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
+    const int seen = framesIn(bSeenByA);
+    QVERIFY(QTest::qWaitFor([&] {
+        return m_a->recorder.lastIndexOf(QStringLiteral("video:10002:1"))
+               > m_a->recorder.lastIndexOf(QStringLiteral("video:10002:0"));
+    }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > seen + 5; }, kMediaTimeoutMs));
+    QCOMPARE(m_a->recorder.enterResults.size(), 1); // rejoining is not a new entry
+}
+
+QTEST_MAIN(TestAvEngine)
+#include "tst_av_engine.moc"

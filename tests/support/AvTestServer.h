@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The audio/video tests' servers: the stand-in (which issues the media signatures) and a private room media server
+// on a free loopback port that checks them. signatureFor() asks the stand-in's real endpoint, as the console does.
+
+#include "JanusRunner.h"
+#include "Standin.h"
+#include "StandinMedia.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace TestSupport {
+
+class AvTestServer {
+public:
+    bool start()
+    {
+        if (!m_standin.start())
+            return false;
+        media().setRoomServer(QUrl()); // set below once the server runs
+        if (!m_janus.start(media().tokenSecret()))
+            return false;
+        media().setRoomServer(QUrl(m_janus.url()));
+        return true;
+    }
+    // Stops the media server (by its process id) and starts it again on the same address.
+    void stopMediaServer() { m_janus.stop(); }
+    bool restartMediaServer() { return m_janus.start(media().tokenSecret(), m_janus.port()); }
+
+    standin::Standin &standin() { return m_standin; }
+    standin::StandinMedia &media() { return *standin::StandinMedia::of(m_standin); }
+    JanusRunner &janus() { return m_janus; }
+    [[nodiscard]] QUrl roomServer() const { return QUrl(m_janus.url()); }
+
+    // The user signature as the stand-in's endpoint returns it for a logged-in user ("" on failure).
+    QJsonObject signatureReply(const QString &userId, quint32 roomId)
+    {
+        const QString token = m_standin.issueTokens(userId).access;
+        QUrl url(m_standin.baseUrl() + QStringLiteral("/api/v1/tlssig"));
+        url.setQuery(QUrlQuery{{QStringLiteral("user"), userId},
+                               {QStringLiteral("room_id"), QString::number(roomId)},
+                               {QStringLiteral("webrtc"), QStringLiteral("1")},
+                               {QStringLiteral("accesstoken"), token}});
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+    QString signatureFor(const QString &userId, quint32 roomId)
+    {
+        return signatureReply(userId, roomId).value(QStringLiteral("data")).toObject()
+            .value(QStringLiteral("sig")).toString();
+    }
+
+private:
+    standin::Standin m_standin;
+    JanusRunner m_janus;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// Runs a private room media server for tests and the demo: its configuration is generated into a temporary folder
+// (only the VideoRoom plugin and the WebSocket transport, everything on 127.0.0.1, signed-token access with the given
+// secret), it listens on a free loopback port, and it is stopped by its process id. The system's own service and
+// its configuration are never used.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class JanusRunner {
+public:
+    JanusRunner() = default;
+    ~JanusRunner();
+    JanusRunner(const JanusRunner &) = delete;
+    JanusRunner &operator=(const JanusRunner &) = delete;
+
+    // Starts the server and waits until it answers (a few hundred milliseconds). port 0 picks a free one; a port
+    // given again after stop() restarts it on the same address. Returns false (with error()) when it does not come up.
+    bool start(const QByteArray &tokenSecret, quint16 port = 0);
+    // Stops it by its process id (SIGKILL: the tests do not need a clean shutdown).
+    void stop();
+
+    [[nodiscard]] bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    [[nodiscard]] quint16 port() const { return m_port; }
+    [[nodiscard]] QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_port); }
+    [[nodiscard]] qint64 pid() const { return m_process ? m_process->processId() : 0; }
+    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] QString logPath() const;
+
+    // The server program; VELMORA_JANUS overrides it.
+    [[nodiscard]] static QString program();
+
+private:
+    bool writeConfig(const QByteArray &tokenSecret);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};
