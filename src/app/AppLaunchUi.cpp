@@ -6,6 +6,7 @@
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
 #include "core/session/PZSingleton.h"
+#include "platform/av/GstLegacyAvStack.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "catalog/widgets/VLMInputView.h"
 
@@ -28,10 +29,18 @@ void showInFront(QWidget *window)
 
 } // namespace
 
-AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView, LegacyStackAccount *legacy)
+AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView)
     : m_fallbackView(std::move(fallbackView))
-    , m_legacy(legacy)
 {
+}
+
+AppLaunchUi::~AppLaunchUi() = default;
+
+av::GstLegacyAvStack &AppLaunchUi::legacyStack()
+{
+    if (!m_legacy)
+        m_legacy = std::make_unique<av::GstLegacyAvStack>();
+    return *m_legacy;
 }
 
 QWidget *AppLaunchUi::viewOf(QObject *controller) const
@@ -86,8 +95,12 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
 {
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(liveId);
-    auto *window = new VLMMainWindowController(m_legacy);
+    av::GstLegacyAvStack &legacy = legacyStack();
+    auto *window = new VLMMainWindowController(&legacy);
     session->setMainWindowC(window);
+    // The signatures are for the media server their reply names.
+    QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
+                     &legacy, [&legacy](const QUrl &server) { legacy.engine().setRoomServer(server); });
     window->setWindowTitle(title);
     window->setLiveID(liveId);
     showInFront(window);

@@ -8,15 +8,18 @@
 #include "console/launch/LiveLauncher.h"
 
 #include <functional>
+#include <memory>
 
-class LegacyStackAccount;
+namespace av {
+class GstLegacyAvStack;
+}
 class QWidget;
 
 class AppLaunchUi : public LiveLaunchUi {
 public:
     // `fallbackView`: where the overlays and the password entry go when the launch has no calling screen.
-    // `legacy`: the older audio/video stack handed to each console (not owned; may be null).
-    AppLaunchUi(std::function<QWidget *()> fallbackView, LegacyStackAccount *legacy);
+    explicit AppLaunchUi(std::function<QWidget *()> fallbackView);
+    ~AppLaunchUi() override;
 
     void bringToFront(QObject *window) override;
     void showAlert(const QString &text) override;
@@ -31,6 +34,9 @@ public:
 private:
     [[nodiscard]] QWidget *viewOf(QObject *controller) const;
 
+    // The older audio/video stack of the run, made for the first console (it is initialised once per run).
+    av::GstLegacyAvStack &legacyStack();
+
     std::function<QWidget *()> m_fallbackView;
-    LegacyStackAccount *m_legacy = nullptr;
+    std::unique_ptr<av::GstLegacyAvStack> m_legacy;
 };

@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
     VLMLiveListViewController::setMyLivesOpener([] { VLMLiveListTwoWindowController::showShared(); });
     // The launch operation: a launch without a calling screen (a web link) uses the home window.
-    AppLaunchUi launchUi([&delegate] { return delegate.livelistWindowC(); }, nullptr);
+    AppLaunchUi launchUi([&delegate] { return delegate.livelistWindowC(); });
     LiveLauncher launcher(launchUi);
     LiveLaunch::install(
         [&launcher](const VLMLiveListCellModel &entry, QWidget *controller) {

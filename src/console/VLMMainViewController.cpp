@@ -13,7 +13,7 @@
 
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
-VLMMainViewController::VLMMainViewController(LegacyStackAccount *legacy, QWidget *parent)
+VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
     : QWidget(parent)
     , m_start(new ConsoleStartSequence(*this, legacy, this))
 {

@@ -18,7 +18,9 @@
 #include <QWidget>
 
 #include "console/chat/VLMChatViewController.h"
-class LegacyStackAccount;
+namespace av {
+class LegacyAvStack;
+}
 
 class VLMMainViewControllerDelegate {
 public:
@@ -33,7 +35,7 @@ class VLMMainViewController : public QWidget,
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
-    explicit VLMMainViewController(LegacyStackAccount *legacy, QWidget *parent = nullptr);
+    explicit VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent = nullptr);
     ~VLMMainViewController() override;
 
     // Stores the id and, when it is not empty, starts the start sequence.

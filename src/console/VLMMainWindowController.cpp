@@ -8,7 +8,7 @@
 
 VLMMainWindowControllerDelegate::~VLMMainWindowControllerDelegate() = default;
 
-VLMMainWindowController::VLMMainWindowController(LegacyStackAccount *legacy, QWidget *parent)
+VLMMainWindowController::VLMMainWindowController(av::LegacyAvStack *legacy, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_console(new VLMMainViewController(legacy, this))
 {

@@ -17,7 +17,7 @@ public:
 class VLMMainWindowController : public QWidget, public VLMMainViewControllerDelegate {
     Q_OBJECT
 public:
-    explicit VLMMainWindowController(LegacyStackAccount *legacy, QWidget *parent = nullptr);
+    explicit VLMMainWindowController(av::LegacyAvStack *legacy, QWidget *parent = nullptr);
 
     // Stores the id and passes it to the console, which starts.
     void setLiveID(const QString &liveID);

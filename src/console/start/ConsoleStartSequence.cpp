@@ -3,16 +3,16 @@
 
 #include "console/data/VLMAVSigDataEngine.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
-#include "console/start/LegacyStackAccount.h"
+#include "platform/av/LegacyAvStack.h"
 
 #include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
 #include <QDebug>
 #include <QTimer>
 
 ConsoleStartHost::~ConsoleStartHost() = default;
-LegacyStackAccount::~LegacyStackAccount() = default;
 
 namespace {
 
@@ -50,7 +50,7 @@ QString dataText(const QJsonObject &data, const char *key)
 
 } // namespace
 
-ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, LegacyStackAccount *legacy, QObject *parent)
+ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent)
     : QObject(parent)
     , m_host(host)
     , m_legacy(legacy)
@@ -128,8 +128,22 @@ void ConsoleStartSequence::getavSing()
             fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("签名无效")));
             return;
         }
+        // The media server gets the signature: only over TLS, or in the clear to this machine.
+        const QString server = dataText(data, "server");
+        const QUrl serverUrl(server);
+        if (!server.isEmpty()
+            && !(serverUrl.isValid() && !serverUrl.host().isEmpty()
+                 && (serverUrl.scheme() == QLatin1String("wss")
+                     || (serverUrl.scheme() == QLatin1String("ws") && AppSettings::isLoopbackHost(serverUrl.host()))))) {
+            fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频服务器地址无效")));
+            return;
+        }
         PZSingleton *session = PZSingleton::getInstance();
         session->setAvSig(sig);
+        if (!server.isEmpty()) {
+            m_mediaServer = serverUrl;
+            emit mediaServerReceived(serverUrl);
+        }
         if (cloud) {
             session->setPrivMapEncrypt(privMap);
             // The overlay stays until the video wall has entered the audio/video room.

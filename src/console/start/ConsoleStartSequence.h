@@ -14,8 +14,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
-class LegacyStackAccount;
+namespace av {
+class LegacyAvStack;
+}
 
 class ConsoleStartHost {
 public:
@@ -54,7 +57,7 @@ public:
     Q_ENUM(Step)
 
     // `legacy` is the older stack (may be null: the legacy path then fails at its first step).
-    ConsoleStartSequence(ConsoleStartHost &host, LegacyStackAccount *legacy, QObject *parent = nullptr);
+    ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent = nullptr);
 
     // Starts with the live's detail; an empty id starts nothing.
     void start(const QString &liveID);
@@ -62,6 +65,9 @@ public:
     [[nodiscard]] Step step() const { return m_step; }
     [[nodiscard]] QString liveID() const { return m_liveID; }
     [[nodiscard]] ConsoleRoles roles() const { return m_roles; }
+    // The room media server the signature reply named (its signatures are for that server); empty when the reply
+    // named none and the engines keep their own.
+    [[nodiscard]] QUrl mediaServer() const { return m_mediaServer; }
     // The alert a failing step gave; empty while none failed.
     [[nodiscard]] QString failure() const { return m_failure; }
 
@@ -78,6 +84,8 @@ public:
 
 signals:
     void stepChanged(ConsoleStartSequence::Step step);
+    // The signature reply named the room media server: the engines enter rooms there.
+    void mediaServerReceived(const QUrl &server);
 
 private:
     void setStep(Step step);
@@ -86,9 +94,10 @@ private:
     void buildPanels();
 
     ConsoleStartHost &m_host;
-    LegacyStackAccount *m_legacy = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
     QString m_liveID;
     Step m_step = Step::Idle;
     ConsoleRoles m_roles;
     QString m_failure;
+    QUrl m_mediaServer;
 };

@@ -3,13 +3,14 @@
 // the host's device check and a console that goes away while a reply is on its way.
 #include "console/VLMMainWindowController.h"
 #include "console/start/ConsoleStartSequence.h"
-#include "console/start/LegacyStackAccount.h"
 
 #include "core/session/PZSingleton.h"
 #include "platform/MediaPermissions.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "FakeAvClients.h"
 #include "StandinLives.h"
+#include "StandinMedia.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
@@ -19,36 +20,37 @@ using Step = ConsoleStartSequence::Step;
 
 namespace {
 
-// The older stack's account, answering at once as told; records the calls (the signature only as "sig").
-class FakeLegacy : public LegacyStackAccount {
+// The older stack with its account operations answering at once as told; records them (the signature only as
+// "sig").
+class FakeLegacy : public TestSupport::FakeLegacyAvStack {
 public:
-    QStringList calls;
+    QStringList account;
     int initCode = 0;
     bool logoutFails = false;
     std::optional<std::pair<int, QString>> loginFailure;
 
     void setChannelMode(int mode, const QString &host) override
     {
-        calls << QStringLiteral("channelMode:%1:%2").arg(mode).arg(host);
+        account << QStringLiteral("channelMode:%1:%2").arg(mode).arg(host);
     }
     void initSdk(int appId, std::function<void(int)> done) override
     {
-        calls << QStringLiteral("init:%1").arg(appId);
+        account << QStringLiteral("init:%1").arg(appId);
         done(initCode);
     }
-    void setLogLevel(int level) override { calls << QStringLiteral("logLevel:%1").arg(level); }
-    void setMessagingLogLevel(int level) override { calls << QStringLiteral("messagingLogLevel:%1").arg(level); }
-    void login(const QString &userId, const QString &sig, Success ok, Failure fail) override
+    void setLogLevel(int level) override { account << QStringLiteral("logLevel:%1").arg(level); }
+    void setMessagingLogLevel(int level) override { account << QStringLiteral("messagingLogLevel:%1").arg(level); }
+    void login(const QString &userId, const QString &sig, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
-        calls << QStringLiteral("login:%1:%2").arg(userId, sig.isEmpty() ? QString() : QStringLiteral("sig"));
+        account << QStringLiteral("login:%1:%2").arg(userId, sig.isEmpty() ? QString() : QStringLiteral("sig"));
         if (loginFailure)
             fail(QStringLiteral("login"), loginFailure->first, loginFailure->second);
         else
             ok();
     }
-    void logout(Success ok, Failure fail) override
+    void logout(av::LegacySuccess ok, av::LegacyFailure fail) override
     {
-        calls << QStringLiteral("logout");
+        account << QStringLiteral("logout");
         if (logoutFails)
             fail(QStringLiteral("logout"), 6014, QStringLiteral("not logged in"));
         else
@@ -103,7 +105,6 @@ private slots:
         QVERIFY(m_standin.start());
         TestSupport::pointClientAt(m_standin);
         m_demo = m_standin.data();
-        serveMediaSignatures();
         MediaPermissions::setCurrent(&m_permissions);
     }
     void cleanupTestCase() { MediaPermissions::setCurrent(nullptr); }
@@ -177,7 +178,7 @@ private slots:
         QTRY_COMPARE(start.step(), Step::Connecting);
         QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:心血管介入新进展", "progress:加载中",
                                              "delegate", "menu", "chat", "connect"}));
-        QVERIFY(m_legacy.calls.isEmpty());
+        QVERIFY(m_legacy.account.isEmpty());
         QCOMPARE(m_permissions.asked, (QStringList{"camera", "microphone"}));
         const auto sig = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(sig.size(), 1);
@@ -199,7 +200,7 @@ private slots:
             ConsoleStartSequence start(m_host, &m_legacy);
             start.start(QStringLiteral("502"));
             QTRY_COMPARE(start.step(), Step::Connecting);
-            QCOMPARE(m_legacy.calls, (QStringList{"channelMode:1:", "init:1400000001", "logout", "login:10001:sig",
+            QCOMPARE(m_legacy.account, (QStringList{"channelMode:1:", "init:1400000001", "logout", "login:10001:sig",
                                                   "logLevel:0", "messagingLogLevel:0"}));
             QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:糖尿病管理病例讨论", "progress:加载中",
                                                  "dismiss", "delegate", "menu", "chat", "connect"}));
@@ -209,13 +210,13 @@ private slots:
             QVERIFY(PZSingleton::getInstance()->isCompere() && !PZSingleton::getInstance()->selfIsHost());
             QVERIFY(m_permissions.asked.isEmpty()); // not the host: no device check
         }
-        m_legacy.calls.clear();
+        m_legacy.account.clear();
         m_standin.http().clearRequests();
         m_legacy.logoutFails = true; // a failed log-out does not stop the log-in
         ConsoleStartSequence again(m_host, &m_legacy);
         again.start(QStringLiteral("502"));
         QTRY_COMPARE(again.step(), Step::Connecting);
-        QCOMPARE(m_legacy.calls, (QStringList{"logout", "login:10001:sig"}));
+        QCOMPARE(m_legacy.account, (QStringList{"logout", "login:10001:sig"}));
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/iliveaccount")).isEmpty());
     }
 
@@ -262,8 +263,27 @@ private slots:
         QCOMPARE(start.failure(), alert);
         QCOMPARE(m_host.events.mid(m_host.events.size() - 2), (QStringList{"dismiss", "alert:" + alert}));
         QVERIFY(!m_host.events.contains(QStringLiteral("connect")));
-        QCOMPARE(m_legacy.calls, legacyCalls);
+        QCOMPARE(m_legacy.account, legacyCalls);
         QCOMPARE(PZSingleton::getInstance()->isInitLiveSDK(), loginFails);
+    }
+
+    // The signature reply names the media server its signatures are for: taken when it is TLS or on this machine.
+    void mediaServerFromTheSignatureReply()
+    {
+        standin::StandinMedia *media = standin::StandinMedia::of(m_standin);
+        media->setRoomServer(QUrl(QStringLiteral("ws://127.0.0.1:9")));
+        auto reset = qScopeGuard([media] { media->setRoomServer(QUrl()); });
+        ConsoleStartSequence start(m_host, &m_legacy);
+        start.start(QStringLiteral("501"));
+        QTRY_COMPARE(start.step(), Step::Connecting);
+        QCOMPARE(start.mediaServer(), QUrl(QStringLiteral("ws://127.0.0.1:9")));
+
+        media->setRoomServer(QUrl(QStringLiteral("ws://media.example.org:9")));
+        ConsoleStartSequence plain(m_host, &m_legacy);
+        plain.start(QStringLiteral("501"));
+        QTRY_COMPARE(plain.step(), Step::Failed);
+        QCOMPARE(plain.failure(), QStringLiteral("获取音视频签名失败：音视频服务器地址无效"));
+        QVERIFY(plain.mediaServer().isEmpty());
     }
 
     // A detail the model cannot read leaves the session without a live.
@@ -334,22 +354,6 @@ private slots:
     }
 
 private:
-    // The media-signature endpoints in the shape the stand-in's media part gives them.
-    void serveMediaSignatures()
-    {
-        m_standin.http().route(QStringLiteral("/api/v1/tlssig"), [this](const standin::Request &r) {
-            if (m_standin.caller(r) != r.param(QStringLiteral("user")))
-                return standin::Standin::error(403, QStringLiteral("无权获取该用户签名"));
-            QJsonObject data{{QStringLiteral("sig"), QStringLiteral("sig-") + r.param(QStringLiteral("room_id"))}};
-            if (r.param(QStringLiteral("webrtc")) == QLatin1String("1"))
-                data.insert(QStringLiteral("privMapEncrypt"), QStringLiteral("priv"));
-            return standin::Standin::ok(data);
-        });
-        m_standin.http().route(QStringLiteral("/api/v1/iliveaccount"), [](const standin::Request &) {
-            return standin::Standin::ok(QJsonObject{{QStringLiteral("sdkappid"), QStringLiteral("1400000001")},
-                                                    {QStringLiteral("type"), QStringLiteral("ilive")}});
-        });
-    }
     void logInAs(const QString &userId)
     {
         PZSingleton *session = PZSingleton::getInstance();
@@ -358,7 +362,10 @@ private:
         user.user_id = userId;
         session->setUsermodel(user);
         m_host.events.clear();
-        m_legacy = FakeLegacy();
+        m_legacy.account.clear();
+        m_legacy.initCode = 0;
+        m_legacy.logoutFails = false;
+        m_legacy.loginFailure.reset();
     }
 
     standin::Standin m_standin;
