@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "AppLaunchUi.h"
+#include "app/AppLaunchUi.h"
 
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
-#include "core/session/PZSingleton.h"
-#include "platform/av/GstLegacyAvStack.h"
-#include "core/ui/HNQProgressHUD.h"
 #include "catalog/widgets/VLMInputView.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "platform/av/GstLegacyAvStack.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,10 +29,8 @@ void showInFront(QWidget *window)
 
 } // namespace
 
-AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView)
-    : m_fallbackView(std::move(fallbackView))
-{
-}
+AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView) : m_fallbackView(std::move(fallbackView))
+{ }
 
 AppLaunchUi::~AppLaunchUi() = default;
 
