@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 
+#include "app/WindowPlacement.h"
+
 #include "catalog/home/VLMLiveListTwoWindowController.h"
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
@@ -9,8 +11,6 @@
 #include "core/ui/login/VLMLoginWindowController.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -26,21 +26,10 @@ void noteFirstWindow()
 void centre(QWidget *window)
 {
     noteFirstWindow();
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    WindowPlacement::centre(window);
 }
 
-// Shows the window that is already open: to the front and key.
-void bringToFront(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
+using WindowPlacement::bringToFront;
 
 } // namespace
 
