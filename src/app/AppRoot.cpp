@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 
+#include "app/WindowPlacement.h"
+
 #include "catalog/home/VLMLiveListTwoWindowController.h"
 #include "catalog/home/VLMliveListWindownController.h"
+#include "console/VLMMainWindowController.h"
+#include "content/history/VLMLiveHistoryWindowController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -24,27 +26,18 @@ void noteFirstWindow()
 void centre(QWidget *window)
 {
     noteFirstWindow();
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    WindowPlacement::centre(window);
 }
 
-// Shows the window that is already open: to the front and key.
-void bringToFront(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
+using WindowPlacement::bringToFront;
 
 } // namespace
 
 AppRoot::AppRoot(QObject *parent)
     : QObject(parent)
     , m_delegate(*this)
+    , m_launchUi([this]() -> QWidget * { return m_homeWindow; })
+    , m_launcher(m_launchUi)
 {
     PZSingleton *session = PZSingleton::getInstance();
     session->setAppWindows(this);
@@ -109,14 +102,14 @@ QWidget *AppRoot::loginWindow() const
     return m_loginWindow;
 }
 
-void AppRoot::launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *)
+void AppRoot::launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *controller)
 {
-    qInfo() << "launch: the live console is not part of this build; live" << entry.effectiveId();
+    m_launcher.launchLiveWithLive(entry, controller);
 }
 
-void AppRoot::launchLiveWithID(const QString &liveId, const QString &, QWidget *)
+void AppRoot::launchLiveWithID(const QString &liveId, const QString &title, QWidget *controller)
 {
-    qInfo() << "launch: the live console is not part of this build; live" << liveId;
+    m_launcher.launchLiveWithID(liveId, title, controller);
 }
 
 void AppRoot::openWebLaunchLink(const QString &)
@@ -126,13 +119,18 @@ void AppRoot::openWebLaunchLink(const QString &)
 
 void AppRoot::closeLiveConsole(std::function<void()> done)
 {
-    // No console is ever open in this build.
+    if (auto *window = qobject_cast<VLMMainWindowController *>(PZSingleton::getInstance()->mainWindowC()))
+        window->closeLive();
     if (done)
         done();
 }
 
 void AppRoot::closeRecordingViewer(std::function<void()> done)
 {
+    if (auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC())) {
+        viewer->closeLiveWith(std::move(done));
+        return;
+    }
     if (done)
         done();
 }
@@ -147,7 +145,8 @@ QWidget *AppRoot::companyPage(QWidget *)
     return nullptr;
 }
 
-void AppRoot::loadCompanyUrl(QWidget *) {}
+void AppRoot::loadCompanyUrl(QWidget *)
+{ }
 
 QWidget *AppRoot::meetingDetailPage(QWidget *)
 {

@@ -2,11 +2,13 @@
 #pragma once
 
 // The composition root: the one place that knows every window of the client. It opens them (login, home, "我的直播",
-// and the launch operation's console, quiz and recording viewer once they exist), gives the session its services
+// and, through the launch operation, the console, quiz and recording viewer), gives the session its services
 // (window opener, alert sheets, media permissions) and wires what the screens ask for to the application delegate.
 
+#include "app/AppLaunchUi.h"
 #include "catalog/home/VLMHomePages.h"
 #include "catalog/home/VLMliveListWindownController.h"
+#include "console/launch/LiveLauncher.h"
 #include "core/session/AppWindows.h"
 #include "core/ui/Sheet.h"
 #include "core/ui/app/AppDelegate.h"
@@ -26,6 +28,7 @@ public:
     [[nodiscard]] AppDelegate &delegate() { return m_delegate; }
     [[nodiscard]] VLMLoginWindowController *loginWindowController() const { return m_loginWindow; }
     [[nodiscard]] VLMliveListWindownController *homeWindow() const { return m_homeWindow; }
+    [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
 
     // ---- AppWindows ----
     void showLoginWindow() override;
@@ -53,4 +56,7 @@ private:
     AppDelegate m_delegate;
     QPointer<VLMLoginWindowController> m_loginWindow;
     QPointer<VLMliveListWindownController> m_homeWindow;
+    // The launch operation; a launch without a calling screen (a web link) uses the home window.
+    AppLaunchUi m_launchUi;
+    LiveLauncher m_launcher;
 };

@@ -28,6 +28,7 @@ Standin::Standin(QObject *parent)
     registerSessionRoutes(*this);
     registerQrRoutes(*this);
     registerListRoutes(*this);
+    registerLiveRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }

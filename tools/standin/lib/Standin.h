@@ -75,6 +75,7 @@ private:
 // Routes of the API areas, each in its own file.
 void registerQrRoutes(Standin &standin);
 void registerListRoutes(Standin &standin);
+void registerLiveRoutes(Standin &standin);
 
 // A user's record as the login replies and the user details carry it: no password and no role; the company, as an
 // object, only for a user of that company.

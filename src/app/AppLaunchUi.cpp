@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "app/AppLaunchUi.h"
+
+#include "app/WindowPlacement.h"
+
+#include "console/VLMMainWindowController.h"
+#include "content/history/VLMLiveHistoryWindowController.h"
+#include "interaction/quiz/VLMLiveAnswerWindowController.h"
+
+#include "catalog/widgets/VLMInputView.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "platform/av/GstLegacyAvStack.h"
+
+namespace {
+
+void showInFront(QWidget *window)
+{
+    WindowPlacement::bringToFront(window);
+    WindowPlacement::centre(window);
+}
+
+} // namespace
+
+AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView) : m_fallbackView(std::move(fallbackView))
+{ }
+
+AppLaunchUi::~AppLaunchUi() = default;
+
+av::GstLegacyAvStack &AppLaunchUi::legacyStack()
+{
+    if (!m_legacy)
+        m_legacy = std::make_unique<av::GstLegacyAvStack>();
+    return *m_legacy;
+}
+
+QWidget *AppLaunchUi::viewOf(QObject *controller) const
+{
+    if (auto *view = qobject_cast<QWidget *>(controller))
+        return view;
+    return m_fallbackView ? m_fallbackView() : nullptr;
+}
+
+void AppLaunchUi::bringToFront(QObject *window)
+{
+    if (auto *w = qobject_cast<QWidget *>(window))
+        WindowPlacement::bringToFront(w);
+}
+
+void AppLaunchUi::showAlert(const QString &text)
+{
+    PZSingleton::showAlertWithContent(text);
+}
+
+void AppLaunchUi::showProgress(QObject *controller, const QString &text)
+{
+    if (QWidget *view = viewOf(controller))
+        HNQProgressHUD::showMessage(text, view);
+}
+
+void AppLaunchUi::dismissProgress()
+{
+    HNQProgressHUD::dismiss();
+}
+
+void AppLaunchUi::showError(QObject *controller, const QString &text)
+{
+    if (QWidget *view = viewOf(controller))
+        HNQProgressHUD::showError(text, view);
+}
+
+void AppLaunchUi::askPassword(QObject *controller, std::function<void(std::optional<QString>)> entered)
+{
+    QWidget *view = viewOf(controller);
+    if (!view) {
+        entered(std::nullopt);
+        return;
+    }
+    new VLMInputView(view, std::move(entered));
+}
+
+void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setCurrentLiveID(liveId);
+    av::GstLegacyAvStack &legacy = legacyStack();
+    auto *window = new VLMMainWindowController(&legacy);
+    session->setMainWindowC(window);
+    // The signatures are for the media server their reply names.
+    QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
+                     &legacy, [&legacy](const QUrl &server) { legacy.engine().setRoomServer(server); });
+    window->setWindowTitle(title);
+    window->setLiveID(liveId);
+    showInFront(window);
+}
+
+void AppLaunchUi::openQuiz(const QString &liveId, const QString &title)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setCurrentLiveID(liveId);
+    auto *window = new VLMLiveAnswerWindowController;
+    session->setLiveAnswerWindowVC(window);
+    window->setWindowTitle(VLMLiveAnswerWindowController::titleFor(liveId, title));
+    showInFront(window);
+    window->contentViewController()->getVideoInfo();
+}
+
+void AppLaunchUi::openRecording(const LiveDetailModel &detail)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setCurrentLiveID(detail.video._id);
+    session->setLiveInfo(detail);
+    auto *window = new VLMLiveHistoryWindowController;
+    session->setLiveHistoryWindowVC(window);
+    window->setLiveDetail(detail);
+    window->setWindowTitle(detail.video.title);
+    showInFront(window);
+    if (auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()))
+        viewer->loadVideoAndTimeline();
+}

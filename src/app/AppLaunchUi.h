@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The launch operation's windows: the overlays and the password entry over the calling screen (the home window
+// when a launch has none, as a web link), the alerts, and the openers of the live console, the live-quiz window
+// and the recording viewer, each stored in the session, shown in front and centred.
+
+#include "console/launch/LiveLauncher.h"
+
+#include <functional>
+#include <memory>
+
+namespace av {
+class GstLegacyAvStack;
+}
+class QWidget;
+
+class AppLaunchUi : public LiveLaunchUi {
+public:
+    // `fallbackView`: where the overlays and the password entry go when the launch has no calling screen.
+    explicit AppLaunchUi(std::function<QWidget *()> fallbackView);
+    ~AppLaunchUi() override;
+
+    void bringToFront(QObject *window) override;
+    void showAlert(const QString &text) override;
+    void showProgress(QObject *controller, const QString &text) override;
+    void dismissProgress() override;
+    void showError(QObject *controller, const QString &text) override;
+    void askPassword(QObject *controller, std::function<void(std::optional<QString>)> entered) override;
+    void openConsole(const QString &liveId, const QString &title) override;
+    void openQuiz(const QString &liveId, const QString &title) override;
+    void openRecording(const LiveDetailModel &detail) override;
+
+private:
+    [[nodiscard]] QWidget *viewOf(QObject *controller) const;
+
+    // The older audio/video stack of the run, made for the first console (it is initialised once per run).
+    av::GstLegacyAvStack &legacyStack();
+
+    std::function<QWidget *()> m_fallbackView;
+    std::unique_ptr<av::GstLegacyAvStack> m_legacy;
+};

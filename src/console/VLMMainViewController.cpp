@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/VLMMainViewController.h"
+
+#include "console/chat/VLMChatViewController.h"
+#include "console/menu/VLMMenuViewController.h"
+
+#include "console/RoomSession.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QPalette>
+
+VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
+
+VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
+    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this))
+{
+    setObjectName(QStringLiteral("VLMMainViewController"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    PZSingleton::getInstance()->setMainVideoViewVC(this);
+    VLMSocketManage::getInstance()->setDelegate(this);
+}
+
+VLMMainViewController::~VLMMainViewController() = default;
+
+void VLMMainViewController::setLiveID(const QString &liveID)
+{
+    m_liveID = liveID;
+    m_start->start(liveID);
+}
+
+void VLMMainViewController::showProgress(const QString &text)
+{
+    HNQProgressHUD::showMessage(text, this);
+}
+
+void VLMMainViewController::dismissProgress()
+{
+    HNQProgressHUD::dismiss();
+}
+
+void VLMMainViewController::showAlert(const QString &text)
+{
+    PZSingleton::showAlertWithContent(text);
+}
+
+void VLMMainViewController::setWindowTitle(const QString &title)
+{
+    window()->setWindowTitle(title);
+}
+
+void VLMMainViewController::initMenuViewController()
+{
+    if (m_menuVC)
+        return;
+    m_menuVC = new VLMMenuViewController(this);
+    m_menuVC->setDelegate(this);
+    m_menuVC->show();
+    layoutPanels();
+}
+
+void VLMMainViewController::initChatViewController()
+{
+    if (m_chatVC)
+        return;
+    m_chatVC = new VLMChatViewController(this);
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    m_chatVC->setTopicID(detail ? detail->topic.topic_id : QString());
+    m_chatVC->show();
+    layoutPanels();
+}
+
+void VLMMainViewController::connectRoom()
+{
+    m_roomOpened = true;
+    VLMSocketManage::getInstance()->initSocket();
+}
+
+void VLMMainViewController::becomeHubDelegate()
+{
+    VLMSocketManage::getInstance()->setDelegate(this);
+}
+
+void VLMMainViewController::closeLive()
+{
+    leaveLive();
+    window()->close();
+}
+
+void VLMMainViewController::leaveLive()
+{
+    if (std::exchange(m_left, true))
+        return;
+    HNQProgressHUD::dismiss();
+    RoomSession::end(this, m_roomOpened);
+    // Another live may already be opening: clear only what still points at this console and its window.
+    PZSingleton *session = PZSingleton::getInstance();
+    if (session->mainVideoViewVC() == this) {
+        session->setMainVideoViewVC(nullptr);
+        session->setLiveInfo(std::nullopt);
+        session->setCurrentLiveID(QString());
+    }
+    if (session->mainWindowC() == window())
+        session->setMainWindowC(nullptr);
+    if (m_delegate)
+        m_delegate->liveWindowDidclose();
+}
+
+void VLMMainViewController::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanels();
+}
+
+void VLMMainViewController::layoutPanels()
+{
+    const int h = height();
+    constexpr int kChatHeight = 250;
+    if (m_menuVC)
+        m_menuVC->setGeometry(0, 0, m_menuWidth, h);
+    if (m_chatVC)
+        m_chatVC->setGeometry(m_menuWidth, qMax(0, h - kChatHeight), m_chatWidth, qMin(h, kChatHeight));
+}

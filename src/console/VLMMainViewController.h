@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The live console: the content of the live window. Given a live id it runs the start sequence (detail, media
+// signature, the audio/video path, roles, devices, side menu and chat pane, room connection). While it exists it is
+// the session's mainVideoViewVC and the room hub's delegate. Panels are placed against its view:
+//   side menu     left 0, width menuWidth (65), full height
+//   list column   left 65, width chatWidth (250), top 0 to 250 above the bottom (online list or slide list)
+//   chat pane     left 65, width 250, the bottom 250
+//   video wall    from 315 to the right edge, 40 above the bottom (bottom bar below it)
+
+#include "console/start/ConsoleStartSequence.h"
+
+#include "console/menu/VLMMenuViewController.h"
+#include "signalling/hub/VLMSocketManageDelegate.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "console/chat/VLMChatViewController.h"
+namespace av {
+class LegacyAvStack;
+}
+
+class VLMMainViewControllerDelegate {
+public:
+    virtual ~VLMMainViewControllerDelegate();
+    virtual void liveWindowDidclose() = 0;
+};
+
+class VLMMainViewController : public QWidget,
+                              public ConsoleStartHost,
+                              public VLMSocketManageDelegate,
+                              public VLMMenuViewControllerDelegate {
+    Q_OBJECT
+public:
+    // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
+    explicit VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent = nullptr);
+    ~VLMMainViewController() override;
+
+    // Stores the id and, when it is not empty, starts the start sequence.
+    void setLiveID(const QString &liveID);
+    [[nodiscard]] QString liveID() const { return m_liveID; }
+
+    void setDelegate(VLMMainViewControllerDelegate *delegate) { m_delegate = delegate; }
+    [[nodiscard]] VLMMainViewControllerDelegate *delegate() const { return m_delegate; }
+
+    [[nodiscard]] int menuWidth() const { return m_menuWidth; }
+    [[nodiscard]] int chatWidth() const { return m_chatWidth; }
+    [[nodiscard]] VLMMenuViewController *menuVC() const { return m_menuVC; }
+    [[nodiscard]] VLMChatViewController *chatVC() const { return m_chatVC; }
+    [[nodiscard]] ConsoleStartSequence &startSequence() { return *m_start; }
+
+    // Leaves the live and closes the window.
+    void closeLive() override;
+    // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
+    void leaveLive();
+
+    // ---- ConsoleStartHost ----
+    void showProgress(const QString &text) override;
+    void dismissProgress() override;
+    void showAlert(const QString &text) override;
+    void setWindowTitle(const QString &title) override;
+    void initMenuViewController() override;
+    void initChatViewController() override;
+    void connectRoom() override;
+    void becomeHubDelegate() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutPanels();
+
+    ConsoleStartSequence *m_start = nullptr;
+    QString m_liveID;
+    VLMMainViewControllerDelegate *m_delegate = nullptr;
+    int m_menuWidth = 65;
+    int m_chatWidth = 250;
+    QPointer<VLMMenuViewController> m_menuVC;
+    QPointer<VLMChatViewController> m_chatVC;
+    bool m_roomOpened = false;
+    bool m_left = false;
+};

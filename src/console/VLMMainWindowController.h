@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The live window: holds the console, sizes itself from the screen (two thirds of it, at most all of it, at least
+// half of it) and passes the live id to the console. The launch operation opens it and stores it in the session.
+
+#include "console/VLMMainViewController.h"
+
+#include <QWidget>
+
+class VLMMainWindowControllerDelegate {
+public:
+    virtual ~VLMMainWindowControllerDelegate();
+    virtual void liveWindowDidclose() = 0;
+};
+
+class VLMMainWindowController : public QWidget, public VLMMainViewControllerDelegate {
+    Q_OBJECT
+public:
+    explicit VLMMainWindowController(av::LegacyAvStack *legacy, QWidget *parent = nullptr);
+
+    // Stores the id and passes it to the console, which starts.
+    void setLiveID(const QString &liveID);
+    [[nodiscard]] QString liveID() const { return m_liveID; }
+
+    void setDelegate(VLMMainWindowControllerDelegate *delegate) { m_delegate = delegate; }
+    [[nodiscard]] VLMMainViewController *contentViewController() const { return m_console; }
+
+    // Asks the console to leave the live.
+    void closeLive();
+    // The console's close callback: tells the window's delegate once and drops it.
+    void liveWindowDidclose() override;
+
+    // The sizes for a screen of the given size: content 2W/3 x 2H/3, maximum W x H, minimum W/2 x H/2.
+    struct Sizes {
+        QSize content;
+        QSize maximum;
+        QSize minimum;
+    };
+    [[nodiscard]] static Sizes sizesForScreen(const QSize &screen);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    VLMMainViewController *m_console = nullptr;
+    VLMMainWindowControllerDelegate *m_delegate = nullptr;
+    QString m_liveID;
+};

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/start/ConsoleStartSequence.h"
+
+#include "console/data/VLMAVSigDataEngine.h"
+#include "console/data/VLMLiveDetailDataEngine.h"
+#include "platform/av/LegacyAvStack.h"
+
+#include "core/models/JsonModel.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+
+#include <QDebug>
+#include <QTimer>
+
+ConsoleStartHost::~ConsoleStartHost() = default;
+
+namespace {
+
+const QString kLoading = QStringLiteral("加载中");
+// The older stack's channel mode and log level, passed through as the account reply asks.
+constexpr int kIliveChannelMode = 1;
+constexpr int kQuietLogLevel = 0;
+
+QString stepName(ConsoleStartSequence::Step step)
+{
+    switch (step) {
+    case ConsoleStartSequence::Step::Detail:
+        return QStringLiteral("获取直播信息");
+    case ConsoleStartSequence::Step::Signature:
+        return QStringLiteral("获取音视频签名");
+    case ConsoleStartSequence::Step::Account:
+        return QStringLiteral("初始化音视频");
+    case ConsoleStartSequence::Step::Login:
+        return QStringLiteral("登录音视频");
+    default:
+        return QStringLiteral("进入直播");
+    }
+}
+
+QJsonObject replyData(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("data")).toObject();
+}
+
+QString dataText(const QJsonObject &data, const char *key)
+{
+    QString text;
+    return JsonModel::read(data.value(QLatin1String(key)), text) ? text : QString();
+}
+
+} // namespace
+
+ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent)
+    : QObject(parent), m_host(host), m_legacy(legacy)
+{ }
+
+QString ConsoleStartSequence::stepFailure(const QString &step, int code, const QString &message)
+{
+    return QStringLiteral("%1失败（%2）：%3").arg(step, QString::number(code), message);
+}
+
+void ConsoleStartSequence::setStep(Step step)
+{
+    m_step = step;
+    emit stepChanged(step);
+}
+
+void ConsoleStartSequence::fail(const QString &text)
+{
+    m_failure = text;
+    setStep(Step::Failed);
+    m_host.dismissProgress();
+    m_host.showAlert(text);
+}
+
+void ConsoleStartSequence::start(const QString &liveID)
+{
+    m_liveID = liveID;
+    if (!liveID.isEmpty())
+        getVideoInfo();
+}
+
+void ConsoleStartSequence::getVideoInfo()
+{
+    setStep(Step::Detail);
+    m_host.showProgress(kLoading);
+    VLMLiveDetailDataEngine::liveID(
+        this, m_liveID, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (error) {
+                fail(stepFailure(stepName(Step::Detail), error->code, error->description));
+                return;
+            }
+            QString readError;
+            auto detail = JsonModel::fromJson<LiveDetailModel>(replyData(reply), &readError);
+            PZSingleton::getInstance()->setLiveInfo(detail);
+            if (!detail) {
+                fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Detail), readError));
+                return;
+            }
+            m_host.setWindowTitle(detail->video.title);
+            getavSing();
+        });
+}
+
+void ConsoleStartSequence::getavSing()
+{
+    setStep(Step::Signature);
+    m_host.showProgress(kLoading);
+    PZSingleton *session = PZSingleton::getInstance();
+    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+    const auto &detail = session->liveInfo();
+    const bool cloud = detail && detail->setupview.usesCloudPath();
+    VLMAVSigDataEngine::control(
+        this, userId, detail ? detail->video.room_id : QString(), cloud,
+        [this, cloud](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            const QString name = stepName(Step::Signature);
+            if (error) {
+                fail(stepFailure(name, error->code, error->description));
+                return;
+            }
+            const QJsonObject data = replyData(reply);
+            const QString sig = dataText(data, "sig");
+            const QString privMap = dataText(data, "privMapEncrypt");
+            // Without a signature (or, on the cloud path, the room privilege) nothing later can enter the room.
+            if (sig.isEmpty() || (cloud && privMap.isEmpty())) {
+                fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("签名无效")));
+                return;
+            }
+            // The media server gets the signature: only over TLS, or in the clear to this machine.
+            const QString server = dataText(data, "server");
+            const QUrl serverUrl(server);
+            if (!server.isEmpty()
+                && !(serverUrl.isValid() && !serverUrl.host().isEmpty()
+                     && (serverUrl.scheme() == QLatin1String("wss")
+                         || (serverUrl.scheme() == QLatin1String("ws")
+                             && AppSettings::isLoopbackHost(serverUrl.host()))))) {
+                fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频服务器地址无效")));
+                return;
+            }
+            PZSingleton *session = PZSingleton::getInstance();
+            session->setAvSig(sig);
+            if (!server.isEmpty()) {
+                m_mediaServer = serverUrl;
+                emit mediaServerReceived(serverUrl);
+            }
+            if (cloud) {
+                session->setPrivMapEncrypt(privMap);
+                // The overlay stays until the video wall has entered the audio/video room.
+                liveStart();
+            } else if (session->isInitLiveSDK()) {
+                avLogin();
+            } else {
+                initSDK();
+            }
+        });
+}
+
+void ConsoleStartSequence::initSDK()
+{
+    setStep(Step::Account);
+    const QString name = stepName(Step::Account);
+    if (!m_legacy) {
+        fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频组件不可用")));
+        return;
+    }
+    VLMIliveaccountDataEngine::iliveaccountControl(
+        this, [this, name](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (error) {
+                fail(stepFailure(name, error->code, error->description));
+                return;
+            }
+            const QJsonObject data = replyData(reply);
+            bool ok = false;
+            const int appId = dataText(data, "sdkappid").toInt(&ok);
+            if (!ok || appId <= 0) {
+                fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("应用编号无效")));
+                return;
+            }
+            if (dataText(data, "type") == QLatin1String("ilive"))
+                m_legacy->setChannelMode(kIliveChannelMode, QString());
+            QPointer<ConsoleStartSequence> self(this);
+            m_legacy->initSdk(appId, [self, name](int code) {
+                if (!self)
+                    return;
+                if (code != 0) {
+                    self->fail(stepFailure(name, code, QStringLiteral("初始化未完成")));
+                    return;
+                }
+                PZSingleton::getInstance()->setIsInitLiveSDK(true);
+                self->avLogin();
+                self->m_legacy->setLogLevel(kQuietLogLevel);
+                self->m_legacy->setMessagingLogLevel(kQuietLogLevel);
+            });
+        });
+}
+
+void ConsoleStartSequence::avLogin()
+{
+    setStep(Step::Login);
+    if (!m_legacy) {
+        fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Login), QStringLiteral("音视频组件不可用")));
+        return;
+    }
+    // Whether the log-out succeeds or not, the log-in follows.
+    QPointer<ConsoleStartSequence> self(this);
+    m_legacy->logout(
+        [self] {
+            if (self)
+                self->avLogin_2();
+        },
+        [self](const QString &, int, const QString &) {
+            if (self)
+                self->avLogin_2();
+        });
+}
+
+void ConsoleStartSequence::avLogin_2()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+    QPointer<ConsoleStartSequence> self(this);
+    m_legacy->login(
+        userId, session->avSig(),
+        [self] {
+            if (!self)
+                return;
+            self->m_host.dismissProgress();
+            self->liveStart();
+        },
+        [self](const QString &, int code, const QString &message) {
+            if (self)
+                self->fail(stepFailure(stepName(Step::Login), code, message));
+        });
+}
+
+void ConsoleStartSequence::liveStart()
+{
+    setStep(Step::Roles);
+    m_host.becomeHubDelegate();
+    PZSingleton *session = PZSingleton::getInstance();
+    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+    m_roles = session->liveInfo() ? ConsoleRoles::resolve(*session->liveInfo(), userId) : ConsoleRoles();
+    // The room hub reads these flags. The speaker flag is kept until a console closes.
+    session->setIsCompere(m_roles.compere);
+    session->setSelfIsHost(m_roles.host);
+    if (m_roles.speaker)
+        session->setIsSpeaker(true);
+    checkDevices();
+}
+
+void ConsoleStartSequence::checkDevices()
+{
+    setStep(Step::Devices);
+    QPointer<ConsoleStartSequence> self(this);
+    if (!PZSingleton::getInstance()->selfIsHost()) {
+        QTimer::singleShot(0, this, [this] { buildPanels(); });
+        return;
+    }
+    PZSingleton::getInstance()->checkPermissionWith([self](bool granted) {
+        // The answer may come from another thread: go back to the console's.
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self, granted] {
+                if (!self)
+                    return;
+                if (granted) {
+                    self->buildPanels();
+                } else {
+                    self->setStep(Step::Closed);
+                    self->m_host.closeLive();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ConsoleStartSequence::buildPanels()
+{
+    setStep(Step::Panels);
+    m_host.initMenuViewController();
+    m_host.initChatViewController();
+    setStep(Step::Connecting);
+    m_host.connectRoom();
+}

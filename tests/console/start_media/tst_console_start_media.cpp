@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The console's start on both audio/video paths against the stand-in and a real room media server: what the start
+// leaves behind (signature, privilege string, media server, the older stack logged in) is what the server accepts
+// when the live's room is entered.
+#include "console/start/ConsoleStartSequence.h"
+
+#include "core/session/PZSingleton.h"
+#include "platform/av/GstAvEngine.h"
+#include "platform/av/GstLegacyAvStack.h"
+
+#include "AvTestServer.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+
+#include <QTest>
+
+using Step = ConsoleStartSequence::Step;
+
+namespace {
+
+constexpr int kTimeoutMs = 15000;
+
+class QuietHost : public ConsoleStartHost {
+public:
+    QStringList alerts;
+    void showProgress(const QString &) override { }
+    void dismissProgress() override { }
+    void showAlert(const QString &text) override { alerts << text; }
+    void setWindowTitle(const QString &) override { }
+    void initMenuViewController() override { }
+    void initChatViewController() override { }
+    void connectRoom() override { }
+    void becomeHubDelegate() override { }
+    void closeLive() override { }
+};
+
+struct EnterResults : av::CloudAvClientDelegate {
+    QList<int> results;
+    void onEnterRoom(int result) override { results << result; }
+};
+
+} // namespace
+
+class TstConsoleStartMedia : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(m_servers.start());
+        TestSupport::pointClientAt(m_servers.standin());
+    }
+
+    // Legacy path (live 502, its host 10002): the older stack is initialised and logged in, and the host's room
+    // is then created on the media server the signature reply named.
+    void legacyPath()
+    {
+        logInAs(QStringLiteral("10002"));
+        av::GstLegacyAvStack stack(av::AvEngineOptions{QUrl(), false, false, false});
+        QuietHost host;
+        ConsoleStartSequence start(host, &stack);
+        connect(&start, &ConsoleStartSequence::mediaServerReceived, &stack,
+                [&stack](const QUrl &server) { stack.engine().setRoomServer(server); });
+        start.start(QStringLiteral("502"));
+        QTRY_COMPARE_WITH_TIMEOUT(start.step(), Step::Connecting, kTimeoutMs);
+        QVERIFY(host.alerts.isEmpty());
+        QCOMPARE(start.mediaServer(), m_servers.roomServer());
+        QVERIFY(PZSingleton::getInstance()->isInitLiveSDK());
+
+        av::LegacyLiveOptions options;
+        options.controlRole = QStringLiteral("LiveMaster");
+        int result = -1;
+        stack.createRoom(
+            880502, options, [&] { result = 0; }, [&](const QString &, int code, const QString &) { result = code; });
+        QTRY_VERIFY_WITH_TIMEOUT(result != -1, kTimeoutMs);
+        QCOMPARE(result, 0);
+        QCOMPARE(stack.currentRoomNum(), 880502);
+        int quit = -1;
+        stack.quitRoom([&] { quit = 0; }, [&](const QString &, int code, const QString &) { quit = code; });
+        QTRY_VERIFY_WITH_TIMEOUT(quit != -1, kTimeoutMs);
+    }
+
+    // Cloud path (live 501, its host 10001): the signature and the room privilege enter the live's room.
+    void cloudPath()
+    {
+        logInAs(QStringLiteral("10001"));
+        QuietHost host;
+        ConsoleStartSequence start(host, nullptr);
+        start.start(QStringLiteral("501"));
+        QTRY_COMPARE_WITH_TIMEOUT(start.step(), Step::Connecting, kTimeoutMs);
+        PZSingleton *session = PZSingleton::getInstance();
+
+        av::GstAvEngine engine(av::AvEngineOptions{start.mediaServer(), false, false, false});
+        EnterResults entered;
+        engine.setDelegate(&entered);
+        av::EnterRoomParams params;
+        params.appId = 1400000001;
+        params.userId = QStringLiteral("10001");
+        params.userSig = session->avSig();
+        params.privateMapKey = session->privMapEncrypt();
+        params.roomId = session->liveInfo()->video.room_id.toUInt();
+        engine.enterRoom(params, av::AppScene::VideoCall);
+        QTRY_VERIFY_WITH_TIMEOUT(!entered.results.isEmpty(), kTimeoutMs);
+        QVERIFY2(entered.results.first() >= 0, qPrintable(QString::number(entered.results.first())));
+        engine.exitRoom();
+    }
+
+private:
+    void logInAs(const QString &userId)
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(m_servers.standin().issueTokens(userId).access);
+        UserModel user;
+        user.user_id = userId;
+        session->setUsermodel(user);
+    }
+
+    TestSupport::AvTestServer m_servers;
+};
+
+QTEST_MAIN(TstConsoleStartMedia)
+#include "tst_console_start_media.moc"

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// What the console and the launch rely on of the audience interaction: the shared gift queue's notices, the survey
+// change for hosts and others, the quiz window's online count and title, and the gift banner's plain text.
+#include "interaction/gifts/VLMGiftViews.h"
+#include "interaction/quiz/VLMLiveAnswerWindowController.h"
+#include "interaction/surveys/VLMSurveyListController.h"
+
+#include "core/session/PZSingleton.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QJsonObject survey(const QJsonValue &id, const QString &title = QString())
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}};
+}
+
+struct Chooser : VLMSurveyListControllerDelegate {
+    QStringList chosen;
+    void selectSurvey(const QJsonObject &s) override { chosen << s.value(QStringLiteral("title")).toString(); }
+};
+
+} // namespace
+
+class TstServices : public QObject {
+    Q_OBJECT
+private slots:
+    void giftQueueNotifiesItsOwnChangesOnly()
+    {
+        VLMAnimationArrModel *queue = VLMAnimationArrModel::getInstance();
+        QCOMPARE(queue, VLMAnimationArrModel::getInstance());
+        QSignalSpy changed(queue, &VLMAnimationArrModel::giftArrChanged);
+        const auto gift = JsonModel::fromJson<VLMAnimationModel>(
+            {{QStringLiteral("userName"), QStringLiteral("张三")}, {QStringLiteral("giftType"), 2}});
+        QVERIFY(gift);
+        QCOMPARE(gift->giftType, QStringLiteral("2"));
+        queue->append(*gift);
+        queue->append(*gift);
+        queue->removeAt(0);
+        queue->removeAt(5); // out of range: nothing, no notice
+        QCOMPARE(changed.size(), 3);
+        queue->clearSilently();
+        QVERIFY(queue->giftArr().isEmpty());
+        QCOMPARE(changed.size(), 3);
+    }
+
+    void surveyChange()
+    {
+        Chooser chooser;
+        VLMSurveyListController list(&chooser);
+        list.setSurveys({survey(1, QStringLiteral("一")), survey(QStringLiteral("2"), QStringLiteral("二"))});
+        // Host or compere: the list stays, the shown marks follow the received ids (numbers and texts alike).
+        list.socketSurveyChangeWith(QJsonArray{survey(QStringLiteral("1"))}, true);
+        QCOMPARE(list.surveys().size(), 2);
+        QCOMPARE(list.surveys().at(0).value(QStringLiteral("is_show")).toString(), QStringLiteral("1"));
+        QCOMPARE(list.surveys().at(1).value(QStringLiteral("is_show")).toString(), QStringLiteral("0"));
+        // Anyone else: the received surveys are the list; entries that are not records are dropped.
+        list.socketSurveyChangeWith(QJsonArray{survey(3, QStringLiteral("三")), QStringLiteral("x")}, false);
+        QCOMPARE(list.surveys().size(), 1);
+        list.openSurvey(0);
+        list.openSurvey(4);
+        QCOMPARE(chooser.chosen, QStringList{QStringLiteral("三")});
+    }
+
+    void quizOnlineCountAndTitle()
+    {
+        VLMLiveAnswerWindowController window;
+        VLMLiveAnswerViewController *quiz = window.contentViewController();
+        QCOMPARE(PZSingleton::getInstance()->liveAnswerVC(), quiz);
+        quiz->socketJoinRoomSuccessWithData(
+            {{QStringLiteral("data"),
+              QJsonObject{{QStringLiteral("room_member_list"), QJsonArray{QJsonObject(), QJsonObject()}}}}});
+        QCOMPARE(quiz->onlineLabel()->text(), QStringLiteral("在线人数:3"));
+        quiz->userJoinRoomWithData({});
+        quiz->userOffLineWithData({});
+        quiz->userOffLineWithData({});
+        QCOMPARE(quiz->onlineCount(), 2);
+        QCOMPARE(VLMLiveAnswerWindowController::titleFor(QStringLiteral("523"), QStringLiteral("竞答")),
+                 QStringLiteral("(直播ID:523)竞答"));
+    }
+
+    void giftBannerShowsPlainText()
+    {
+        VLMSmallGiftView banner(QRect(-200, 20, 200, 50));
+        QCOMPARE(banner.geometry(), QRect(-200, 20, 200, 50));
+        VLMAnimationModel gift;
+        gift.userName = QStringLiteral("<b>李四</b>");
+        gift.giftName = QStringLiteral("鲜花");
+        banner.updataGiftWith(gift);
+        QCOMPARE(banner.textLabel()->text(), QStringLiteral("<b>李四</b>送出了鲜花"));
+        QCOMPARE(banner.textLabel()->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TstServices)
+#include "tst_services.moc"
