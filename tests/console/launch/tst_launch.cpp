@@ -313,7 +313,7 @@ private slots:
         m_ui.closeWindow();
         m_ui.events.clear();
         m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"),
-                                  {standin::Fault::ApiError, 500, QStringLiteral("服务器繁忙")});
+                                  standin::Fault::apiError(500, QStringLiteral("服务器繁忙")));
         launcher.launchLiveWithLive(entry(QStringLiteral("501"), QStringLiteral("1"), QStringLiteral("2"), {}),
                                     &controller);
         QTRY_VERIFY(!launcher.isPending());
@@ -386,7 +386,7 @@ private slots:
         m_ui.events.clear();
         m_standin.http().clearRequests();
         m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"),
-                                  {standin::Fault::ApiError, 208, QStringLiteral("请先报名"), {}, 0, 5});
+                                  standin::Fault::apiError(208, QStringLiteral("请先报名"), 5));
         launcher.launchHistoryLiveWithID(QStringLiteral("506"), QString(), nullptr);
         QTRY_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "alert:请先报名"}));

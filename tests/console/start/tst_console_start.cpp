@@ -260,7 +260,7 @@ private slots:
         QFETCH(QString, alert);
         QFETCH(QStringList, legacyCalls);
         if (!faultPath.isEmpty())
-            m_standin.http().addFault(faultPath, {standin::Fault::ApiError, 500, QStringLiteral("出错了")});
+            m_standin.http().addFault(faultPath, standin::Fault::apiError(500, QStringLiteral("出错了")));
         m_legacy.initCode = initCode;
         if (loginFails)
             m_legacy.loginFailure = std::pair(8012, QStringLiteral("refused"));

@@ -63,6 +63,16 @@ struct Fault {
     QByteArray body;          // RawBody / HttpStatus: the body sent (as JSON content)
     int delayMs = 0;          // Delay: the answer comes this much later
     int count = 1;            // how many calls it applies to
+
+    // The next `count` calls answer the API envelope with this code and message.
+    static Fault apiError(int code, const QString &message, int count = 1)
+    {
+        Fault fault;
+        fault.code = code;
+        fault.message = message;
+        fault.count = count;
+        return fault;
+    }
 };
 
 using Handler = std::function<Reply(const Request &)>;
