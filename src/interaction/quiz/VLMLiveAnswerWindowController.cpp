@@ -4,8 +4,8 @@
 #include "console/VLMMainWindowController.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
 
-#include "core/models/JsonModel.h"
 #include "console/RoomSession.h"
+#include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -16,8 +16,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent)
-    : QWidget(parent)
+VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMLiveAnswerViewController"));
     auto *layout = new QVBoxLayout(this);
@@ -30,41 +29,42 @@ VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent)
 void VLMLiveAnswerViewController::getVideoInfo()
 {
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
-    VLMLiveDetailDataEngine::liveID(this, PZSingleton::getInstance()->currentLiveID(),
-                                    [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        HNQProgressHUD::dismiss();
-        if (error) {
-            PZSingleton::showAlertWithContent(error->description);
-            return;
-        }
-        QString readError;
-        auto detail =
-            JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
-        if (!detail) {
-            PZSingleton::showAlertWithContent(readError);
-            return;
-        }
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setLiveInfo(detail);
-        const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
-        const bool host = session->checkUserIsHostWithID(userId);
-        const bool compere = session->checkUserIsCompereWithID(userId);
-        if (!host && !compere) {
-            QPointer<VLMLiveAnswerViewController> self(this);
-            PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
-                if (self)
-                    self->closeLive();
-            });
-            return;
-        }
-        VLMSocketManage *hub = VLMSocketManage::getInstance();
-        hub->setDelegate(this);
-        // The hub acts for a host or compere from the session's flags.
-        session->setSelfIsHost(host);
-        session->setIsCompere(compere);
-        m_roomOpened = true;
-        hub->initSocket();
-    });
+    VLMLiveDetailDataEngine::liveID(
+        this, PZSingleton::getInstance()->currentLiveID(),
+        [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            HNQProgressHUD::dismiss();
+            if (error) {
+                PZSingleton::showAlertWithContent(error->description);
+                return;
+            }
+            QString readError;
+            auto detail =
+                JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
+            if (!detail) {
+                PZSingleton::showAlertWithContent(readError);
+                return;
+            }
+            PZSingleton *session = PZSingleton::getInstance();
+            session->setLiveInfo(detail);
+            const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+            const bool host = session->checkUserIsHostWithID(userId);
+            const bool compere = session->checkUserIsCompereWithID(userId);
+            if (!host && !compere) {
+                QPointer<VLMLiveAnswerViewController> self(this);
+                PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
+                    if (self)
+                        self->closeLive();
+                });
+                return;
+            }
+            VLMSocketManage *hub = VLMSocketManage::getInstance();
+            hub->setDelegate(this);
+            // The hub acts for a host or compere from the session's flags.
+            session->setSelfIsHost(host);
+            session->setIsCompere(compere);
+            m_roomOpened = true;
+            hub->initSocket();
+        });
 }
 
 void VLMLiveAnswerViewController::closeLive()
@@ -122,8 +122,7 @@ void VLMLiveAnswerViewController::pullLiveSurveyStatisSuccess(const QJsonObject 
 }
 
 VLMLiveAnswerWindowController::VLMLiveAnswerWindowController(QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_quiz(new VLMLiveAnswerViewController(this))
+    : QWidget(parent, Qt::Window), m_quiz(new VLMLiveAnswerViewController(this))
 {
     setObjectName(QStringLiteral("VLMLiveAnswerWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -18,8 +18,7 @@ QString idOf(const QJsonObject &survey)
 } // namespace
 
 VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *parent)
-    : QWidget(parent)
-    , m_delegate(delegate)
+    : QWidget(parent), m_delegate(delegate)
 {
     setObjectName(QStringLiteral("VLMSurveyListController"));
 }
@@ -48,8 +47,7 @@ void VLMSurveyListController::openSurvey(qsizetype row)
         m_delegate->selectSurvey(m_surveys.at(row));
 }
 
-VLMSurveyController::VLMSurveyController(QWidget *parent)
-    : QWidget(parent)
+VLMSurveyController::VLMSurveyController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMSurveyController"));
 }

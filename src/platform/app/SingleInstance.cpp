@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QDir>
 #include <QLocalServer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The single-instance hand-over over a real local socket: where the socket lives, who may use it, how links travel
 // and when a hand-over counts. The second start runs on a thread of its own, as it blocks like the real one does.
-#include "app/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/AppDelegate.h"
+#include "core/ui/app/AppDelegate.h"
 
-#include "CredentialStore.h"
-
-#include "app/KeepDisplayAwake.h"
-#include "app/VLMAppUpdateDataEngine.h"
-#include "login/VLMDeviceInfoDataEngine.h"
-#include "login/VLMLoginWindowController.h"
-#include "login/VLMRefreshtokenDataEngine.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "core/app/VLMAppUpdateDataEngine.h"
+#include "core/login/VLMDeviceInfoDataEngine.h"
+#include "core/login/VLMRefreshtokenDataEngine.h"
+#include "core/session/AppWindows.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "core/ui/Sheet.h"
+#include "platform/CredentialStore.h"
+#include "platform/app/KeepDisplayAwake.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
-#include <QScreen>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -30,31 +27,6 @@ namespace {
 constexpr int kQuitWaitForStoreMs = 3000;
 // How long the update check and the device report wait for the stored tokens before they go out without them.
 constexpr int kReportsWaitForStoreMs = 5000;
-
-QPointer<AppDelegate> &sharedDelegate()
-{
-    static QPointer<AppDelegate> delegate;
-    return delegate;
-}
-
-void noteFirstWindow()
-{
-    static bool noted = false;
-    if (!noted)
-        qInfo("first window shown");
-    noted = true;
-}
-
-void centre(QWidget *window)
-{
-    noteFirstWindow();
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 QIcon barImage()
 {
@@ -73,21 +45,14 @@ QIcon barImage()
 
 } // namespace
 
-AppDelegate *AppDelegate::shared()
-{
-    return sharedDelegate();
-}
-
-AppDelegate::AppDelegate(QObject *parent)
+AppDelegate::AppDelegate(AppWindows &windows, QObject *parent)
     : QObject(parent)
+    , m_windows(windows)
 {
-    sharedDelegate() = this;
 }
 
 AppDelegate::~AppDelegate()
 {
-    delete m_loginWindowVC;
-    delete m_livelistWindowC;
     delete m_mainMenu;
     delete m_trayMenu;
 }
@@ -106,10 +71,7 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::handleURLEvent(const QString &link)
 {
     // The link carries a login token: it is passed on, never logged.
-    if (m_urlHandler)
-        m_urlHandler(link);
-    else
-        qInfo("url scheme: a link arrived; the web launch is not part of this build");
+    m_windows.openWebLaunchLink(link);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -236,17 +198,17 @@ void AppDelegate::checkupdateForOrvane()
 
 void AppDelegate::newAppTipsWithURL(const QUrl &url)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("提示"),
-                                QMessageBox::NoButton, QApplication::activeWindow());
-    box->setInformativeText(QStringLiteral("有新版本可以下载了，快下载试试吧"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *update = box->addButton(QStringLiteral("立即更新"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("暂不更新"), QMessageBox::RejectRole);
-    connect(box, &QMessageBox::finished, this, [this, box, update, url] {
-        if (box->clickedButton() == update)
-            openInBrowser(url);
+    AlertSheet sheet;
+    sheet.title = QStringLiteral("提示");
+    sheet.message = QStringLiteral("提示");
+    sheet.informative = QStringLiteral("有新版本可以下载了，快下载试试吧");
+    sheet.buttons = {QStringLiteral("立即更新"), QStringLiteral("暂不更新")};
+    sheet.cancelButton = 1;
+    QPointer<AppDelegate> self(this);
+    Sheet::present(sheet, QApplication::activeWindow(), [self, url](int button) {
+        if (self && button == 0)
+            self->openInBrowser(url);
     });
-    box->open();
     emit updatePromptShown(url);
 }
 
@@ -273,7 +235,7 @@ void AppDelegate::menuBarClcik()
 {
     // Every window of the application comes to the front except the login window, which stays where it is.
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window == m_loginWindowVC || qobject_cast<QMenu *>(window))
+        if (!window->isVisible() || window == m_windows.loginWindow() || qobject_cast<QMenu *>(window))
             continue;
         window->raise();
         window->activateWindow();
@@ -285,36 +247,30 @@ void AppDelegate::terminate()
     if (m_quitting)
         return;
     PZSingleton *session = PZSingleton::getInstance();
-    if (session->mainVideoViewVC() && m_consoleCloser) {
-        confirmQuit(session->mainWindowC(), QStringLiteral("您确定要退出直播?"), m_consoleCloser);
+    if (session->mainVideoViewVC()) {
+        confirmQuit(session->mainWindowC(), QStringLiteral("您确定要退出直播?"), &AppWindows::closeLiveConsole);
         return;
     }
-    if (session->liveHistoryVC() && m_recordingCloser) {
-        confirmQuit(session->liveHistoryWindowVC(), QStringLiteral("您确定要退出录播?"), m_recordingCloser);
+    if (session->liveHistoryVC()) {
+        confirmQuit(session->liveHistoryWindowVC(), QStringLiteral("您确定要退出录播?"),
+                    &AppWindows::closeRecordingViewer);
         return;
     }
     quitNow();
 }
 
-void AppDelegate::confirmQuit(QWidget *window, const QString &text, const Closer &closer)
+void AppDelegate::confirmQuit(QObject *window, const QString &text,
+                              void (AppWindows::*close)(std::function<void()>))
 {
-    auto *sheet = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("提示"),
-                                  QMessageBox::NoButton, window);
-    sheet->setInformativeText(text);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    sheet->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPointer<AppDelegate> self(this);
-    connect(sheet, &QMessageBox::finished, this, [self, sheet, confirm, closer] {
-        if (sheet->clickedButton() != confirm)
+    Sheet::confirm(qobject_cast<QWidget *>(window), QStringLiteral("提示"), text, [self, close] {
+        if (!self)
             return;
-        closer([self] {
+        (self->m_windows.*close)([self] {
             if (self)
                 self->terminate();
         });
     });
-    sheet->open();
 }
 
 void AppDelegate::quitNow()
@@ -335,52 +291,15 @@ void AppDelegate::quitNow()
 
 void AppDelegate::launchLoginWindowController()
 {
-    if (m_loginWindowVC) {
-        m_loginWindowVC->show();
-        m_loginWindowVC->raise();
-        m_loginWindowVC->activateWindow();
-        return;
-    }
-    m_loginWindowVC = new VLMLoginWindowController;
-    m_loginWindowVC->show();
-    centre(m_loginWindowVC);
+    m_windows.showLoginWindow();
 }
 
 void AppDelegate::launchLiveListWindowController()
 {
-    if (m_livelistWindowC) {
-        m_livelistWindowC->show();
-        m_livelistWindowC->raise();
-        m_livelistWindowC->activateWindow();
-        return;
-    }
-    if (!m_liveListFactory) {
-        qWarning("home window: none installed");
-        return;
-    }
-    m_livelistWindowC = m_liveListFactory();
-    m_livelistWindowC->show();
-    centre(m_livelistWindowC);
-}
-
-void AppDelegate::setLivelistWindowC(QWidget *window)
-{
-    if (m_livelistWindowC && m_livelistWindowC != window)
-        m_livelistWindowC->deleteLater();
-    m_livelistWindowC = window;
-}
-
-void AppDelegate::dropLoginWindow()
-{
-    if (m_loginWindowVC)
-        m_loginWindowVC->deleteLater();
-    m_loginWindowVC = nullptr;
+    m_windows.showHomeWindow();
 }
 
 void AppDelegate::openInBrowser(const QUrl &url)
 {
-    if (m_browserOpener)
-        m_browserOpener(url);
-    else
-        QDesktopServices::openUrl(url);
+    m_windows.openInBrowser(url);
 }

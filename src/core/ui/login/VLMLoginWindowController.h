@@ -2,7 +2,7 @@
 #pragma once
 
 // The login window. The user can close it only by quitting: its close control asks "您确定要退出Velmora吗".
-// A login closes it from the program without asking.
+// A login closes it from the program without asking. What the user asks for leaves through the signals.
 
 #include <QWidget>
 
@@ -11,10 +11,17 @@ class VLMLoginViewController;
 class VLMLoginWindowController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLoginWindowController(QWidget *parent = nullptr);
+    // The user-name and meeting-number tabs are taken over (none: an empty tab).
+    explicit VLMLoginWindowController(QWidget *userNameTab = nullptr, QWidget *meetingNumberTab = nullptr,
+                                      QWidget *parent = nullptr);
 
     [[nodiscard]] VLMLoginViewController *contentViewController() const { return m_content; }
     void closeFromProgram();
+
+signals:
+    void loginFinished();
+    void quitRequested();
+    void websiteRequested(const QUrl &url);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,12 +2,11 @@
 #pragma once
 
 // The login window's content: the logo and three tabs (QR code, user name, meeting number). The QR tab is the
-// default and keeps polling whichever tab is shown. The user-name and meeting-number tabs are installed as
-// factories; while one is not installed its tab is empty.
+// default and keeps polling whichever tab is shown. The user-name and meeting-number tabs are given by the
+// application; while one is not given its tab is empty. It says what the user asked for through its signals.
 
 #include <QWidget>
 
-#include <functional>
 
 class QPushButton;
 class VLMLoginQRCodeViewController;
@@ -15,15 +14,13 @@ class VLMLoginQRCodeViewController;
 class VLMLoginViewController : public QWidget {
     Q_OBJECT
 public:
-    using TabFactory = std::function<QWidget *(QWidget *parent)>;
-    static void setUserNameTabFactory(TabFactory factory);
-    static void setMeetingNumberTabFactory(TabFactory factory);
-
     static constexpr int kQrTag = 101;
     static constexpr int kUserNameTag = 102;
     static constexpr int kMeetingTag = 103;
 
-    explicit VLMLoginViewController(QWidget *parent = nullptr);
+    // The tabs are taken over (none: an empty tab).
+    explicit VLMLoginViewController(QWidget *userNameTab = nullptr, QWidget *meetingNumberTab = nullptr,
+                                    QWidget *parent = nullptr);
 
     void selectBtnClick(int tag);
     void logoBtnClick();
@@ -32,6 +29,14 @@ public:
     [[nodiscard]] QWidget *unVC() const { return m_unVC; }
     [[nodiscard]] QWidget *customVC() const { return m_customVC; }
     [[nodiscard]] QPushButton *tabButton(int tag) const;
+
+signals:
+    // A login ended with its post-login steps done: the home window may open.
+    void loginFinished();
+    // The user confirmed a sheet that ends the application.
+    void quitRequested();
+    // The logo was clicked: the product's web site.
+    void websiteRequested(const QUrl &url);
 
 protected:
     void showEvent(QShowEvent *event) override;

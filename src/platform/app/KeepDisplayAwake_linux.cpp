@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/KeepDisplayAwake.h"
+#include "platform/app/KeepDisplayAwake.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

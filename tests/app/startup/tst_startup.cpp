@@ -1,30 +1,34 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Start-up and QR-code login end to end against the stand-in: the first window for each stored state, the update
 // decisions, and a QR login from code to the home window showing the stand-in's lives.
-#include "CredentialStore.h"
-#include "app/AppDelegate.h"
-#include "app/KeepDisplayAwake.h"
-#include "app/VLMAppUpdateDataEngine.h"
-#include "app/VersionCompare.h"
-#include "home/VLMLiveListViewController.h"
-#include "home/VLMliveListWindownController.h"
-#include "lists/VLMLiveListNowViewController.h"
-#include "lists/VLMLiveListRules.h"
-#include "lists/VLMLiveListTabs.h"
-#include "login/VLMLoginQRCodeViewController.h"
-#include "login/VLMLoginViewController.h"
-#include "login/VLMLoginWindowController.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "app/AppRoot.h"
+#include "platform/CredentialStore.h"
+#include "platform/app/KeepDisplayAwake.h"
+#include "core/app/VLMAppUpdateDataEngine.h"
+#include "core/app/VersionCompare.h"
+#include "catalog/home/VLMLiveListViewController.h"
+#include "catalog/home/VLMliveListWindownController.h"
+#include "catalog/lists/VLMLiveListModel.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "core/ui/login/VLMLoginCompletion.h"
+#include "core/ui/login/VLMLoginQRCodeViewController.h"
+#include "core/ui/login/VLMLoginViewController.h"
+#include "core/ui/login/VLMLoginWindowController.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
+#include "LaunchRecorder.h"
 #include "Standin.h"
-#include "UserDefaults.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -37,6 +41,9 @@
 #include <csignal>
 
 namespace {
+
+constexpr int kPollMs = 200;
+constexpr int kCountdownStepMs = 250;
 
 using Decision = VLMAppUpdateDataEngine::StoreDecision;
 
@@ -53,15 +60,15 @@ class TstStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
+        TestSupport::useTestSettings();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
+        // The QR code's poll and countdown run faster; the countdown still counts whole "seconds".
+        VLMQRLoginFlow::Timing fast;
+        fast.pollMs = kPollMs;
+        fast.countdownMs = kCountdownStepMs;
+        VLMQRLoginFlow::setDefaultTiming(fast);
         QVERIFY(m_standin.start());
-        // The client talks to the stand-in the documented way: the custom environment and every fixed host.
-        AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
-        AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
-        AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
-        AppSettings::setValue(AppSettings::kWebSite, m_standin.baseUrl());
+        TestSupport::pointClientAt(m_standin);
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
         // The store and the product's version endpoint are outside the API the stand-in plays.
         auto &http = m_standin.http();
@@ -142,26 +149,26 @@ private slots:
                                     ? tokens.access
                                     : QString());
         session->setRefreshtoken(tokens.refresh);
-        QTest::qWait(300); // the credential store writes in the background
+        QTRY_VERIFY(!session->credentialStore().hasPendingJobs()); // the store writes in the background
         if (stored == QLatin1String("revoked"))
             m_standin.revokeTokens(QStringLiteral("10001"));
         if (stored == QLatin1String("launch"))
             session->setLaunchToLiveID(QStringLiteral("521"));
 
-        AppDelegate delegate;
-        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
         QTRY_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), choice);
-        QCOMPARE(bool(delegate.loginWindowVC()), choice == QLatin1String("login"));
-        QCOMPARE(bool(delegate.livelistWindowC()), choice == QLatin1String("list"));
+        QCOMPARE(bool(root.loginWindowController()), choice == QLatin1String("login"));
+        QCOMPARE(bool(root.homeWindow()), choice == QLatin1String("list"));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/refreshtoken")).size(), refreshRequests);
         if (choice == QLatin1String("list")) {
             QVERIFY(session->getAccesstoken() != tokens.access); // the refreshed pair replaced the stored one
             // The home window loads the host, a company user: the company mode with the company's name.
-            auto *home = qobject_cast<VLMliveListWindownController *>(delegate.livelistWindowC());
+            VLMliveListWindownController *home = root.homeWindow();
             QTRY_COMPARE(home->listVC()->mode(), std::optional(VLMLiveListRules::HomeMode::Company));
             QCOMPARE(home->listVC()->companyLabel()->text(), QStringLiteral("杏林医学教育"));
         }
@@ -189,8 +196,8 @@ private slots:
         QVERIFY(earlierRun.waitForPendingJobs());
         QVERIFY(session->getAccesstoken().isEmpty());
 
-        AppDelegate delegate;
-        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
@@ -215,8 +222,8 @@ private slots:
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
 
-        AppDelegate delegate;
-        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
@@ -237,29 +244,32 @@ private slots:
         session->setAccesstoken(QString());
         session->setRefreshtoken(QString());
         scan(QStringLiteral("/__admin/qr/config?expire=32")); // countdown starts at 2 s
-        AppDelegate delegate;
-        delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        QTRY_VERIFY(delegate.loginWindowVC());
-        VLMLoginQRCodeViewController *qr = delegate.loginWindowVC()->contentViewController()->qrVC();
+        QTRY_VERIFY(root.loginWindowController());
+        VLMLoginQRCodeViewController *qr = root.loginWindowController()->contentViewController()->qrVC();
         QSignalSpy shown(qr, &VLMLoginQRCodeViewController::qrCodeShown);
+        QStringList countdownWhenShown; // read as each code appears: the countdown moves on quickly
+        connect(qr, &VLMLoginQRCodeViewController::qrCodeShown, this,
+                [&] { countdownWhenShown << qr->countdownLabel()->text(); });
         QTRY_COMPARE(shown.size(), 1);
         const QString firstToken = qr->qrToken();
         const auto fetches = m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size();
         scan(QStringLiteral("/__admin/qr/config?expire=120")); // the next code lasts
         QVERIFY(!qr->qrImageView()->pixmap().isNull());
         QCOMPARE(qr->qrStatusLabel()->text(), QStringLiteral("等待扫描"));
-        QCOMPARE(qr->countdownLabel()->text(), QStringLiteral("(二维码2s后重新刷新)"));
+        QCOMPARE(countdownWhenShown.value(0), QStringLiteral("(二维码2s后重新刷新)"));
         QVERIFY(qr->isPolling() && qr->isCountingDown());
 
         // The countdown runs out and a new code replaces the old one; one fetch at a time.
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 3 * kCountdownStepMs + 2000);
         QVERIFY(qr->qrToken() != firstToken);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size(), fetches + 1);
 
         // Switching tabs keeps the poll running; a phone scans, then confirms.
-        delegate.loginWindowVC()->contentViewController()->selectBtnClick(VLMLoginViewController::kUserNameTag);
+        root.loginWindowController()->contentViewController()->selectBtnClick(VLMLoginViewController::kUserNameTag);
         QVERIFY(qr->isPolling());
         scan(QStringLiteral("/__admin/qr/scan?user_id=10005&status=scanned"));
         QTRY_COMPARE_WITH_TIMEOUT(qr->qrStatusLabel()->text(), QStringLiteral("已扫描"), 5000);
@@ -273,18 +283,18 @@ private slots:
         QCOMPARE(UserDefaults::standard().string(QStringLiteral("user_id")), QStringLiteral("10005"));
 
         // Post-login chain: steps, then the home window with the stand-in's lives; the login window closes.
-        QTRY_VERIFY(delegate.livelistWindowC());
-        QTRY_VERIFY(!delegate.loginWindowVC()->isVisible());
-        auto *home = qobject_cast<VLMliveListWindownController *>(delegate.livelistWindowC());
+        QTRY_VERIFY(root.homeWindow());
+        QTRY_VERIFY(!root.loginWindowController()->isVisible());
+        VLMliveListWindownController *home = root.homeWindow();
         // The first load shows the stand-in's lives: no refresh is needed.
         QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
-        QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->tableView()->count(), 3);
+        QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->model()->rowCount(), 3);
         QCOMPARE(home->listVC()->nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/userview")).isEmpty());
 
         // The completion ran once: no further poll and one session handed out.
         const auto checks = m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size();
-        QTest::qWait(2500);
+        QTest::qWait(2 * kPollMs + 50); // two poll intervals
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size(), checks);
         QCOMPARE(completed.size(), 1);
 
@@ -294,24 +304,60 @@ private slots:
         QCOMPARE(list->mode(), std::optional(VLMLiveListRules::HomeMode::Normal));
         QVERIFY(list->companyLabel()->text().isEmpty());
         QVERIFY(list->searchTF()->isVisible() && list->enterLiveBtn()->isVisible());
-        QStringList launched;
-        LiveLaunch::install({}, [&launched](const QString &id, const QString &, QWidget *) { launched << id; });
-        auto uninstall = qScopeGuard([] { LiveLaunch::install({}, {}); });
+        LaunchRecorder launches;
         QTest::keyClicks(list->searchTF(), QStringLiteral("521"));
         QTest::mouseClick(list->enterLiveBtn(), Qt::LeftButton);
-        QCOMPARE(launched, QStringList{QStringLiteral("521")});
+        QCOMPARE(launches.byId, QStringList{QStringLiteral("521|")});
     }
 
     void failedFirstFetchLeavesNoTimers()
     {
         m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), standin::Fault{});
+        SheetAlertPresenter sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
         VLMLoginWindowController window;
-        window.show();
         VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
-        QTest::qWait(800);
+        QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
+        window.show();
+        QTRY_COMPARE(fetched.size(), 1);
         QVERIFY(!qr->isPolling() && !qr->isCountingDown());
         QVERIFY(qr->qrImageView()->pixmap().isNull());
+        // The failure is told on a sheet over the login window.
+        auto *sheet = window.findChild<QMessageBox *>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->text(), QStringLiteral("提示"));
+        QVERIFY(!sheet->informativeText().isEmpty());
+        sheet->buttons().first()->click();
+        PZSingleton::getInstance()->setAlertPresenter(nullptr);
         window.closeFromProgram();
+    }
+
+    // When the post-login steps fail, the sheet on the login window tells the error's text and its "确定" quits.
+    void postLoginFailureSheetTellsTheError()
+    {
+        standin::Fault fault;
+        fault.code = 500;
+        fault.message = QStringLiteral("服务器维护中");
+        m_standin.http().addFault(QStringLiteral("/api/v1/server/timestamp"), fault);
+        SheetAlertPresenter sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
+        QWidget window;
+        auto *tab = new QWidget(&window);
+        window.show();
+        std::optional<bool> done;
+        VLMLoginCompletion::finishWithPostLoginSteps(tab, [&done](bool ok) { done = ok; });
+        QMessageBox *sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<QMessageBox *>()));
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("提示"));
+        QCOMPARE(sheet->text(), QStringLiteral("服务器维护中"));
+        QCOMPARE(sheet->buttons().size(), 1);
+        QCOMPARE(sheet->buttons().first()->text(), QStringLiteral("确定"));
+        QVERIFY(!done);
+        sheet->buttons().first()->click();
+        QCOMPARE(done, std::optional<bool>(false));
+        PZSingleton::getInstance()->setAlertPresenter(nullptr);
     }
 
     // Quitting right after a login must not lose the token on its way to the credential store.
@@ -320,8 +366,8 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         session->setAccesstoken(QStringLiteral("token-written-just-before-quitting"));
         QVERIFY(session->credentialStore().hasPendingJobs());
-        AppDelegate delegate;
-        QTimer::singleShot(0, &delegate, &AppDelegate::terminate);
+        AppRoot root;
+        QTimer::singleShot(0, &root.delegate(), &AppDelegate::terminate);
         QCoreApplication::exec(); // the application's own loop, ended by the quit
         QVERIFY(!session->credentialStore().hasPendingJobs());
 

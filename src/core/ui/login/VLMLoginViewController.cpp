@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "login/VLMLoginViewController.h"
+#include "core/ui/login/VLMLoginViewController.h"
 
-#include "app/AppDelegate.h"
-#include "login/VLMLoginQRCodeViewController.h"
-#include "settings/AppSettings.h"
+#include "core/ui/login/VLMLoginQRCodeViewController.h"
+#include "core/settings/AppSettings.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -11,25 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-VLMLoginViewController::TabFactory &userNameFactory()
-{
-    static VLMLoginViewController::TabFactory f;
-    return f;
-}
-VLMLoginViewController::TabFactory &meetingFactory()
-{
-    static VLMLoginViewController::TabFactory f;
-    return f;
-}
-
-} // namespace
-
-void VLMLoginViewController::setUserNameTabFactory(TabFactory factory) { userNameFactory() = std::move(factory); }
-void VLMLoginViewController::setMeetingNumberTabFactory(TabFactory factory) { meetingFactory() = std::move(factory); }
-
-VLMLoginViewController::VLMLoginViewController(QWidget *parent)
+VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *meetingNumberTab, QWidget *parent)
     : QWidget(parent)
 {
     auto *root = new QVBoxLayout(this);
@@ -43,8 +24,10 @@ VLMLoginViewController::VLMLoginViewController(QWidget *parent)
     root->addWidget(m_logoBtn);
 
     m_qrVC = new VLMLoginQRCodeViewController(this);
-    m_unVC = userNameFactory() ? userNameFactory()(this) : new QWidget(this);
-    m_customVC = meetingFactory() ? meetingFactory()(this) : new QWidget(this);
+    connect(m_qrVC, &VLMLoginQRCodeViewController::loginFinished, this, &VLMLoginViewController::loginFinished);
+    connect(m_qrVC, &VLMLoginQRCodeViewController::quitRequested, this, &VLMLoginViewController::quitRequested);
+    m_unVC = userNameTab ? userNameTab : new QWidget(this);
+    m_customVC = meetingNumberTab ? meetingNumberTab : new QWidget(this);
     for (QWidget *tab : {static_cast<QWidget *>(m_qrVC), m_unVC, m_customVC})
         root->addWidget(tab, 1);
     m_unVC->hide();
@@ -113,7 +96,7 @@ void VLMLoginViewController::selectBtnClick(int tag)
 
 void VLMLoginViewController::logoBtnClick()
 {
-    AppDelegate::shared()->openInBrowser(QUrl(AppSettings::value(AppSettings::kWebSite)));
+    emit websiteRequested(QUrl(AppSettings::value(AppSettings::kWebSite)));
 }
 
 void VLMLoginViewController::showEvent(QShowEvent *event)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "DeviceInfo.h"
+#include "platform/DeviceInfo.h"
 
 #include <QFile>
 #include <QOperatingSystemVersion>
