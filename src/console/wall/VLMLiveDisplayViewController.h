@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-class VLMCaptureSourceWindowController;
+#include "console/wall/VLMCaptureSourceWindowController.h"
 
 class VLMLiveDisplayViewControllerDelegate {
 public:

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
 
 #include <optional>
 
