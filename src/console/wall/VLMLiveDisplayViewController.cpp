@@ -43,7 +43,7 @@ VLMLiveDisplayViewController::~VLMLiveDisplayViewController()
 {
     if (m_captureSourceWindowController)
         m_captureSourceWindowController->close();
-    if (m_client)
+    if (m_client && m_isClientDelegate)
         m_client->setDelegate(nullptr);
 }
 
@@ -77,6 +77,7 @@ void VLMLiveDisplayViewController::viewDidLoad()
         return;
     m_client->setLogLevel(kCloudLogLevel);
     m_client->setDelegate(this);
+    m_isClientDelegate = true;
     joinRoom();
 }
 
@@ -511,12 +512,14 @@ void VLMLiveDisplayViewController::exitLive()
     if (m_captureSourceWindowController)
         m_captureSourceWindowController->close();
     m_entering = false;
-    if (!m_client || !cloudPath())
+    // The path this wall started on counts, even when the session has already forgotten the live.
+    if (!m_client || !m_isClientDelegate)
         return;
     m_client->stopLocalAudio();
     m_client->stopLocalPreview();
     m_client->exitRoom();
     m_client->setDelegate(nullptr);
+    m_isClientDelegate = false;
 }
 
 void VLMLiveDisplayViewController::exitLiveWith(const std::function<void(bool)> &completion)

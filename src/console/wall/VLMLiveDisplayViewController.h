@@ -134,6 +134,7 @@ private:
     QStringList m_cloudVideoArray;
     bool m_isEnterRoom = false;
     bool m_entering = false;
+    bool m_isClientDelegate = false;
     bool m_micOn = false;
     bool m_cameraOn = false;
     QPointer<VLMCaptureSourceWindowController> m_captureSourceWindowController;
