@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcWall, "velmora.wall")
+Q_LOGGING_CATEGORY(lcWall, "velmora.wall", QtInfoMsg)
 
 namespace {
 
