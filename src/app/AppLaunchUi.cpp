@@ -12,7 +12,6 @@
 #include "core/ui/HNQProgressHUD.h"
 #include "platform/av/GstLegacyAvStack.h"
 
-
 namespace {
 
 void showInFront(QWidget *window)

@@ -68,6 +68,7 @@ void AppRoot::showLoginWindow()
     connect(m_loginWindow, &VLMLoginWindowController::loginFinished, this, &AppRoot::loginFinished);
     connect(m_loginWindow, &VLMLoginWindowController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(m_loginWindow, &VLMLoginWindowController::websiteRequested, &m_delegate, &AppDelegate::openInBrowser);
+    m_delegate.addMainMenuTo(m_loginWindow);
     m_loginWindow->show();
     centre(m_loginWindow);
 }
@@ -86,6 +87,7 @@ void AppRoot::showHomeWindow()
         return;
     }
     m_homeWindow = new VLMliveListWindownController(this);
+    m_delegate.addMainMenuTo(m_homeWindow);
     m_homeWindow->show();
     centre(m_homeWindow);
 }

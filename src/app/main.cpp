@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     AppRoot root;
     AppDelegate &delegate = root.delegate();
     QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
 
     delegate.applicationWillFinishLaunching();
     for (const QString &link : links)

@@ -42,8 +42,10 @@ QString VLMQRLoginFlow::countdownText(qint64 seconds)
 
 void VLMQRLoginFlow::getQRImage()
 {
-    if (m_fetching || m_completed)
+    if (m_fetching)
         return;
+    // A new code starts a new login: the window is shown again after a log-out.
+    m_completed = false;
     m_fetching = true;
     emit fetchStarted();
     emit statusChanged(statusText(QStringLiteral("free")));

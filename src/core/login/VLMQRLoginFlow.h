@@ -3,7 +3,8 @@
 
 // The QR-code login without its view: fetches a code, counts down to its replacement, polls its state every 2 s
 // and, once a phone has confirmed it, hands the reply's session to the session handler. At most one fetch and one
-// poll are in flight at a time, and the login completes once. The view shows what the signals say.
+// poll are in flight at a time, and each login completes once; a new code starts a new login. The view shows
+// what the signals say.
 
 #include "core/api/NQAPIBaseRequestDataModel.h"
 

@@ -127,9 +127,9 @@ public:
     // presenter. It returns at once (no nested event loop, so it is safe from network and room callbacks);
     // `answered` runs once "确定" is pressed (at once when no presenter is set).
     static void showAlertWithContent(const QString &content, std::function<void()> answered = {});
-    // The same alert as a sheet on the window, returning at once; nothing is shown without a window. A widget
-    // operation: it is part of the UI library.
-    static void showAlertWithContent(const QString &content, QWidget *window);
+    // The same alert as a sheet on the window, returning at once; nothing is shown without a window (`answered`
+    // then runs at once). A widget operation: it is part of the UI library.
+    static void showAlertWithContent(const QString &content, QWidget *window, std::function<void()> answered = {});
     // The alert's description.
     [[nodiscard]] static AlertSheet alertWithContent(const QString &content);
 

@@ -113,10 +113,16 @@ void PZSingleton::setButtonColor(QAbstractButton *button, const QColor &color)
     PZTools::setButtonColor(button, color, kButtonTitleSize);
 }
 
-void PZSingleton::showAlertWithContent(const QString &content, QWidget *window)
+void PZSingleton::showAlertWithContent(const QString &content, QWidget *window, std::function<void()> answered)
 {
     AlertPresenter *presenter = getInstance()->alertPresenter();
-    if (!window || !presenter)
+    if (!window || !presenter) {
+        if (answered)
+            answered();
         return;
-    presenter->present(alertWithContent(content), window, {});
+    }
+    presenter->present(alertWithContent(content), window, [answered = std::move(answered)](int) {
+        if (answered)
+            answered();
+    });
 }

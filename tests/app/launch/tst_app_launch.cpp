@@ -55,8 +55,7 @@ private slots:
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         QTRY_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
         auto *console = qobject_cast<VLMMainWindowController *>(session->mainWindowC());
-        QTRY_COMPARE(console->contentViewController()->startSequence().step(),
-                     ConsoleStartSequence::Step::Connecting);
+        QTRY_COMPARE(console->contentViewController()->startSequence().step(), ConsoleStartSequence::Step::Connecting);
         QCOMPARE(console->windowTitle(), QStringLiteral("心血管介入新进展"));
         QVERIFY(console->isVisible());
 
@@ -93,6 +92,19 @@ private slots:
         QTRY_VERIFY(!session->liveHistoryWindowVC());
         QVERIFY(!session->liveInfo());
         session->setAlertPresenter(nullptr);
+    }
+
+    // A web link (no calling screen) to a protected live: the password entry goes on the home window; with no home
+    // window open the launch ends without signing up.
+    void passwordWithoutCallingScreen()
+    {
+        AppRoot root;
+        PZSingleton *session = PZSingleton::getInstance();
+        session->launchLiveWithID(QStringLiteral("522"), QString(), nullptr);
+        QVERIFY(root.launcher().isPending());
+        QTRY_VERIFY(!root.launcher().isPending());
+        QVERIFY(!session->mainWindowC());
+        QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/videosign")).isEmpty());
     }
 
 private:

@@ -28,12 +28,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
@@ -308,6 +311,123 @@ private slots:
         QTest::keyClicks(list->searchTF(), QStringLiteral("521"));
         QTest::mouseClick(list->enterLiveBtn(), Qt::LeftButton);
         QCOMPARE(launches.byId, QStringList{QStringLiteral("521|")});
+
+        // Shown again (as the log-out does), the same login window fetches a new code, polls it, and logs in again.
+        VLMLoginWindowController *login = root.loginWindowController();
+        root.showLoginWindow();
+        QCOMPARE(root.loginWindowController(), login);
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(qr->qrStatusLabel()->text(), QStringLiteral("等待扫描"));
+        QVERIFY(qr->isPolling() && qr->isCountingDown());
+        scan(QStringLiteral("/__admin/qr/scan?user_id=10001"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 5000);
+        QCOMPARE(session->usermodel()->user_id, QStringLiteral("10001"));
+        QTRY_VERIFY(!login->isVisible());
+        QVERIFY(home->isVisible());
+    }
+
+    // While an expired code keeps failing to refresh, each countdown step asks again, but one sheet stands at a
+    // time; once it is answered, the next failure shows the next one.
+    void failingRefreshStandsOneSheet()
+    {
+        scan(QStringLiteral("/__admin/qr/config?expire=30")); // the countdown starts at 0: every step refreshes
+        auto restore = qScopeGuard([this] { scan(QStringLiteral("/__admin/qr/config?expire=120")); });
+        SheetAlertPresenter sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
+        auto unset = qScopeGuard([] { PZSingleton::getInstance()->setAlertPresenter(nullptr); });
+        VLMLoginWindowController window;
+        VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
+        QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
+        window.show();
+        QTRY_COMPARE(fetched.size(), 1);
+        standin::Fault fault;
+        fault.message = QStringLiteral("二维码服务繁忙");
+        fault.count = 1000;
+        m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), fault);
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.size() >= 4, 4 * kCountdownStepMs + 3000);
+        QList<QMessageBox *> standing = window.findChildren<QMessageBox *>();
+        QCOMPARE(standing.size(), 1);
+        QCOMPARE(standing.first()->informativeText(), QStringLiteral("二维码服务繁忙"));
+
+        QPointer<QMessageBox> first = standing.first();
+        first->buttons().first()->click();
+        QTRY_VERIFY(!first);
+        const auto failures = fetched.size();
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.size() >= failures + 2, 4 * kCountdownStepMs + 3000);
+        QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
+        window.closeFromProgram();
+    }
+
+    // Every item of the main menu is in each window's menu bar, so a desktop without a tray can quit from a window.
+    void windowsCarryTheMainMenu()
+    {
+        AppRoot root;
+        openBothWindowsLoggedIn(root);
+        for (QWidget *window : {static_cast<QWidget *>(root.loginWindowController()),
+                                static_cast<QWidget *>(root.homeWindow())}) {
+            auto *bar = window->findChild<QMenuBar *>();
+            QVERIFY(bar);
+            QStringList items;
+            for (QAction *top : bar->actions()) {
+                items << top->text();
+                for (QAction *item : top->menu()->actions())
+                    items << item->text() + QLatin1Char('|') + item->shortcut().toString();
+            }
+            QCOMPARE(items, (QStringList{QStringLiteral("Velmora"), QStringLiteral("版本：2.3.9|"),
+                                         QStringLiteral("退出Velmora|Ctrl+Q"), QStringLiteral("帮助"),
+                                         QStringLiteral("关于|")}));
+        }
+
+        // Ctrl+Q in a window quits through the quit confirmation (with nothing open it quits at once).
+        VLMliveListWindownController *home = root.homeWindow();
+        home->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(home));
+        QTimer::singleShot(0, home, [home] { QTest::keyClick(home, Qt::Key_Q, Qt::ControlModifier); });
+        QTimer giveUp; // a quit that never comes ends the loop with a failure
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        giveUp.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // The status item and a second start bring back a closed window; with none left, the reopen opens the window
+    // the session calls for.
+    void closedWindowsComeBack()
+    {
+        AppRoot root;
+        openBothWindowsLoggedIn(root);
+        VLMliveListWindownController *home = root.homeWindow();
+        VLMLoginWindowController *login = root.loginWindowController();
+        login->closeFromProgram();
+        home->close();
+        QVERIFY(!home->isVisible());
+        // The status item: the closed home window comes back; the login window stays where it is.
+        root.delegate().menuBarClcik();
+        QVERIFY(home->isVisible());
+        QVERIFY(!login->isVisible());
+        home->close();
+        root.delegate().applicationShouldHandleReopen();
+        QVERIFY(home->isVisible());
+        QCOMPARE(root.homeWindow(), home);
+    }
+
+    void reopenWithNoWindowOpensTheSessionsWindow_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("logged in: home") << true;
+        QTest::newRow("logged out: login") << false;
+    }
+    void reopenWithNoWindowOpensTheSessionsWindow()
+    {
+        QFETCH(bool, loggedIn);
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(loggedIn ? m_standin.issueTokens(QStringLiteral("10001")).access : QString());
+        AppRoot root;
+        root.delegate().applicationShouldHandleReopen();
+        QCOMPARE(bool(root.homeWindow()), loggedIn);
+        QCOMPARE(bool(root.loginWindowController()), !loggedIn);
+        QWidget *opened = loggedIn ? static_cast<QWidget *>(root.homeWindow()) : root.loginWindowController();
+        QVERIFY(opened->isVisible());
     }
 
     void failedFirstFetchLeavesNoTimers()
@@ -380,6 +500,14 @@ private slots:
     }
 
 private:
+    // A logged-in session with the login window and the home window made and shown.
+    void openBothWindowsLoggedIn(AppRoot &root)
+    {
+        PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
+        root.showLoginWindow();
+        root.showHomeWindow();
+    }
+
     void scan(const QString &pathAndQuery)
     {
         QNetworkReply *reply = m_nam.get(QNetworkRequest(QUrl(m_standin.baseUrl() + pathAndQuery)));

@@ -8,11 +8,13 @@
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/Sheet.h"
+#include "core/ui/login/VLMLoginWindowController.h"
 #include "platform/CredentialStore.h"
 #include "platform/app/KeepDisplayAwake.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -138,19 +140,46 @@ void AppDelegate::chooseFirstWindow()
 
 void AppDelegate::customAppMenu()
 {
-    delete m_mainMenu;
-    m_mainMenu = new QMenuBar(nullptr);
+    // Every item is replaced; the menu bars already given to windows show the new items.
+    if (!m_mainMenu)
+        m_mainMenu = new QMenuBar(nullptr);
+    m_mainMenu->clear();
+    qDeleteAll(m_mainMenu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
     QMenu *app = m_mainMenu->addMenu(QStringLiteral("Velmora"));
     QAction *version = app->addAction(QStringLiteral("版本：%1").arg(localVersion()));
     version->setData(QStringLiteral("version"));
     QAction *exit = app->addAction(QStringLiteral("退出Velmora"));
     exit->setData(QStringLiteral("exit"));
-    exit->setShortcut(QKeySequence::Quit);
+    // Spelled out: some platform themes have no standard quit key.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu *help = m_mainMenu->addMenu(QStringLiteral("帮助"));
     QAction *about = help->addAction(QStringLiteral("关于"));
     about->setData(QStringLiteral("help"));
     for (QAction *action : {version, exit, about})
         connect(action, &QAction::triggered, this, [this, action] { testa(action); });
+    for (const QPointer<QMenuBar> &bar : std::as_const(m_windowMenuBars)) {
+        if (bar)
+            fillMenuBar(bar);
+    }
+}
+
+void AppDelegate::addMainMenuTo(QWidget *window)
+{
+    if (!m_mainMenu)
+        customAppMenu();
+    auto *bar = new QMenuBar(window);
+    if (window->layout())
+        window->layout()->setMenuBar(bar);
+    fillMenuBar(bar);
+    m_windowMenuBars.removeAll(nullptr);
+    m_windowMenuBars.append(bar);
+}
+
+void AppDelegate::fillMenuBar(QMenuBar *bar) const
+{
+    // The same menus in every bar: their actions, and so the quit shortcut, work from each window.
+    bar->clear();
+    bar->addActions(m_mainMenu->actions());
 }
 
 void AppDelegate::testa(QAction *sender)
@@ -233,13 +262,31 @@ void AppDelegate::addStatusBarItem()
 
 void AppDelegate::menuBarClcik()
 {
-    // Every window of the application comes to the front except the login window, which stays where it is.
+    // Every window of the application comes to the front, also one the user has closed (it is only hidden), except
+    // the login window, which stays where it is. Menus, sheets and other secondary windows are not windows of their
+    // own here, nor is a window that was never shown.
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window == m_windows.loginWindow() || qobject_cast<QMenu *>(window))
+        if (window->windowType() != Qt::Window || window->parentWidget() || qobject_cast<QMenuBar *>(window)
+            || qobject_cast<VLMLoginWindowController *>(window)
+            || !window->testAttribute(Qt::WA_WState_ExplicitShowHide))
             continue;
+        window->show();
         window->raise();
         window->activateWindow();
     }
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    menuBarClcik();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Window && !qobject_cast<QMenuBar *>(window))
+            return;
+    }
+    if (PZSingleton::getInstance()->getAccesstoken().isEmpty())
+        launchLoginWindowController();
+    else
+        launchLiveListWindowController();
 }
 
 void AppDelegate::terminate()
@@ -278,15 +325,18 @@ void AppDelegate::quitNow()
     // Only now is quitting certain; a cancelled quit must not have closed any sheet.
     m_quitting = true;
     emit exitVelmora();
+    // The loop is ended with exit(), not quit(): quit() first asks every window to close, and the login window
+    // answers that with its own quit question instead of closing.
+    const auto end = [] { QCoreApplication::exit(0); };
     // A token written just before (a login, a refresh) is still on its way to the credential store: let it land
     // first, within a bound, so the next start finds the session.
     CredentialStore &store = PZSingleton::getInstance()->credentialStore();
     if (!store.hasPendingJobs()) {
-        QCoreApplication::quit();
+        end();
         return;
     }
-    connect(&store, &CredentialStore::pendingJobsFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    QTimer::singleShot(kQuitWaitForStoreMs, qApp, &QCoreApplication::quit);
+    connect(&store, &CredentialStore::pendingJobsFinished, qApp, end, Qt::QueuedConnection);
+    QTimer::singleShot(kQuitWaitForStoreMs, qApp, end);
 }
 
 void AppDelegate::launchLoginWindowController()

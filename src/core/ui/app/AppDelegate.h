@@ -5,7 +5,9 @@
 // (login, home) and the ones it closes before quitting (live console, recording viewer) come from the
 // application's window opener.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -33,8 +35,15 @@ public:
     void checkupdateForApple();
     void checkupdateForOrvane();
     void newAppTipsWithURL(const QUrl &url);
+    // Orders every window of the application to the front, closed ones too; the login window stays where it is.
     void menuBarClcik();
-    void applicationShouldHandleReopen() { menuBarClcik(); }
+    // The application is started again (or its launcher clicked) while it runs: the windows come to the front as
+    // for the status item; when that leaves none on screen, the home window opens with a session, else the login
+    // window.
+    void applicationShouldHandleReopen();
+    // Gives the window a menu bar with the main menu's items, so that they are reachable on a desktop without a
+    // global menu bar or a tray.
+    void addMainMenuTo(QWidget *window);
     // Asks to quit: with a live or a recording open it confirms and closes it first.
     void terminate();
 
@@ -58,10 +67,12 @@ private:
     void addStatusBarItem();
     void confirmQuit(QObject *window, const QString &text, void (AppWindows::*close)(std::function<void()>));
     void quitNow();
+    void fillMenuBar(QMenuBar *bar) const;
 
     AppWindows &m_windows;
     QSystemTrayIcon *m_barItem = nullptr;
     QMenuBar *m_mainMenu = nullptr;
+    QList<QPointer<QMenuBar>> m_windowMenuBars;
     QMenu *m_trayMenu = nullptr;
     KeepDisplayAwake *m_displayAwake = nullptr;
     bool m_quitting = false;

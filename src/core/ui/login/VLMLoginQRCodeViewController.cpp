@@ -40,8 +40,15 @@ VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent)
     connect(m_flow, &VLMQRLoginFlow::fetchStarted, this, [this] { ToastHUD::showMessage(QStringLiteral("加载中"), this); });
     connect(m_flow, &VLMQRLoginFlow::fetchFinished, this, [this](const std::optional<NQAPIError> &error) {
         ToastHUD::hideHUDForView(this);
-        if (error)
-            PZSingleton::showAlertWithContent(error->description, window());
+        // While the code keeps failing to refresh (each countdown step asks again), one sheet stands at a time.
+        if (!error || m_errorSheetShown)
+            return;
+        m_errorSheetShown = true;
+        QPointer<VLMLoginQRCodeViewController> self(this);
+        PZSingleton::showAlertWithContent(error->description, window(), [self] {
+            if (self)
+                self->m_errorSheetShown = false;
+        });
     });
     connect(m_flow, &VLMQRLoginFlow::qrCodeShown, this, &VLMLoginQRCodeViewController::showCode);
     connect(m_flow, &VLMQRLoginFlow::countdownChanged, this,

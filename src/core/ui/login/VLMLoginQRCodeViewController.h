@@ -48,4 +48,5 @@ private:
     QLabel *m_qrImageView = nullptr;
     QLabel *m_qrStatusLabel = nullptr;
     QLabel *m_countdownLabel = nullptr;
+    bool m_errorSheetShown = false;
 };
