@@ -79,6 +79,7 @@ public:
     void clickUpdataLayoutBtnWithStatus(int status);
     // The wall: the host turned the local microphone off.
     void closeMicrophone() override;
+    [[nodiscard]] bool hasLeft() const { return m_left; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The video wall's tiles and its cloud path over a fake cloud client; the picker; the console's join and close.
-#include "console/VLMMainViewController.h"
+#include "console/VLMMainWindowController.h"
 #include "console/wall/VLMCaptureSourceWindowController.h"
 #include "console/wall/VLMLiveDisplayViewController.h"
 #include "console/wall/VLMVideoView.h"
@@ -49,11 +49,12 @@ av::ScreenCaptureSource source(int type, const QString &name)
 
 struct AlertRecorder : AlertPresenter {
     QStringList *alerts = nullptr;
+    int answer = 0;
     void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
     {
         alerts->append(sheet.informative);
         if (answered)
-            answered(0);
+            answered(answer);
     }
     void showErrorToast(const QString &text) override { alerts->append(text); }
 };
@@ -515,6 +516,22 @@ private slots:
         });
         QCOMPARE(done, 1);
         QVERIFY(client.calls.contains("exitRoom"));
+    }
+
+    // The close button asks first: "取消" keeps the live, "确定" closes it.
+    void closeButtonAsks()
+    {
+        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        window->show();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(m_alerts, QStringList{QStringLiteral("您确定要退出直播?")});
+        QVERIFY(!window->contentViewController()->hasLeft());
+        m_presenter.answer = 1;
+        window->close();
+        m_presenter.answer = 0;
+        QTRY_VERIFY(!window);
     }
 
 private:
