@@ -144,15 +144,22 @@ QStringList VLMLiveDisplayViewController::videoKeys() const
     return keys;
 }
 
+VLMVideoView *VLMLiveDisplayViewController::makeTile(bool isSubStream, const QString &userId)
+{
+    // Owned by the wall from the start; a share tile shows with the next pass.
+    auto *tile = new VLMVideoView(isSubStream, m_client, this);
+    tile->setFillMode(1);
+    tile->setUserID(userId);
+    tile->setDelegate(this);
+    tile->applyCloudTileLook();
+    return tile;
+}
+
 VLMVideoView *VLMLiveDisplayViewController::addVideoViewWithUserID(const QString &userId)
 {
     VLMVideoView *tile = videoView(userId);
     if (!tile) {
-        tile = new VLMVideoView(false, m_client, this);
-        tile->setFillMode(1);
-        tile->setUserID(userId);
-        tile->setDelegate(this);
-        tile->applyCloudTileLook();
+        tile = makeTile(false, userId);
         const bool hasMain = std::any_of(m_allVideoViews.cbegin(), m_allVideoViews.cend(),
                                          [](const auto &entry) { return entry.second->isMainView(); });
         tile->setIsMainView(!hasMain);
@@ -168,11 +175,7 @@ VLMVideoView *VLMLiveDisplayViewController::addSubStreamViewWithjUserID(const QS
     const QString key = userId + kSubStream;
     VLMVideoView *tile = videoView(key);
     if (!tile) {
-        tile = new VLMVideoView(true, m_client, nullptr);
-        tile->setFillMode(1);
-        tile->setUserID(userId);
-        tile->setDelegate(this);
-        tile->applyCloudTileLook();
+        tile = makeTile(true, userId);
         m_allVideoViews.emplace_back(key, tile);
     }
     updateLayoutVideoFrame();

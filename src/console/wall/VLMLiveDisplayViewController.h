@@ -122,6 +122,7 @@ private:
     [[nodiscard]] static bool cloudPath();
     void failEntering(int code, const QString &message);
     void showRemoteCamera(const QString &userId);
+    [[nodiscard]] VLMVideoView *makeTile(bool isSubStream, const QString &userId);
     // Takes the tile under the key out of the wall; the first remaining tile becomes main when it was main.
     void takeTile(const QString &key);
     void sendLiveStatus();

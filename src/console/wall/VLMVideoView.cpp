@@ -138,9 +138,7 @@ void VLMVideoView::updataVoiceStatusWith(int level)
         m_voiceTimer->stop();
     if (m_voiceView)
         m_voiceView->show();
-    m_borderWidth = 3;
-    m_borderColor = kSpeakingColor;
-    update();
+    setBorder(3, kSpeakingColor);
 }
 
 void VLMVideoView::voiceStop()
@@ -149,8 +147,13 @@ void VLMVideoView::voiceStop()
         m_voiceView->hide();
     if (m_voiceTimer)
         m_voiceTimer->stop();
-    m_borderWidth = 0;
-    m_borderColor = kSpeakingColor;
+    setBorder(0, kSpeakingColor);
+}
+
+void VLMVideoView::setBorder(int width, const QColor &color)
+{
+    m_borderWidth = width;
+    m_borderColor = color;
     update();
 }
 
@@ -229,9 +232,7 @@ void VLMVideoView::applyCloudTileLook()
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    m_borderWidth = 1;
-    m_borderColor = Qt::white;
-    update();
+    setBorder(1, Qt::white);
 }
 
 void VLMVideoView::setFullScreen()

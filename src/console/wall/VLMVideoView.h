@@ -112,6 +112,7 @@ protected:
 private:
     void menuNeedsUpdate();
     void placeOverlays();
+    void setBorder(int width, const QColor &color);
     [[nodiscard]] static bool cloudPath();
     [[nodiscard]] static QString ownUserId();
 
