@@ -86,6 +86,8 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
     av::GstLegacyAvStack &legacy = legacyStack();
     auto *window = new VLMMainWindowController(&legacy);
     session->setMainWindowC(window);
+    // Both paths run on the one engine: the cloud client is the older stack's engine.
+    window->contentViewController()->setCloudClient(&legacy.engine());
     // The signatures are for the media server their reply names.
     QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
                      &legacy, [&legacy](const QUrl &server) { legacy.engine().setRoomServer(server); });

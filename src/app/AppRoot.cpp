@@ -119,8 +119,13 @@ void AppRoot::openWebLaunchLink(const QString &)
 
 void AppRoot::closeLiveConsole(std::function<void()> done)
 {
-    if (auto *window = qobject_cast<VLMMainWindowController *>(PZSingleton::getInstance()->mainWindowC()))
-        window->closeLive();
+    if (auto *window = qobject_cast<VLMMainWindowController *>(PZSingleton::getInstance()->mainWindowC())) {
+        window->contentViewController()->closeLiveWith([done = std::move(done)](bool) {
+            if (done)
+                done();
+        });
+        return;
+    }
     if (done)
         done();
 }

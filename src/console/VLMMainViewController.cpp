@@ -9,6 +9,7 @@
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include <QLabel>
 #include <QPalette>
 
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
@@ -85,10 +86,83 @@ void VLMMainViewController::becomeHubDelegate()
     VLMSocketManage::getInstance()->setDelegate(this);
 }
 
+void VLMMainViewController::socketConnectSuccess()
+{
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    if (detail)
+        VLMSocketManage::getInstance()->joinRoomWithID(detail->video.room_id);
+}
+
+void VLMMainViewController::socketJoinRoomSuccess()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    if (!m_displayVC) {
+        m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
+        m_displayVC->setLayout(VLMSocketManage::getInstance()->currentLayout());
+        m_displayVC->setDelegate(this);
+        layoutPanels();
+        m_displayVC->show();
+        m_displayVC->viewDidLoad();
+    }
+    // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
+    const auto &detail = session->liveInfo();
+    if (detail && detail->video.is_use_watermark == QLatin1String("1")) {
+        if (!m_waterImageView) {
+            m_waterImageView = new QLabel(this);
+            m_waterImageView->setObjectName(QStringLiteral("waterImageView"));
+            m_waterImageView->setScaledContents(true);
+        }
+        m_waterImageView->setProperty("imageUrl", session->getCDNURLWithURL(detail->video.watermark_url));
+        m_waterImageView->raise();
+        m_waterImageView->show();
+        layoutPanels();
+    }
+}
+
+void VLMMainViewController::layoutDidChange(bool slides)
+{
+    if (!m_displayVC)
+        return;
+    m_displayVC->setLayout(slides ? 1 : 0);
+    m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::VLMSocketExitLive()
+{
+    closeLive();
+}
+
+void VLMMainViewController::clickUpdataLayoutBtnWithStatus(int status)
+{
+    if (!m_displayVC)
+        return;
+    m_displayVC->setLayoutStatus(status);
+    m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::closeMicrophone()
+{
+    PZSingleton::showAlertWithContent(QStringLiteral("主持人已禁用您的麦克风"));
+}
+
 void VLMMainViewController::closeLive()
 {
+    if (m_displayVC)
+        m_displayVC->exitLive();
     leaveLive();
     window()->close();
+}
+
+void VLMMainViewController::closeLiveWith(std::function<void(bool)> completion)
+{
+    const QPointer<VLMLiveDisplayViewController> wall = m_displayVC;
+    leaveLive();
+    window()->close();
+    // Without a wall the room was never joined: nothing to wait for.
+    if (wall)
+        wall->exitLiveWith(completion);
+    else if (completion)
+        completion(true);
 }
 
 void VLMMainViewController::leaveLive()
@@ -106,6 +180,9 @@ void VLMMainViewController::leaveLive()
     }
     if (session->mainWindowC() == window())
         session->setMainWindowC(nullptr);
+    session->setIsSpeaker(false);
+    session->setSelfIsHost(false);
+    session->setIsCompere(false);
     if (m_delegate)
         m_delegate->liveWindowDidclose();
 }
@@ -124,4 +201,10 @@ void VLMMainViewController::layoutPanels()
         m_menuVC->setGeometry(0, 0, m_menuWidth, h);
     if (m_chatVC)
         m_chatVC->setGeometry(m_menuWidth, qMax(0, h - kChatHeight), m_chatWidth, qMin(h, kChatHeight));
+    constexpr int kBarHeight = 40;
+    const int wallLeft = m_menuWidth + m_chatWidth;
+    if (m_displayVC)
+        m_displayVC->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft), qMax(0, h - kBarHeight));
+    if (m_waterImageView)
+        m_waterImageView->setGeometry(width() - 30 - 200, h - 70 - 29, 200, 29);
 }

@@ -18,7 +18,14 @@
 #include <QWidget>
 
 #include "console/chat/VLMChatViewController.h"
+#include "console/wall/VLMLiveDisplayViewController.h"
+
+#include <functional>
+
+#include <QLabel>
+
 namespace av {
+class CloudAvClient;
 class LegacyAvStack;
 }
 
@@ -31,7 +38,8 @@ public:
 class VLMMainViewController : public QWidget,
                               public ConsoleStartHost,
                               public VLMSocketManageDelegate,
-                              public VLMMenuViewControllerDelegate {
+                              public VLMMenuViewControllerDelegate,
+                              public VLMLiveDisplayViewControllerDelegate {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -51,8 +59,27 @@ public:
     [[nodiscard]] VLMChatViewController *chatVC() const { return m_chatVC; }
     [[nodiscard]] ConsoleStartSequence &startSequence() { return *m_start; }
 
-    // Leaves the live and closes the window.
+    // The shared cloud audio/video client for lives on the cloud path (not owned; may be null).
+    void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
+    [[nodiscard]] VLMLiveDisplayViewController *displayVC() const { return m_displayVC; }
+    [[nodiscard]] QLabel *waterImageView() const { return m_waterImageView; }
+
+    // Leaves the live and closes the window: the video wall leaves the audio/video room first.
     void closeLive() override;
+    // The same when the application quits; completion(true) runs once the wall has left the room, at once when
+    // there is no wall.
+    void closeLiveWith(std::function<void(bool)> completion);
+
+    // ---- room hub ----
+    void socketConnectSuccess() override;
+    void socketJoinRoomSuccess() override;
+    void layoutDidChange(bool slides) override;
+    void VLMSocketExitLive() override;
+    // The bottom bar's layout button (1 speaker, 2 average).
+    void clickUpdataLayoutBtnWithStatus(int status);
+    // The wall: the host turned the local microphone off.
+    void closeMicrophone() override;
+    [[nodiscard]] bool hasLeft() const { return m_left; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
@@ -79,6 +106,9 @@ private:
     int m_chatWidth = 250;
     QPointer<VLMMenuViewController> m_menuVC;
     QPointer<VLMChatViewController> m_chatVC;
+    QPointer<VLMLiveDisplayViewController> m_displayVC;
+    QPointer<QLabel> m_waterImageView;
+    av::CloudAvClient *m_cloudClient = nullptr;
     bool m_roomOpened = false;
     bool m_left = false;
 };

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/VLMMainWindowController.h"
 
+#include "core/session/PZSingleton.h"
+
 #include <QCloseEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -51,6 +54,26 @@ void VLMMainWindowController::liveWindowDidclose()
 
 void VLMMainWindowController::closeEvent(QCloseEvent *event)
 {
-    m_console->leaveLive();
-    QWidget::closeEvent(event);
+    if (m_console->hasLeft()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The window's close button never closes at once: a sheet asks, and "确定" closes the live.
+    event->ignore();
+    AlertPresenter *presenter = PZSingleton::getInstance()->alertPresenter();
+    if (!presenter)
+        return;
+    AlertSheet sheet;
+    sheet.message = QStringLiteral("提示");
+    sheet.informative = QStringLiteral("您确定要退出直播?");
+    sheet.buttons = {QStringLiteral("取消"), QStringLiteral("确定")};
+    sheet.cancelButton = 0;
+    QPointer<VLMMainViewController> console(m_console);
+    presenter->present(sheet, this, [console](int button) {
+        if (button == 1 && console)
+            console->closeLive();
+    });
+    // Answered at once (the live was left while this close was under way): this close goes ahead.
+    if (m_console->hasLeft())
+        QWidget::closeEvent(event);
 }

@@ -21,6 +21,7 @@ QString defaultValue(const char *key)
         {QLatin1String(kCustomApiBaseUrl), QString()},
         {QLatin1String(kCdnKeySliceCuts), QStringLiteral("6,11,19")},
         {QLatin1String(kCdnKeySliceOrder), QStringLiteral("2,0,3,1")},
+        {QLatin1String(kCloudAvAppId), QStringLiteral("1400000001")},
     };
     return defaults.value(QLatin1String(key));
 }

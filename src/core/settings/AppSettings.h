@@ -32,6 +32,9 @@ inline constexpr char kCustomApiBaseUrl[] = "settings/customApiBaseUrl";
 inline constexpr char kCdnKeySliceCuts[] = "settings/cdnKeySliceCuts";
 inline constexpr char kCdnKeySliceOrder[] = "settings/cdnKeySliceOrder";
 
+// The product's application id at the cloud audio/video service (a positive 32-bit number).
+inline constexpr char kCloudAvAppId[] = "settings/cloudAvAppId";
+
 [[nodiscard]] QString value(const char *key);
 void setValue(const char *key, const QString &value);
 [[nodiscard]] QString defaultValue(const char *key);

@@ -60,7 +60,8 @@ private slots:
         QVERIFY(console->isVisible());
 
         session->launchLiveWithID(QStringLiteral("523"), QString(), nullptr);
-        QCOMPARE(alerts.texts.value(0), QStringLiteral("当前正在直播中,请先关闭当前直播"));
+        // (Without a media server in this test the wall's room entry fails and alerts too.)
+        QVERIFY(alerts.texts.contains(QStringLiteral("当前正在直播中,请先关闭当前直播")));
 
         QPointer<VLMMainWindowController> gone(console);
         root.closeLiveConsole({});

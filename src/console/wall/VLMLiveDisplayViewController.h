@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The video wall: one tile per picture of the people on stage, the main tile, and the Equal, speaker and average
+// layouts (VideoWallLayout). On the cloud path it is the cloud client's delegate: it enters the audio/video room,
+// shows remote cameras and screen shares, takes the local user on and off stage, switches the microphone, the camera
+// and screen sharing, and passes volumes, network quality and statistics to the tiles and the console.
+//
+// Tiles are kept in insertion order under the user id (camera) or the user id followed by "SubStream" (share).
+// Everything runs on the main thread; the client's callbacks arrive there.
+
+#include "console/wall/VLMVideoView.h"
+
+#include "platform/av/CloudAvClient.h"
+#include "signalling/receivers/VLMRoomReceivers.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "console/wall/VLMCaptureSourceWindowController.h"
+
+class VLMLiveDisplayViewControllerDelegate {
+public:
+    virtual ~VLMLiveDisplayViewControllerDelegate();
+    // The host's mute command turned the local microphone off (older path).
+    virtual void closeMicrophone() = 0;
+};
+
+class VLMLiveDisplayViewController : public QWidget,
+                                     public av::CloudAvClientDelegate,
+                                     public VLMLiveDisplayReceiver,
+                                     public VLMVideoViewDelegate {
+    Q_OBJECT
+public:
+    // `client` is the shared cloud client (not owned; may be null when the live is on the older path).
+    explicit VLMLiveDisplayViewController(av::CloudAvClient *client, QWidget *parent = nullptr);
+    ~VLMLiveDisplayViewController() override;
+
+    void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) { m_delegate = delegate; }
+
+    // The start of the path, once the console has placed the wall: on the cloud path the room is entered.
+    void viewDidLoad();
+
+    // ---- layout ----
+    void setLayout(qint64 layout);
+    [[nodiscard]] qint64 layout() const { return m_layout; }
+    // The user's layout choice: 1 speaker, 2 average.
+    void setLayoutStatus(int status) { m_layoutStatus = status; }
+    void updateLayout() override;
+    void updateLayoutVideoFrame();
+
+    // ---- tiles ----
+    VLMVideoView *addVideoViewWithUserID(const QString &userId);
+    VLMVideoView *addSubStreamViewWithjUserID(const QString &userId);
+    void removeVideoShareViewFromUserID(const QString &userId);
+    void removeVideoViewFromUserID(const QString &userId) override;
+    [[nodiscard]] int getVideoCount() const { return int(m_allVideoViews.size()); }
+    [[nodiscard]] VLMVideoView *videoView(const QString &key) const;
+    [[nodiscard]] QStringList videoKeys() const;
+    void updataUserDeviceInfoWith(const QJsonObject &deviceInfo, const QString &userId) override;
+    void cellDoubleClickWithVideoView(VLMVideoView *view) override;
+
+    // ---- cloud path ----
+    void joinRoom();
+    void addMicVideo(const QString &uasid);
+    void upCameraVideo();
+    void configVideo();
+    void dowmCameraVideo();
+    void disabledMic();
+    void enabledMic();
+    void disabledCamera();
+    void enabeldCamera();
+    void openOrCloseScreenShare(bool open);
+    void exitLive();
+    void exitLiveWith(const std::function<void(bool)> &completion);
+
+    [[nodiscard]] bool isEnterRoom() const { return m_isEnterRoom; }
+    [[nodiscard]] QStringList cloudVideoArray() const { return m_cloudVideoArray; }
+    [[nodiscard]] VLMCaptureSourceWindowController *captureSourceWindowController() const
+    {
+        return m_captureSourceWindowController;
+    }
+    // The room id the audio/video room is entered with: a positive 32-bit number, or none.
+    [[nodiscard]] static std::optional<quint32> roomNumber(const QString &roomId);
+
+    // ---- av::CloudAvClientDelegate ----
+    void onEnterRoom(int result) override;
+    void onError(int code, const QString &message) override;
+    void onUserVideoAvailable(const QString &userId, bool available) override;
+    void onUserSubStreamAvailable(const QString &userId, bool available) override;
+    void onUserAudioAvailable(const QString &userId, bool available) override;
+    void onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int totalVolume) override;
+    void onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote) override;
+    void onStatistics(const av::Statistics &statistics) override;
+
+    // ---- VLMLiveDisplayReceiver (the older path's calls; nothing to do on the cloud path) ----
+    void userJoinSocketRoom(const QString &uasid) override;
+    [[nodiscard]] bool isJoinRoomSuccess() const override { return false; }
+    void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted) override;
+
+    // ---- VLMVideoViewDelegate ----
+    [[nodiscard]] qint64 wallLayout() const override { return m_layout; }
+    [[nodiscard]] int wallLayoutStatus() const override { return m_layoutStatus; }
+    [[nodiscard]] QWidget *fullScreenHost() const override;
+
+signals:
+    // For the bottom bar and the side menu.
+    void screenShareShown(bool sharing);
+    void stageLeft();
+    void statisticsReceived(const av::Statistics &statistics);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] static QString ownUserId();
+    [[nodiscard]] static bool cloudPath();
+    void failEntering(int code, const QString &message);
+    void showRemoteCamera(const QString &userId);
+    [[nodiscard]] VLMVideoView *makeTile(bool isSubStream, const QString &userId);
+    // Takes the tile under the key out of the wall; the first remaining tile becomes main when it was main.
+    void takeTile(const QString &key);
+    void sendLiveStatus();
+
+    av::CloudAvClient *m_client = nullptr;
+    VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;
+    qint64 m_layout = 0;
+    int m_layoutStatus = 1;
+    std::vector<std::pair<QString, VLMVideoView *>> m_allVideoViews;
+    QStringList m_cloudVideoArray;
+    bool m_isEnterRoom = false;
+    bool m_entering = false;
+    bool m_isClientDelegate = false;
+    bool m_micOn = false;
+    bool m_cameraOn = false;
+    QPointer<VLMCaptureSourceWindowController> m_captureSourceWindowController;
+};
