@@ -29,6 +29,7 @@ Standin::Standin(QObject *parent)
     registerQrRoutes(*this);
     registerListRoutes(*this);
     registerLiveRoutes(*this);
+    registerSurveyRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
