@@ -1,34 +1,59 @@
 # SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 # Small helpers so that adding a source file or a test never means editing a shared list.
 
-# velmora_add_library(<name> DEPENDS <targets...>)
-# Builds every .cpp/.h below the current folder into a static library named velmora_<name>.
+# Files named for another platform (Foo_mac.cpp, Foo_win.cpp on Linux; Foo_linux.cpp elsewhere) are left out.
+if(APPLE)
+    set(VELMORA_OTHER_PLATFORMS linux win)
+elseif(WIN32)
+    set(VELMORA_OTHER_PLATFORMS linux mac)
+else()
+    set(VELMORA_OTHER_PLATFORMS mac win)
+endif()
+
+# velmora_target_warnings(<target>)
+# The warnings every target of the project builds with; VELMORA_WERROR makes them errors.
+function(velmora_target_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VELMORA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# velmora_add_library(<name> [EXCLUDE <subfolders...>] [PUBLIC <targets...>] [PRIVATE <targets...>])
+# Builds every .cpp/.h below the current folder (except the EXCLUDE subfolders) into a static library named
+# velmora_<name>. Its headers are included from the source root: "core/...", "platform/...".
 # A folder without sources yet becomes an interface library, so dependants can already link it.
 function(velmora_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+    endforeach()
+    foreach(other ${VELMORA_OTHER_PLATFORMS})
+        list(FILTER sources EXCLUDE REGEX "_${other}\\.(cpp|h)$")
+    endforeach()
     set(target velmora_${name})
     if(sources)
         qt_add_library(${target} STATIC ${sources})
-        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-        target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-        target_compile_options(${target} PRIVATE -Wall -Wextra)
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+        velmora_target_warnings(${target})
     else()
         add_library(${target} INTERFACE)
-        target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+        target_link_libraries(${target} INTERFACE ${ARG_PUBLIC})
     endif()
     add_library(velmora::${name} ALIAS ${target})
 endfunction()
 
-# velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [WEBENGINE] [TIMEOUT <s>])
+# velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [TIMEOUT <s>])
 # One Qt Test executable registered with CTest, run headless. KEYRING runs it inside a private D-Bus session
 # with an unlocked throw-away Secret Service; STANDIN links the local stand-in of the outside services.
 function(velmora_add_test name)
-    cmake_parse_arguments(ARG "KEYRING;STANDIN;WEBENGINE" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "KEYRING;STANDIN" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_libraries(${name} PRIVATE Qt6::Test velmora_test_support ${ARG_DEPENDS})
+    velmora_target_warnings(${name})
     if(ARG_STANDIN)
         target_link_libraries(${name} PRIVATE velmora_standin)
     endif()
@@ -40,6 +65,10 @@ function(velmora_add_test name)
     file(MAKE_DIRECTORY ${home})
     set(env "HOME=${home}" "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false"
             "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>")
+    if(VELMORA_SANITIZE)
+        # Qt keeps process-long allocations that the leak checker would report; the other checks stay on.
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
     if(ARG_KEYRING)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_keyring.sh $<TARGET_FILE:${name}>)
         list(APPEND env "VELMORA_REQUIRE_KEYRING=1")

@@ -11,14 +11,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage="usage: bash scripts/demo.sh [--scan-as USER_ID | --av]   (USER_ID: a demo user, for example 10001)"
-scan_as=""
 av=0
+scan_as=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --av) av=1; shift ;;
     --scan-as) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
                scan_as=$2; shift 2
                [[ "$scan_as" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; } ;;
+    --av) av=1; shift ;;
     -h|--help) echo "$usage"; exit 0 ;;
     *) echo "unknown option: $1" >&2; echo "$usage" >&2; exit 2 ;;
   esac

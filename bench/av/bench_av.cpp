@@ -20,6 +20,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,16 +64,20 @@ bool spinUntil(const std::function<bool()> &done, int ms)
     return done();
 }
 
-// Measures this process over the window and reports the counters.
-void measure(benchmark::State &state, int feeds)
+// Measures this process over the window and reports the counters; frames (optional) counts the frames shown so
+// far, for the frame rate each feed really had (helper publishers on a busy machine may send fewer).
+void measure(benchmark::State &state, int feeds, const std::function<int()> &frames = {})
 {
     spin(kSettleMs);
     const double before = cpuSeconds();
+    const int framesBefore = frames ? frames() : 0;
     QElapsedTimer clock;
     clock.start();
     spin(kWindowMs);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = 100.0 * (cpuSeconds() - before) / wall;
+    if (frames && feeds > 0)
+        state.counters["fps_per_feed"] = (frames() - framesBefore) / wall / feeds;
     state.SetIterationTime(wall);
     state.counters["cpu_pct"] = cpu;
     state.counters["rss_mb"] = rssMb();
@@ -191,19 +197,23 @@ void BM_EngineSubscriber(benchmark::State &state)
             engine.startRemoteView(QStringLiteral("feed-%1").arg(i), views.last());
         }
         engine.enterRoom(paramsFor(QStringLiteral("bench-subscriber")), av::AppScene::VideoCall);
+        auto framesOf = [](QWidget *view) {
+            auto *surface = view->findChild<av::VideoSurface *>();
+            return surface ? surface->frameCount() : 0;
+        };
         auto allFlowing = [&] {
-            for (QWidget *view : views) {
-                auto *surface = view->findChild<av::VideoSurface *>();
-                if (!surface || surface->frameCount() < 10)
-                    return false;
-            }
-            return true;
+            return std::all_of(views.cbegin(), views.cend(), [&](QWidget *view) { return framesOf(view) >= 10; });
         };
         if (!spinUntil(allFlowing, 30000)) {
             state.SkipWithError("the feeds did not arrive");
             return;
         }
-        measure(state, count);
+        measure(state, count, [&] {
+            int total = 0;
+            for (QWidget *view : views)
+                total += framesOf(view);
+            return total;
+        });
         engine.exitRoom();
     }
 }

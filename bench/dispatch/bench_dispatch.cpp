@@ -4,8 +4,8 @@
 // text, as the server sends them. Target: dispatching costs at most 1.5 times the bare parse.
 #include "RoomNullReceivers.h"
 
-#include "hub/VLMSocketManage.h"
-#include "session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
+#include "core/session/PZSingleton.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // detail and a list of 1,000 lives. "Parse" is QJsonDocument alone; "Map" maps the parsed document into models;
 // "ParseAndMap" is what a data engine's caller pays in all. Target: Map costs at most twice Parse.
 
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
 
 #include <QJsonDocument>
 

@@ -6,7 +6,7 @@
 // finish in time ends it as an error.
 #include "Standin.h"
 
-#include "connection/VLMSocketConnection.h"
+#include "signalling/connection/VLMSocketConnection.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,38 +1,29 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "AppLaunchUi.h"
+#include "app/AppLaunchUi.h"
+
+#include "app/WindowPlacement.h"
 
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
-#include "core/session/PZSingleton.h"
-#include "platform/av/GstLegacyAvStack.h"
-#include "core/ui/HNQProgressHUD.h"
 #include "catalog/widgets/VLMInputView.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "platform/av/GstLegacyAvStack.h"
 
 namespace {
 
 void showInFront(QWidget *window)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    WindowPlacement::bringToFront(window);
+    WindowPlacement::centre(window);
 }
 
 } // namespace
 
-AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView)
-    : m_fallbackView(std::move(fallbackView))
-{
-}
+AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView) : m_fallbackView(std::move(fallbackView))
+{ }
 
 AppLaunchUi::~AppLaunchUi() = default;
 
@@ -52,11 +43,8 @@ QWidget *AppLaunchUi::viewOf(QObject *controller) const
 
 void AppLaunchUi::bringToFront(QObject *window)
 {
-    if (auto *w = qobject_cast<QWidget *>(window)) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
+    if (auto *w = qobject_cast<QWidget *>(window))
+        WindowPlacement::bringToFront(w);
 }
 
 void AppLaunchUi::showAlert(const QString &text)

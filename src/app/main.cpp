@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "AppLaunchUi.h"
-#include "app/AppDelegate.h"
-#include "app/SingleInstance.h"
-#include "home/VLMLiveListTwoWindowController.h"
-#include "home/VLMLiveListViewController.h"
-#include "home/VLMliveListWindownController.h"
-#include "session/LiveLaunch.h"
+#include "app/AppRoot.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QApplication>
 
@@ -31,20 +26,10 @@ int main(int argc, char *argv[])
     }
     instance.listen();
 
-    AppDelegate delegate;
-    delegate.setLiveListWindowFactory([] { return new VLMliveListWindownController; });
-    VLMLiveListViewController::setMyLivesOpener([] { VLMLiveListTwoWindowController::showShared(); });
-    // The launch operation: a launch without a calling screen (a web link) uses the home window.
-    AppLaunchUi launchUi([&delegate] { return delegate.livelistWindowC(); });
-    LiveLauncher launcher(launchUi);
-    LiveLaunch::install(
-        [&launcher](const VLMLiveListCellModel &entry, QWidget *controller) {
-            launcher.launchLiveWithLive(entry, controller);
-        },
-        [&launcher](const QString &liveId, const QString &title, QWidget *controller) {
-            launcher.launchLiveWithID(liveId, title, controller);
-        });
+    AppRoot root;
+    AppDelegate &delegate = root.delegate();
     QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
 
     delegate.applicationWillFinishLaunching();
     for (const QString &link : links)

@@ -14,8 +14,7 @@
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
 VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent)
-    , m_start(new ConsoleStartSequence(*this, legacy, this))
+    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this))
 {
     setObjectName(QStringLiteral("VLMMainViewController"));
     setAutoFillBackground(true);

@@ -9,8 +9,7 @@
 VLMMainWindowControllerDelegate::~VLMMainWindowControllerDelegate() = default;
 
 VLMMainWindowController::VLMMainWindowController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_console(new VLMMainViewController(legacy, this))
+    : QWidget(parent, Qt::Window), m_console(new VLMMainViewController(legacy, this))
 {
     setObjectName(QStringLiteral("VLMMainWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "CredentialStore.h"
+#include "platform/CredentialStore.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -37,7 +37,7 @@ CredentialStore::~CredentialStore() = default;
 void CredentialStore::load(const QStringList &keys, std::function<void()> done)
 {
     auto remaining = std::make_shared<int>(int(keys.size()));
-    auto finishOne = [this, remaining, done] {
+    auto finishOne = [remaining, done] {
         if (--*remaining == 0 && done)
             done();
     };

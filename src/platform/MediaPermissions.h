@@ -3,7 +3,7 @@
 
 // Camera and microphone authorisation as the operating system grants it. Linux has no such permission system, so
 // the system implementation answers "authorised" for both devices, as systems did before they asked the user.
-// Tests put a fake in place with setCurrent().
+// The session holds the implementation in use (PZSingleton::setMediaPermissions); tests give it a fake.
 
 #include <functional>
 
@@ -17,14 +17,10 @@ public:
     [[nodiscard]] virtual Status authorizationStatus(Device device) = 0;
     // Asks the user for access. The answer may arrive on any thread; callers move to their own thread themselves.
     virtual void requestAccess(Device device, std::function<void(bool granted)> callback) = 0;
-
-    // The implementation in use: the system one unless a test has put another in place.
-    [[nodiscard]] static MediaPermissions &current();
-    // Puts an implementation in place (not owned; it must outlive its use). nullptr restores the system one.
-    static void setCurrent(MediaPermissions *permissions);
 };
 
-// The implementation for systems without a permission system: every device is authorised.
+// The system's implementation (MediaPermissions_<platform>.cpp). On systems without a permission system every
+// device is authorised.
 class SystemMediaPermissions : public MediaPermissions {
 public:
     [[nodiscard]] Status authorizationStatus(Device device) override;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QSettings>

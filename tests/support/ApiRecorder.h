@@ -3,7 +3,7 @@
 
 // Records what an API call's completion was given, and how often.
 
-#include "api/NQAPIBaseRequestDataModel.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
 
 #include <QJsonObject>
 

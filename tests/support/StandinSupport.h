@@ -5,7 +5,7 @@
 // every fixed host (production API, web site, room server) on it too.
 
 #include "Standin.h"
-#include "settings/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 namespace TestSupport {
 

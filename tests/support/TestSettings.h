@@ -3,7 +3,7 @@
 
 // Settings of this test run only: QStandardPaths' test folders below the HOME that CTest gives each test, emptied.
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QStandardPaths>
 

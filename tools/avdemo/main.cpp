@@ -60,6 +60,8 @@ public:
     }
     void onUserVideoAvailable(const QString &userId, bool available) override
     {
+        // Also on the terminal, so that the demo script's output tells who sees whom.
+        QTextStream(stdout) << "video of " << userId << (available ? " on" : " off") << Qt::endl;
         if (available && !m_views.contains(userId))
             m_engine.startRemoteView(userId, addTile(userId, userId));
         if (available)

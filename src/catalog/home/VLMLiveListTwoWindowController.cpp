@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "home/VLMLiveListTwoWindowController.h"
+#include "catalog/home/VLMLiveListTwoWindowController.h"
 
-#include "lists/VLMLiveListRules.h"
-#include "lists/VLMLiveListTabs.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "ui/QDNumberField.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "core/session/PZSingleton.h"
+#include "catalog/widgets/VLMLiveSearchBar.h"
+#include "core/ui/QDNumberField.h"
+#include "core/ui/Sheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -36,19 +36,11 @@ VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 6, 8, 6);
-    m_searchTextField = new QDNumberField(this);
-    m_searchTextField->setPlaceholderText(QStringLiteral("请输入直播号"));
-    m_searchTextField->installEventFilter(this);
-    auto *enter = new QPushButton(QStringLiteral("进入"), this);
-    connect(enter, &QPushButton::clicked, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);
-    auto *refresh = new QPushButton(QStringLiteral("刷新"), this);
-    connect(refresh, &QPushButton::clicked, this, &VLMLiveListTwoViewController::refreshBtnClick);
-    bar->addWidget(m_searchTextField, 1);
-    bar->addWidget(enter);
-    bar->addWidget(refresh);
-    root->addLayout(bar);
+    auto *bar = new VLMLiveSearchBar(VLMLiveSearchBar::Field::Digits, this);
+    m_searchTextField = static_cast<QDNumberField *>(bar->field());
+    connect(bar, &VLMLiveSearchBar::enterRequested, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);
+    connect(bar, &VLMLiveSearchBar::refreshRequested, this, &VLMLiveListTwoViewController::refreshBtnClick);
+    root->addWidget(bar);
     m_tabs = new VLMLiveListTabs(this, this);
     root->addWidget(m_tabs, 1);
     darkModeChanged();
@@ -80,22 +72,12 @@ void VLMLiveListTwoViewController::refreshBtnClick()
 void VLMLiveListTwoViewController::enterLiveBtnHandler()
 {
     if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTextField->text()))
-        LiveLaunch::launchLiveWithID(*id, QString(), this);
+        PZSingleton::getInstance()->launchLiveWithID(*id, QString(), this);
 }
 
 void VLMLiveListTwoViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
-    LiveLaunch::launchLiveWithLive(entry, this);
-}
-
-bool VLMLiveListTwoViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_searchTextField && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            enterLiveBtnHandler();
-    }
-    return QWidget::eventFilter(watched, event);
+    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
 }
 
 VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(QWidget *parent)
@@ -136,19 +118,13 @@ void VLMLiveListTwoWindowController::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    auto *sheet = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("确定要关闭我的直播?"),
-                                  QMessageBox::NoButton, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = sheet->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    connect(sheet, &QMessageBox::finished, this, [this, sheet, confirm] {
-        if (sheet->clickedButton() != confirm)
+    QPointer<VLMLiveListTwoWindowController> self(this);
+    Sheet::confirm(this, QStringLiteral("确定要关闭我的直播?"), QString(), [self] {
+        if (!self)
             return;
-        m_closeConfirmed = true;
-        if (PZSingleton::getInstance()->liveListTwoWindowVC() == this)
+        self->m_closeConfirmed = true;
+        if (PZSingleton::getInstance()->liveListTwoWindowVC() == self)
             PZSingleton::getInstance()->setLiveListTwoWindowVC(nullptr);
-        close();
+        self->close();
     });
-    sheet->open();
 }

@@ -4,7 +4,7 @@
 // "我的直播": a second narrow window with the lives on air and the upcoming lives, 10 points from the right edge of
 // the screen. Its tabs follow the desktop's light or dark appearance; closing it asks first.
 
-#include "lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
 
 #include <QWidget>
 
@@ -26,7 +26,6 @@ public:
     [[nodiscard]] bool isDark() const { return m_dark; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "home/VLMLiveListViewController.h"
+#include "catalog/home/VLMLiveListViewController.h"
 
-#include "lists/VLMLiveListTabs.h"
-#include "login/APPStepOne.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "ui/HNQProgressHUD.h"
-#include "widgets/RemoteImage.h"
+#include "catalog/home/VLMHomePages.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "catalog/widgets/RemoteImage.h"
+#include "catalog/widgets/VLMLiveSearchBar.h"
+#include "core/login/APPStepOne.h"
+#include "core/session/AppWindows.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,39 +22,13 @@ namespace {
 constexpr int kHeaderHeight = 60;
 constexpr int kAvatarSize = 48;
 
-VLMLiveListViewController::PageFactory &companyFactory()
-{
-    static VLMLiveListViewController::PageFactory f;
-    return f;
-}
-VLMLiveListViewController::PageFactory &meetingFactory()
-{
-    static VLMLiveListViewController::PageFactory f;
-    return f;
-}
-VLMLiveListViewController::AccountPanelFactory &accountFactory()
-{
-    static VLMLiveListViewController::AccountPanelFactory f;
-    return f;
-}
-VLMLiveListViewController::MyLivesOpener &myLivesOpener()
-{
-    static VLMLiveListViewController::MyLivesOpener f;
-    return f;
-}
-
 } // namespace
 
-void VLMLiveListViewController::setCompanyPageFactory(PageFactory factory) { companyFactory() = std::move(factory); }
-void VLMLiveListViewController::setMeetingDetailFactory(PageFactory factory) { meetingFactory() = std::move(factory); }
-void VLMLiveListViewController::setAccountPanelFactory(AccountPanelFactory factory)
-{
-    accountFactory() = std::move(factory);
-}
-void VLMLiveListViewController::setMyLivesOpener(MyLivesOpener opener) { myLivesOpener() = std::move(opener); }
+VLMHomePages::~VLMHomePages() = default;
 
-VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
+VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidget *parent)
     : QWidget(parent)
+    , m_pages(pages)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -93,32 +67,27 @@ VLMLiveListViewController::VLMLiveListViewController(QWidget *parent)
     header->addWidget(m_liveBtn);
     root->addWidget(m_header);
 
-    m_searchBar = new QWidget(this);
-    auto *search = new QHBoxLayout(m_searchBar);
-    search->setContentsMargins(8, 6, 8, 6);
-    m_searchTF = new QLineEdit(m_searchBar);
-    m_searchTF->setPlaceholderText(QStringLiteral("请输入直播号"));
-    m_searchTF->installEventFilter(this);
-    m_enterLiveBtn = new QPushButton(QStringLiteral("进入"), m_searchBar);
-    connect(m_enterLiveBtn, &QPushButton::clicked, this, &VLMLiveListViewController::enterLiveBtnClick);
-    m_refreshBtn = new QPushButton(QStringLiteral("刷新"), m_searchBar);
-    connect(m_refreshBtn, &QPushButton::clicked, this, &VLMLiveListViewController::refreshBtnClick);
-    search->addWidget(m_searchTF, 1);
-    search->addWidget(m_enterLiveBtn);
-    search->addWidget(m_refreshBtn);
+    m_searchBar = new VLMLiveSearchBar(VLMLiveSearchBar::Field::Text, this);
+    m_searchTF = m_searchBar->field();
+    m_enterLiveBtn = m_searchBar->enterButton();
+    m_refreshBtn = m_searchBar->refreshButton();
+    connect(m_searchBar, &VLMLiveSearchBar::enterRequested, this, &VLMLiveListViewController::enterLiveBtnClick);
+    connect(m_searchBar, &VLMLiveSearchBar::refreshRequested, this, &VLMLiveListViewController::refreshBtnClick);
     root->addWidget(m_searchBar);
 
     // Both lists load whatever the mode turns out to be.
     m_tabs = new VLMLiveListTabs(this, this);
     root->addWidget(m_tabs, 1);
 
-    if (PZSingleton::getInstance()->getWebinarLiveDetail().has_value() && meetingFactory()) {
-        m_customVC = meetingFactory()(this);
-        pinPage(m_customVC);
+    if (m_pages && PZSingleton::getInstance()->getWebinarLiveDetail().has_value()) {
+        m_customVC = m_pages->meetingDetailPage(this);
+        if (m_customVC)
+            pinPage(m_customVC);
     }
-    if (companyFactory()) {
-        m_companyVC = companyFactory()(this);
-        pinPage(m_companyVC);
+    if (m_pages) {
+        m_companyVC = m_pages->companyPage(this);
+        if (m_companyVC)
+            pinPage(m_companyVC);
     }
 
     if (PZSingleton::getInstance()->usermodel()) {
@@ -189,7 +158,7 @@ void VLMLiveListViewController::updateUserInfo()
     else
         RemoteImage::load(m_avatar, PZSingleton::getInstance()->getCDNURLWithURL(user->avatar), placeholder);
     if (m_companyVC)
-        QMetaObject::invokeMethod(m_companyVC, "loadCompanyUrl");
+        m_pages->loadCompanyUrl(m_companyVC);
 }
 
 void VLMLiveListViewController::showConpany()
@@ -241,16 +210,16 @@ void VLMLiveListViewController::refreshBtnClick()
 
 void VLMLiveListViewController::avatarBtnClick(QWidget *sender)
 {
-    if (!accountFactory())
+    if (!m_pages)
         return;
-    sender->hide();
     QPointer<QWidget> control(sender);
-    QWidget *panel = accountFactory()(this, [control] {
+    QWidget *panel = m_pages->accountPanel(this, [control] {
         if (control)
             control->show();
     });
     if (!panel)
         return;
+    sender->hide();
     panel->setGeometry(rect());
     panel->raise();
     panel->show();
@@ -258,28 +227,17 @@ void VLMLiveListViewController::avatarBtnClick(QWidget *sender)
 
 void VLMLiveListViewController::liveBtnClick()
 {
-    if (myLivesOpener())
-        myLivesOpener()();
+    if (AppWindows *windows = PZSingleton::getInstance()->appWindows())
+        windows->showMyLivesWindow();
 }
 
 void VLMLiveListViewController::enterLiveBtnClick()
 {
     if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTF->text()))
-        LiveLaunch::launchLiveWithID(*id, QString(), this);
+        PZSingleton::getInstance()->launchLiveWithID(*id, QString(), this);
 }
 
 void VLMLiveListViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
-    LiveLaunch::launchLiveWithLive(entry, this);
-}
-
-bool VLMLiveListViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    // Return in the search field enters the live; the key is still passed on to the field.
-    if (watched == m_searchTF && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            enterLiveBtnClick();
-    }
-    return QWidget::eventFilter(watched, event);
+    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
 }

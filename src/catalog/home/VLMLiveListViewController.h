@@ -4,35 +4,25 @@
 // The content of the home window: a header with the user's avatar, name and company, and below it one of three
 // modes chosen once from the user's data: the company page with the my-lives button, the own-meeting detail, or
 // the two live lists with refresh and enter-by-number. Pages of other parts of the client (company page, meeting
-// detail, account panel) are installed as factories at start-up; while one is not installed its mode shows the
-// lists.
+// detail, account panel) come from the application (VLMHomePages); while one is not given its mode shows the lists.
 
-#include "lists/VLMLiveListNowViewController.h"
-#include "lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListRules.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class VLMHomePages;
 class VLMLiveListTabs;
+class VLMLiveSearchBar;
 
 class VLMLiveListViewController : public QWidget, public VLMLiveListNowViewControllerDelegate {
     Q_OBJECT
 public:
-    using PageFactory = std::function<QWidget *(QWidget *parent)>;
-    using AccountPanelFactory = std::function<QWidget *(QWidget *over, std::function<void()> onClose)>;
-    // Opens (or brings to the front) the "我的直播" window.
-    using MyLivesOpener = std::function<void()>;
-
-    static void setCompanyPageFactory(PageFactory factory);
-    static void setMeetingDetailFactory(PageFactory factory);
-    static void setAccountPanelFactory(AccountPanelFactory factory);
-    static void setMyLivesOpener(MyLivesOpener opener);
-
-    explicit VLMLiveListViewController(QWidget *parent = nullptr);
+    // `pages` (may be none) must outlive the view.
+    explicit VLMLiveListViewController(VLMHomePages *pages = nullptr, QWidget *parent = nullptr);
 
     void updateUserInfo();
     void showConpany();
@@ -59,13 +49,13 @@ public:
     [[nodiscard]] std::optional<VLMLiveListRules::HomeMode> mode() const { return m_mode; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyLayout(const VLMLiveListRules::HomeModeLayout &layout);
     void pinPage(QWidget *page);
 
+    VLMHomePages *m_pages = nullptr;
     VLMLiveListTabs *m_tabs = nullptr;
     QWidget *m_header = nullptr;
     QLabel *m_avatar = nullptr;
@@ -75,7 +65,7 @@ private:
     QPushButton *m_liveBtn = nullptr;
     QPushButton *m_squareBtn = nullptr;
     QPushButton *m_refreshBtn = nullptr;
-    QWidget *m_searchBar = nullptr;
+    VLMLiveSearchBar *m_searchBar = nullptr;
     QLineEdit *m_searchTF = nullptr;
     QPushButton *m_enterLiveBtn = nullptr;
     QWidget *m_companyVC = nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "home/VLMliveListWindownController.h"
+#include "catalog/home/VLMliveListWindownController.h"
 
-#include "home/VLMLiveListViewController.h"
-#include "session/PZSingleton.h"
+#include "catalog/home/VLMLiveListViewController.h"
+#include "core/session/PZSingleton.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,7 +14,7 @@ constexpr int kWindowWidth = 350;
 
 } // namespace
 
-VLMliveListWindownController::VLMliveListWindownController(QWidget *parent)
+VLMliveListWindownController::VLMliveListWindownController(VLMHomePages *pages, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Velmora"));
@@ -24,7 +24,7 @@ VLMliveListWindownController::VLMliveListWindownController(QWidget *parent)
     const int height = int(PZSingleton::getInstance()->screen_height());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_listVC = new VLMLiveListViewController(this);
+    m_listVC = new VLMLiveListViewController(pages, this);
     layout->addWidget(m_listVC);
     setFixedSize(kWindowWidth, height);
 }

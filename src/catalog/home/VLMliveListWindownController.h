@@ -5,12 +5,14 @@
 
 #include <QWidget>
 
+class VLMHomePages;
 class VLMLiveListViewController;
 
 class VLMliveListWindownController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMliveListWindownController(QWidget *parent = nullptr);
+    // `pages` (may be none) must outlive the window.
+    explicit VLMliveListWindownController(VLMHomePages *pages = nullptr, QWidget *parent = nullptr);
 
     [[nodiscard]] VLMLiveListViewController *listVC() const { return m_listVC; }
 

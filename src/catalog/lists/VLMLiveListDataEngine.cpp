@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "lists/VLMLiveListDataEngine.h"
+#include "catalog/lists/VLMLiveListDataEngine.h"
 
 std::shared_ptr<NQBaseDataEngine> VLMLiveListDataEngine::getLiveListWithControl(QObject *control, int status,
                                                                                 NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/desktop/v1/livelist"),
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/desktop/v1/livelist"),
                                                     {{QStringLiteral("live_status"), status}},
-                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+        std::move(complete));
 }

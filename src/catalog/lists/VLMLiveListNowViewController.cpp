@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
 
-#include "lists/VLMLiveListDataEngine.h"
-#include "lists/VLMLiveListNowTableCellView.h"
-#include "lists/VLMLiveListRules.h"
-#include "ui/ProgressOverlay.h"
-#include "ui/ToastHUD.h"
+#include "catalog/lists/VLMLiveListDataEngine.h"
+#include "catalog/lists/VLMLiveListItemDelegate.h"
+#include "catalog/lists/VLMLiveListModel.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "core/ui/ProgressOverlay.h"
+#include "core/ui/ToastHUD.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QVBoxLayout>
 
 VLMLiveListNowViewController::VLMLiveListNowViewController(int liveStatus,
@@ -19,14 +20,25 @@ VLMLiveListNowViewController::VLMLiveListNowViewController(int liveStatus,
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QListWidget(this);
+    m_model = new VLMLiveListModel(this);
+    m_table = new QListView(this);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
+    m_table->setUniformItemSizes(true);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setStyleSheet(QStringLiteral("QListView { background: white; }"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new VLMLiveListItemDelegate(m_table));
     layout->addWidget(m_table);
-    connect(m_table, &QListWidget::itemSelectionChanged, this, &VLMLiveListNowViewController::onSelectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &VLMLiveListNowViewController::onSelectionChanged);
     getLivelistWithStatus(m_liveStatus);
+}
+
+const QList<VLMLiveListCellModel> &VLMLiveListNowViewController::dataAry() const
+{
+    return m_model->entries();
 }
 
 void VLMLiveListNowViewController::refreshData()
@@ -36,8 +48,7 @@ void VLMLiveListNowViewController::refreshData()
 
 void VLMLiveListNowViewController::getLivelistWithStatus(int status)
 {
-    m_dataAry.clear();
-    reloadTable();
+    m_model->setEntries({});
     // One spinner per list, replaced by each load.
     if (m_busy)
         m_busy->hideAnimated(false);
@@ -54,36 +65,23 @@ void VLMLiveListNowViewController::getLivelistWithStatus(int status)
             m_busy->hideAnimated(true);
         if (error)
             qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(error->description));
-        m_dataAry = error ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(reply);
-        reloadTable();
+        m_model->setEntries(error ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(reply));
         if (m_delegate)
             m_delegate->dataDidLoadComplete();
         emit loaded();
     });
 }
 
-void VLMLiveListNowViewController::reloadTable()
-{
-    m_table->clear();
-    for (const VLMLiveListCellModel &entry : std::as_const(m_dataAry)) {
-        auto *item = new QListWidgetItem(m_table);
-        item->setSizeHint(QSize(0, VLMLiveListNowTableCellView::kRowHeight));
-        auto *cell = new VLMLiveListNowTableCellView;
-        cell->setModel(entry);
-        m_table->setItemWidget(item, cell);
-    }
-}
-
 void VLMLiveListNowViewController::onSelectionChanged()
 {
-    const QList<QListWidgetItem *> selected = m_table->selectedItems();
+    const QModelIndexList selected = m_table->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    const int row = m_table->row(selected.first());
-    if (row < 0 || row >= m_dataAry.size())
+    const int row = selected.first().row();
+    if (row < 0 || row >= dataAry().size())
         return;
     qInfo("=====:tableViewSelectionDidChange:%d", row);
-    const VLMLiveListCellModel entry = m_dataAry.at(row);
+    const VLMLiveListCellModel entry = dataAry().at(row);
     // Cleared first so that the same row can be clicked again, also when the delegate opens a window.
     m_table->clearSelection();
     if (m_delegate)

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The lives of one state (2 on air, 1 upcoming) in a table. It loads when it is made and on each refresh, each
-// load replacing the whole list, and reports a clicked entry to its owner.
+// The lives of one state (2 on air, 1 upcoming) in a list view over the list model, each row drawn by the list
+// delegate. It loads when it is made and on each refresh, each load replacing the whole list, and reports a clicked
+// entry to its owner.
 
-#include "models/VLMLiveListCellModel.h"
+#include "core/models/VLMLiveListCellModel.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 class ProgressOverlay;
-class QListWidget;
+class QListView;
+class VLMLiveListModel;
 
 class VLMLiveListNowViewControllerDelegate {
 public:
@@ -32,8 +34,9 @@ public:
     void getLivelistWithStatus(int status);
     void refreshData();
 
-    [[nodiscard]] const QList<VLMLiveListCellModel> &dataAry() const { return m_dataAry; }
-    [[nodiscard]] QListWidget *tableView() const { return m_table; }
+    [[nodiscard]] const QList<VLMLiveListCellModel> &dataAry() const;
+    [[nodiscard]] QListView *tableView() const { return m_table; }
+    [[nodiscard]] VLMLiveListModel *model() const { return m_model; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
 
 signals:
@@ -41,13 +44,12 @@ signals:
     void loaded();
 
 private:
-    void reloadTable();
     void onSelectionChanged();
 
     int m_liveStatus;
     VLMLiveListNowViewControllerDelegate *m_delegate;
-    QList<VLMLiveListCellModel> m_dataAry;
-    QListWidget *m_table = nullptr;
+    VLMLiveListModel *m_model = nullptr;
+    QListView *m_table = nullptr;
     QPointer<ProgressOverlay> m_busy;
     quint64 m_generation = 0;
     bool m_loading = false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListRules.h"
 
 #include <QJsonArray>
 

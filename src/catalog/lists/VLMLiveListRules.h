@@ -5,7 +5,7 @@
 // what the number field opens, how a reply becomes rows, what a row shows, which home mode a user gets, and the
 // tab colours of the "我的直播" window.
 
-#include "models/VLMLiveListCellModel.h"
+#include "core/models/VLMLiveListCellModel.h"
 
 #include <QColor>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "lists/VLMLiveListTabs.h"
+#include "catalog/lists/VLMLiveListTabs.h"
 
-#include "lists/VLMLiveListNowViewController.h"
-#include "lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListRules.h"
 
 #include <QTabBar>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "menu/VLMTopMenuItem.h"
+#include "catalog/menu/VLMTopMenuItem.h"
 
 #include <QPushButton>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "widgets/RemoteImage.h"
+#include "catalog/widgets/RemoteImage.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -51,13 +51,11 @@ void setTimeout(int milliseconds)
     g_timeoutMs = milliseconds;
 }
 
-void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
+void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded)
 {
-    label->setPixmap(placeholderPixmap);
     const QUrl url(address);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
-    label->setProperty("imageAddress", address);
     QNetworkRequest request(url);
     request.setTransferTimeout(g_timeoutMs);
     QNetworkReply *reply = manager()->get(request);
@@ -66,15 +64,25 @@ void load(QLabel *label, const QString &address, const QPixmap &placeholderPixma
         if (done > kMaxImageBytes || total > kMaxImageBytes)
             reply->abort();
     });
-    QPointer<QLabel> guard(label);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, address] {
+    QPointer<QObject> guard(context);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, loaded = std::move(loaded)] {
         reply->deleteLater();
-        // A label that went away, or was bound to another image meanwhile, keeps what it shows.
-        if (!guard || guard->property("imageAddress").toString() != address
-            || reply->error() != QNetworkReply::NoError)
+        if (!guard || reply->error() != QNetworkReply::NoError)
             return;
         QPixmap image;
-        if (!image.loadFromData(reply->read(kMaxImageBytes)))
+        if (image.loadFromData(reply->read(kMaxImageBytes)))
+            loaded(image);
+    });
+}
+
+void load(QLabel *label, const QString &address, const QPixmap &placeholderPixmap)
+{
+    label->setPixmap(placeholderPixmap);
+    label->setProperty("imageAddress", address);
+    QPointer<QLabel> guard(label);
+    fetch(address, label, [guard, address](const QPixmap &image) {
+        // A label that was bound to another image meanwhile keeps what it shows.
+        if (guard->property("imageAddress").toString() != address)
             return;
         guard->setPixmap(image.scaled(guard->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     });

@@ -7,7 +7,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QObject;
 
 namespace RemoteImage {
 
@@ -25,5 +28,9 @@ inline constexpr int kImageTimeoutMs = 20000;
 void load(QLabel *label, const QString &address, const QPixmap &placeholder);
 // Changes the time-out of every image load from now on (tests shorten it).
 void setTimeout(int milliseconds);
+
+// Fetches the image at an http(s) address and hands it to `loaded` unless `context` has gone meanwhile. Nothing is
+// handed over for other addresses or an image that does not load.
+void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded);
 
 } // namespace RemoteImage

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "widgets/VLMInputView.h"
+#include "catalog/widgets/VLMInputView.h"
 
-#include "ui/HNQProgressHUD.h"
+#include "core/ui/HNQProgressHUD.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,9 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMInputView::VLMInputView(QWidget *over, Result result)
-    : QWidget(over)
-    , m_result(std::move(result))
+VLMInputView::VLMInputView(QWidget *over, Result result) : QWidget(over), m_result(std::move(result))
 {
     setObjectName(QStringLiteral("VLMInputView"));
     setAttribute(Qt::WA_StyledBackground);

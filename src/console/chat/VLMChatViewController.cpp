@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/chat/VLMChatViewController.h"
 
-VLMChatViewController::VLMChatViewController(QWidget *parent)
-    : QWidget(parent)
+VLMChatViewController::VLMChatViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMChatViewController"));
     setAutoFillBackground(true);

@@ -10,14 +10,16 @@ std::shared_ptr<NQBaseDataEngine> VLMAVSigDataEngine::control(QObject *control, 
     QVariantMap params{{QStringLiteral("user"), userID}, {QStringLiteral("room_id"), roomId}};
     if (cloudPath)
         params.insert(QStringLiteral("webrtc"), QStringLiteral("1"));
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/tlssig"), params,
-                                                    NQAPIBaseRequestDataModel::Get, 0, {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/tlssig"),
+                                                    params, NQAPIBaseRequestDataModel::Get, NQAlertType::None, {},
+                                                    std::move(complete));
 }
 
 std::shared_ptr<NQBaseDataEngine> VLMIliveaccountDataEngine::iliveaccountControl(QObject *control,
                                                                                  NQResponseBlock complete)
 {
     const QString url = AppSettings::value(AppSettings::kProductionApiHost) + QStringLiteral("/api/v1/iliveaccount");
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, url, {}, NQAPIBaseRequestDataModel::FormPost, 0, {},
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, url, {},
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
                                                     std::move(complete));
 }

@@ -6,9 +6,10 @@
 std::shared_ptr<NQBaseDataEngine> VLMLiveDetailDataEngine::liveID(QObject *control, const QString &liveID,
                                                                   NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/videodetail"),
-                                                    {{QStringLiteral("video_id"), liveID.isNull() ? QString(QLatin1String("")) : liveID}},
-                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(
+        control, NQServiceType::Main, QStringLiteral("/api/v1/videodetail"),
+        {{QStringLiteral("video_id"), liveID.isNull() ? QString(QLatin1String("")) : liveID}},
+        NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {}, std::move(complete));
 }
 
 std::shared_ptr<NQBaseDataEngine> VLMLiveVideoDataEngine::videosignControl(QObject *control, const QString &videoId,
@@ -20,6 +21,7 @@ std::shared_ptr<NQBaseDataEngine> VLMLiveVideoDataEngine::videosignControl(QObje
     if (password)
         params.insert(QStringLiteral("live_password"), *password);
     const QString url = AppSettings::value(AppSettings::kProductionApiHost) + QStringLiteral("/api/v1/videosign");
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, url, params, NQAPIBaseRequestDataModel::FormPost, 0,
-                                                    {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, url, params,
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+                                                    std::move(complete));
 }

@@ -27,7 +27,7 @@ struct WindowCheck {
 struct Decision {
     enum Kind { Alert, Console, Quiz, Recording, Gate };
     Kind kind = Alert;
-    QString alert;          // Alert: the text
+    QString alert; // Alert: the text
     Kind afterGate = Alert; // Gate: Console or Quiz once the user is signed up
 };
 

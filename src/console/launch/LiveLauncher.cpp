@@ -39,11 +39,8 @@ ReplyValues replyValues(const QJsonObject &reply, bool signUp)
 
 } // namespace
 
-LiveLauncher::LiveLauncher(LiveLaunchUi &ui, QObject *parent)
-    : QObject(parent)
-    , m_ui(ui)
-{
-}
+LiveLauncher::LiveLauncher(LiveLaunchUi &ui, QObject *parent) : QObject(parent), m_ui(ui)
+{ }
 
 bool LiveLauncher::passesWindowCheck(const QString &liveId)
 {
@@ -190,35 +187,36 @@ void LiveLauncher::historyLaunch(const QString &liveId, const QString &title, QO
         return;
     const quint64 launch = m_pending;
     QPointer<QObject> caller(controller);
-    VLMLiveDetailDataEngine::liveID(this, liveId,
-                                    [this, launch, liveId, title, caller, signUpsLeft](
-                                        const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (signUpNeeded(error) && signUpsLeft > 0) {
-            const ReplyValues values = replyValues(error->data, true);
-            replyGate(liveId, values.accessType, caller,
-                      [this, launch, liveId, title, caller, signUpsLeft](Outcome outcome) {
-                          finish(launch);
-                          if (outcome == Outcome::Yes)
-                              historyLaunch(liveId, title, caller, signUpsLeft - 1);
-                      });
-            return;
-        }
-        finish(launch);
-        // A server that still asks for a sign-up right after one is answered with its message, not asked again.
-        if (error) {
-            m_ui.showAlert(error->description);
-            return;
-        }
-        QString readError;
-        const auto detail =
-            JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
-        if (!detail) {
-            m_ui.showAlert(readError);
-            return;
-        }
-        if (passesWindowCheck(liveId))
-            m_ui.openRecording(*detail);
-    });
+    VLMLiveDetailDataEngine::liveID(
+        this, liveId,
+        [this, launch, liveId, title, caller, signUpsLeft](const QJsonObject &reply,
+                                                           const std::optional<NQAPIError> &error) {
+            if (signUpNeeded(error) && signUpsLeft > 0) {
+                const ReplyValues values = replyValues(error->data, true);
+                replyGate(liveId, values.accessType, caller,
+                          [this, launch, liveId, title, caller, signUpsLeft](Outcome outcome) {
+                              finish(launch);
+                              if (outcome == Outcome::Yes)
+                                  historyLaunch(liveId, title, caller, signUpsLeft - 1);
+                          });
+                return;
+            }
+            finish(launch);
+            // A server that still asks for a sign-up right after one is answered with its message, not asked again.
+            if (error) {
+                m_ui.showAlert(error->description);
+                return;
+            }
+            QString readError;
+            const auto detail =
+                JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
+            if (!detail) {
+                m_ui.showAlert(readError);
+                return;
+            }
+            if (passesWindowCheck(liveId))
+                m_ui.openRecording(*detail);
+        });
 }
 
 // ---- access gate ------------------------------------------------------------------------------------------------

@@ -3,8 +3,7 @@
 
 VLMMenuViewControllerDelegate::~VLMMenuViewControllerDelegate() = default;
 
-VLMMenuViewController::VLMMenuViewController(QWidget *parent)
-    : QWidget(parent)
+VLMMenuViewController::VLMMenuViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMMenuViewController"));
     setAutoFillBackground(true);

@@ -51,11 +51,8 @@ QString dataText(const QJsonObject &data, const char *key)
 } // namespace
 
 ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent)
-    : QObject(parent)
-    , m_host(host)
-    , m_legacy(legacy)
-{
-}
+    : QObject(parent), m_host(host), m_legacy(legacy)
+{ }
 
 QString ConsoleStartSequence::stepFailure(const QString &step, int code, const QString &message)
 {
@@ -87,22 +84,22 @@ void ConsoleStartSequence::getVideoInfo()
 {
     setStep(Step::Detail);
     m_host.showProgress(kLoading);
-    VLMLiveDetailDataEngine::liveID(this, m_liveID, [this](const QJsonObject &reply,
-                                                           const std::optional<NQAPIError> &error) {
-        if (error) {
-            fail(stepFailure(stepName(Step::Detail), error->code, error->description));
-            return;
-        }
-        QString readError;
-        auto detail = JsonModel::fromJson<LiveDetailModel>(replyData(reply), &readError);
-        PZSingleton::getInstance()->setLiveInfo(detail);
-        if (!detail) {
-            fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Detail), readError));
-            return;
-        }
-        m_host.setWindowTitle(detail->video.title);
-        getavSing();
-    });
+    VLMLiveDetailDataEngine::liveID(
+        this, m_liveID, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (error) {
+                fail(stepFailure(stepName(Step::Detail), error->code, error->description));
+                return;
+            }
+            QString readError;
+            auto detail = JsonModel::fromJson<LiveDetailModel>(replyData(reply), &readError);
+            PZSingleton::getInstance()->setLiveInfo(detail);
+            if (!detail) {
+                fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Detail), readError));
+                return;
+            }
+            m_host.setWindowTitle(detail->video.title);
+            getavSing();
+        });
 }
 
 void ConsoleStartSequence::getavSing()
@@ -113,47 +110,49 @@ void ConsoleStartSequence::getavSing()
     const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
     const auto &detail = session->liveInfo();
     const bool cloud = detail && detail->setupview.usesCloudPath();
-    VLMAVSigDataEngine::control(this, userId, detail ? detail->video.room_id : QString(), cloud,
-                                [this, cloud](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        const QString name = stepName(Step::Signature);
-        if (error) {
-            fail(stepFailure(name, error->code, error->description));
-            return;
-        }
-        const QJsonObject data = replyData(reply);
-        const QString sig = dataText(data, "sig");
-        const QString privMap = dataText(data, "privMapEncrypt");
-        // Without a signature (or, on the cloud path, the room privilege) nothing later can enter the room.
-        if (sig.isEmpty() || (cloud && privMap.isEmpty())) {
-            fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("签名无效")));
-            return;
-        }
-        // The media server gets the signature: only over TLS, or in the clear to this machine.
-        const QString server = dataText(data, "server");
-        const QUrl serverUrl(server);
-        if (!server.isEmpty()
-            && !(serverUrl.isValid() && !serverUrl.host().isEmpty()
-                 && (serverUrl.scheme() == QLatin1String("wss")
-                     || (serverUrl.scheme() == QLatin1String("ws") && AppSettings::isLoopbackHost(serverUrl.host()))))) {
-            fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频服务器地址无效")));
-            return;
-        }
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAvSig(sig);
-        if (!server.isEmpty()) {
-            m_mediaServer = serverUrl;
-            emit mediaServerReceived(serverUrl);
-        }
-        if (cloud) {
-            session->setPrivMapEncrypt(privMap);
-            // The overlay stays until the video wall has entered the audio/video room.
-            liveStart();
-        } else if (session->isInitLiveSDK()) {
-            avLogin();
-        } else {
-            initSDK();
-        }
-    });
+    VLMAVSigDataEngine::control(
+        this, userId, detail ? detail->video.room_id : QString(), cloud,
+        [this, cloud](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            const QString name = stepName(Step::Signature);
+            if (error) {
+                fail(stepFailure(name, error->code, error->description));
+                return;
+            }
+            const QJsonObject data = replyData(reply);
+            const QString sig = dataText(data, "sig");
+            const QString privMap = dataText(data, "privMapEncrypt");
+            // Without a signature (or, on the cloud path, the room privilege) nothing later can enter the room.
+            if (sig.isEmpty() || (cloud && privMap.isEmpty())) {
+                fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("签名无效")));
+                return;
+            }
+            // The media server gets the signature: only over TLS, or in the clear to this machine.
+            const QString server = dataText(data, "server");
+            const QUrl serverUrl(server);
+            if (!server.isEmpty()
+                && !(serverUrl.isValid() && !serverUrl.host().isEmpty()
+                     && (serverUrl.scheme() == QLatin1String("wss")
+                         || (serverUrl.scheme() == QLatin1String("ws")
+                             && AppSettings::isLoopbackHost(serverUrl.host()))))) {
+                fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频服务器地址无效")));
+                return;
+            }
+            PZSingleton *session = PZSingleton::getInstance();
+            session->setAvSig(sig);
+            if (!server.isEmpty()) {
+                m_mediaServer = serverUrl;
+                emit mediaServerReceived(serverUrl);
+            }
+            if (cloud) {
+                session->setPrivMapEncrypt(privMap);
+                // The overlay stays until the video wall has entered the audio/video room.
+                liveStart();
+            } else if (session->isInitLiveSDK()) {
+                avLogin();
+            } else {
+                initSDK();
+            }
+        });
 }
 
 void ConsoleStartSequence::initSDK()
@@ -164,35 +163,35 @@ void ConsoleStartSequence::initSDK()
         fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频组件不可用")));
         return;
     }
-    VLMIliveaccountDataEngine::iliveaccountControl(this, [this, name](const QJsonObject &reply,
-                                                                      const std::optional<NQAPIError> &error) {
-        if (error) {
-            fail(stepFailure(name, error->code, error->description));
-            return;
-        }
-        const QJsonObject data = replyData(reply);
-        bool ok = false;
-        const int appId = dataText(data, "sdkappid").toInt(&ok);
-        if (!ok || appId <= 0) {
-            fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("应用编号无效")));
-            return;
-        }
-        if (dataText(data, "type") == QLatin1String("ilive"))
-            m_legacy->setChannelMode(kIliveChannelMode, QString());
-        QPointer<ConsoleStartSequence> self(this);
-        m_legacy->initSdk(appId, [self, name](int code) {
-            if (!self)
-                return;
-            if (code != 0) {
-                self->fail(stepFailure(name, code, QStringLiteral("初始化未完成")));
+    VLMIliveaccountDataEngine::iliveaccountControl(
+        this, [this, name](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (error) {
+                fail(stepFailure(name, error->code, error->description));
                 return;
             }
-            PZSingleton::getInstance()->setIsInitLiveSDK(true);
-            self->avLogin();
-            self->m_legacy->setLogLevel(kQuietLogLevel);
-            self->m_legacy->setMessagingLogLevel(kQuietLogLevel);
+            const QJsonObject data = replyData(reply);
+            bool ok = false;
+            const int appId = dataText(data, "sdkappid").toInt(&ok);
+            if (!ok || appId <= 0) {
+                fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("应用编号无效")));
+                return;
+            }
+            if (dataText(data, "type") == QLatin1String("ilive"))
+                m_legacy->setChannelMode(kIliveChannelMode, QString());
+            QPointer<ConsoleStartSequence> self(this);
+            m_legacy->initSdk(appId, [self, name](int code) {
+                if (!self)
+                    return;
+                if (code != 0) {
+                    self->fail(stepFailure(name, code, QStringLiteral("初始化未完成")));
+                    return;
+                }
+                PZSingleton::getInstance()->setIsInitLiveSDK(true);
+                self->avLogin();
+                self->m_legacy->setLogLevel(kQuietLogLevel);
+                self->m_legacy->setMessagingLogLevel(kQuietLogLevel);
+            });
         });
-    });
 }
 
 void ConsoleStartSequence::avLogin()

@@ -43,16 +43,16 @@ class ConsoleStartSequence : public QObject {
 public:
     enum class Step {
         Idle,
-        Detail,      // getVideoInfo
-        Signature,   // getavSing
-        Account,     // initSDK: the older stack's account and initialisation
-        Login,       // avLogin, avLogin_2
-        Roles,       // liveStart
-        Devices,     // the host's camera and microphone
-        Panels,      // menu, chat
-        Connecting,  // the room connection is being opened (the end of the start)
+        Detail, // getVideoInfo
+        Signature, // getavSing
+        Account, // initSDK: the older stack's account and initialisation
+        Login, // avLogin, avLogin_2
+        Roles, // liveStart
+        Devices, // the host's camera and microphone
+        Panels, // menu, chat
+        Connecting, // the room connection is being opened (the end of the start)
         Failed,
-        Closed,      // the host refused a device: the live was closed
+        Closed, // the host refused a device: the live was closed
     };
     Q_ENUM(Step)
 

@@ -9,8 +9,7 @@
 #include <QHBoxLayout>
 
 VLMLiveHistoryViewController::VLMLiveHistoryViewController(QWidget *parent)
-    : QWidget(parent)
-    , m_right(new VLMVideoRightViewController(this))
+    : QWidget(parent), m_right(new VLMVideoRightViewController(this))
 {
     setObjectName(QStringLiteral("VLMLiveHistoryViewController"));
     auto *layout = new QHBoxLayout(this);
@@ -46,8 +45,7 @@ void VLMLiveHistoryViewController::closeLiveWith(std::function<void()> completio
 }
 
 VLMLiveHistoryWindowController::VLMLiveHistoryWindowController(QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_viewer(new VLMLiveHistoryViewController(this))
+    : QWidget(parent, Qt::Window), m_viewer(new VLMLiveHistoryViewController(this))
 {
     setObjectName(QStringLiteral("VLMLiveHistoryWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);

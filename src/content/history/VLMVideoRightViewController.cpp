@@ -6,8 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-VLMVideoChatViewController::VLMVideoChatViewController(QWidget *parent)
-    : QWidget(parent)
+VLMVideoChatViewController::VLMVideoChatViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMVideoChatViewController"));
 }
@@ -17,8 +16,7 @@ void VLMVideoChatViewController::removeTimer()
     m_polling = false;
 }
 
-VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent)
-    : QWidget(parent)
+VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMVideoRightViewController"));
     setFixedWidth(320);

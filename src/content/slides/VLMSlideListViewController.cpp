@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/slides/VLMSlideListViewController.h"
 
-VLMSlideListViewController::VLMSlideListViewController(QWidget *parent)
-    : QWidget(parent)
+VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMSlideListViewController"));
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/slides/VLMSlideShowViewController.h"
 
-VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent)
-    : QWidget(parent)
+VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMSlideShowViewController"));
 }

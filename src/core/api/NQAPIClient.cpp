@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQAPIClient.h"
+#include "core/api/NQAPIClient.h"
 
-#include "api/NQAPIResponseErrorHandler.h"
-#include "api/NQAPIURLRequestGenerator.h"
+#include "core/api/NQAPIResponseErrorHandler.h"
+#include "core/api/NQAPIURLRequestGenerator.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

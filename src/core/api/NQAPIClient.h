@@ -5,7 +5,7 @@
 // running call under a request id so that it can be cancelled, and hands each reply, read by
 // NQAPIResponseErrorHandler, to the call's responseBlock on the main thread. A cancelled call delivers nothing.
 
-#include "api/NQAPIBaseRequestDataModel.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
 
 #include <QObject>
 #include <QPointer>

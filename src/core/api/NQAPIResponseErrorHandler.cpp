@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQAPIResponseErrorHandler.h"
+#include "core/api/NQAPIResponseErrorHandler.h"
 
-#include "models/JsonModel.h"
-#include "models/ServerText.h"
+#include "core/models/JsonModel.h"
+#include "core/models/ServerText.h"
 
 #include <QJsonObject>
 

@@ -3,7 +3,7 @@
 
 // Reads a reply envelope {code, error_msg, data} and decides between success and error.
 
-#include "api/NQAPIBaseRequestDataModel.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
 
 #include <QJsonValue>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQAPIURLRequestGenerator.h"
+#include "core/api/NQAPIURLRequestGenerator.h"
 
-#include "api/NQBaseServers.h"
-#include "api/NQCommonParamsGenerator.h"
-#include "api/NQServerFactory.h"
-#include "settings/AppSettings.h"
+#include "core/api/NQBaseServers.h"
+#include "core/api/NQCommonParamsGenerator.h"
+#include "core/api/NQServerFactory.h"
+#include "core/settings/AppSettings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // Turns a call description into an HTTP request: the full URL, the common parameters merged under the call's own,
 // the method and body by request type, and the time-out.
 
-#include "api/NQAPIBaseRequestDataModel.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkRequest>

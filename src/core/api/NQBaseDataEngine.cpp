@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
-#include "api/NQAPIClient.h"
-#include "api/NQErrorPresenter.h"
-#include "api/NQNetworkingAutoCancelRequests.h"
-#include "models/ServerText.h"
+#include "core/api/NQAPIClient.h"
+#include "core/api/NQErrorPresenter.h"
+#include "core/api/NQNetworkingAutoCancelRequests.h"
+#include "core/models/ServerText.h"
 
 NQBaseDataEngine::~NQBaseDataEngine()
 {
@@ -25,7 +25,7 @@ QString NQBaseDataEngine::messageForError(const QJsonObject &reply, const NQAPIE
 
 std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::send(QObject *control,
                                                          std::shared_ptr<NQAPIBaseRequestDataModel> model,
-                                                         int alertType, bool showsErrors, Complete complete)
+                                                         NQAlertType alertType, bool showsErrors, Complete complete)
 {
     auto engine = std::make_shared<NQBaseDataEngine>();
     model->needBaseURL = !model->apiMethodPath.startsWith(QLatin1String("http"));
@@ -55,16 +55,17 @@ std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::send(QObject *control,
     return engine;
 }
 
-std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::callAPIWithServiceType(QObject *control, unsigned serviceType,
+std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::callAPIWithServiceType(QObject *control, NQServiceType serviceType,
                                                                            const QString &path,
                                                                            const QVariantMap &param,
-                                                                           unsigned requestType, int alertType,
+                                                                           NQAPIBaseRequestDataModel::RequestType requestType,
+                                                                           NQAlertType alertType,
                                                                            NQProgressBlock uploadProgress,
                                                                            Complete complete)
 {
     auto model = std::make_shared<NQAPIBaseRequestDataModel>();
     model->apiMethodPath = path;
-    model->serviceType = serviceType;
+    model->serviceType = static_cast<unsigned>(serviceType);
     model->parameters = param;
     model->requestType = requestType;
     model->uploadProgressBlock = std::move(uploadProgress);
@@ -72,13 +73,14 @@ std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::callAPIWithServiceType(QObje
 }
 
 std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::uploadAPIWithServiceType(
-    QObject *control, unsigned serviceType, const QString &path, const QVariantMap &param, const QString &filePath,
-    const QString &dataName, const QString &fileName, const QString &mimeType, unsigned requestType, int alertType,
+    QObject *control, NQServiceType serviceType, const QString &path, const QVariantMap &param, const QString &filePath,
+    const QString &dataName, const QString &fileName, const QString &mimeType,
+    NQAPIBaseRequestDataModel::RequestType requestType, NQAlertType alertType,
     NQProgressBlock uploadProgress, NQProgressBlock downloadProgress, Complete complete)
 {
     auto model = std::make_shared<NQAPIBaseRequestDataModel>();
     model->apiMethodPath = path;
-    model->serviceType = serviceType;
+    model->serviceType = static_cast<unsigned>(serviceType);
     model->parameters = param;
     model->requestType = requestType;
     model->dataFilePath = filePath;

@@ -4,15 +4,24 @@
 // The base every data engine sends its call through: makes the call description, runs it on NQAPIClient, files the
 // call with its owner (`control`) so that it is cancelled when the owner is destroyed, shows an error as the alert
 // type asks and calls the caller back on the main thread.
-//
-// Alert types: 0 nothing is shown, 1 an error toast, 2 and 3 a modal alert (see NQErrorPresenter).
 
-#include "api/NQAPIBaseRequestDataModel.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
+
+// The server a call goes to (NQServerFactory); the main API is the only one.
+enum class NQServiceType : unsigned { Main = 0 };
+
+// How a failed call is shown to the user (see NQErrorPresenter).
+enum class NQAlertType : int {
+    None = 0,      // nothing is shown: the caller decides
+    Toast = 1,     // an error toast
+    Alert = 2,     // a modal alert "提示" with "确定"
+    ModalAlert = 3 // the same modal alert
+};
 
 class NQBaseDataEngine : public std::enable_shared_from_this<NQBaseDataEngine> {
 public:
@@ -25,18 +34,20 @@ public:
 
     // Sends one call. `control` owns it (may be null: the call then cannot be cancelled with a screen). A path
     // beginning with "http" is used as it is; any other is joined to the environment's base URL.
-    static std::shared_ptr<NQBaseDataEngine> callAPIWithServiceType(QObject *control, unsigned serviceType,
+    static std::shared_ptr<NQBaseDataEngine> callAPIWithServiceType(QObject *control, NQServiceType serviceType,
                                                                     const QString &path, const QVariantMap &param,
-                                                                    unsigned requestType, int alertType,
+                                                                    NQAPIBaseRequestDataModel::RequestType requestType,
+                                                                    NQAlertType alertType,
                                                                     NQProgressBlock uploadProgress,
                                                                     Complete complete);
 
     // Sends a multipart upload of `filePath` with the form fields of `param`. Field name, file name and MIME type
     // default to "data", "data.zip" and "application/zip". An upload never shows an error itself.
     static std::shared_ptr<NQBaseDataEngine>
-    uploadAPIWithServiceType(QObject *control, unsigned serviceType, const QString &path, const QVariantMap &param,
+    uploadAPIWithServiceType(QObject *control, NQServiceType serviceType, const QString &path, const QVariantMap &param,
                              const QString &filePath, const QString &dataName, const QString &fileName,
-                             const QString &mimeType, unsigned requestType, int alertType,
+                             const QString &mimeType, NQAPIBaseRequestDataModel::RequestType requestType,
+                             NQAlertType alertType,
                              NQProgressBlock uploadProgress, NQProgressBlock downloadProgress, Complete complete);
 
     void cancelRequest();
@@ -48,7 +59,7 @@ public:
 
 private:
     static std::shared_ptr<NQBaseDataEngine> send(QObject *control, std::shared_ptr<NQAPIBaseRequestDataModel> model,
-                                                  int alertType, bool showsErrors, Complete complete);
+                                                  NQAlertType alertType, bool showsErrors, Complete complete);
 
     quint64 m_requestID = 0;
 };

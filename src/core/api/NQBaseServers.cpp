@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQBaseServers.h"
+#include "core/api/NQBaseServers.h"
 
-#include "UserDefaults.h"
-#include "settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "core/settings/AppSettings.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQCommonParamsGenerator.h"
+#include "core/api/NQCommonParamsGenerator.h"
 
-#include "session/PZSingleton.h"
-#include "tools/PZTools.h"
+#include "core/session/PZSingleton.h"
+#include "core/tools/PZTools.h"
 
 QVariantMap NQCommonParamsGenerator::commonParamsDictionary()
 {

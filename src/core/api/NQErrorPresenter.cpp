@@ -1,43 +1,24 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQErrorPresenter.h"
+#include "core/api/NQErrorPresenter.h"
 
-#include "session/PZSingleton.h"
-#include "ui/ToastHUD.h"
+#include "core/session/PZSingleton.h"
 
-#include <QApplication>
 #include <QDebug>
 
 namespace NQErrorPresenter {
-namespace {
 
-Presenter &current()
+void present(NQAlertType alertType, const QString &message)
 {
-    static Presenter presenter;
-    return presenter;
-}
-
-} // namespace
-
-void setPresenter(Presenter presenter)
-{
-    current() = std::move(presenter);
-}
-
-void present(int alertType, const QString &message)
-{
-    if (alertType < 1 || alertType > 3)
+    if (alertType != NQAlertType::Toast && alertType != NQAlertType::Alert && alertType != NQAlertType::ModalAlert)
         return;
-    if (current()) {
-        current()(alertType, message);
+    AlertPresenter *presenter = PZSingleton::getInstance()->alertPresenter();
+    if (!presenter) {
+        // Without an interface (command-line tools) there is nothing to show it on.
+        qWarning().noquote() << QStringLiteral("API error (alert type %1): %2").arg(int(alertType)).arg(message);
         return;
     }
-    // Without an interface (command-line tools) there is nothing to show it on.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qWarning().noquote() << QStringLiteral("API error (alert type %1): %2").arg(alertType).arg(message);
-        return;
-    }
-    if (alertType == 1)
-        ToastHUD::showError(message);
+    if (alertType == NQAlertType::Toast)
+        presenter->showErrorToast(message);
     else
         PZSingleton::showAlertWithContent(message);
 }

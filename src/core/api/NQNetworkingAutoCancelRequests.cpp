@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQNetworkingAutoCancelRequests.h"
+#include "core/api/NQNetworkingAutoCancelRequests.h"
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 namespace {
 const QString kObjectName = QStringLiteral("NQNetworkingAutoCancelRequests");

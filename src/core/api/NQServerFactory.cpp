@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/NQServerFactory.h"
+#include "core/api/NQServerFactory.h"
 
-#include "UserDefaults.h"
-#include "api/VLMMainServer.h"
-#include "settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "core/api/VLMMainServer.h"
+#include "core/settings/AppSettings.h"
 
 NQServerFactory *NQServerFactory::sharedInstance()
 {

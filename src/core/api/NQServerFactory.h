@@ -4,7 +4,7 @@
 // The server descriptions by service type, made on first use and kept for the whole process. Only service type 0
 // (the main API) exists.
 
-#include "api/NQBaseServers.h"
+#include "core/api/NQBaseServers.h"
 
 #include <map>
 #include <memory>

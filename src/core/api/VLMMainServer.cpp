@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "api/VLMMainServer.h"
+#include "core/api/VLMMainServer.h"
 
-#include "settings/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 VLMMainServer::VLMMainServer()
 {

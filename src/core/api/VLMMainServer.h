@@ -5,7 +5,7 @@
 // production API host for release (both settings). Made in the release environment, which also forgets a stored
 // custom base URL.
 
-#include "api/NQBaseServers.h"
+#include "core/api/NQBaseServers.h"
 
 class VLMMainServer : public NQBaseServers {
 public:

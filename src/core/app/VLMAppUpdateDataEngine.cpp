@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/VLMAppUpdateDataEngine.h"
+#include "core/app/VLMAppUpdateDataEngine.h"
 
-#include "app/VersionCompare.h"
-#include "settings/AppSettings.h"
+#include "core/app/VersionCompare.h"
+#include "core/settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -11,8 +11,9 @@ std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::forAppStoreControl(QOb
                                                                            NQResponseBlock complete)
 {
     // The request builder recognises this exact URL and adds no common parameters to it.
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, AppSettings::value(AppSettings::kStoreLookupUrl), {},
-                                                    NQAPIBaseRequestDataModel::Get, 0, {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, AppSettings::value(AppSettings::kStoreLookupUrl), {},
+                                                    NQAPIBaseRequestDataModel::Get, NQAlertType::None, {},
+        std::move(complete));
 }
 
 std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::control(QObject *control, NQResponseBlock complete)
@@ -21,8 +22,9 @@ std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::control(QObject *contr
     if (id.isEmpty())
         id = QStringLiteral("com.velmora.desktop");
     return NQBaseDataEngine::callAPIWithServiceType(
-        control, 0, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id, {},
-        NQAPIBaseRequestDataModel::Get, 0, {}, std::move(complete));
+        control, NQServiceType::Main, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id, {},
+        NQAPIBaseRequestDataModel::Get, NQAlertType::None, {},
+        std::move(complete));
 }
 
 std::optional<QUrl> VLMAppUpdateDataEngine::safeUpdateUrl(const QString &text)

@@ -4,7 +4,7 @@
 // The update check's two sources: the store's lookup service (a setting) and the product's own version endpoint
 // on the web site. Both are GET calls that show nothing on failure.
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/VersionCompare.h"
+#include "core/app/VersionCompare.h"
 
 namespace VersionCompare {
 

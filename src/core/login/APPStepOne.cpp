@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "login/APPStepOne.h"
+#include "core/login/APPStepOne.h"
 
-#include "UserDefaults.h"
-#include "api/NQAPIResponseErrorHandler.h"
-#include "login/VLMCDNInfoDataEngine.h"
-#include "login/VLMServerTimeDataEngine.h"
-#include "login/VLMUserInfoDataEngine.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "core/api/NQAPIResponseErrorHandler.h"
+#include "core/login/VLMCDNInfoDataEngine.h"
+#include "core/login/VLMServerTimeDataEngine.h"
+#include "core/login/VLMUserInfoDataEngine.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
 #include <QDateTime>
 #include <QDebug>

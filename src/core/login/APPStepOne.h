@@ -6,8 +6,8 @@
 // difference, and the user defaults "user_id"; the first failure ends the run and stores nothing. The callback is
 // called exactly once. The run keeps itself alive while a request is out, so callers need not hold it.
 
-#include "api/NQAPIBaseRequestDataModel.h"
-#include "models/ReplyModels.h"
+#include "core/api/NQAPIBaseRequestDataModel.h"
+#include "core/models/ReplyModels.h"
 
 #include <memory>
 

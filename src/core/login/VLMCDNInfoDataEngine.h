@@ -3,7 +3,7 @@
 
 // The CDN signing data: reply "data" holds "url" (the CDN base URL) and "key" (the scrambled key text).
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMCDNInfoDataEngine {
 public:

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "login/VLMDeviceInfoDataEngine.h"
+#include "core/login/VLMDeviceInfoDataEngine.h"
 
-#include "DeviceInfo.h"
+#include "platform/DeviceInfo.h"
 
 #include <QDebug>
 
@@ -17,8 +17,9 @@ QVariantMap VLMDeviceInfoDataEngine::deviceParameters()
 
 std::shared_ptr<NQBaseDataEngine> VLMDeviceInfoDataEngine::control(QObject *control, NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/devices"), deviceParameters(),
-                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/devices"), deviceParameters(),
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+        std::move(complete));
 }
 
 void VLMDeviceInfoDataEngine::reportDeviceInfo(QObject *control)

@@ -4,7 +4,7 @@
 // The device report: the machine's id, the push service (0: none), the system version and the machine model.
 // Accepted by the server with or without a login.
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMDeviceInfoDataEngine {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "login/VLMLoginDataEngine.h"
+#include "core/login/VLMLoginDataEngine.h"
 
 QString VLMLoginDataEngine::qrLoginTitle()
 {
@@ -9,16 +9,18 @@ QString VLMLoginDataEngine::qrLoginTitle()
 std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::getQRImageWithControl(QObject *control,
                                                                             NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/qrcodefetch"),
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/qrcodefetch"),
                                                     {{QStringLiteral("title"), qrLoginTitle()}},
-                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+        std::move(complete));
 }
 
 std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::checkQRStatusWithControl(QObject *control,
                                                                                const QString &qrcodeToken,
                                                                                NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/qrcodecheck"),
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/qrcodecheck"),
                                                     {{QStringLiteral("oauth_qrcode_token"), qrcodeToken}},
-                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+        std::move(complete));
 }

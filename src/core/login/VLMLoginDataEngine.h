@@ -4,7 +4,7 @@
 // The QR-code login endpoints: form POSTs to the environment's API base. Both show nothing on failure (the login
 // screen shows its own errors) and are cancelled when `control` goes away.
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMLoginDataEngine {
 public:

@@ -3,7 +3,7 @@
 
 // New tokens for a refresh token, always from the production API host: reply "data" holds "user_access_token" and "user_refresh_token".
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMRefreshtokenDataEngine {
 public:

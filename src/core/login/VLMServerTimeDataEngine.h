@@ -3,7 +3,7 @@
 
 // The server's clock: reply "data" is the server time in seconds since 1970 (number or numeric text).
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMServerTimeDataEngine {
 public:

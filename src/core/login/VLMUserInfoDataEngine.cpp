@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "login/VLMUserInfoDataEngine.h"
+#include "core/login/VLMUserInfoDataEngine.h"
 
 std::shared_ptr<NQBaseDataEngine> VLMUserInfoDataEngine::control(QObject *control, NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, 0, QStringLiteral("/api/v1/userview"), {},
-                                                    NQAPIBaseRequestDataModel::FormPost, 0, {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/userview"), {},
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+        std::move(complete));
 }

@@ -3,7 +3,7 @@
 
 // The logged-in user's details: reply "data" is a UserModel object.
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMUserInfoDataEngine {
 public:

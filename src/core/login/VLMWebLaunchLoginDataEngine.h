@@ -3,7 +3,7 @@
 
 // Login with the launch token of a web link: reply "data" holds "user_access_token" and "user_refresh_token".
 
-#include "api/NQBaseDataEngine.h"
+#include "core/api/NQBaseDataEngine.h"
 
 class VLMWebLaunchLoginDataEngine {
 public:

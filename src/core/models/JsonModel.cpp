@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "JsonModel.h"
+#include "core/models/JsonModel.h"
 
 #include <QLocale>
 

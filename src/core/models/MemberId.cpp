@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "models/MemberId.h"
+#include "core/models/MemberId.h"
 
-#include "models/JsonModel.h"
+#include "core/models/JsonModel.h"
 
 #include <QtNumeric>
 

@@ -4,7 +4,7 @@
 // The shared records that API replies and room messages become. Fields carry the JSON keys' names; JSON "id"
 // becomes `_id` (`user_id` in UserModel). Ids, flags and counts are texts whatever the server sends.
 
-#include "JsonModel.h"
+#include "core/models/JsonModel.h"
 
 struct CompanyModel {
     QString title;

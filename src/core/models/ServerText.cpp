@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "models/ServerText.h"
+#include "core/models/ServerText.h"
 
 namespace ServerText {
 

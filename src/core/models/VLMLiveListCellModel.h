@@ -4,7 +4,7 @@
 // One live as the live lists give it (an element of a list reply's "data"). Shared by the lists, the catalog
 // pages and the launch operation. Every field is optional; all are texts except `isadmin`.
 
-#include "JsonModel.h"
+#include "core/models/JsonModel.h"
 
 struct VLMLiveListCellModel {
     QString _id;

@@ -4,7 +4,7 @@
 // What the session state reads of the open live console. The console (a higher layer) implements it; the session
 // only knows the console as the QObject set with PZSingleton::setMainVideoViewVC and casts it to this interface.
 
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
 
 #include <QList>
 

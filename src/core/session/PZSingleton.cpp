@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "PZSingleton.h"
+#include "core/session/PZSingleton.h"
 
-#include "CredentialStore.h"
-#include "UserDefaults.h"
-#include "models/MemberId.h"
-#include "session/LiveConsole.h"
-#include "tools/PZTools.h"
+#include "platform/CredentialStore.h"
+#include "platform/UserDefaults.h"
+#include "core/session/AppWindows.h"
+#include "core/session/LiveConsole.h"
+#include "core/tools/PZTools.h"
+#include "core/models/MemberId.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFontMetricsF>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPalette>
 #include <QPointer>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -23,35 +20,11 @@ const QString kAccessTokenKey = QStringLiteral("Accesstoken");
 const QString kRefreshTokenKey = QStringLiteral("Refreshtoken");
 const QString kCdnModelKey = QStringLiteral("cdnModel");
 const QString kWebinarLiveDetailKey = QStringLiteral("webinarLiveDetail");
-constexpr qreal kButtonTitleSize = 15;
 
-PZSingleton::AlertPresenter &alertPresenter()
+SystemMediaPermissions &systemPermissions()
 {
-    static PZSingleton::AlertPresenter presenter;
-    return presenter;
-}
-
-// The standard alert: warning style, message "提示", the content as informative text, the one button "确定". The
-// content may come from a server, so it is shown as plain text.
-QMessageBox *makeAlert(const QString &content, QWidget *parent)
-{
-    auto *box = new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("提示"), QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(content);
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    return box;
-}
-
-void presentModalAlert(const QString &content, std::function<void()> answered)
-{
-    QMessageBox *box = makeAlert(content, nullptr);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    if (answered)
-        QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int) { answered(); });
-    box->open();
+    static SystemMediaPermissions instance;
+    return instance;
 }
 } // namespace
 
@@ -165,29 +138,50 @@ void PZSingleton::reloadCdnModel()
 
 // ---- alerts -------------------------------------------------------------------------------------------------------
 
+AlertSheet PZSingleton::alertWithContent(const QString &content)
+{
+    AlertSheet sheet;
+    sheet.message = QStringLiteral("提示");
+    sheet.informative = content;
+    return sheet;
+}
+
 void PZSingleton::showAlertWithContent(const QString &content, std::function<void()> answered)
 {
-    if (const AlertPresenter &presenter = alertPresenter()) {
-        presenter(content);
+    AlertPresenter *presenter = getInstance()->alertPresenter();
+    if (!presenter) {
+        qWarning().noquote() << QStringLiteral("alert: %1").arg(content);
         if (answered)
             answered();
         return;
     }
-    presentModalAlert(content, std::move(answered));
+    presenter->present(alertWithContent(content), nullptr, [answered = std::move(answered)](int) {
+        if (answered)
+            answered();
+    });
 }
 
-void PZSingleton::showAlertWithContent(const QString &content, QWidget *window)
+// ---- application's services -----------------------------------------------------------------------------------------
+
+MediaPermissions &PZSingleton::mediaPermissions() const
 {
-    if (!window)
-        return;
-    QMessageBox *box = makeAlert(content, window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open(); // window-modal sheet; returns at once
+    return m_mediaPermissions ? *m_mediaPermissions : systemPermissions();
 }
 
-void PZSingleton::setAlertPresenter(AlertPresenter presenter)
+void PZSingleton::launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *controller)
 {
-    alertPresenter() = std::move(presenter);
+    if (m_appWindows)
+        m_appWindows->launchLiveWithLive(entry, controller);
+    else
+        qInfo() << "launch: no window opener for live" << entry.effectiveId();
+}
+
+void PZSingleton::launchLiveWithID(const QString &liveId, const QString &title, QWidget *controller)
+{
+    if (m_appWindows)
+        m_appWindows->launchLiveWithID(liveId, title, controller);
+    else
+        qInfo() << "launch: no window opener for live" << liveId;
 }
 
 // ---- permissions --------------------------------------------------------------------------------------------------
@@ -221,7 +215,7 @@ void PZSingleton::checkDevicePermission(MediaPermissions::Device device, Permiss
         if (callback)
             callback(granted);
     };
-    MediaPermissions &permissions = MediaPermissions::current();
+    MediaPermissions &permissions = mediaPermissions();
     switch (permissions.authorizationStatus(device)) {
     case MediaPermissions::Status::Restricted:
     case MediaPermissions::Status::Denied:
@@ -323,11 +317,6 @@ std::optional<QJsonObject> PZSingleton::josnStringToDictionary(const QString &te
 std::optional<QJsonObject> PZSingleton::josnStringToDictionary(const QJsonObject &dictionary)
 {
     return josnStringToDictionary(PZTools::dataTOjsonString(dictionary));
-}
-
-void PZSingleton::setButtonColor(QAbstractButton *button, const QColor &color)
-{
-    PZTools::setButtonColor(button, color, kButtonTitleSize);
 }
 
 QSizeF PZSingleton::sizeWithText(const QString &text, const QFont &font, const QSizeF &maxSize)

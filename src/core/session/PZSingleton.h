@@ -5,8 +5,10 @@
 // user's roles in it, and the windows of the open live. Used on the main thread only (getInstance may be called
 // from any thread).
 
-#include "MediaPermissions.h"
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
+#include "core/models/VLMLiveListCellModel.h"
+#include "core/session/AlertPresenter.h"
+#include "platform/MediaPermissions.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -18,11 +20,11 @@
 #include <functional>
 #include <optional>
 
-#include <QWidget>
-
+class AppWindows;
 class CredentialStore;
 class QAbstractButton;
 class QFont;
+class QWidget;
 
 class PZSingleton : public QObject {
     Q_OBJECT
@@ -81,38 +83,55 @@ public:
     [[nodiscard]] QString launchToLiveID() const { return m_launchToLiveID; }
     void setLaunchToLiveID(const QString &id) { m_launchToLiveID = id; }
 
-    // Windows of the open live. They are owned by their openers; the session only points at them.
-    [[nodiscard]] QWidget *mainWindowC() const { return m_mainWindowC; }
-    void setMainWindowC(QWidget *w) { m_mainWindowC = w; }
+    // Windows of the open live. They are owned by their openers; the session only points at them (as objects: the
+    // session knows no widgets).
+    [[nodiscard]] QObject *mainWindowC() const { return m_mainWindowC; }
+    void setMainWindowC(QObject *w) { m_mainWindowC = w; }
     [[nodiscard]] QObject *mainVideoViewVC() const { return m_mainVideoViewVC; }
     void setMainVideoViewVC(QObject *console) { m_mainVideoViewVC = console; }
-    [[nodiscard]] QWidget *liveHistoryWindowVC() const { return m_liveHistoryWindowVC; }
-    void setLiveHistoryWindowVC(QWidget *w) { m_liveHistoryWindowVC = w; }
+    [[nodiscard]] QObject *liveHistoryWindowVC() const { return m_liveHistoryWindowVC; }
+    void setLiveHistoryWindowVC(QObject *w) { m_liveHistoryWindowVC = w; }
     [[nodiscard]] QObject *liveHistoryVC() const { return m_liveHistoryVC; }
     void setLiveHistoryVC(QObject *viewer) { m_liveHistoryVC = viewer; }
-    [[nodiscard]] QWidget *liveAnswerWindowVC() const { return m_liveAnswerWindowVC; }
-    void setLiveAnswerWindowVC(QWidget *w) { m_liveAnswerWindowVC = w; }
+    [[nodiscard]] QObject *liveAnswerWindowVC() const { return m_liveAnswerWindowVC; }
+    void setLiveAnswerWindowVC(QObject *w) { m_liveAnswerWindowVC = w; }
     [[nodiscard]] QObject *liveAnswerVC() const { return m_liveAnswerVC; }
     void setLiveAnswerVC(QObject *quiz) { m_liveAnswerVC = quiz; }
     [[nodiscard]] QObject *answerDetailVC() const { return m_answerDetailVC; }
     void setAnswerDetailVC(QObject *screen) { m_answerDetailVC = screen; }
-    [[nodiscard]] QWidget *liveListTwoWindowVC() const { return m_liveListTwoWindowVC; }
-    void setLiveListTwoWindowVC(QWidget *w) { m_liveListTwoWindowVC = w; }
+    [[nodiscard]] QObject *liveListTwoWindowVC() const { return m_liveListTwoWindowVC; }
+    void setLiveListTwoWindowVC(QObject *w) { m_liveListTwoWindowVC = w; }
+
+    // ---- the application's services (put in place by the application at start) ----------------------------------
+    // The window opener; none until the application sets it.
+    [[nodiscard]] AppWindows *appWindows() const { return m_appWindows; }
+    void setAppWindows(AppWindows *windows) { m_appWindows = windows; }
+    // Shows the alerts; none (alerts are only logged) until the application sets it. Not owned.
+    [[nodiscard]] AlertPresenter *alertPresenter() const { return m_alertPresenter; }
+    void setAlertPresenter(AlertPresenter *presenter) { m_alertPresenter = presenter; }
+    // The camera and microphone authorisation; the system's unless another is set. Not owned.
+    [[nodiscard]] MediaPermissions &mediaPermissions() const;
+    void setMediaPermissions(MediaPermissions *permissions) { m_mediaPermissions = permissions; }
+
+    // ---- launch operation ------------------------------------------------------------------------------------------
+    // Opens a live for a list entry or a typed live id through the window opener; without one it is only logged.
+    void launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *controller);
+    void launchLiveWithID(const QString &liveId, const QString &title, QWidget *controller);
 
     // ---- CDN signing ---------------------------------------------------------------------------------------------
     // The signed URL of a CDN path; the empty text while no CDN data is held.
     [[nodiscard]] QString getCDNURLWithURL(const QString &path);
 
     // ---- alerts --------------------------------------------------------------------------------------------------
-    // A warning alert "提示" with the text and the one button "确定", application-modal. It returns at once (no
-    // nested event loop, so it is safe from network and room callbacks); `answered` runs once "确定" is pressed.
+    // A warning alert "提示" with the text and the one button "确定", application-modal, shown by the alert
+    // presenter. It returns at once (no nested event loop, so it is safe from network and room callbacks);
+    // `answered` runs once "确定" is pressed (at once when no presenter is set).
     static void showAlertWithContent(const QString &content, std::function<void()> answered = {});
-    // The same alert as a sheet on the window, returning at once; nothing is shown without a window.
-    static void showAlertWithContent(const QString &content, QWidget *window);
-    // Replaces the way the application-modal alert is shown (tests record the text instead, and the alert counts as
-    // answered at once); an empty function restores the real alert.
-    using AlertPresenter = std::function<void(const QString &content)>;
-    static void setAlertPresenter(AlertPresenter presenter);
+    // The same alert as a sheet on the window, returning at once; nothing is shown without a window (`answered`
+    // then runs at once). A widget operation: it is part of the UI library.
+    static void showAlertWithContent(const QString &content, QWidget *window, std::function<void()> answered = {});
+    // The alert's description.
+    [[nodiscard]] static AlertSheet alertWithContent(const QString &content);
 
     // ---- camera and microphone permission ---------------------------------------------------------------------------
     // The answer always arrives on the main thread: at once when the status is known, later when the user is asked.
@@ -140,6 +159,7 @@ public:
     [[nodiscard]] static std::optional<QJsonObject> josnStringToDictionary(const QString &text);
     [[nodiscard]] static std::optional<QJsonObject> josnStringToDictionary(const QJsonObject &dictionary);
     // Shows the button's title in the system font at size 15, centred, in the colour (red when none is given).
+    // A widget operation: it is part of the UI library.
     static void setButtonColor(QAbstractButton *button, const QColor &color = QColor());
     // The size the text takes in the font, wrapped at word boundaries within the maximum size; zero for no text.
     [[nodiscard]] static QSizeF sizeWithText(const QString &text, const QFont &font, const QSizeF &maxSize);
@@ -166,12 +186,15 @@ private:
     QString m_launchToLiveID;
     CredentialStore *m_credentials = nullptr;
     bool m_cdnReloaded = false;
-    QPointer<QWidget> m_mainWindowC;
+    QPointer<QObject> m_mainWindowC;
     QPointer<QObject> m_mainVideoViewVC;
-    QPointer<QWidget> m_liveHistoryWindowVC;
+    QPointer<QObject> m_liveHistoryWindowVC;
     QPointer<QObject> m_liveHistoryVC;
-    QPointer<QWidget> m_liveAnswerWindowVC;
+    QPointer<QObject> m_liveAnswerWindowVC;
     QPointer<QObject> m_liveAnswerVC;
     QPointer<QObject> m_answerDetailVC;
-    QPointer<QWidget> m_liveListTwoWindowVC;
+    QPointer<QObject> m_liveListTwoWindowVC;
+    AppWindows *m_appWindows = nullptr;
+    AlertPresenter *m_alertPresenter = nullptr;
+    MediaPermissions *m_mediaPermissions = nullptr;
 };

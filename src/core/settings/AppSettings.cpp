@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "AppSettings.h"
+#include "core/settings/AppSettings.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QHash>
 #include <QHostAddress>

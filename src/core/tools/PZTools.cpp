@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "PZTools.h"
+#include "core/tools/PZTools.h"
 
-#include "tools/PlatformHelpers.h"
-
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -27,7 +23,6 @@
 namespace {
 constexpr quint32 kLightThreshold = 0x999999; // recoloured QR pixels at or above this are light
 constexpr int kComponentMax = 65535;          // QColor keeps 16 bits a component
-const QColor kDefaultTitleColor(Qt::red);
 
 // A component as component x 255 cut to a whole number, computed on QColor's exact 16-bit value.
 int cutComponent(int component16)
@@ -307,21 +302,4 @@ QColor PZTools::colorWithRGBHex(quint32 hex, qreal alpha)
                  static_cast<int>(hex & 0xFF));
     color.setAlphaF(static_cast<float>(std::clamp<qreal>(alpha, 0.0, 1.0)));
     return color;
-}
-
-void PZTools::setButtonColor(QAbstractButton *button, const QColor &color, qreal fontSize)
-{
-    if (!button)
-        return;
-    QFont font = QApplication::font();
-    if (fontSize > 0)
-        font.setPointSizeF(fontSize);
-    button->setFont(font);
-    const QColor rgb = (color.isValid() ? color : kDefaultTitleColor).toRgb();
-    PlatformHelpers::setStyleFragment(button, QStringLiteral("title"),
-                                      QStringLiteral("color: rgba(%1, %2, %3, %4); text-align: center;")
-                                          .arg(rgb.red())
-                                          .arg(rgb.green())
-                                          .arg(rgb.blue())
-                                          .arg(rgb.alpha()));
 }

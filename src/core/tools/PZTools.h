@@ -77,5 +77,6 @@ public:
 
     // ---- buttons -----------------------------------------------------------------------------------------------
     // The button's title in the system font of the size, in the colour (red when the colour is invalid), centred.
+    // A widget operation: it is part of the UI library.
     static void setButtonColor(QAbstractButton *button, const QColor &color, qreal fontSize);
 };

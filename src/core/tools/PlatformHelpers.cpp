@@ -1,29 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "PlatformHelpers.h"
+#include "core/tools/PlatformHelpers.h"
 
-#include "tools/PZTools.h"
+#include "core/tools/PZTools.h"
 
-#include <QAbstractButton>
 #include <QVariant>
-#include <QWidget>
 
-namespace {
-// Dynamic property holding the widget's named style-sheet groups, in the order they were first set.
-constexpr char kFragmentKeysProperty[] = "velmoraStyleFragmentKeys";
-constexpr char kFragmentPrefix[] = "velmoraStyleFragment_";
-// The text the groups last added to the end of the widget's style sheet.
-constexpr char kComposedProperty[] = "velmoraStyleFragmentsComposed";
-
-QString cssColor(const QColor &color)
-{
-    const QColor rgb = color.toRgb();
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(rgb.red())
-        .arg(rgb.green())
-        .arg(rgb.blue())
-        .arg(rgb.alpha());
-}
-} // namespace
 
 namespace PlatformHelpers {
 
@@ -55,57 +36,6 @@ std::optional<QPainterPath> quartzPath(const QList<PathElement> &elements)
         }
     }
     return path;
-}
-
-void borderWithCornerRadius(QAbstractButton *button, qreal cornerRadius, qreal borderWidth, const QColor &borderColor)
-{
-    if (!button)
-        return;
-    setStyleFragment(button, QStringLiteral("border"),
-                     QStringLiteral("border: %1px solid %2; border-radius: %3px;")
-                         .arg(borderWidth)
-                         .arg(cssColor(borderColor.isValid() ? borderColor : QColor(Qt::transparent)))
-                         .arg(cornerRadius));
-}
-
-void textColorWith(QAbstractButton *button, const QColor &color, qreal fontSize)
-{
-    PZTools::setButtonColor(button, color, fontSize);
-}
-
-void setStyleFragment(QWidget *widget, const QString &key, const QString &declarations)
-{
-    if (!widget)
-        return;
-    QStringList keys = widget->property(kFragmentKeysProperty).toStringList();
-    if (!keys.contains(key))
-        keys.append(key);
-    widget->setProperty(kFragmentKeysProperty, keys);
-    widget->setProperty((kFragmentPrefix + key).toUtf8().constData(), declarations);
-
-    QStringList sheet;
-    for (const QString &k : std::as_const(keys)) {
-        const QString part = widget->property((kFragmentPrefix + k).toUtf8().constData()).toString();
-        if (!part.isEmpty())
-            sheet.append(part);
-    }
-    // The rest of the widget's sheet, set by anyone else, stays: only what the groups added last time is replaced.
-    QString own = widget->styleSheet();
-    const QString composedBefore = widget->property(kComposedProperty).toString();
-    if (!composedBefore.isEmpty() && own.endsWith(composedBefore))
-        own.chop(composedBefore.size());
-    own = own.trimmed();
-    QString composed = sheet.join(QLatin1Char(' '));
-    if (!own.isEmpty() && !composed.isEmpty()) {
-        // Bare declarations cannot stand beside rules, so both become rules for the widget's type; the groups come
-        // last and win over the same properties of the rest.
-        const QString type = QString::fromLatin1(widget->metaObject()->className());
-        if (!own.contains(QLatin1Char('{')))
-            own = type + QStringLiteral(" { ") + own + QStringLiteral(" }");
-        composed = type + QStringLiteral(" { ") + composed + QStringLiteral(" }");
-    }
-    widget->setProperty(kComposedProperty, composed);
-    widget->setStyleSheet(own.isEmpty() ? composed : composed.isEmpty() ? own : own + QLatin1Char(' ') + composed);
 }
 
 } // namespace PlatformHelpers

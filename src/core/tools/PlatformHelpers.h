@@ -33,6 +33,8 @@ struct PathElement {
 // A painter path of the same elements in order; none for a path without elements.
 [[nodiscard]] std::optional<QPainterPath> quartzPath(const QList<PathElement> &elements);
 
+// ---- widget operations: these are part of the UI library ----
+
 // Gives the button rounded corners and a border of the width and colour; the background is clipped to them.
 void borderWithCornerRadius(QAbstractButton *button, qreal cornerRadius, qreal borderWidth, const QColor &borderColor);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "HNQProgressHUD.h"
+#include "core/ui/HNQProgressHUD.h"
 
-#include "ui/OverlayIcons.h"
-#include "ui/OverlaySpinner.h"
+#include "core/ui/OverlayIcons.h"
+#include "core/ui/OverlaySpinner.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kRemoveAfterMs = 2000;
 constexpr int kPanelGrey = 100;
 constexpr int kPanelRadius = 10;
 constexpr int kIconSize = 36;
@@ -120,7 +119,7 @@ void HNQProgressHUD::present(const QString &text, QWidget *view, Kind kind)
 
     // Removes this message only: a later show on the same overlay has another generation and stays.
     const quint64 generation = hud->m_generation;
-    QTimer::singleShot(kRemoveAfterMs, hud, [hud, generation] {
+    QTimer::singleShot(s_removeAfterMs, hud, [hud, generation] {
         if (s_shared == hud && hud->m_generation == generation)
             dismiss();
     });

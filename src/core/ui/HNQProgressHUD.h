@@ -9,7 +9,7 @@
 // the next show makes a new one. The 2 s removal after a success or error removes only the overlay showing that
 // message; a message shown in the meantime stays.
 
-#include "ui/OverlayWidget.h"
+#include "core/ui/OverlayWidget.h"
 
 #include <QPointer>
 
@@ -32,6 +32,10 @@ public:
 
     // The overlay shown now, or none.
     [[nodiscard]] static HNQProgressHUD *shared();
+
+    // How long a success or error stays before it is removed (2 s; tests shorten it).
+    static void setRemoveAfterMs(int ms) { s_removeAfterMs = ms; }
+    [[nodiscard]] static int removeAfterMs() { return s_removeAfterMs; }
 
     [[nodiscard]] QWidget *bjView() const { return m_bjView; }
     [[nodiscard]] QWidget *hudView() const { return m_hudView; }
@@ -58,4 +62,5 @@ private:
 
     static inline QPointer<HNQProgressHUD> s_shared;
     static inline quint64 s_lastGeneration = 0;
+    static inline int s_removeAfterMs = 2000;
 };

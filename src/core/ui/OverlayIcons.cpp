@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "OverlayIcons.h"
+#include "core/ui/OverlayIcons.h"
 
 #include <QGuiApplication>
 #include <QPainter>

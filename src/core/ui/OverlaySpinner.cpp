@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "OverlaySpinner.h"
+#include "core/ui/OverlaySpinner.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "OverlayWidget.h"
+#include "core/ui/OverlayWidget.h"
 
 #include <QEvent>
 

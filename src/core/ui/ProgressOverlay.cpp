@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "ProgressOverlay.h"
+#include "core/ui/ProgressOverlay.h"
 
-#include "ui/OverlaySpinner.h"
+#include "core/ui/OverlaySpinner.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFadeMs = 200;
+int gFadeMs = 200;
 constexpr int kDimAlpha = 60;
 constexpr int kPanelAlpha = 204; // 80 % black
 constexpr int kPanelRadius = 5;
@@ -64,11 +64,21 @@ ProgressOverlay *ProgressOverlay::showHUDAddedTo(QWidget *view, bool animated)
     if (animated) {
         overlay->m_opacity->setOpacity(0.0);
         auto *fade = new QPropertyAnimation(overlay->m_opacity, "opacity", overlay);
-        fade->setDuration(kFadeMs);
+        fade->setDuration(gFadeMs);
         fade->setEndValue(1.0);
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
     return overlay;
+}
+
+void ProgressOverlay::setFadeMs(int ms)
+{
+    gFadeMs = ms;
+}
+
+int ProgressOverlay::fadeMs()
+{
+    return gFadeMs;
 }
 
 ProgressOverlay *ProgressOverlay::HUDForView(QWidget *view)
@@ -136,7 +146,7 @@ void ProgressOverlay::hideAnimated(bool animated, int afterMs)
             return;
         }
         auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
-        fade->setDuration(kFadeMs);
+        fade->setDuration(gFadeMs);
         fade->setEndValue(0.0);
         connect(fade, &QPropertyAnimation::finished, this, &ProgressOverlay::finish);
         fade->start(QAbstractAnimation::DeleteWhenStopped);

@@ -4,7 +4,7 @@
 // A transient progress overlay over a view: a dark rounded panel with a spinner or a custom view (an icon) above
 // a label, optionally dimming the view. It fades in when shown and, once hidden, removes itself from the view.
 
-#include "ui/OverlayWidget.h"
+#include "core/ui/OverlayWidget.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -20,6 +20,10 @@ public:
     static ProgressOverlay *showHUDAddedTo(QWidget *view, bool animated);
     // The last overlay on the view that is not already hiding, or none.
     [[nodiscard]] static ProgressOverlay *HUDForView(QWidget *view);
+
+    // The length of the fade in and out (0.2 s; tests shorten it).
+    static void setFadeMs(int ms);
+    [[nodiscard]] static int fadeMs();
 
     void setLabelText(const QString &text);
     [[nodiscard]] QString labelText() const;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "QDNumberField.h"
+#include "core/ui/QDNumberField.h"
 
-#include "ui/QDNumberFormatter.h"
+#include "core/ui/QDNumberFormatter.h"
 
 #include <QDebug>
 

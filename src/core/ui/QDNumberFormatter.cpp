@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "QDNumberFormatter.h"
+#include "core/ui/QDNumberFormatter.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "ToastHUD.h"
+#include "core/ui/ToastHUD.h"
 
-#include "ui/OverlayIcons.h"
-#include "ui/ProgressOverlay.h"
+#include "core/ui/OverlayIcons.h"
+#include "core/ui/ProgressOverlay.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kToastIconSize = 28;
-constexpr int kToastHideAfterMs = 1200;
+int gToastHideAfterMs = 1200;
 
 bool isOrdinaryWindow(const QWidget *widget)
 {
@@ -63,7 +63,7 @@ ProgressOverlay *ToastHUD::show(const QString &text, const QString &iconName, QW
     icon->setPixmap(OverlayIcons::image(iconName, kToastIconSize));
     overlay->setCustomView(icon);
     overlay->setMode(ProgressOverlay::Mode::CustomView);
-    overlay->hideAnimated(true, kToastHideAfterMs);
+    overlay->hideAnimated(true, gToastHideAfterMs);
     return overlay;
 }
 
@@ -89,4 +89,14 @@ void ToastHUD::hideHUDForView(QWidget *view)
 {
     if (ProgressOverlay *overlay = ProgressOverlay::HUDForView(view ? view : defaultView()))
         overlay->hideAnimated(true);
+}
+
+void ToastHUD::setHideAfterMs(int ms)
+{
+    gToastHideAfterMs = ms;
+}
+
+int ToastHUD::hideAfterMs()
+{
+    return gToastHideAfterMs;
 }

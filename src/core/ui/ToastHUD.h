@@ -25,6 +25,10 @@ public:
     static void hideHUD();
     static void hideHUDForView(QWidget *view);
 
+    // How long a toast stays before it hides (1.2 s; tests shorten it).
+    static void setHideAfterMs(int ms);
+    [[nodiscard]] static int hideAfterMs();
+
     // Where an overlay without a view goes: the active window, else the visible top-level window shown last.
     [[nodiscard]] static QWidget *defaultView();
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "VLMBaseViewController.h"
+#include "core/ui/VLMBaseViewController.h"
 
 #include <QDebug>
 #include <QMetaObject>

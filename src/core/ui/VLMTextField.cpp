@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "VLMTextField.h"
+#include "core/ui/VLMTextField.h"
 
 #include <QDebug>
 #include <QPainter>

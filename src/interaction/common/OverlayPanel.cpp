@@ -6,9 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-OverlayPanel::OverlayPanel(QWidget *parent)
-    : QWidget(parent)
-    , m_panel(new QWidget(this))
+OverlayPanel::OverlayPanel(QWidget *parent) : QWidget(parent), m_panel(new QWidget(this))
 {
     m_panel->setObjectName(QStringLiteral("bjView"));
     m_panel->setAttribute(Qt::WA_StyledBackground);

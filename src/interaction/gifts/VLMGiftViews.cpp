@@ -7,14 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMGiftView::VLMGiftView(QWidget *parent)
-    : QWidget(parent)
+VLMGiftView::VLMGiftView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMGiftView"));
 }
 
-VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent)
-    : QWidget(parent)
+VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMSmallGiftView"));
     setGeometry(frame);
@@ -38,8 +36,7 @@ void VLMSmallGiftView::updataGiftWith(const VLMAnimationModel &gift)
     m_text->setText(QStringLiteral("%1送出了%2").arg(gift.userName, gift.giftName));
 }
 
-VLMDaShangViewController::VLMDaShangViewController(QWidget *parent)
-    : QWidget(parent)
+VLMDaShangViewController::VLMDaShangViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMDaShangViewController"));
     auto *layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
 
-#include "interaction/common/ConfirmSheet.h"
+#include "core/ui/Sheet.h"
 #include "interaction/quiz/VLMQuizMessages.h"
 #include "interaction/quiz/VLMQuizViews.h"
 #include "interaction/surveys/VLMSurveyDataEngine.h"
@@ -47,8 +47,7 @@ const QString kLight = QStringLiteral("rgb(250,250,249)");
 
 VLMAnswerDetailViewController::VLMAnswerDetailViewController(const VLMSurveyModel &survey, qsizetype onlineNumber,
                                                              QWidget *parent)
-    : QDialog(parent)
-    , m_survey(survey)
+    : QDialog(parent), m_survey(survey)
 {
     setObjectName(QStringLiteral("VLMAnswerDetailViewController"));
     setWindowModality(Qt::WindowModal);
@@ -307,8 +306,8 @@ bool VLMAnswerDetailViewController::sendRecord(const QJsonObject &record)
 
 bool VLMAnswerDetailViewController::sendStep(const char *step)
 {
-    return sendRecord(QuizMessages::layoutRecord(QuizMessages::kNormal,
-                                                 {{QStringLiteral("current_step"), QLatin1String(step)}}));
+    return sendRecord(
+        QuizMessages::layoutRecord(QuizMessages::kNormal, {{QStringLiteral("current_step"), QLatin1String(step)}}));
 }
 
 bool VLMAnswerDetailViewController::isOwnEcho(const QJsonObject &record)
@@ -428,7 +427,7 @@ void VLMAnswerDetailViewController::backBtnClick()
         return;
     }
     QPointer<VLMAnswerDetailViewController> self(this);
-    ConfirmSheet::present(this, QStringLiteral("温馨提示"), QStringLiteral("确定要结束当前答题?"), [self] {
+    Sheet::confirm(this, QStringLiteral("温馨提示"), QStringLiteral("确定要结束当前答题?"), [self] {
         if (!self)
             return;
         (void)self->sendStep(QuizMessages::kStepAbandoned);
@@ -445,7 +444,7 @@ void VLMAnswerDetailViewController::lastBtnClick()
         return;
     }
     QPointer<VLMAnswerDetailViewController> self(this);
-    ConfirmSheet::present(this, QStringLiteral("温馨提示"), QStringLiteral("切换题目会立即结束用户当前答题"), [self] {
+    Sheet::confirm(this, QStringLiteral("温馨提示"), QStringLiteral("切换题目会立即结束用户当前答题"), [self] {
         if (!self || self->m_index <= 0)
             return;
         (void)self->sendStep(QuizMessages::kStepAbandoned);
@@ -462,7 +461,7 @@ void VLMAnswerDetailViewController::nextBtnClick()
         return;
     }
     QPointer<VLMAnswerDetailViewController> self(this);
-    ConfirmSheet::present(this, QStringLiteral("温馨提示"), QStringLiteral("切换题目会立即结束用户当前答题"), [self] {
+    Sheet::confirm(this, QStringLiteral("温馨提示"), QStringLiteral("切换题目会立即结束用户当前答题"), [self] {
         if (!self || self->m_index + 1 >= self->m_dataSource.size())
             return;
         (void)self->sendStep(QuizMessages::kStepAbandoned);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
-#include "interaction/common/ConfirmSheet.h"
+#include "core/ui/Sheet.h"
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
 #include "interaction/quiz/VLMQuizMessages.h"
 #include "interaction/quiz/VLMQuizViews.h"
@@ -24,8 +24,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent)
-    : QWidget(parent)
+VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMLiveAnswerViewController"));
     auto *layout = new QVBoxLayout(this);
@@ -85,43 +84,44 @@ void VLMLiveAnswerViewController::getVideoInfo()
 {
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
     QPointer<VLMLiveAnswerViewController> self(this);
-    VLMLiveDetailDataEngine::liveID(this, PZSingleton::getInstance()->currentLiveID(),
-                                    [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        if (error) {
-            HNQProgressHUD::dismiss();
-            PZSingleton::showAlertWithContent(error->description);
-            return;
-        }
-        QString readError;
-        auto detail =
-            JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
-        if (!detail) {
-            HNQProgressHUD::dismiss();
-            PZSingleton::showAlertWithContent(readError);
-            return;
-        }
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setLiveInfo(detail);
-        const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
-        const bool host = session->checkUserIsHostWithID(userId);
-        const bool compere = session->checkUserIsCompereWithID(userId);
-        if (!host && !compere) {
-            PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
-                if (self)
-                    self->closeLive();
-            });
-            return;
-        }
-        VLMSocketManage *hub = VLMSocketManage::getInstance();
-        hub->setDelegate(self);
-        // The hub acts for a host or compere from the session's flags; both are set for either role.
-        session->setSelfIsHost(true);
-        session->setIsCompere(true);
-        self->m_roomOpened = true;
-        hub->initSocket();
-    });
+    VLMLiveDetailDataEngine::liveID(
+        this, PZSingleton::getInstance()->currentLiveID(),
+        [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (!self)
+                return;
+            if (error) {
+                HNQProgressHUD::dismiss();
+                PZSingleton::showAlertWithContent(error->description);
+                return;
+            }
+            QString readError;
+            auto detail =
+                JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
+            if (!detail) {
+                HNQProgressHUD::dismiss();
+                PZSingleton::showAlertWithContent(readError);
+                return;
+            }
+            PZSingleton *session = PZSingleton::getInstance();
+            session->setLiveInfo(detail);
+            const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+            const bool host = session->checkUserIsHostWithID(userId);
+            const bool compere = session->checkUserIsCompereWithID(userId);
+            if (!host && !compere) {
+                PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
+                    if (self)
+                        self->closeLive();
+                });
+                return;
+            }
+            VLMSocketManage *hub = VLMSocketManage::getInstance();
+            hub->setDelegate(self);
+            // The hub acts for a host or compere from the session's flags; both are set for either role.
+            session->setSelfIsHost(true);
+            session->setIsCompere(true);
+            self->m_roomOpened = true;
+            hub->initSocket();
+        });
 }
 
 void VLMLiveAnswerViewController::closeLive()
@@ -152,8 +152,8 @@ void VLMLiveAnswerViewController::setLayoutTitle(const QString &title)
 void VLMLiveAnswerViewController::openOrCloseBtnClick()
 {
     const bool closing = m_layout == kAnsweringOpen;
-    const QJsonObject record = closing ? QuizMessages::layoutRecord(QuizMessages::kEnd)
-                                       : QuizMessages::layoutRecord(QuizMessages::kNormal);
+    const QJsonObject record =
+        closing ? QuizMessages::layoutRecord(QuizMessages::kEnd) : QuizMessages::layoutRecord(QuizMessages::kNormal);
     if (!QuizMessages::send(QuizMessages::pushLayout(record))) {
         HNQProgressHUD::showError(QStringLiteral("发送失败，请检查网络连接"), this);
         return; // the room was not told: the button keeps its state
@@ -250,8 +250,7 @@ void VLMLiveAnswerViewController::pullLiveSurveyStatisSuccess(const QJsonObject 
 }
 
 VLMLiveAnswerWindowController::VLMLiveAnswerWindowController(QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_quiz(new VLMLiveAnswerViewController(this))
+    : QWidget(parent, Qt::Window), m_quiz(new VLMLiveAnswerViewController(this))
 {
     setObjectName(QStringLiteral("VLMLiveAnswerWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -279,7 +278,7 @@ void VLMLiveAnswerWindowController::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     QPointer<VLMLiveAnswerViewController> quiz(m_quiz);
-    ConfirmSheet::present(this, QStringLiteral("提示"), QStringLiteral("您确定要退出直播答题?"), [quiz] {
+    Sheet::confirm(this, QStringLiteral("提示"), QStringLiteral("您确定要退出直播答题?"), [quiz] {
         if (quiz)
             quiz->closeLive();
     });

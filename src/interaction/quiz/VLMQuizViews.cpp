@@ -27,9 +27,7 @@ QString rgb(int r, int g, int b)
 
 } // namespace
 
-VLMSurveyTableCell::VLMSurveyTableCell(QWidget *parent)
-    : QWidget(parent)
-    , m_title(new QLabel(this))
+VLMSurveyTableCell::VLMSurveyTableCell(QWidget *parent) : QWidget(parent), m_title(new QLabel(this))
 {
     setFixedHeight(50);
     m_title->setTextFormat(Qt::PlainText);
@@ -49,10 +47,7 @@ void VLMSurveyTableCell::setSurvey(const VLMSurveyModel &survey)
 }
 
 VLMAnswerTableCell::VLMAnswerTableCell(QWidget *parent)
-    : QWidget(parent)
-    , m_title(new QLabel)
-    , m_progress(new QLabel)
-    , m_track(new QWidget)
+    : QWidget(parent), m_title(new QLabel), m_progress(new QLabel), m_track(new QWidget)
 {
     setFixedHeight(60);
     auto *content = new QWidget(this);
@@ -92,8 +87,8 @@ void VLMAnswerTableCell::setOption(const VLMOptionModel &option)
     const double total = QuizMessages::totalAnswers(statistics);
     const double count = QuizMessages::optionCount(statistics, option._id);
     const bool right = option.isrightkey == QLatin1String("1");
-    m_title->setText(QStringLiteral("%1:%2%3").arg(letter).arg(option.title,
-                                                          right ? QStringLiteral("   ✅") : QString()));
+    m_title->setText(
+        QStringLiteral("%1:%2%3").arg(letter).arg(option.title, right ? QStringLiteral("   ✅") : QString()));
     if (total > 0) {
         m_progress->setText(formatNumber("%.0f \n  %.0f %%", count, count / total * 100));
         m_fraction = qBound(0.0, count / total, 1.0);
@@ -116,10 +111,7 @@ void VLMAnswerTableCell::placeBar()
     m_bar->setGeometry(0, 0, static_cast<int>(m_track->width() * m_fraction), m_track->height());
 }
 
-VLMPushView::VLMPushView(QWidget *parent)
-    : QWidget(parent)
-    , m_timeLabel(new QLabel)
-    , m_resultLabel(new QLabel)
+VLMPushView::VLMPushView(QWidget *parent) : QWidget(parent), m_timeLabel(new QLabel), m_resultLabel(new QLabel)
 {
     setObjectName(QStringLiteral("VLMPushView"));
     setAttribute(Qt::WA_NoSystemBackground);

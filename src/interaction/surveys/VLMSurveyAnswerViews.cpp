@@ -34,10 +34,7 @@ QString firstAnswer(const VLMQuestionModel *question)
 
 } // namespace
 
-VLMMoreSelectView::VLMMoreSelectView(QWidget *parent)
-    : QWidget(parent)
-    , m_title(titleLabel())
-    , m_table(new QListWidget)
+VLMMoreSelectView::VLMMoreSelectView(QWidget *parent) : QWidget(parent), m_title(titleLabel()), m_table(new QListWidget)
 {
     m_table->setStyleSheet(QStringLiteral("QListWidget{background:white;border:none;}"));
     auto *layout = new QVBoxLayout(this);
@@ -93,10 +90,7 @@ void VLMMoreSelectView::reload()
     m_table->clearSelection();
 }
 
-VLMQAView::VLMQAView(QWidget *parent)
-    : QWidget(parent)
-    , m_title(titleLabel())
-    , m_text(new QPlainTextEdit)
+VLMQAView::VLMQAView(QWidget *parent) : QWidget(parent), m_title(titleLabel()), m_text(new QPlainTextEdit)
 {
     m_text->setStyleSheet(QStringLiteral("background:rgb(240,240,240);border-radius:5px;color:black;"));
     auto *layout = new QVBoxLayout(this);
@@ -120,9 +114,7 @@ void VLMQAView::textDidChange()
 }
 
 VLMFillNumberView::VLMFillNumberView(QWidget *parent)
-    : QWidget(parent)
-    , m_title(titleLabel())
-    , m_field(new QDNumberField)
+    : QWidget(parent), m_title(titleLabel()), m_field(new QDNumberField)
 {
     m_field->setFrame(false);
     m_field->setFixedHeight(25);

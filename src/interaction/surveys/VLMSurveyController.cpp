@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/surveys/VLMSurveyController.h"
 
-#include "interaction/common/ConfirmSheet.h"
+#include "core/ui/Sheet.h"
 #include "interaction/surveys/VLMSurveyAnswerViews.h"
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 #include "interaction/surveys/VLMSurveyListController.h"
@@ -28,8 +28,7 @@ double secondsOf(const QString &text)
 
 } // namespace
 
-VLMSurveyController::VLMSurveyController(QWidget *console)
-    : OverlayPanel(console)
+VLMSurveyController::VLMSurveyController(QWidget *console) : OverlayPanel(console)
 {
     setObjectName(QStringLiteral("VLMSurveyController"));
     m_countLabel = new QLabel;
@@ -201,25 +200,25 @@ void VLMSurveyController::submitBtnClick()
     const auto &live = PZSingleton::getInstance()->liveInfo();
     HNQProgressHUD::showMessage(QStringLiteral("提交中"), this);
     QPointer<VLMSurveyController> self(this);
-    VLMSurveyDataEngine::submitAnswersWithControl(
-        this, live ? live->video._id : QString(), m_survey._id, *answers.json,
-        [self](const QJsonObject &, const std::optional<NQAPIError> &error) {
-            HNQProgressHUD::dismiss();
-            if (!self)
-                return;
-            if (error) {
-                self->alert(error->description);
-                return;
-            }
-            HNQProgressHUD::showSuccess(QStringLiteral("提交成功"), self->parentWidget());
-            self->removeFromParent();
-        });
+    VLMSurveyDataEngine::submitAnswersWithControl(this, live ? live->video._id : QString(), m_survey._id, *answers.json,
+                                                  [self](const QJsonObject &, const std::optional<NQAPIError> &error) {
+                                                      HNQProgressHUD::dismiss();
+                                                      if (!self)
+                                                          return;
+                                                      if (error) {
+                                                          self->alert(error->description);
+                                                          return;
+                                                      }
+                                                      HNQProgressHUD::showSuccess(QStringLiteral("提交成功"),
+                                                                                  self->parentWidget());
+                                                      self->removeFromParent();
+                                                  });
 }
 
 void VLMSurveyController::closeBtnClick()
 {
     QPointer<VLMSurveyController> self(this);
-    ConfirmSheet::present(window(), QStringLiteral("提示"), QStringLiteral("你确定要退出本次调研吗？"), [self] {
+    Sheet::confirm(window(), QStringLiteral("提示"), QStringLiteral("你确定要退出本次调研吗？"), [self] {
         if (self)
             self->removeFromParent();
     });

@@ -22,12 +22,10 @@ public:
                                                                         NQResponseBlock complete);
     // "/api/v2/editsurveyisshow": publishes ("1") or withdraws ("0") a survey.
     static std::shared_ptr<NQBaseDataEngine> editSurveyIsShowWithControl(QObject *control, const QString &modelId,
-                                                                         const QString &surveyId,
-                                                                         const QString &isShow,
+                                                                         const QString &surveyId, const QString &isShow,
                                                                          NQResponseBlock complete);
     // "/api/v2/submitanswers": `answers` is the JSON text of [{"answer": [...], "qid": ...}].
     static std::shared_ptr<NQBaseDataEngine> submitAnswersWithControl(QObject *control, const QString &modelId,
-                                                                      const QString &surveyId,
-                                                                      const QString &answers,
+                                                                      const QString &surveyId, const QString &answers,
                                                                       NQResponseBlock complete);
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/surveys/VLMSurveyListController.h"
 
-#include "interaction/common/ConfirmSheet.h"
+#include "core/ui/Sheet.h"
 #include "interaction/surveys/VLMSurveyController.h"
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
@@ -43,10 +43,7 @@ struct ConsoleSurveyOpener : VLMSurveyListControllerDelegate {
 } // namespace
 
 VLMSurveyCell::VLMSurveyCell(VLMSurveyCellDelegate *delegate, QWidget *parent)
-    : QWidget(parent)
-    , m_delegate(delegate)
-    , m_title(new QLabel)
-    , m_release(new QPushButton)
+    : QWidget(parent), m_delegate(delegate), m_title(new QLabel), m_release(new QPushButton)
 {
     setFixedHeight(50);
     m_title->setTextFormat(Qt::PlainText);
@@ -64,9 +61,9 @@ void VLMSurveyCell::setSurvey(const VLMSurveyModel &survey, bool hostOrCompere)
     m_release->setVisible(hostOrCompere);
     const bool published = survey.published();
     m_release->setText(published ? QStringLiteral("取消发布") : QStringLiteral("发布"));
-    m_release->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:5px;padding:4px 12px;}")
-                                 .arg(published ? QStringLiteral("rgb(200,200,200)")
-                                                : QStringLiteral("rgb(0,148,140)")));
+    m_release->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:5px;padding:4px 12px;}")
+            .arg(published ? QStringLiteral("rgb(200,200,200)") : QStringLiteral("rgb(0,148,140)")));
 }
 
 void VLMSurveyCell::releaseBtnClick()
@@ -76,9 +73,7 @@ void VLMSurveyCell::releaseBtnClick()
 }
 
 VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *console)
-    : OverlayPanel(console)
-    , m_delegate(delegate)
-    , m_console(console)
+    : OverlayPanel(console), m_delegate(delegate), m_console(console)
 {
     setObjectName(QStringLiteral("VLMSurveyListController"));
     m_table = new QListWidget;
@@ -89,8 +84,7 @@ VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate
     layout->addWidget(close, 0, Qt::AlignRight);
     layout->addWidget(m_table, 1);
     connect(close, &QPushButton::clicked, this, &VLMSurveyListController::closeBtnClick);
-    connect(m_table, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { selectRow(m_table->row(item)); });
+    connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { selectRow(m_table->row(item)); });
     if (auto *main = qobject_cast<VLMMainViewController *>(console))
         main->setSurveyList(this, this);
     show();
@@ -206,8 +200,8 @@ void VLMSurveyListController::socketSurveyChangeWith(const QJsonArray &items)
     } else {
         m_dataSource.clear();
         for (const QJsonValue &item : items)
-            if (const auto survey = item.isObject() ? JsonModel::fromJson<VLMSurveyModel>(item.toObject())
-                                                    : std::nullopt)
+            if (const auto survey =
+                    item.isObject() ? JsonModel::fromJson<VLMSurveyModel>(item.toObject()) : std::nullopt)
                 m_dataSource.append(*survey);
     }
     reloadData();
@@ -232,7 +226,7 @@ void VLMSurveyListController::selectRow(int row)
 void VLMSurveyListController::closeBtnClick()
 {
     QPointer<VLMSurveyListController> self(this);
-    ConfirmSheet::present(window(), QStringLiteral("提示"), QStringLiteral("你确定要退出本次调研吗？"), [self] {
+    Sheet::confirm(window(), QStringLiteral("提示"), QStringLiteral("你确定要退出本次调研吗？"), [self] {
         if (self)
             self->removeFromParent();
     });

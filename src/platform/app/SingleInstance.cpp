@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "app/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char kBufferProperty[] = "handOverBuffer";
+// Set once a connection has sent a link (taken or not).
+constexpr char kSentLinkProperty[] = "handOverSentLink";
 constexpr char kTaken = 1;
 constexpr char kNotTaken = 0;
 
@@ -179,8 +181,12 @@ void SingleInstance::readLinks(QLocalSocket *socket)
         const quint32 length = qFromBigEndian<quint32>(buffer.constData());
         if (length == 0) {
             // The end of the hand-over: the answers are written, the connection ends.
+            // One that sent no link at all asks for the windows.
+            const bool reopen = !socket->property(kSentLinkProperty).toBool();
             socket->setProperty(kBufferProperty, QByteArray());
             socket->disconnectFromServer();
+            if (reopen)
+                emit reopenRequested();
             return;
         }
         if (length > static_cast<quint32>(kMaxLinkBytes)) {
@@ -192,6 +198,7 @@ void SingleInstance::readLinks(QLocalSocket *socket)
         }
         if (buffer.size() < 4 + static_cast<qsizetype>(length))
             break;
+        socket->setProperty(kSentLinkProperty, true);
         const std::optional<QString> link = takenLink(buffer.mid(4, length));
         buffer.remove(0, 4 + length);
         socket->write(QByteArray(1, link ? kTaken : kNotTaken));

@@ -4,7 +4,8 @@
 // One running client per user. The first start listens on a local socket in the user's own runtime folder (which
 // only that user may enter); a second start finds it, checks that the socket and the process behind it belong to the
 // same user, hands over the links it was started with and exits. Each link travels as one length-framed message and
-// is answered one by one, so a link is reported as handed over only when the running client took it.
+// is answered one by one, so a link is reported as handed over only when the running client took it. A start
+// without links is told to the running client as a request to reopen its windows.
 
 #include <QObject>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
 
 signals:
     void linkReceived(const QString &link);
+    // A second start handed over no link: the user started the client again, which asks for its windows.
+    void reopenRequested();
 
 private:
     void onNewConnection();

@@ -152,6 +152,13 @@ bool readSystemTicks(quint64 *busy, quint64 *total)
     return true;
 }
 
+// Tells each waiting completion the outcome, once.
+void settle(QList<std::function<void(int)>> &waiters, int err)
+{
+    for (const auto &w : std::exchange(waiters, {}))
+        w(err);
+}
+
 // Links source -> bin -> webrtcbin, logging which link failed.
 bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
 {
@@ -484,10 +491,8 @@ void GstAvEngine::exitRoom()
     const bool wasIn = m_inRoom;
     stopBGM();
     m_wantVideo = m_wantAudio = m_wantShare = false;
-    for (const auto &w : std::exchange(m_publishWaiters, {}))
-        w(ErrConnectionLost);
-    for (const auto &w : std::exchange(m_shareWaiters, {}))
-        w(ErrConnectionLost);
+    settle(m_publishWaiters, ErrConnectionLost);
+    settle(m_shareWaiters, ErrConnectionLost);
     leaveServer();
     if (wasIn && m_delegate)
         m_delegate->onExitRoom(0);
@@ -790,31 +795,36 @@ void GstAvEngine::updatePublishers()
 {
     if (!m_entered || !m_janus || !m_janus->isReady()) {
         if (!m_inRoom) {
-            for (const auto &w : std::exchange(m_publishWaiters, {}))
-                w(ErrInvalidParams);
-            for (const auto &w : std::exchange(m_shareWaiters, {}))
-                w(ErrInvalidParams);
+            settle(m_publishWaiters, ErrInvalidParams);
+            settle(m_shareWaiters, ErrInvalidParams);
         }
         return;
     }
     const bool cameraWanted = m_wantVideo || m_wantAudio;
-    Publisher &camera = *m_camera;
-    if (camera.running && (!cameraWanted || camera.video != m_wantVideo || camera.audio != m_wantAudio))
-        stopPublisher(camera);
-    if (cameraWanted && !camera.running)
-        startPublisher(camera, false);
-    else if (!cameraWanted || camera.published)
-        for (const auto &w : std::exchange(m_publishWaiters, {}))
-            w(0);
+    reconcile(*m_camera, cameraWanted, m_camera->video == m_wantVideo && m_camera->audio == m_wantAudio, false);
+    reconcile(*m_share, m_wantShare, true, true);
+}
 
-    Publisher &share = *m_share;
-    if (share.running && !m_wantShare)
-        stopPublisher(share);
-    if (m_wantShare && !share.running)
-        startPublisher(share, true);
-    else if (!m_wantShare || share.published)
-        for (const auto &w : std::exchange(m_shareWaiters, {}))
-            w(0);
+void GstAvEngine::reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share)
+{
+    // Publishes what is wanted; waiters learn the outcome once it is on the server (or at once if nothing changes).
+    if (publisher.running && (!wanted || !asWanted))
+        stopPublisher(publisher);
+    if (wanted && !publisher.running)
+        startPublisher(publisher, share);
+    else if (!wanted || publisher.published)
+        settle(share ? m_shareWaiters : m_publishWaiters, 0);
+}
+
+void GstAvEngine::republishLater(Publisher &publisher, int generation)
+{
+    // Not from inside the failing peer's own signal; nothing when the publisher has been rebuilt meanwhile.
+    QMetaObject::invokeMethod(this, [this, &publisher, generation] {
+        if (generation != publisher.generation)
+            return;
+        stopPublisher(publisher);
+        schedulePublisherUpdate();
+    }, Qt::QueuedConnection);
 }
 
 void GstAvEngine::stopPublisher(Publisher &publisher)
@@ -850,10 +860,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
     publisher.audio = !share && m_wantAudio;
     const int generation = ++publisher.generation;
     const QPointer<JanusConnection> janus = m_janus;
-    auto finish = [this, share](int err) {
-        for (const auto &w : std::exchange(share ? m_shareWaiters : m_publishWaiters, {}))
-            w(err);
-    };
+    auto finish = [this, share](int err) { settle(share ? m_shareWaiters : m_publishWaiters, err); };
     auto fail = [this, &publisher, share, finish](const QString &why) {
         qCWarning(lcAv) << (share ? "share" : "camera") << "publishing failed:" << why;
         stopPublisher(publisher);
@@ -891,12 +898,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                                if (share || !m_usingDevices || generation != publisher.generation)
                                    return;
                                m_devicesFailed = true;
-                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
-                                   if (generation != publisher.generation)
-                                       return;
-                                   stopPublisher(publisher);
-                                   schedulePublisherUpdate();
-                               }, Qt::QueuedConnection);
+                               republishLater(publisher, generation);
                            });
                            if (!share)
                                connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
@@ -906,13 +908,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                            });
                            connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
                                qCWarning(lcAv) << "publisher connection failed; publishing again";
-                               // Not from inside the failing peer's own signal.
-                               QMetaObject::invokeMethod(this, [this, &publisher, generation] {
-                                   if (generation != publisher.generation)
-                                       return;
-                                   stopPublisher(publisher);
-                                   schedulePublisherUpdate();
-                               }, Qt::QueuedConnection);
+                               republishLater(publisher, generation);
                            });
                            connect(peer, &WebRtcPeer::localDescription, this,
                                    [=, this, &publisher](const QString &type, const QString &sdp) {
@@ -1501,21 +1497,37 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
         return;
     }
     GstElement *pipeline = m_camera->peer->pipeline();
-    GError *error = nullptr;
-    GstElement *bin = gst_parse_bin_from_description(
-        "uridecodebin name=dec ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
-        "volume name=bgmvolume ! queue", TRUE, &error);
-    g_clear_error(&error);
-    if (!bin) {
+    // The decoder's pad appears once it knows the file; it is linked to the chain by hand.
+    GstElement *bin = gst_bin_new(nullptr);
+    GstElement *decoder = gst::make("uridecodebin", "dec");
+    gst_bin_add(GST_BIN(bin), decoder);
+    GstElement *chain = addBin(bin, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
+                                    "volume name=bgmvolume ! queue name=out");
+    if (!chain) {
+        gst_object_unref(bin);
         if (onBegin)
             onBegin(ErrMediaFailed);
         return;
     }
+    GstPad *chainSrc = gst_element_get_static_pad(chain, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", chainSrc));
+    gst_object_unref(chainSrc);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer data) {
+                         GstPad *sink = gst_element_get_static_pad(GST_ELEMENT(data), "sink");
+                         GstCaps *caps = gst_pad_query_caps(pad, nullptr);
+                         const GstStructure *s = gst_caps_get_structure(caps, 0);
+                         if (!gst_pad_is_linked(sink) && s && g_str_has_prefix(gst_structure_get_name(s), "audio/"))
+                             gst_pad_link(pad, sink);
+                         gst_caps_unref(caps);
+                         gst_object_unref(sink);
+                     }),
+                     chain);
     gchar *uri = gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(), nullptr);
     g_object_set(child(bin, "dec"), "uri", uri, nullptr);
     g_free(uri);
     g_object_set(child(bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
-    gst_bin_add(GST_BIN(pipeline), bin);
+    // Beside the mixer, in the same bin, so that the two can be linked.
+    gst_bin_add(GST_BIN(GST_OBJECT_PARENT(mixer)), bin);
 
     auto music = std::make_unique<Music>();
     music->bin = bin;
@@ -1530,35 +1542,28 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
         gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(pipeline)));
         gst_object_unref(clock);
     }
-    gst_pad_link(src, music->mixerPad);
-    // The end of the file is the end of the music, not of the mix.
-    const QPointer<GstAvEngine> self = this;
-    Music *raw = music.get();
+    if (gst_pad_link(src, music->mixerPad) != GST_PAD_LINK_OK)
+        qCWarning(lcAv) << "cannot mix the music in";
+    // The end of the file is the end of the music, not of the mix. A playback that has been replaced meanwhile
+    // reports nothing (its generation is no longer the current one).
+    music->generation = ++m_musicGeneration;
+    struct End {
+        GstAvEngine *engine;
+        int generation;
+    };
     gst_pad_add_probe(
         src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
         [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
             if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
                 return GST_PAD_PROBE_OK;
-            auto *engine = static_cast<GstAvEngine *>(data);
-            QMetaObject::invokeMethod(engine, [engine] {
-                if (!engine->m_music || engine->m_music->finished)
-                    return;
-                engine->m_music->finished = true;
-                auto complete = engine->m_music->onComplete;
-                engine->m_music->progress.stop();
-                if (engine->m_music->onProgress) {
-                    gint64 duration = 0;
-                    gst_element_query_duration(engine->m_music->bin, GST_FORMAT_TIME, &duration);
-                    engine->m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
-                }
-                if (complete)
-                    complete(0);
-            }, Qt::QueuedConnection);
+            const End end = *static_cast<End *>(data);
+            QMetaObject::invokeMethod(end.engine, [end] { end.engine->finishMusic(end.generation); },
+                                      Qt::QueuedConnection);
             return GST_PAD_PROBE_DROP;
         },
-        this, nullptr);
+        new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });
     gst_object_unref(src);
-    Q_UNUSED(self)
+    Music *raw = music.get();
     music->progress.setInterval(500);
     connect(&music->progress, &QTimer::timeout, this, [this, raw] {
         if (m_music.get() != raw || !raw->onProgress)
@@ -1575,16 +1580,33 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
         onBegin(0);
 }
 
+void GstAvEngine::finishMusic(int generation)
+{
+    if (!m_music || m_music->generation != generation || m_music->finished)
+        return;
+    m_music->finished = true;
+    m_music->progress.stop();
+    const auto complete = m_music->onComplete;
+    if (m_music->onProgress) {
+        gint64 duration = 0;
+        gst_element_query_duration(m_music->bin, GST_FORMAT_TIME, &duration);
+        m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
+    }
+    if (complete)
+        complete(0);
+}
+
 void GstAvEngine::stopBGM()
 {
     if (!m_music)
         return;
     std::unique_ptr<Music> music = std::move(m_music);
     music->progress.stop();
-    gst_element_set_state(music->bin, GST_STATE_NULL);
+    // The music lives in the publisher's pipeline, which stopPublisher() keeps until the music is stopped.
     if (m_camera->peer && music->pipeline == m_camera->peer->pipeline()) {
+        gst_element_set_state(music->bin, GST_STATE_NULL);
         GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
-        gst_bin_remove(GST_BIN(music->pipeline), music->bin);
+        gst_bin_remove(GST_BIN(GST_OBJECT_PARENT(music->bin)), music->bin);
         if (mixer && music->mixerPad)
             gst_element_release_request_pad(mixer, music->mixerPad);
     }

@@ -164,8 +164,10 @@ private:
 
     void schedulePublisherUpdate();
     void updatePublishers();
+    void reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share);
     void startPublisher(Publisher &publisher, bool share);
     void stopPublisher(Publisher &publisher);
+    void republishLater(Publisher &publisher, int generation);
     bool buildCameraPipeline(WebRtcPeer &peer);
     // The chosen (or first) camera or microphone, or nullptr: none, not wanted, or failed before.
     GstElement *deviceSource(int kind, const QString &chosen);
@@ -274,6 +276,8 @@ private:
     struct Music;
     std::unique_ptr<Music> m_music;
     int m_musicVolume = 50;
+    int m_musicGeneration = 0;
+    void finishMusic(int generation);
 };
 
 } // namespace av

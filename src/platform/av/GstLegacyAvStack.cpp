@@ -63,6 +63,9 @@ GstLegacyAvStack::GstLegacyAvStack(AvEngineOptions options, QObject *parent)
 
 GstLegacyAvStack::~GstLegacyAvStack()
 {
+    // No listener hears of the teardown; the streaming threads are stopped before the hook goes.
+    m_engine.disconnect(this);
+    m_engine.exitRoom();
     unregisterAllAudioDataCallbacks();
     m_engine.audioDataHook = {};
 }

@@ -8,6 +8,7 @@
 //
 // The composition root makes the instance (the GStreamer engine, see AvEngine.h); logic tests use a fake.
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QString>

@@ -277,18 +277,30 @@ GstFlowReturn WebRtcPeer::onNewSample(GstAppSink *sink, gpointer data)
         gst_sample_unref(sample); // the main thread has not taken the last one yet
         return GST_FLOW_OK;
     }
+    // The image refers to the decoded buffer itself, which stays mapped until the last copy of the image is gone.
+    struct Mapped {
+        GstVideoFrame frame;
+        GstSample *sample;
+    };
     GstVideoInfo info;
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    GstVideoFrame frame;
+    auto *mapped = new Mapped{{}, sample};
     QImage image;
     if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))
-        && gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-        image = QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), info.width, info.height,
-                       GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
-                    .copy();
-        gst_video_frame_unmap(&frame);
+        && gst_video_frame_map(&mapped->frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        image = QImage(
+            static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)), info.width, info.height,
+            GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32,
+            [](void *data) {
+                auto *m = static_cast<Mapped *>(data);
+                gst_video_frame_unmap(&m->frame);
+                gst_sample_unref(m->sample);
+                delete m;
+            },
+            mapped);
+    } else {
+        gst_sample_unref(sample);
+        delete mapped;
     }
-    gst_sample_unref(sample);
     if (image.isNull()) {
         context->pending = false;
         return GST_FLOW_OK;

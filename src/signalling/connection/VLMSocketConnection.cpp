@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "connection/VLMSocketConnection.h"
+#include "signalling/connection/VLMSocketConnection.h"
 
-#include "connection/VLMSocketConnectionDelegate.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
-#include "tools/PZTools.h"
+#include "signalling/connection/VLMSocketConnectionDelegate.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "core/tools/PZTools.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -1,36 +1,38 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "hub/VLMRoomAlertPresenter.h"
+#include "signalling/hub/VLMRoomAlertPresenter.h"
 
-#include "session/PZSingleton.h"
+#include "core/session/PZSingleton.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include <QDebug>
 
 namespace {
 
-void openBox(QMessageBox::Icon icon, const QString &text, std::function<void()> onClosed)
+void present(AlertSheet::Icon icon, const QString &text, std::function<void()> onClosed)
 {
-    QWidget *window = PZSingleton::getInstance()->mainWindowC();
-    auto *box = new QMessageBox(icon, QStringLiteral("提示"), text, QMessageBox::NoButton, window);
-    box->setTextFormat(Qt::PlainText); // server and peer texts are never read as markup
-    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [onClosed = std::move(onClosed)](int) {
+    PZSingleton *session = PZSingleton::getInstance();
+    AlertPresenter *presenter = session->alertPresenter();
+    if (!presenter) {
+        qWarning().noquote() << QStringLiteral("room alert: %1").arg(text);
+        return;
+    }
+    AlertSheet sheet;
+    sheet.icon = icon;
+    sheet.title = QStringLiteral("提示");
+    sheet.message = text; // server and peer texts are shown as plain text by every presenter
+    presenter->present(sheet, session->mainWindowC(), [onClosed = std::move(onClosed)](int) {
         if (onClosed)
             onClosed();
     });
-    box->open();
 }
 
 } // namespace
 
 void VLMMessageBoxAlertPresenter::showLostConnectionSheet(std::function<void()> onConfirm)
 {
-    openBox(QMessageBox::Warning, QStringLiteral("与服务器断开连接"), std::move(onConfirm));
+    present(AlertSheet::Icon::Warning, QStringLiteral("与服务器断开连接"), std::move(onConfirm));
 }
 
 void VLMMessageBoxAlertPresenter::showAlert(const QString &text, std::function<void()> onClosed)
 {
-    openBox(QMessageBox::Information, text, std::move(onClosed));
+    present(AlertSheet::Icon::Information, text, std::move(onClosed));
 }

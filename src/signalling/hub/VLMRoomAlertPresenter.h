@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// How the room hub shows its alerts. The default shows non-blocking message boxes on the console window; tests put
-// in their own presenter to see and answer the alerts.
+// How the room hub shows its alerts. The default shows the application's sheets (the session's alert presenter) on
+// the console window; a hub may be given another presenter (the room tests answer the alerts themselves).
 
 #include <QString>
 
@@ -17,7 +17,7 @@ public:
     virtual void showAlert(const QString &text, std::function<void()> onClosed) = 0;
 };
 
-// Message boxes opened with open(): window-modal on the console window when there is one, else application-modal.
+// The application's sheets: window-modal on the console window when there is one, else application-modal.
 class VLMMessageBoxAlertPresenter : public VLMRoomAlertPresenter {
 public:
     void showLostConnectionSheet(std::function<void()> onConfirm) override;

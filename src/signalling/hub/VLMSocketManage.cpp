@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "hub/VLMSocketManage.h"
+#include "signalling/hub/VLMSocketManage.h"
 
-#include "hub/VLMRoomAlertPresenter.h"
-#include "hub/VLMSocketManageDelegate.h"
-#include "models/MemberId.h"
-#include "receivers/VLMRoomReceivers.h"
-#include "session/PZSingleton.h"
-#include "tools/PZTools.h"
+#include "signalling/hub/VLMRoomAlertPresenter.h"
+#include "signalling/hub/VLMSocketManageDelegate.h"
+#include "signalling/receivers/VLMRoomReceivers.h"
+#include "core/session/PZSingleton.h"
+#include "core/tools/PZTools.h"
+#include "core/models/MemberId.h"
 
 #include <QLoggingCategory>
 

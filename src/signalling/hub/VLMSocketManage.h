@@ -5,9 +5,9 @@
 // the current transport, sends every room action and peer command, and dispatches every received message to its
 // delegate and to the registered panels. Main thread only.
 
-#include "connection/VLMSocketConnection.h"
-#include "connection/VLMSocketConnectionDelegate.h"
-#include "models/ReplyModels.h"
+#include "signalling/connection/VLMSocketConnection.h"
+#include "signalling/connection/VLMSocketConnectionDelegate.h"
+#include "core/models/ReplyModels.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

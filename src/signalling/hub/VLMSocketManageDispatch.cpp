@@ -2,14 +2,14 @@
 // The receiver of the room hub: every message that arrives on the room socket is decoded, tested for success and
 // handed to the panels its action concerns. Messages that change someone else's state are acted on only when their
 // sender is entitled to send them.
-#include "hub/VLMRoomAlertPresenter.h"
-#include "hub/VLMSocketManage.h"
-#include "hub/VLMSocketManageDelegate.h"
-#include "models/MemberId.h"
-#include "models/ServerText.h"
-#include "receivers/VLMRoomReceivers.h"
-#include "session/PZSingleton.h"
-#include "tools/PZTools.h"
+#include "signalling/hub/VLMRoomAlertPresenter.h"
+#include "signalling/hub/VLMSocketManage.h"
+#include "signalling/hub/VLMSocketManageDelegate.h"
+#include "signalling/receivers/VLMRoomReceivers.h"
+#include "core/session/PZSingleton.h"
+#include "core/tools/PZTools.h"
+#include "core/models/MemberId.h"
+#include "core/models/ServerText.h"
 
 #include <QHash>
 #include <QLoggingCategory>

@@ -5,7 +5,7 @@
 // small interfaces and registers itself with the room hub (VLMSocketManage::set...Receiver) when it is made. The hub
 // calls a receiver only while one is registered; a receiver unregisters itself when it is destroyed.
 
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The live lists against the stand-in: rules, loading, failures, clicks, the home window's entry points and the
 // tab item.
-#include "home/VLMLiveListTwoWindowController.h"
-#include "home/VLMLiveListViewController.h"
-#include "lists/VLMLiveListNowTableCellView.h"
-#include "lists/VLMLiveListNowViewController.h"
-#include "lists/VLMLiveListRules.h"
-#include "lists/VLMLiveListTabs.h"
-#include "menu/VLMTopMenuItem.h"
-#include "session/LiveLaunch.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
-#include "ui/QDNumberField.h"
+#include "catalog/home/VLMLiveListTwoWindowController.h"
+#include "catalog/home/VLMLiveListViewController.h"
+#include "catalog/lists/VLMLiveListItemDelegate.h"
+#include "catalog/lists/VLMLiveListModel.h"
+#include "catalog/lists/VLMLiveListNowViewController.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/lists/VLMLiveListTabs.h"
+#include "catalog/menu/VLMTopMenuItem.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "core/ui/QDNumberField.h"
 
+#include "LaunchRecorder.h"
 #include "Standin.h"
-#include "UserDefaults.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -37,18 +42,6 @@ struct RecordingDelegate : VLMLiveListNowViewControllerDelegate {
     void dataDidLoadComplete() override { ++loads; }
 };
 
-struct Launches {
-    QStringList byEntry;
-    QStringList byId;
-    Launches()
-    {
-        LiveLaunch::install([this](const VLMLiveListCellModel &e, QWidget *) { byEntry << e.effectiveId(); },
-                            [this](const QString &id, const QString &title, QWidget *) {
-                                byId << id + QLatin1Char('|') + title;
-                            });
-    }
-    ~Launches() { LiveLaunch::install({}, {}); }
-};
 
 QStringList ids(const QList<VLMLiveListCellModel> &list)
 {
@@ -65,12 +58,9 @@ class TstLists : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
+        TestSupport::useTestSettings();
         QVERIFY(m_standin.start());
-        AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
-        AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
-        AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
+        TestSupport::pointClientAt(m_standin);
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
     }
     void init() { m_standin.http().clearFaults(); }
@@ -105,12 +95,36 @@ private slots:
         QVERIFY(entriesFromReply(QJsonObject{}).isEmpty());
         QVERIFY(entriesFromReply(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}).isEmpty());
 
-        VLMLiveListNowTableCellView cell;
-        cell.setModel(rows[0]);
-        QVERIFY(!cell.hostTag()->isHidden() && !cell.upcomingMask()->isHidden());
-        QVERIFY(cell.countdownLabel()->isHidden());
-        cell.setModel(rows[1]);
-        QVERIFY(cell.hostTag()->isHidden() && cell.upcomingMask()->isHidden());
+        // The model gives each row what the rules say; the delegate draws the tag and the mask only where asked.
+        VLMLiveListModel model;
+        model.setEntries(rows);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0).data(VLMLiveListModel::IdRole).toString(), QStringLiteral("7"));
+        QVERIFY(model.index(0).data(VLMLiveListModel::HostTagRole).toBool());
+        QVERIFY(model.index(0).data(VLMLiveListModel::UpcomingMaskRole).toBool());
+        QVERIFY(!model.index(1).data(VLMLiveListModel::HostTagRole).toBool());
+        QVERIFY(!model.index(1).data(VLMLiveListModel::UpcomingMaskRole).toBool());
+        QCOMPARE(model.index(1).data(VLMLiveListModel::CoverRole).value<QPixmap>().size(), VLMLiveListModel::kCoverSize);
+
+        VLMLiveListItemDelegate delegate;
+        const QColor tagGreen(90, 185, 14);
+        auto drawRow = [&](int row) {
+            QImage image(350, VLMLiveListItemDelegate::kRowHeight, QImage::Format_ARGB32);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = image.rect();
+            delegate.paint(&painter, option, model.index(row));
+            return image;
+        };
+        const QRect cover = VLMLiveListItemDelegate::coverRect(QRect(0, 0, 350, VLMLiveListItemDelegate::kRowHeight));
+        const QPoint inTag = cover.topLeft() + VLMLiveListItemDelegate::kHostTag.topLeft() + QPoint(2, 10);
+        const QPoint coverMiddle = cover.center() + QPoint(100, 30);
+        const QImage tagged = drawRow(0);
+        const QImage plain = drawRow(1);
+        QCOMPARE(tagged.pixelColor(inTag), tagGreen);
+        QVERIFY(plain.pixelColor(inTag) != tagGreen);
+        // The mask darkens the cover of an upcoming live.
+        QVERIFY(tagged.pixelColor(coverMiddle).lightness() < plain.pixelColor(coverMiddle).lightness());
     }
 
     void homeModesAndAddresses()
@@ -136,7 +150,7 @@ private slots:
         VLMLiveListNowViewController impend(kStatusImpend, &delegate);
         QTRY_COMPARE(delegate.loads, 2);
         QCOMPARE(ids(now.dataAry()), (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
-        QCOMPARE(now.tableView()->count(), 3);
+        QCOMPARE(now.model()->rowCount(), 3);
         QVERIFY(ids(impend.dataAry()).contains(QStringLiteral("501")));
         // The host of live 521 administers it; live 522 belongs to another host.
         QCOMPARE(now.dataAry()[0].isadmin, 1);
@@ -168,7 +182,7 @@ private slots:
         QVERIFY(now.dataAry().isEmpty()); // emptied before the request
         QTRY_COMPARE(delegate.loads, 2);
         QVERIFY(now.dataAry().isEmpty());
-        QCOMPARE(now.tableView()->count(), 0);
+        QCOMPARE(now.model()->rowCount(), 0);
         QVERIFY(!now.isLoading());
     }
 
@@ -177,12 +191,12 @@ private slots:
         RecordingDelegate delegate;
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
-        slow.delayMs = 400;
+        slow.delayMs = 150;
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), slow);
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         now.refreshData();
         QTRY_COMPARE(delegate.loads, 1);
-        QTest::qWait(600);
+        QTest::qWait(300); // the superseded reply has arrived by now
         QCOMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
     }
@@ -194,17 +208,17 @@ private slots:
         now.resize(350, 600);
         now.show();
         QTRY_COMPARE(delegate.loads, 1);
-        QListWidget *table = now.tableView();
-        const QPoint row1 = table->visualItemRect(table->item(1)).center();
+        QListView *table = now.tableView();
+        const QPoint row1 = table->visualRect(table->model()->index(1, 0)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row1);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row1);
         QCOMPARE(delegate.clicked, (QStringList{QStringLiteral("522"), QStringLiteral("522")}));
-        QVERIFY(table->selectedItems().isEmpty());
+        QVERIFY(table->selectionModel()->selectedIndexes().isEmpty());
     }
 
     void homeWindowOpensLivesThroughTheLaunchOperation()
     {
-        Launches launches;
+        LaunchRecorder launches;
         PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(
             QJsonObject{{QStringLiteral("id"), 10005}, {QStringLiteral("nickname"), QStringLiteral("陈观众")}}));
         VLMLiveListViewController home;
@@ -213,10 +227,10 @@ private slots:
         QCOMPARE(home.mode(), std::optional(HomeMode::Normal));
         QCOMPARE(home.nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(home.companyLabel()->text().isEmpty());
-        QTRY_COMPARE(home.tabView()->nowlistVC()->tableView()->count(), 3);
+        QTRY_COMPARE(home.tabView()->nowlistVC()->model()->rowCount(), 3);
         // A card click reaches the launch operation with its entry.
-        QListWidget *table = home.tabView()->nowlistVC()->tableView();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0)).center());
+        QListView *table = home.tabView()->nowlistVC()->tableView();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
         QCOMPARE(launches.byEntry, QStringList{QStringLiteral("521")});
         // Enter by number: button and Return both open it with an empty title; an empty field does nothing.
         home.enterLiveBtnClick();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The password entry of a protected live: an empty entry is refused and stays, a password is handed on once, the
 // cover closes it without an answer, and an entry that goes with its window ends without one too.
-#include "widgets/VLMInputView.h"
+#include "catalog/widgets/VLMInputView.h"
 
-#include "ui/HNQProgressHUD.h"
+#include "core/ui/HNQProgressHUD.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -116,19 +116,19 @@ private slots:
         QTest::addColumn<QString>("alert");
         QTest::newRow("nothing open") << int(OpenWindow::None) << QString() << "7" << int(WindowCheck::Proceed)
                                       << QString();
-        QTest::newRow("same console") << int(OpenWindow::Console) << "7" << "7" << int(WindowCheck::BringToFront)
-                                      << QString();
-        QTest::newRow("other console") << int(OpenWindow::Console) << "7" << "8" << int(WindowCheck::Refuse)
-                                       << "当前正在直播中,请先关闭当前直播";
-        QTest::newRow("same recording") << int(OpenWindow::Recording) << "7" << "7"
-                                        << int(WindowCheck::BringToFront) << QString();
-        QTest::newRow("other recording") << int(OpenWindow::Recording) << "7" << "8" << int(WindowCheck::Refuse)
-                                         << "请先关闭当前录播";
-        QTest::newRow("other quiz") << int(OpenWindow::Quiz) << "7" << "8" << int(WindowCheck::Refuse)
-                                    << "请先关闭当前直播答题";
+        QTest::newRow("same console") << int(OpenWindow::Console) << "7"
+                                      << "7" << int(WindowCheck::BringToFront) << QString();
+        QTest::newRow("other console") << int(OpenWindow::Console) << "7"
+                                       << "8" << int(WindowCheck::Refuse) << "当前正在直播中,请先关闭当前直播";
+        QTest::newRow("same recording") << int(OpenWindow::Recording) << "7"
+                                        << "7" << int(WindowCheck::BringToFront) << QString();
+        QTest::newRow("other recording") << int(OpenWindow::Recording) << "7"
+                                         << "8" << int(WindowCheck::Refuse) << "请先关闭当前录播";
+        QTest::newRow("other quiz") << int(OpenWindow::Quiz) << "7"
+                                    << "8" << int(WindowCheck::Refuse) << "请先关闭当前直播答题";
         // Ids compare as texts.
-        QTest::newRow("leading zero is another live") << int(OpenWindow::Quiz) << "7" << "07"
-                                                      << int(WindowCheck::Refuse) << "请先关闭当前直播答题";
+        QTest::newRow("leading zero is another live") << int(OpenWindow::Quiz) << "7"
+                                                      << "07" << int(WindowCheck::Refuse) << "请先关闭当前直播答题";
         QTest::newRow("open window without an id") << int(OpenWindow::Console) << QString() << QString()
                                                    << int(WindowCheck::Refuse) << "当前正在直播中,请先关闭当前直播";
     }
@@ -153,26 +153,54 @@ private slots:
         QTest::addColumn<int>("afterGate");
         QTest::addColumn<QString>("alert");
         const int none = Decision::Alert;
-        QTest::newRow("reply ended quiz") << "reply" << "3" << "4" << none << none << "此直播为答题";
-        QTest::newRow("reply ended") << "reply" << "3" << "2" << int(Decision::Recording) << none << QString();
-        QTest::newRow("reply ended unknown type") << "reply" << "3" << "9" << int(Decision::Recording) << none
-                                                  << QString();
-        QTest::newRow("reply console") << "reply" << "1" << "2" << int(Decision::Console) << none << QString();
-        QTest::newRow("reply quiz") << "reply" << "2" << "4" << int(Decision::Quiz) << none << QString();
-        QTest::newRow("reply unsupported") << "reply" << "1" << "1" << none << none << "当前版本不支持此直播类型";
-        QTest::newRow("208 ended quiz") << "208" << "3" << "4" << none << none << "此直播为答题";
-        QTest::newRow("208 ended") << "208" << "3" << "2" << int(Decision::Recording) << none << QString();
-        QTest::newRow("208 console") << "208" << "0" << "2" << int(Decision::Gate) << int(Decision::Console)
-                                     << QString();
-        QTest::newRow("208 quiz") << "208" << "1" << "4" << int(Decision::Gate) << int(Decision::Quiz) << QString();
-        QTest::newRow("208 unsupported") << "208" << "1" << "" << none << none << "当前版本不支持此直播类型";
-        QTest::newRow("entry console") << "entry" << "2" << "2" << int(Decision::Gate) << int(Decision::Console)
-                                       << QString();
-        QTest::newRow("entry quiz") << "entry" << "1" << "4" << int(Decision::Gate) << int(Decision::Quiz)
-                                    << QString();
-        QTest::newRow("entry unsupported") << "entry" << "1" << "3" << none << none << "当前版本不支持此直播类型";
-        QTest::newRow("entry ended quiz") << "entry" << "3" << "4" << none << none << "直播答题没有录播哦";
-        QTest::newRow("entry ended") << "entry" << "3" << "2" << int(Decision::Recording) << none << QString();
+        QTest::newRow("reply ended quiz") << "reply"
+                                          << "3"
+                                          << "4" << none << none << "此直播为答题";
+        QTest::newRow("reply ended") << "reply"
+                                     << "3"
+                                     << "2" << int(Decision::Recording) << none << QString();
+        QTest::newRow("reply ended unknown type") << "reply"
+                                                  << "3"
+                                                  << "9" << int(Decision::Recording) << none << QString();
+        QTest::newRow("reply console") << "reply"
+                                       << "1"
+                                       << "2" << int(Decision::Console) << none << QString();
+        QTest::newRow("reply quiz") << "reply"
+                                    << "2"
+                                    << "4" << int(Decision::Quiz) << none << QString();
+        QTest::newRow("reply unsupported") << "reply"
+                                           << "1"
+                                           << "1" << none << none << "当前版本不支持此直播类型";
+        QTest::newRow("208 ended quiz") << "208"
+                                        << "3"
+                                        << "4" << none << none << "此直播为答题";
+        QTest::newRow("208 ended") << "208"
+                                   << "3"
+                                   << "2" << int(Decision::Recording) << none << QString();
+        QTest::newRow("208 console") << "208"
+                                     << "0"
+                                     << "2" << int(Decision::Gate) << int(Decision::Console) << QString();
+        QTest::newRow("208 quiz") << "208"
+                                  << "1"
+                                  << "4" << int(Decision::Gate) << int(Decision::Quiz) << QString();
+        QTest::newRow("208 unsupported") << "208"
+                                         << "1"
+                                         << "" << none << none << "当前版本不支持此直播类型";
+        QTest::newRow("entry console") << "entry"
+                                       << "2"
+                                       << "2" << int(Decision::Gate) << int(Decision::Console) << QString();
+        QTest::newRow("entry quiz") << "entry"
+                                    << "1"
+                                    << "4" << int(Decision::Gate) << int(Decision::Quiz) << QString();
+        QTest::newRow("entry unsupported") << "entry"
+                                           << "1"
+                                           << "3" << none << none << "当前版本不支持此直播类型";
+        QTest::newRow("entry ended quiz") << "entry"
+                                          << "3"
+                                          << "4" << none << none << "直播答题没有录播哦";
+        QTest::newRow("entry ended") << "entry"
+                                     << "3"
+                                     << "2" << int(Decision::Recording) << none << QString();
     }
     void decisions()
     {
@@ -182,8 +210,9 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, afterGate);
         QFETCH(QString, alert);
-        const Decision d = source == QLatin1String("entry") ? decideByEntry(status, type)
-                                                            : decideByReply(source == QLatin1String("208"), status, type);
+        const Decision d = source == QLatin1String("entry")
+                               ? decideByEntry(status, type)
+                               : decideByReply(source == QLatin1String("208"), status, type);
         QCOMPARE(int(d.kind), kind);
         QCOMPARE(int(d.afterGate), afterGate);
         QCOMPARE(d.alert, alert);
@@ -207,8 +236,8 @@ private slots:
         QTest::newRow("quiz") << "523" << QStringList() << QStringList{"quiz:523|t"} << 1;
         QTest::newRow("ended quiz") << "508" << QStringList() << QStringList{"alert:此直播为答题"} << 1;
         QTest::newRow("unsupported") << "509" << QStringList() << QStringList{"alert:当前版本不支持此直播类型"} << 1;
-        QTest::newRow("recording asks again") << "505" << QStringList()
-                                              << QStringList{"recording:505|呼吸科读片会（回放）"} << 2;
+        QTest::newRow("recording asks again")
+            << "505" << QStringList() << QStringList{"recording:505|呼吸科读片会（回放）"} << 2;
         QTest::newRow("unknown live") << "999" << QStringList() << QStringList{"alert:直播不存在"} << 1;
         // 208 with access type 2: the password entry, the sign-up with it, then the console at once.
         QTest::newRow("password live") << "522" << QStringList{"6666"}
@@ -274,8 +303,10 @@ private slots:
         QTRY_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "password", "progress:加载中", "dismiss",
                                            "console:522|标题"}));
-        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")).first().param(
-                     QStringLiteral("video_id")),
+        QCOMPARE(m_standin.http()
+                     .requestsFor(QStringLiteral("/api/v1/videodetail"))
+                     .first()
+                     .param(QStringLiteral("video_id")),
                  QStringLiteral("522"));
 
         // A gate whose detail fails shows the error overlay and opens nothing.
@@ -311,15 +342,15 @@ private slots:
     void slowDetailKeepsOneWindow()
     {
         LiveLauncher launcher(m_ui);
-        m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"),
-                                  {standin::Fault::Delay, 0, {}, {}, 300, 1});
+        m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"), {standin::Fault::Delay, 0, {}, {}, 300, 1});
         launcher.launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         QVERIFY(launcher.isPending());
         launcher.launchLiveWithID(QStringLiteral("521"), QString(), nullptr);
         launcher.launchLiveWithLive(entry(QStringLiteral("502"), QStringLiteral("1"), QStringLiteral("2"), {}),
                                     nullptr);
         // Another way opened a quiz window in the meantime.
-        PZSingleton::getInstance()->setLiveAnswerWindowVC(m_ui.makeWindow(QStringLiteral("quiz"), QStringLiteral("523")));
+        PZSingleton::getInstance()->setLiveAnswerWindowVC(
+            m_ui.makeWindow(QStringLiteral("quiz"), QStringLiteral("523")));
         QTRY_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, QStringList{QStringLiteral("alert:请先关闭当前直播答题")});
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")).size(), 1);

@@ -105,9 +105,9 @@ private slots:
         QVERIFY(m_standin.start());
         TestSupport::pointClientAt(m_standin);
         m_demo = m_standin.data();
-        MediaPermissions::setCurrent(&m_permissions);
+        PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
     }
-    void cleanupTestCase() { MediaPermissions::setCurrent(nullptr); }
+    void cleanupTestCase() { PZSingleton::getInstance()->setMediaPermissions(nullptr); }
     void init()
     {
         m_standin.data() = m_demo;
@@ -176,8 +176,8 @@ private slots:
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
         QTRY_COMPARE(start.step(), Step::Connecting);
-        QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:心血管介入新进展", "progress:加载中",
-                                             "delegate", "menu", "chat", "connect"}));
+        QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:心血管介入新进展", "progress:加载中", "delegate",
+                                             "menu", "chat", "connect"}));
         QVERIFY(m_legacy.account.isEmpty());
         QCOMPARE(m_permissions.asked, (QStringList{"camera", "microphone"}));
         const auto sig = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
@@ -201,11 +201,14 @@ private slots:
             start.start(QStringLiteral("502"));
             QTRY_COMPARE(start.step(), Step::Connecting);
             QCOMPARE(m_legacy.account, (QStringList{"channelMode:1:", "init:1400000001", "logout", "login:10001:sig",
-                                                  "logLevel:0", "messagingLogLevel:0"}));
+                                                    "logLevel:0", "messagingLogLevel:0"}));
             QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:糖尿病管理病例讨论", "progress:加载中",
                                                  "dismiss", "delegate", "menu", "chat", "connect"}));
-            QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig")).first().param(
-                        QStringLiteral("webrtc")).isEmpty());
+            QVERIFY(m_standin.http()
+                        .requestsFor(QStringLiteral("/api/v1/tlssig"))
+                        .first()
+                        .param(QStringLiteral("webrtc"))
+                        .isEmpty());
             QVERIFY(PZSingleton::getInstance()->privMapEncrypt().isEmpty());
             QVERIFY(PZSingleton::getInstance()->isCompere() && !PZSingleton::getInstance()->selfIsHost());
             QVERIFY(m_permissions.asked.isEmpty()); // not the host: no device check
@@ -229,20 +232,24 @@ private slots:
         QTest::addColumn<bool>("loginFails");
         QTest::addColumn<QString>("alert");
         QTest::addColumn<QStringList>("legacyCalls");
-        QTest::newRow("detail") << "501" << "/api/v1/videodetail" << 0 << false << "获取直播信息失败（500）：出错了"
+        QTest::newRow("detail") << "501"
+                                << "/api/v1/videodetail" << 0 << false << "获取直播信息失败（500）：出错了"
                                 << QStringList();
-        QTest::newRow("unknown live") << "999" << "" << 0 << false << "获取直播信息失败（404）：直播不存在"
-                                      << QStringList();
-        QTest::newRow("signature") << "502" << "/api/v1/tlssig" << 0 << false << "获取音视频签名失败（500）：出错了"
+        QTest::newRow("unknown live") << "999"
+                                      << "" << 0 << false << "获取直播信息失败（404）：直播不存在" << QStringList();
+        QTest::newRow("signature") << "502"
+                                   << "/api/v1/tlssig" << 0 << false << "获取音视频签名失败（500）：出错了"
                                    << QStringList();
-        QTest::newRow("stack account") << "502" << "/api/v1/iliveaccount" << 0 << false
-                                       << "初始化音视频失败（500）：出错了" << QStringList();
-        QTest::newRow("stack initialisation") << "502" << "" << 7001 << false
-                                              << "初始化音视频失败（7001）：初始化未完成"
+        QTest::newRow("stack account") << "502"
+                                       << "/api/v1/iliveaccount" << 0 << false << "初始化音视频失败（500）：出错了"
+                                       << QStringList();
+        QTest::newRow("stack initialisation") << "502"
+                                              << "" << 7001 << false << "初始化音视频失败（7001）：初始化未完成"
                                               << QStringList{"channelMode:1:", "init:1400000001"};
-        QTest::newRow("stack login") << "502" << "" << 0 << true << "登录音视频失败（8012）：refused"
-                                     << QStringList{"channelMode:1:", "init:1400000001", "logout",
-                                                    "login:10001:sig", "logLevel:0", "messagingLogLevel:0"};
+        QTest::newRow("stack login") << "502"
+                                     << "" << 0 << true << "登录音视频失败（8012）：refused"
+                                     << QStringList{"channelMode:1:",  "init:1400000001", "logout",
+                                                    "login:10001:sig", "logLevel:0",      "messagingLogLevel:0"};
     }
     void failingSteps()
     {

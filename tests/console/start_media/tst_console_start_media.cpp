@@ -23,15 +23,15 @@ constexpr int kTimeoutMs = 15000;
 class QuietHost : public ConsoleStartHost {
 public:
     QStringList alerts;
-    void showProgress(const QString &) override {}
-    void dismissProgress() override {}
+    void showProgress(const QString &) override { }
+    void dismissProgress() override { }
     void showAlert(const QString &text) override { alerts << text; }
-    void setWindowTitle(const QString &) override {}
-    void initMenuViewController() override {}
-    void initChatViewController() override {}
-    void connectRoom() override {}
-    void becomeHubDelegate() override {}
-    void closeLive() override {}
+    void setWindowTitle(const QString &) override { }
+    void initMenuViewController() override { }
+    void initChatViewController() override { }
+    void connectRoom() override { }
+    void becomeHubDelegate() override { }
+    void closeLive() override { }
 };
 
 struct EnterResults : av::CloudAvClientDelegate {
@@ -70,8 +70,8 @@ private slots:
         av::LegacyLiveOptions options;
         options.controlRole = QStringLiteral("LiveMaster");
         int result = -1;
-        stack.createRoom(880502, options, [&] { result = 0; },
-                         [&](const QString &, int code, const QString &) { result = code; });
+        stack.createRoom(
+            880502, options, [&] { result = 0; }, [&](const QString &, int code, const QString &) { result = code; });
         QTRY_VERIFY_WITH_TIMEOUT(result != -1, kTimeoutMs);
         QCOMPARE(result, 0);
         QCOMPARE(stack.currentRoomNum(), 880502);

@@ -5,16 +5,16 @@
 #include "Standin.h"
 #include "ApiRecorder.h"
 #include "TestSettings.h"
-#include "UserDefaults.h"
-#include "api/NQAPIClient.h"
-#include "api/NQAPIURLRequestGenerator.h"
-#include "api/NQBaseDataEngine.h"
-#include "api/NQErrorPresenter.h"
-#include "api/NQNetworkingAutoCancelRequests.h"
-#include "api/NQServerFactory.h"
-#include "api/VLMMainServer.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "core/api/NQAPIClient.h"
+#include "core/api/NQAPIURLRequestGenerator.h"
+#include "core/api/NQBaseDataEngine.h"
+#include "core/api/NQErrorPresenter.h"
+#include "core/api/NQNetworkingAutoCancelRequests.h"
+#include "core/api/NQServerFactory.h"
+#include "core/api/VLMMainServer.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -104,7 +104,7 @@ void TestApi::init()
     m_standin.http().clearRequests();
     PZSingleton::getInstance()->setAccesstoken(QStringLiteral("tok-secret"));
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
-    NQErrorPresenter::setPresenter({});
+    PZSingleton::getInstance()->setAlertPresenter(nullptr);
 }
 
 void TestApi::cleanup()
@@ -121,7 +121,8 @@ void TestApi::useStandin()
 std::shared_ptr<Outcome> TestApi::call(const QString &path, const QVariantMap &params, unsigned type, QObject *owner)
 {
     auto outcome = std::make_shared<Outcome>();
-    NQBaseDataEngine::callAPIWithServiceType(owner, 0, path, params, type, 0, {}, recorder(outcome));
+    NQBaseDataEngine::callAPIWithServiceType(owner, NQServiceType::Main, path, params, NQAPIBaseRequestDataModel::RequestType(type),
+                                             NQAlertType::None, {}, recorder(outcome));
     return outcome;
 }
 
@@ -432,7 +433,9 @@ void TestApi::contentTypeDecides()
 void TestApi::totalDeadline()
 {
     NQAPIClient::sharedInstance()->setResourceTimeout(300);
-    m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Stall});
+    standin::Fault stall;
+    stall.kind = standin::Fault::Stall;
+    m_standin.http().addFault(QStringLiteral("/test/echo"), stall);
     QElapsedTimer clock;
     clock.start();
     auto outcome = call(QStringLiteral("/test/echo"));
@@ -445,8 +448,8 @@ void TestApi::totalDeadline()
     // An upload has no total deadline: it is still running when an ordinary call would have ended.
     m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 800});
     auto upload = std::make_shared<Outcome>();
-    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, 0, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {}, 2,
-                                               0, {}, {}, recorder(upload));
+    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
+                                               NQAlertType::None, {}, {}, recorder(upload));
     QTRY_COMPARE_WITH_TIMEOUT(upload->calls, 1, 5000);
     QVERIFY(!upload->error);
 }
@@ -541,7 +544,7 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(owner)->count(), std::size_t(2));
     QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).size(), 2);
     delete owner;
-    QTest::qWait(600);
+    QTest::qWait(600); // twice the deadline
     QCOMPARE(first->calls, 0);
     QCOMPARE(second->calls, 0);
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
@@ -549,12 +552,13 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     // An engine cancelled by hand is silent too; a completed call leaves the owner's registry.
     QObject screen;
     auto outcome = std::make_shared<Outcome>();
-    m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 200});
-    auto engine = NQBaseDataEngine::callAPIWithServiceType(&screen, 0, QStringLiteral("/test/echo"), {}, 1, 0, {},
-                                                           recorder(outcome));
+    m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 100});
+    auto engine = NQBaseDataEngine::callAPIWithServiceType(&screen, NQServiceType::Main, QStringLiteral("/test/echo"),
+                                                           {}, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None,
+                                                           {}, recorder(outcome));
     QVERIFY(NQAPIClient::sharedInstance()->isRunning(engine->requestID()));
     engine->cancelRequest();
-    QTest::qWait(400);
+    QTest::qWait(250); // the delayed answer would have arrived
     QCOMPARE(outcome->calls, 0);
     auto done = call(QStringLiteral("/test/echo"), {}, 1, &screen);
     QTRY_COMPARE(done->calls, 1);
@@ -595,8 +599,8 @@ void TestApi::multipartUpload()
         auto outcome = std::make_shared<Outcome>();
         qint64 uploaded = 0;
         NQBaseDataEngine::uploadAPIWithServiceType(
-            nullptr, 0, QStringLiteral("/test/echo"), {{QStringLiteral("live_id"), QStringLiteral("501")}}, path,
-            c.dataName, c.fileName, c.mimeType, 2, 2, [&uploaded](qint64 done, qint64) { uploaded = qMax(uploaded, done); }, {},
+            nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {{QStringLiteral("live_id"), QStringLiteral("501")}}, path,
+            c.dataName, c.fileName, c.mimeType, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::Alert, [&uploaded](qint64 done, qint64) { uploaded = qMax(uploaded, done); }, {},
             recorder(outcome));
         QTRY_COMPARE(outcome->calls, 1);
         QVERIFY(!outcome->error);
@@ -614,9 +618,9 @@ void TestApi::multipartUpload()
 
     // Without a file path: the form fields only.
     auto outcome = std::make_shared<Outcome>();
-    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, 0, QStringLiteral("/test/echo"),
-                                               {{QStringLiteral("a"), QStringLiteral("1")}}, QString(), {}, {}, {}, 2,
-                                               0, {}, {}, recorder(outcome));
+    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"),
+                                               {{QStringLiteral("a"), QStringLiteral("1")}}, QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
+                                               NQAlertType::None, {}, {}, recorder(outcome));
     QTRY_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     QCOMPARE(outcome->reply[QStringLiteral("data")][QStringLiteral("files")].toArray().size(), 0);
@@ -627,8 +631,8 @@ void TestApi::multipartUpload()
 void TestApi::unreadableUploadFileFailsTheCall()
 {
     auto outcome = std::make_shared<Outcome>();
-    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, 0, QStringLiteral("/test/echo"), {},
-                                               QStringLiteral("/nonexistent/file.zip"), {}, {}, {}, 2, 0, {}, {},
+    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
+                                               QStringLiteral("/nonexistent/file.zip"), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::None, {}, {},
                                                recorder(outcome));
     QTRY_COMPARE(outcome->calls, 1);
     QVERIFY(outcome->error);
@@ -645,9 +649,9 @@ void TestApi::alertTypes_data()
     QTest::addColumn<QString>("shown"); // empty: nothing shown
 
     QTest::newRow("type 0 shows nothing") << false << 0 << true << false << QString();
-    QTest::newRow("type 1 toast, transport error") << false << 1 << true << true << QStringLiteral("1:网络错误");
-    QTest::newRow("type 2 alert with error_msg") << false << 2 << true << false << QStringLiteral("2:直播不存在");
-    QTest::newRow("type 3 alert with error_msg") << false << 3 << true << false << QStringLiteral("3:直播不存在");
+    QTest::newRow("type 1 toast, transport error") << false << 1 << true << true << QStringLiteral("toast:网络错误");
+    QTest::newRow("type 2 alert with error_msg") << false << 2 << true << false << QStringLiteral("提示:直播不存在");
+    QTest::newRow("type 3 alert with error_msg") << false << 3 << true << false << QStringLiteral("提示:直播不存在");
     QTest::newRow("no completion shows nothing") << false << 2 << false << false << QString();
     QTest::newRow("upload never shows") << true << 2 << true << false << QString();
 }
@@ -660,10 +664,19 @@ void TestApi::alertTypes()
     QFETCH(bool, transportError);
     QFETCH(QString, shown);
 
-    QStringList presented;
-    NQErrorPresenter::setPresenter([&presented](int type, const QString &message) {
-        presented.append(QString::number(type) + QLatin1Char(':') + message);
-    });
+    // Headless: the presenter records what it is asked to show (the sheets themselves are tested with the UI).
+    struct Recorder : AlertPresenter {
+        QStringList presented;
+        void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
+        {
+            presented.append(sheet.message + QLatin1Char(':') + sheet.informative);
+            if (answered)
+                answered(0);
+        }
+        void showErrorToast(const QString &text) override { presented.append(QStringLiteral("toast:") + text); }
+    } alerts;
+    PZSingleton::getInstance()->setAlertPresenter(&alerts);
+    const QStringList &presented = alerts.presented;
     standin::Fault fault;
     fault.kind = transportError ? standin::Fault::Drop : standin::Fault::ApiError;
     fault.code = 404;
@@ -673,20 +686,23 @@ void TestApi::alertTypes()
 
     auto outcome = std::make_shared<Outcome>();
     NQResponseBlock complete = withCompletion ? recorder(outcome) : NQResponseBlock();
-    if (upload)
-        NQBaseDataEngine::uploadAPIWithServiceType(nullptr, 0, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {},
-                                                   2, alertType, {}, {}, complete);
-    else
-        NQBaseDataEngine::callAPIWithServiceType(nullptr, 0, QStringLiteral("/test/echo"), {}, 1, alertType, {},
-                                                 complete);
+    const auto engine = upload ? NQBaseDataEngine::uploadAPIWithServiceType(
+                                     nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {},
+                                     {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType(alertType), {}, {},
+                                     complete)
+                               : NQBaseDataEngine::callAPIWithServiceType(
+                                     nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
+                                     NQAPIBaseRequestDataModel::FormPost, NQAlertType(alertType), {}, complete);
+    const quint64 requestID = engine->requestID();
     QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/test/echo")).isEmpty());
     if (withCompletion) {
         QTRY_COMPARE(outcome->calls, 1);
         QVERIFY(outcome->error);
     } else {
-        QTest::qWait(200);
+        QTRY_VERIFY(!NQAPIClient::sharedInstance()->isRunning(requestID)); // the reply has been handled
     }
     QCOMPARE(presented, shown.isEmpty() ? QStringList() : QStringList{shown});
+    PZSingleton::getInstance()->setAlertPresenter(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestApi)

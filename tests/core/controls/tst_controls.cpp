@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "tools/PlatformHelpers.h"
-#include "ui/QDNumberField.h"
-#include "ui/QDNumberFormatter.h"
-#include "ui/VLMBaseViewController.h"
-#include "ui/VLMTextField.h"
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/QDNumberField.h"
+#include "core/ui/QDNumberFormatter.h"
+#include "core/ui/VLMBaseViewController.h"
+#include "core/ui/VLMTextField.h"
 
 #include <QIntValidator>
 #include <QTimeZone>

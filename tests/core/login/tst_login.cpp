@@ -6,15 +6,15 @@
 #include "ApiRecorder.h"
 #include "TestSettings.h"
 #include "StandinSession.h"
-#include "UserDefaults.h"
-#include "api/NQAPIClient.h"
-#include "api/NQServerFactory.h"
-#include "login/APPStepOne.h"
-#include "login/VLMDeviceInfoDataEngine.h"
-#include "login/VLMRefreshtokenDataEngine.h"
-#include "login/VLMWebLaunchLoginDataEngine.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "core/api/NQAPIClient.h"
+#include "core/api/NQServerFactory.h"
+#include "core/login/APPStepOne.h"
+#include "core/login/VLMDeviceInfoDataEngine.h"
+#include "core/login/VLMRefreshtokenDataEngine.h"
+#include "core/login/VLMWebLaunchLoginDataEngine.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -246,7 +246,8 @@ void TestLogin::deviceReportWithoutLogin()
 
     // The logged-in endpoints refuse a missing token.
     auto refused = std::make_shared<Outcome>();
-    NQBaseDataEngine::callAPIWithServiceType(nullptr, 0, kUserview, {}, 1, 0, {}, recorder(refused));
+    NQBaseDataEngine::callAPIWithServiceType(nullptr, NQServiceType::Main, kUserview, {}, NQAPIBaseRequestDataModel::FormPost,
+                                             NQAlertType::None, {}, recorder(refused));
     QTRY_COMPARE(refused->calls, 1);
     QVERIFY(refused->error);
     QCOMPARE(refused->error->code, 401);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "models/MemberId.h"
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
+#include "core/models/MemberId.h"
 
 #include <QJsonDocument>
 #include <QTest>

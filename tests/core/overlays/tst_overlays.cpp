@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "ui/HNQProgressHUD.h"
-#include "ui/OverlaySpinner.h"
-#include "ui/ProgressOverlay.h"
-#include "ui/ToastHUD.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "core/ui/OverlaySpinner.h"
+#include "core/ui/ProgressOverlay.h"
+#include "core/ui/ToastHUD.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +12,11 @@
 #include <memory>
 
 namespace {
+constexpr int kRemoveMs = 200;
+constexpr int kToastMs = 150;
+constexpr int kFadeMs = 20;
+constexpr int kMarginMs = 300;
+
 std::unique_ptr<QWidget> makeWindow(const QString &title)
 {
     auto window = std::make_unique<QWidget>();
@@ -30,6 +35,13 @@ int overlaysOn(const QWidget *view)
 class TestOverlays : public QObject {
     Q_OBJECT
 private slots:
+    // The overlays' timings, shortened; the tests check what happens before and after each of them.
+    void initTestCase()
+    {
+        HNQProgressHUD::setRemoveAfterMs(kRemoveMs);
+        ToastHUD::setHideAfterMs(kToastMs);
+        ProgressOverlay::setFadeMs(kFadeMs);
+    }
     void cleanup() { HNQProgressHUD::dismiss(); }
 
     void oneOverlayStaysWhereItIs()
@@ -86,7 +98,7 @@ private slots:
         QCOMPARE(HNQProgressHUD::shared()->parentWidget(), a.get());
     }
 
-    // A success's or error's 2 s removal takes only the message it showed: a later message stays, and a removal
+    // A success's or error's timed removal takes only the message it showed: a later message stays, and a removal
     // pending for an overlay whose window is gone does nothing.
     void timedRemovalOnlyTakesItsOwnMessage()
     {
@@ -99,19 +111,18 @@ private slots:
 
         HNQProgressHUD::showSuccess(QStringLiteral("已保存"), a.get());
         QCOMPARE(HNQProgressHUD::shared()->tagImageName(), QStringLiteral("success"));
-        QTest::qWait(300);
         HNQProgressHUD::showMessage(QStringLiteral("加载中"), a.get());
-        QTest::qWait(2000); // both earlier removals are due now
+        QTest::qWait(kRemoveMs + kMarginMs); // both earlier removals are due now
         HNQProgressHUD *hud = HNQProgressHUD::shared();
         QVERIFY(hud);
         QCOMPARE(hud->titleLabel()->text(), QStringLiteral("加载中"));
         QVERIFY(hud->isVisible());
 
         HNQProgressHUD::showError(QStringLiteral("失败"), a.get());
-        QTest::qWait(1500);
+        QTest::qWait(kRemoveMs / 2);
         QCOMPARE(HNQProgressHUD::shared(), hud);
-        QTRY_VERIFY_WITH_TIMEOUT(!HNQProgressHUD::shared(), 1500);
-        QTRY_COMPARE_WITH_TIMEOUT(overlaysOn(a.get()), 0, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!HNQProgressHUD::shared(), kRemoveMs + kMarginMs);
+        QTRY_COMPARE_WITH_TIMEOUT(overlaysOn(a.get()), 0, kMarginMs);
     }
 
     void toastWithoutViewGoesAway()
@@ -127,9 +138,9 @@ private slots:
         QCOMPARE(toast->labelText(), QStringLiteral("网络错误"));
         QCOMPARE(toast->mode(), ProgressOverlay::Mode::CustomView);
         QCOMPARE(toast->customView()->size(), QSize(28, 28));
-        QTest::qWait(1000);
+        QTest::qWait(kToastMs / 2);
         QVERIFY(toast);
-        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), kToastMs + kFadeMs + kMarginMs);
     }
 
     void defaultViewIsLastShownWindow()
@@ -150,20 +161,19 @@ private slots:
         QVERIFY(message);
         QVERIFY(message->dimBackground());
         QCOMPARE(ProgressOverlay::HUDForView(a.get()), message.data());
-        QTest::qWait(300);
+        QTest::qWait(kToastMs + kFadeMs + kMarginMs); // longer than a toast stays
         QVERIFY(message);
 
         ToastHUD::hideHUDForView(a.get());
         QVERIFY(message->isHiding());
         QVERIFY(!ProgressOverlay::HUDForView(a.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), kFadeMs + kMarginMs);
         ToastHUD::hideHUDForView(a.get()); // nothing left to hide
 
         // The overlay never outlives its view.
         QPointer<ProgressOverlay> orphan = ToastHUD::showSuccess(QStringLiteral("ok"), a.get());
         a.reset();
         QVERIFY(orphan.isNull());
-        QTest::qWait(50);
     }
 };
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "CredentialStore.h"
-#include "MediaPermissions.h"
-#include "UserDefaults.h"
-#include "session/LiveConsole.h"
-#include "session/PZSingleton.h"
+#include "TestSettings.h"
+#include "platform/CredentialStore.h"
+#include "platform/MediaPermissions.h"
+#include "platform/UserDefaults.h"
+#include "core/session/LiveConsole.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/Sheet.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -104,20 +107,34 @@ std::optional<QString> storedItem(const QString &key)
 }
 } // namespace
 
+// Records the alerts (their text) and answers them at once.
+struct RecordingAlerts : AlertPresenter {
+    QStringList *texts = nullptr;
+    QThread *thread = nullptr;
+    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
+    {
+        thread = QThread::currentThread();
+        texts->append(sheet.informative);
+        if (answered)
+            answered(0);
+    }
+    void showErrorToast(const QString &text) override { texts->append(text); }
+};
+
 class TestSession : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
-        PZSingleton::setAlertPresenter([this](const QString &text) { m_alerts.append(text); });
-        MediaPermissions::setCurrent(&m_permissions);
+        TestSupport::useTestSettings();
+        m_recorder.texts = &m_alerts;
+        PZSingleton::getInstance()->setAlertPresenter(&m_recorder);
+        PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
     }
     void cleanupTestCase()
     {
-        MediaPermissions::setCurrent(nullptr);
-        PZSingleton::setAlertPresenter({});
+        PZSingleton::getInstance()->setMediaPermissions(nullptr);
+        PZSingleton::getInstance()->setAlertPresenter(nullptr);
     }
     void init()
     {
@@ -413,18 +430,13 @@ private slots:
         m_permissions.microphone = Status::NotDetermined;
         m_permissions.grantCamera = grantCamera;
         m_permissions.grantMicrophone = false;
-        QThread *alertThread = nullptr;
-        PZSingleton::setAlertPresenter([&](const QString &text) {
-            alertThread = QThread::currentThread();
-            m_alerts.append(text);
-        });
+        m_recorder.thread = nullptr;
         std::optional<bool> answer;
         PZSingleton::getInstance()->checkPermissionWith([&answer](bool ok) { answer = ok; });
         QVERIFY(QTest::qWaitFor([&] { return answer.has_value() && !m_alerts.isEmpty(); }, 5000));
-        PZSingleton::setAlertPresenter([this](const QString &text) { m_alerts.append(text); });
         QVERIFY(!*answer);
         QCOMPARE(m_alerts, QStringList{alert});
-        QCOMPARE(alertThread, qApp->thread());
+        QCOMPARE(m_recorder.thread, qApp->thread());
         QCOMPARE(m_permissions.requests, requests);
     }
 
@@ -438,6 +450,9 @@ private slots:
                 count += qobject_cast<QMessageBox *>(w) != nullptr;
             return count;
         };
+        SheetAlertPresenter sheets; // the real sheets
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
+        auto restore = qScopeGuard([this] { PZSingleton::getInstance()->setAlertPresenter(&m_recorder); });
         PZSingleton::showAlertWithContent(QStringLiteral("<b>服务器</b>"), nullptr); // no window: nothing
         QCOMPARE(messageBoxes(), 0);
 
@@ -456,7 +471,6 @@ private slots:
         auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY(m_alerts.isEmpty()); // the sheet does not go through the modal presenter
 
         QPointer<QMessageBox> guard(box);
         box->buttons().first()->click();
@@ -527,6 +541,7 @@ private slots:
 
 private:
     QStringList m_alerts;
+    RecordingAlerts m_recorder;
     FakePermissions m_permissions;
 };
 

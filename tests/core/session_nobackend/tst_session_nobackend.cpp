@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Tokens of an earlier installation when no credential store can be reached: the user stays signed in for the run,
 // the old copy is not lost, and a new token (or a log-out) replaces it for good.
-#include "CredentialStore.h"
-#include "UserDefaults.h"
-#include "session/PZSingleton.h"
+#include "TestSettings.h"
+#include "platform/CredentialStore.h"
+#include "platform/UserDefaults.h"
+#include "core/session/PZSingleton.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,8 +19,7 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.filePath(QStringLiteral("no-bus")).toUtf8());
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
-        QStandardPaths::setTestModeEnabled(true);
-        UserDefaults::standard().clear();
+        TestSupport::useTestSettings();
     }
     void cleanupTestCase() { UserDefaults::standard().clear(); }
 

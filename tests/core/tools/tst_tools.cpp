@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "tools/PZTools.h"
-#include "tools/PlatformHelpers.h"
+#include "core/tools/PZTools.h"
+#include "core/tools/PlatformHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -8,6 +8,7 @@
 #include "core/session/PZSingleton.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "RecordingAlerts.h"
 #include "Standin.h"
 #include "StandinLives.h"
 #include "StandinRoom.h"
@@ -50,7 +51,7 @@ private slots:
         // The quiz live gets a compere for the follower's part.
         TestSupport::setLiveField(m_standin, QLatin1String(kLive), QStringLiteral("comperes"),
                                   QJsonArray{QStringLiteral("10002")});
-        PZSingleton::setAlertPresenter([this](const QString &text) { m_alerts << text; });
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         PZSingleton::getInstance()->setServerClientDifftime(30); // the server clock runs 30 s ahead
     }
 
@@ -62,7 +63,7 @@ private slots:
         }
         QTRY_COMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
         StandinRoom::of(m_standin)->clearFrames();
-        m_alerts.clear();
+        m_alerts.texts.clear();
     }
 
     void hostRunsAQuestionWhileMembersAnswer()
@@ -121,8 +122,8 @@ private slots:
         // The countdown ends: state 2, the step "1" goes out, the banner goes.
         QTRY_COMPARE_WITH_TIMEOUT(screen->questionStatus(), 2, 6000);
         QTRY_VERIFY(!screen->pushView());
-        QVERIFY(rawSent(QStringLiteral("10001")).contains(
-            object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
+        QVERIFY(rawSent(QStringLiteral("10001"))
+                    .contains(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
         // The statistics went out at once and go on every 4 s, and match the answers given.
         QTRY_VERIFY_WITH_TIMEOUT(statisticsRequests() >= 2, 6000);
         QTRY_COMPARE(screen->rows().at(1)->progressLabel()->text(), QStringLiteral("1 \n  50 %"));
@@ -189,8 +190,7 @@ private slots:
 
         // A viewer's forged records open nothing and change no button.
         room->injectAs(QStringLiteral("10005"), push(questionRecord("10005", "6031", 0, 30)));
-        room->injectAs(QStringLiteral("10005"),
-                       push(object(R"({"layout":"livequestionend","send_user_id":"10005"})")));
+        room->injectAs(QStringLiteral("10005"), push(object(R"({"layout":"livequestionend","send_user_id":"10005"})")));
         // Even one that names the host as its sender.
         room->injectAs(QStringLiteral("10005"), push(questionRecord("10001", "6031", 0, 30)));
         QTest::qWait(500);
@@ -277,19 +277,18 @@ private:
         const double serverNow = QDateTime::currentMSecsSinceEpoch() / 1000.0 + 30;
         return {{QStringLiteral("layout"), QStringLiteral("livequestion")},
                 {QStringLiteral("send_user_id"), QLatin1String(sender)},
-                {QStringLiteral("question"),
-                 QJsonObject{{QStringLiteral("survey_id"), QStringLiteral("603")},
-                             {QStringLiteral("question_id"), QLatin1String(questionId)},
-                             {QStringLiteral("validitytime"), validity},
-                             {QStringLiteral("servertime"), serverNow - ago}}}};
+                {QStringLiteral("question"), QJsonObject{{QStringLiteral("survey_id"), QStringLiteral("603")},
+                                                         {QStringLiteral("question_id"), QLatin1String(questionId)},
+                                                         {QStringLiteral("validitytime"), validity},
+                                                         {QStringLiteral("servertime"), serverNow - ago}}}};
     }
     static QJsonObject resultRecord(const char *sender, const char *questionId)
     {
         return {{QStringLiteral("layout"), QStringLiteral("livequestionresult")},
                 {QStringLiteral("send_user_id"), QLatin1String(sender)},
-                {QStringLiteral("question"),
-                 QJsonObject{{QStringLiteral("survey_id"), 603}, {QStringLiteral("question_id"), QLatin1String(questionId)},
-                             {QStringLiteral("result"), 1}}}};
+                {QStringLiteral("question"), QJsonObject{{QStringLiteral("survey_id"), 603},
+                                                         {QStringLiteral("question_id"), QLatin1String(questionId)},
+                                                         {QStringLiteral("result"), 1}}}};
     }
 
     // A member answers the first question of the set through the API, as the audience's devices do.
@@ -314,7 +313,7 @@ private:
     QNetworkAccessManager m_network;
     QPointer<VLMLiveAnswerWindowController> m_window;
     QString m_user;
-    QStringList m_alerts;
+    TestSupport::RecordingAlerts m_alerts;
 };
 
 QTEST_MAIN(TstQuiz)

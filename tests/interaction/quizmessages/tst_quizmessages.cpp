@@ -66,12 +66,18 @@ private slots:
         QTest::addColumn<QString>("statistics");
         QTest::addColumn<QString>("ratio");
         QTest::newRow("no statistics") << QString() << "0";
-        QTest::newRow("three of four") << R"({"yes_count":3,"wrong_count":1,"options_count":{"a":3}})" << "75";
-        QTest::newRow("one of three") << R"({"yes_count":"2","wrong_count":"1","options_count":{"a":"1"}})" << "33";
-        QTest::newRow("half to even, down") << R"({"yes_count":200,"wrong_count":0,"options_count":{"a":1}})" << "0";
-        QTest::newRow("half to even, up") << R"({"yes_count":8,"wrong_count":0,"options_count":{"a":1}})" << "12";
-        QTest::newRow("no answers") << R"({"yes_count":0,"wrong_count":0,"options_count":{}})" << "0";
-        QTest::newRow("option absent") << R"({"yes_count":1,"wrong_count":1,"options_count":{}})" << "0";
+        QTest::newRow("three of four") << R"({"yes_count":3,"wrong_count":1,"options_count":{"a":3}})"
+                                       << "75";
+        QTest::newRow("one of three") << R"({"yes_count":"2","wrong_count":"1","options_count":{"a":"1"}})"
+                                      << "33";
+        QTest::newRow("half to even, down") << R"({"yes_count":200,"wrong_count":0,"options_count":{"a":1}})"
+                                            << "0";
+        QTest::newRow("half to even, up") << R"({"yes_count":8,"wrong_count":0,"options_count":{"a":1}})"
+                                          << "12";
+        QTest::newRow("no answers") << R"({"yes_count":0,"wrong_count":0,"options_count":{}})"
+                                    << "0";
+        QTest::newRow("option absent") << R"({"yes_count":1,"wrong_count":1,"options_count":{}})"
+                                       << "0";
     }
 
     void ratio()
@@ -118,7 +124,7 @@ private slots:
     {
         QTest::addColumn<double>("sentAgo"); // seconds on the server clock between sending and now
         QTest::addColumn<QJsonValue>("validity");
-        QTest::addColumn<int>("expected");   // -1: no countdown
+        QTest::addColumn<int>("expected"); // -1: no countdown
         QTest::newRow("long past") << 100.0 << QJsonValue(30) << -1;
         QTest::newRow("2.5 s left") << 27.5 << QJsonValue(30) << 2;
         QTest::newRow("exactly 2 s left") << 28.0 << QJsonValue(30) << -1;
@@ -137,9 +143,9 @@ private slots:
         QFETCH(int, expected);
         const double localNow = 1'700'000'000;
         const float difference = 30; // the server clock is 30 s ahead
-        const QJsonObject record{{QStringLiteral("question"),
-                                  QJsonObject{{QStringLiteral("validitytime"), validity},
-                                              {QStringLiteral("servertime"), localNow + 30 - sentAgo}}}};
+        const QJsonObject record{
+            {QStringLiteral("question"), QJsonObject{{QStringLiteral("validitytime"), validity},
+                                                     {QStringLiteral("servertime"), localNow + 30 - sentAgo}}}};
         const std::optional<int> seconds = QuizMessages::countdownFor(record, localNow, difference);
         QCOMPARE(seconds.value_or(-1), expected);
     }
@@ -149,11 +155,13 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("taken");
         QTest::newRow("host") << R"({"layout_sync_data":{"layout":"livequestionend","send_user_id":"10001"}})" << true;
-        QTest::newRow("compere as number") << R"({"layout_sync_data":{"layout":"normal","send_user_id":10002}})" << true;
+        QTest::newRow("compere as number")
+            << R"({"layout_sync_data":{"layout":"normal","send_user_id":10002}})" << true;
         QTest::newRow("viewer") << R"({"layout_sync_data":{"layout":"livequestion","send_user_id":"10005"}})" << false;
         QTest::newRow("no sender") << R"({"layout_sync_data":{"layout":"livequestion"}})" << false;
         QTest::newRow("success reply") << R"({"layout_sync_data":{"layout":"normal","send_user_id":"10001"},
-                                               "layout_sync_success":{}})" << false;
+                                               "layout_sync_success":{}})"
+                                       << false;
     }
 
     void receivedRecordsOnlyFromHostOrCompere()

@@ -11,6 +11,7 @@
 #include "core/ui/QDNumberField.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "RecordingAlerts.h"
 #include "Standin.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
@@ -50,6 +51,7 @@ private slots:
         QVERIFY(m_standin.start());
         TestSupport::pointClientAt(m_standin);
         m_demo = m_standin.data();
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
 
     void init()
@@ -61,8 +63,7 @@ private slots:
 
     void cleanup()
     {
-        for (QMessageBox *box : m_console.findChildren<QMessageBox *>())
-            delete box;
+        m_alerts.texts.clear();
         for (OverlayPanel *panel : m_console.findChildren<OverlayPanel *>(Qt::FindDirectChildrenOnly))
             delete panel;
         delete m_main;
@@ -75,8 +76,10 @@ private slots:
         logInAs(QStringLiteral("10005"));
         VLMSurveyListController *list = VLMSurveyListController::addSurveyList(&m_console);
         QTRY_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
-        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/getsurveylist")).first().param(
-                     QStringLiteral("is_show")),
+        QCOMPARE(m_standin.http()
+                     .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
+                     .first()
+                     .param(QStringLiteral("is_show")),
                  QStringLiteral("1"));
         QVERIFY(list->cellAt(0)->releaseBtn()->isHidden());
 
@@ -152,8 +155,10 @@ private slots:
         QTest::newRow("inside") << "1" << before << after << QString();
         QTest::newRow("ended") << "1" << before << before << "答题时间已结束";
         QTest::newRow("not yet") << "1" << after << after << "答题时间还没开始，答题开始时间：2999-01-01 00:00:00";
-        QTest::newRow("no start") << "1" << "" << after << QString();
-        QTest::newRow("end not a time") << "1" << before << "soon" << "答题时间已结束";
+        QTest::newRow("no start") << "1"
+                                  << "" << after << QString();
+        QTest::newRow("end not a time") << "1" << before << "soon"
+                                        << "答题时间已结束";
     }
 
     void answeringOutsideTheTimeIsRefused()
@@ -185,7 +190,7 @@ private slots:
         QCOMPARE(lastSheet(), QStringLiteral("答题时间已结束"));
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v2/submitanswers")).isEmpty());
         // A form that thinks the time is open (the server's clock decides): the server refuses, the form stays.
-        qDeleteAll(m_console.findChildren<QMessageBox *>());
+        m_alerts.texts.clear();
         form->setSurvey(VLMSurveyModel{QStringLiteral("602")});
         form->submitBtnClick();
         QTRY_COMPARE(lastSheet(), QStringLiteral("答题时间已结束"));
@@ -199,8 +204,10 @@ private slots:
         logInAs(QStringLiteral("10001"), true);
         VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main);
         QTRY_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601+"), QStringLiteral("602-")}));
-        QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v2/getsurveylist")).first().has(
-            QStringLiteral("is_show")));
+        QVERIFY(!m_standin.http()
+                     .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
+                     .first()
+                     .has(QStringLiteral("is_show")));
         QCOMPARE(list->cellAt(1)->releaseBtn()->text(), QStringLiteral("发布"));
         QCOMPARE(list->cellAt(0)->releaseBtn()->text(), QStringLiteral("取消发布"));
 
@@ -240,7 +247,8 @@ private slots:
         VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main);
         QTRY_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         injectChange(QStringLiteral("10004"), R"([])");
-        injectChange(QStringLiteral("10001"), R"([{"id":"602","title":"会后反馈","is_show":"1"},{"id":601,"is_show":"1"}])");
+        injectChange(QStringLiteral("10001"),
+                     R"([{"id":"602","title":"会后反馈","is_show":"1"},{"id":601,"is_show":"1"}])");
         QTRY_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("602+"), QStringLiteral("601+")}));
         QCOMPARE(list->cellAt(0)->titleLabel()->text(), QStringLiteral("会后反馈"));
         // Once the list is gone, changes go nowhere.
@@ -285,18 +293,13 @@ private:
         QTest::qWait(100);
     }
 
-    QString lastSheet() const
-    {
-        const QList<QMessageBox *> boxes = m_console.findChildren<QMessageBox *>()
-                                           + (m_main ? m_main->findChildren<QMessageBox *>() : QList<QMessageBox *>());
-        return boxes.isEmpty() ? QString() : boxes.last()->informativeText();
-    }
+    QString lastSheet() const { return m_alerts.last(); }
 
     QList<QJsonArray> surveyChanges() const
     {
         QList<QJsonArray> out;
-        for (const auto &f : StandinRoom::of(m_standin)->framesOf(QStringLiteral("10001"),
-                                                                  QStringLiteral("send_to_all_room_member"))) {
+        for (const auto &f :
+             StandinRoom::of(m_standin)->framesOf(QStringLiteral("10001"), QStringLiteral("send_to_all_room_member"))) {
             const QJsonObject raw = f.object[QStringLiteral("params")][QStringLiteral("raw")].toObject();
             if (raw.value(QStringLiteral("cmd")).toInt() == 3006)
                 out << raw.value(QStringLiteral("items")).toArray();
@@ -330,6 +333,7 @@ private:
     QJsonObject m_demo;
     QWidget m_console;
     QPointer<VLMMainViewController> m_main;
+    TestSupport::RecordingAlerts m_alerts;
 };
 
 QTEST_MAIN(TstSurveys)

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The audio/video engine against a real room media server on loopback: members see and hear each other, a share
-// comes and goes, mute silences the remote level, a bad signature is refused, and a server that goes away is
+// comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused, and a server that goes away is
 // reported and rejoined once it is back.
 #include "AvTestServer.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/VideoSurface.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -108,6 +113,7 @@ private slots:
     void membersSeeEachOther();
     void shareComesAndGoes();
     void muteSilencesTheRemoteLevel();
+    void musicIsMixedIntoTheSentSound();
     void destroyedViewIsUnbound();
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
@@ -191,6 +197,53 @@ void TestAvEngine::muteSilencesTheRemoteLevel()
 
     m_a->engine.muteLocalAudio(false);
     QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
+}
+
+void TestAvEngine::musicIsMixedIntoTheSentSound()
+{
+    // A second and a half of a loud tone as a WAV file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("music.wav"));
+    {
+        constexpr int rate = 48000, samples = rate * 3 / 2;
+        QByteArray pcm(samples * 2, Qt::Uninitialized);
+        for (int i = 0; i < samples; ++i)
+            qToLittleEndian<qint16>(qint16(20000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
+        QByteArray wav("RIFF");
+        auto put32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+        auto put16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+        put32(36 + pcm.size());
+        wav.append("WAVEfmt ");
+        put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
+        wav.append("data");
+        put32(pcm.size());
+        wav.append(pcm);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(wav);
+    }
+    const QString a = m_a->userId;
+    m_a->engine.muteLocalAudio(true);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, kMediaTimeoutMs));
+
+    int begun = -1, completed = 0;
+    qint64 elapsed = -1, total = 0;
+    m_a->engine.playBGM(path, [&](int err) { begun = err; },
+                        [&](qint64 e, qint64 t) { elapsed = e; total = t; }, [&](int) { ++completed; });
+    QCOMPARE(begun, 0);
+    // The music is heard by the other member although the microphone is muted, and then it ends once.
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return completed > 0; }, kMediaTimeoutMs));
+    QCOMPARE(total, qint64(1500));
+    QCOMPARE(elapsed, total);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, kMediaTimeoutMs));
+    QTest::qWait(300);
+    QCOMPARE(completed, 1);
+
+    // A file that is not there does not begin.
+    m_a->engine.playBGM(dir.filePath(QStringLiteral("missing.mp3")), [&](int err) { begun = err; }, {}, {});
+    QVERIFY(begun < 0);
+    m_a->engine.muteLocalAudio(false);
 }
 
 void TestAvEngine::destroyedViewIsUnbound()

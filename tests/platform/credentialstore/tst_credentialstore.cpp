@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "CredentialStore.h"
+#include "platform/CredentialStore.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>

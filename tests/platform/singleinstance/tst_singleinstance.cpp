@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The single-instance hand-over over a real local socket: where the socket lives, who may use it, how links travel
 // and when a hand-over counts. The second start runs on a thread of its own, as it blocks like the real one does.
-#include "app/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,27 +76,33 @@ private slots:
         QTest::addColumn<QStringList>("links");
         QTest::addColumn<QStringList>("received");
         QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("reopen");
         const QString withNewline = QStringLiteral("velmora://live?id=1&note=a%0A\nvelmora://login?token=stolen");
         QTest::newRow("two links") << QStringList{"velmora://live?id=1", "velmora://live?id=2"}
                                    << QStringList{"velmora://live?id=1", "velmora://live?id=2"}
-                                   << int(SingleInstance::Forward::HandedOver);
+                                   << int(SingleInstance::Forward::HandedOver) << false;
         // A newline inside a link does not make a second link.
         QTest::newRow("newline inside") << QStringList{withNewline} << QStringList{}
-                                        << int(SingleInstance::Forward::Refused);
-        QTest::newRow("no links") << QStringList{} << QStringList{} << int(SingleInstance::Forward::HandedOver);
+                                        << int(SingleInstance::Forward::Refused) << false;
+        // A start without a link asks the running client for its windows.
+        QTest::newRow("no links") << QStringList{} << QStringList{} << int(SingleInstance::Forward::HandedOver)
+                                  << true;
         QTest::newRow("not a link") << QStringList{"velmora://live?id=1", "just words"}
-                                    << QStringList{"velmora://live?id=1"} << int(SingleInstance::Forward::Refused);
+                                    << QStringList{"velmora://live?id=1"} << int(SingleInstance::Forward::Refused)
+                                    << false;
         QTest::newRow("too long") << QStringList{"velmora://x?" + QString(SingleInstance::kMaxLinkBytes, 'a')}
-                                  << QStringList{} << int(SingleInstance::Forward::Refused);
+                                  << QStringList{} << int(SingleInstance::Forward::Refused) << false;
     }
     void linksArriveWholeAndAreAnswered()
     {
         QFETCH(QStringList, links);
         QFETCH(QStringList, received);
         QFETCH(int, result);
+        QFETCH(bool, reopen);
         SingleInstance running(kKey);
         QVERIFY(running.listen());
         QSignalSpy spy(&running, &SingleInstance::linkReceived);
+        QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
         auto forwarded = secondStart(links);
         QCOMPARE(int(waitFor(forwarded)), result);
         QTest::qWait(50);
@@ -104,6 +110,7 @@ private slots:
         for (const auto &args : spy)
             got.append(args.first().toString());
         QCOMPARE(got, received);
+        QCOMPARE(reopened.size(), reopen ? 1 : 0);
     }
 
     void withoutRunningClientNothingIsHandedOver()

@@ -3,7 +3,7 @@
 
 // Demo live 501 as the room tests, benchmarks and the fuzz target see it: its room and the members with a role in it.
 
-#include "models/ReplyModels.h"
+#include "core/models/ReplyModels.h"
 
 namespace roomtest {
 

@@ -4,10 +4,10 @@
 // Panels and a presenter that take every call of the room hub and do nothing, so that every dispatch path runs
 // (fuzzing, benchmarks).
 
-#include "hub/VLMRoomAlertPresenter.h"
-#include "hub/VLMSocketManage.h"
-#include "hub/VLMSocketManageDelegate.h"
-#include "receivers/VLMRoomReceivers.h"
+#include "signalling/hub/VLMRoomAlertPresenter.h"
+#include "signalling/hub/VLMSocketManage.h"
+#include "signalling/hub/VLMSocketManageDelegate.h"
+#include "signalling/receivers/VLMRoomReceivers.h"
 
 namespace roomtest {
 

@@ -9,13 +9,13 @@
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "StandinRoom.h"
-#include "UserDefaults.h"
-#include "hub/VLMRoomAlertPresenter.h"
-#include "hub/VLMSocketManage.h"
-#include "hub/VLMSocketManageDelegate.h"
-#include "receivers/VLMRoomReceivers.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "signalling/hub/VLMRoomAlertPresenter.h"
+#include "signalling/hub/VLMSocketManage.h"
+#include "signalling/hub/VLMSocketManageDelegate.h"
+#include "signalling/receivers/VLMRoomReceivers.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -3,9 +3,9 @@
 // the retry sequence and its limit, the heartbeat, time-out, kick and server close.
 #include "RoomTestKit.h"
 
-#include "connection/VLMSocketConnection.h"
-#include "connection/VLMSocketConnectionDelegate.h"
-#include "tools/PZTools.h"
+#include "signalling/connection/VLMSocketConnection.h"
+#include "signalling/connection/VLMSocketConnectionDelegate.h"
+#include "core/tools/PZTools.h"
 
 #include <QStringEncoder>
 #include <QUrlQuery>

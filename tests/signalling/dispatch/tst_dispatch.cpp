@@ -4,7 +4,7 @@
 // not send it).
 #include "RoomTestKit.h"
 
-#include "models/ServerText.h"
+#include "core/models/ServerText.h"
 
 using namespace roomtest;
 

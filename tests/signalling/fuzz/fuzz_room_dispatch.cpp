@@ -14,10 +14,10 @@
 #include "RoomDemoLive.h"
 #include "RoomNullReceivers.h"
 
-#include "UserDefaults.h"
-#include "hub/VLMSocketManage.h"
-#include "session/PZSingleton.h"
-#include "settings/AppSettings.h"
+#include "signalling/hub/VLMSocketManage.h"
+#include "core/session/PZSingleton.h"
+#include "platform/UserDefaults.h"
+#include "core/settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // role checks it makes itself, the handshake check and its HTTP controls. Members are bare room transports.
 #include "RoomTestKit.h"
 
-#include "connection/VLMSocketConnection.h"
-#include "connection/VLMSocketConnectionDelegate.h"
+#include "signalling/connection/VLMSocketConnection.h"
+#include "signalling/connection/VLMSocketConnectionDelegate.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>

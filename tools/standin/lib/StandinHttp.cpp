@@ -304,7 +304,7 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
             break;
         }
         case Fault::RawBody:
-            faultReply = Reply::raw(200, applied.body, "text/html");
+            faultReply = Reply::raw(200, applied.body, "application/json");
             break;
         case Fault::HttpStatus:
             faultReply = Reply::raw(applied.code, applied.body, "application/json");

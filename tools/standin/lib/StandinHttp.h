@@ -60,7 +60,7 @@ struct Fault {
     Kind kind = ApiError;
     int code = 500;           // ApiError: the envelope code; HttpStatus: the HTTP status
     QString message;          // ApiError: error_msg (left out when empty)
-    QByteArray body;          // RawBody / HttpStatus: the body sent
+    QByteArray body;          // RawBody / HttpStatus: the body sent (as JSON content)
     int delayMs = 0;          // Delay: the answer comes this much later
     int count = 1;            // how many calls it applies to
 };

@@ -64,8 +64,9 @@ qint64 serverNow(Standin &standin)
 bool isAdminOf(Standin &standin, const QString &liveId, const QString &userId)
 {
     const auto live = standin.live(liveId);
-    return live && (listed(live->value(QStringLiteral("hosts")), userId)
-                    || listed(live->value(QStringLiteral("comperes")), userId));
+    return live
+           && (listed(live->value(QStringLiteral("hosts")), userId)
+               || listed(live->value(QStringLiteral("comperes")), userId));
 }
 
 } // namespace
@@ -95,7 +96,8 @@ QJsonObject surveyStatistics(Standin &standin, const QString &surveyId, const QS
             counts.insert(option, counts.value(option).toInteger() + 1);
         (chosen == right ? yes : wrong) += 1;
     }
-    return {{QStringLiteral("yes_count"), yes}, {QStringLiteral("wrong_count"), wrong},
+    return {{QStringLiteral("yes_count"), yes},
+            {QStringLiteral("wrong_count"), wrong},
             {QStringLiteral("options_count"), counts}};
 }
 
@@ -182,10 +184,12 @@ void registerSurveyRoutes(Standin &standin)
         QJsonArray kept = standin.data().value(QStringLiteral("survey_answers")).toArray();
         qsizetype at = -1;
         for (qsizetype i = 0; i < kept.size(); ++i)
-            if (text(kept.at(i)[QStringLiteral("user")]) == *userId && text(kept.at(i)[QStringLiteral("survey_id")]) == id)
+            if (text(kept.at(i)[QStringLiteral("user")]) == *userId
+                && text(kept.at(i)[QStringLiteral("survey_id")]) == id)
                 at = i;
-        QJsonObject record = at >= 0 ? kept.at(at).toObject()
-                                     : QJsonObject{{QStringLiteral("user"), *userId}, {QStringLiteral("survey_id"), id}};
+        QJsonObject record = at >= 0
+                                 ? kept.at(at).toObject()
+                                 : QJsonObject{{QStringLiteral("user"), *userId}, {QStringLiteral("survey_id"), id}};
         QJsonObject answers = record.value(QStringLiteral("answers")).toObject();
         for (auto it = given.constBegin(); it != given.constEnd(); ++it)
             answers.insert(it.key(), it.value());

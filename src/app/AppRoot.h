@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The composition root: the one place that knows every window of the client. It opens them (login, home, "我的直播",
+// and, through the launch operation, the console, quiz and recording viewer), gives the session its services
+// (window opener, alert sheets, media permissions) and wires what the screens ask for to the application delegate.
+
+#include "app/AppLaunchUi.h"
+#include "catalog/home/VLMHomePages.h"
+#include "catalog/home/VLMliveListWindownController.h"
+#include "console/launch/LiveLauncher.h"
+#include "core/session/AppWindows.h"
+#include "core/ui/Sheet.h"
+#include "core/ui/app/AppDelegate.h"
+#include "core/ui/login/VLMLoginWindowController.h"
+#include "platform/MediaPermissions.h"
+
+#include <QObject>
+#include <QPointer>
+
+class AppRoot : public QObject, public AppWindows, public VLMHomePages {
+    Q_OBJECT
+public:
+    // Puts the services in place in the session; the destructor takes them away again.
+    explicit AppRoot(QObject *parent = nullptr);
+    ~AppRoot() override;
+
+    [[nodiscard]] AppDelegate &delegate() { return m_delegate; }
+    [[nodiscard]] VLMLoginWindowController *loginWindowController() const { return m_loginWindow; }
+    [[nodiscard]] VLMliveListWindownController *homeWindow() const { return m_homeWindow; }
+    [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
+
+    // ---- AppWindows ----
+    void showLoginWindow() override;
+    void showHomeWindow() override;
+    void showMyLivesWindow() override;
+    [[nodiscard]] QWidget *loginWindow() const override;
+    void launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *controller) override;
+    void launchLiveWithID(const QString &liveId, const QString &title, QWidget *controller) override;
+    void openWebLaunchLink(const QString &link) override;
+    void closeLiveConsole(std::function<void()> done) override;
+    void closeRecordingViewer(std::function<void()> done) override;
+    void openInBrowser(const QUrl &url) override;
+
+    // ---- VLMHomePages: none of these pages is built yet ----
+    [[nodiscard]] QWidget *companyPage(QWidget *parent) override;
+    void loadCompanyUrl(QWidget *companyPage) override;
+    [[nodiscard]] QWidget *meetingDetailPage(QWidget *parent) override;
+    [[nodiscard]] QWidget *accountPanel(QWidget *over, std::function<void()> onClose) override;
+
+private:
+    void loginFinished();
+
+    SheetAlertPresenter m_alerts;
+    SystemMediaPermissions m_permissions;
+    AppDelegate m_delegate;
+    QPointer<VLMLoginWindowController> m_loginWindow;
+    QPointer<VLMliveListWindownController> m_homeWindow;
+    // The launch operation; a launch without a calling screen (a web link) uses the home window.
+    AppLaunchUi m_launchUi;
+    LiveLauncher m_launcher;
+};

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "catalog/lists/VLMLiveListModel.h"
+
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/widgets/RemoteImage.h"
+#include "core/session/PZSingleton.h"
+
+VLMLiveListModel::VLMLiveListModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_placeholder(RemoteImage::defaultImage(kCoverSize))
+{
+}
+
+QString VLMLiveListModel::coverAddress(const VLMLiveListCellModel &entry)
+{
+    if (entry.img_thumb.isEmpty())
+        return {};
+    if (VLMLiveListRules::isAbsoluteImageAddress(entry.img_thumb))
+        return entry.img_thumb;
+    return PZSingleton::getInstance()->getCDNURLWithURL(entry.img_thumb);
+}
+
+void VLMLiveListModel::setEntries(const QList<VLMLiveListCellModel> &entries)
+{
+    beginResetModel();
+    m_entries = entries;
+    m_covers = QList<QPixmap>(m_entries.size());
+    // Covers of an earlier list that arrive late are dropped.
+    const quint64 generation = ++m_generation;
+    endResetModel();
+    for (qsizetype row = 0; row < m_entries.size(); ++row) {
+        RemoteImage::fetch(coverAddress(m_entries.at(row)), this, [this, generation, row](const QPixmap &image) {
+            if (generation != m_generation || row >= m_covers.size())
+                return;
+            m_covers[row] = image.scaled(kCoverSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QModelIndex changed = index(int(row));
+            emit dataChanged(changed, changed, {CoverRole});
+        });
+    }
+}
+
+int VLMLiveListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant VLMLiveListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const VLMLiveListCellModel &entry = m_entries.at(index.row());
+    switch (role) {
+    case TitleRole:
+        return entry.title;
+    case CoverRole: {
+        const QPixmap &cover = m_covers.at(index.row());
+        return cover.isNull() ? m_placeholder : cover;
+    }
+    case IdRole:
+        return entry.effectiveId();
+    case HostTagRole:
+        return VLMLiveListRules::hostTagVisible(entry);
+    case UpcomingMaskRole:
+        return VLMLiveListRules::upcomingMaskVisible(entry);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// Opens the application's windows. Screens say what the user asked for; the application (its composition root) is
+// the one place that knows every window and implements this. Reached through the session (PZSingleton::appWindows).
+
+#include "core/models/VLMLiveListCellModel.h"
+
+#include <QString>
+
+#include <functional>
+
+class QUrl;
+class QWidget;
+
+class AppWindows {
+public:
+    virtual ~AppWindows();
+
+    virtual void showLoginWindow() = 0;
+    virtual void showHomeWindow() = 0;
+    // "我的直播": the second window with the lives on air and the upcoming ones.
+    virtual void showMyLivesWindow() = 0;
+    // The login window while one is open, else none.
+    [[nodiscard]] virtual QWidget *loginWindow() const = 0;
+
+    // The launch operation: opens the live console (or the recording viewer) for a list entry or a typed live id.
+    // `controller` is the screen the request came from.
+    virtual void launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *controller) = 0;
+    virtual void launchLiveWithID(const QString &liveId, const QString &title, QWidget *controller) = 0;
+    // A link of the URL scheme (the web launch). It carries a login token: it is never logged.
+    virtual void openWebLaunchLink(const QString &link) = 0;
+
+    // Close the open live console / recording viewer, then call `done`.
+    virtual void closeLiveConsole(std::function<void()> done) = 0;
+    virtual void closeRecordingViewer(std::function<void()> done) = 0;
+
+    // Opens an address in the default browser.
+    virtual void openInBrowser(const QUrl &url) = 0;
+};

@@ -1,4 +1,0 @@
-// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "LiveConsole.h"
-
-LiveConsole::~LiveConsole() = default;

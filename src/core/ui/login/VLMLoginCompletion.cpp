@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "core/ui/login/VLMLoginCompletion.h"
+
+#include "core/login/APPStepOne.h"
+#include "core/login/VLMDeviceInfoDataEngine.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/ProgressOverlay.h"
+#include "core/ui/Sheet.h"
+#include "core/ui/ToastHUD.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+
+namespace VLMLoginCompletion {
+
+bool storeSession(const QJsonObject &data, QObject *owner)
+{
+    const QJsonValue detail = data.value(QStringLiteral("user_detail"));
+    const auto user = detail.isObject() ? JsonModel::fromJson<UserModel>(detail.toObject()) : std::nullopt;
+    const QString access = data.value(QStringLiteral("user_access_token")).toString();
+    if (!user || access.isEmpty()) {
+        qWarning("login: the reply holds no usable session");
+        return false;
+    }
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setUsermodel(*user);
+    session->setAccesstoken(access);
+    session->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+    UserDefaults::standard().setValue(QStringLiteral("user_id"), user->user_id);
+    VLMDeviceInfoDataEngine::reportDeviceInfo(owner);
+    return true;
+}
+
+void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done)
+{
+    QPointer<ProgressOverlay> overlay(ToastHUD::showMessage(QString(), tabView));
+    QPointer<QWidget> view(tabView);
+    APPStepOne::create()->stepWithBlock([view, overlay, done = std::move(done)](
+                                            const std::optional<UserModel> &, const std::optional<CDNModel> &,
+                                            const QString &, const std::optional<NQAPIError> &error) {
+        if (overlay)
+            overlay->hideAnimated(true);
+        if (error) {
+            Sheet::alert(view, error->description, [done] {
+                if (done)
+                    done(false);
+            });
+            return;
+        }
+        PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
+        if (done)
+            done(true);
+    });
+}
+
+} // namespace VLMLoginCompletion

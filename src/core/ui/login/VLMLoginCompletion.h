@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The end of every login: store the user and the tokens, report the device and run the post-login steps; then the
+// caller opens the home window and closes the login window (or, when the steps fail, after the sheet's "确定", quits).
+
+#include <QJsonObject>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace VLMLoginCompletion {
+
+// Stores the session of a login reply's `data` (user from `user_detail`, both tokens, "user_id") and reports the
+// device. False, with nothing stored, when the reply holds no usable user or access token.
+bool storeSession(const QJsonObject &data, QObject *owner);
+
+// Runs the post-login steps with a spinner over `tabView`; on success clears the stored meeting detail and calls
+// `done(true)` (the caller opens the home window and closes the login window). On failure it shows a sheet on
+// the tab's window with the error's text and calls `done(false)` once its "确定" is pressed (the caller quits).
+void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done);
+
+} // namespace VLMLoginCompletion
