@@ -99,23 +99,29 @@ void VLMSurveyController::alert(const QString &text)
     PZSingleton::showAlertWithContent(text, window());
 }
 
+NQResponseBlock VLMSurveyController::whenAnswered(std::function<void(const QJsonObject &)> done)
+{
+    QPointer<VLMSurveyController> self(this);
+    return [self, done = std::move(done)](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        HNQProgressHUD::dismiss();
+        if (!self)
+            return;
+        if (error) {
+            self->alert(error->description); // the form stays open as it is
+            return;
+        }
+        done(reply);
+    };
+}
+
 void VLMSurveyController::loadData()
 {
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
-    QPointer<VLMSurveyController> self(this);
-    VLMSurveyDataEngine::getSurveyDetailWithControl(
-        this, m_survey._id, [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-            HNQProgressHUD::dismiss();
-            if (!self)
-                return;
-            if (error) {
-                self->alert(error->description);
-                return;
-            }
-            self->m_dataSource = SurveyModels::questionsOf(reply);
-            self->m_index = 0;
-            self->switchQuestion();
-        });
+    VLMSurveyDataEngine::getSurveyDetailWithControl(this, m_survey._id, whenAnswered([this](const QJsonObject &reply) {
+                                                        m_dataSource = SurveyModels::questionsOf(reply);
+                                                        m_index = 0;
+                                                        switchQuestion();
+                                                    }));
 }
 
 void VLMSurveyController::switchQuestion()
@@ -199,20 +205,12 @@ void VLMSurveyController::submitBtnClick()
     }
     const auto &live = PZSingleton::getInstance()->liveInfo();
     HNQProgressHUD::showMessage(QStringLiteral("提交中"), this);
-    QPointer<VLMSurveyController> self(this);
     VLMSurveyDataEngine::submitAnswersWithControl(this, live ? live->video._id : QString(), m_survey._id, *answers.json,
-                                                  [self](const QJsonObject &, const std::optional<NQAPIError> &error) {
-                                                      HNQProgressHUD::dismiss();
-                                                      if (!self)
-                                                          return;
-                                                      if (error) {
-                                                          self->alert(error->description);
-                                                          return;
-                                                      }
+                                                  whenAnswered([this](const QJsonObject &) {
                                                       HNQProgressHUD::showSuccess(QStringLiteral("提交成功"),
-                                                                                  self->parentWidget());
-                                                      self->removeFromParent();
-                                                  });
+                                                                                  parentWidget());
+                                                      removeFromParent();
+                                                  }));
 }
 
 void VLMSurveyController::closeBtnClick()

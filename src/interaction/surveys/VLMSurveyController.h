@@ -8,6 +8,8 @@
 #include "interaction/common/OverlayPanel.h"
 #include "interaction/surveys/VLMSurveyModels.h"
 
+#include "core/api/NQAPIBaseRequestDataModel.h"
+
 #include <optional>
 
 class QLabel;
@@ -55,6 +57,9 @@ public:
 private:
     void switchQuestion();
     void alert(const QString &text);
+    // A request's completion: the overlay goes, an error is shown, and `done` runs with the reply on success
+    // while the form still exists.
+    NQResponseBlock whenAnswered(std::function<void(const QJsonObject &)> done);
 
     VLMSurveyModel m_survey;
     QList<VLMQuestionModel> m_dataSource;

@@ -15,10 +15,13 @@
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -52,6 +55,7 @@ private slots:
         TestSupport::setLiveField(m_standin, QLatin1String(kLive), QStringLiteral("comperes"),
                                   QJsonArray{QStringLiteral("10002")});
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        m_demo = m_standin.data();
         PZSingleton::getInstance()->setServerClientDifftime(30); // the server clock runs 30 s ahead
     }
 
@@ -64,6 +68,7 @@ private slots:
         QTRY_COMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
         StandinRoom::of(m_standin)->clearFrames();
         m_alerts.texts.clear();
+        m_standin.data() = m_demo;
     }
 
     void hostRunsAQuestionWhileMembersAnswer()
@@ -166,12 +171,9 @@ private slots:
 
     void aControlThatCannotBeSentKeepsItsState()
     {
-        open(QStringLiteral("10001"));
+        VLMAnswerDetailViewController *screen = openScreen(3);
+        QVERIFY(screen);
         VLMLiveAnswerViewController *quiz = m_window->contentViewController();
-        QTRY_COMPARE(quiz->surveyArr().size(), 1);
-        quiz->selectSurveyAt(0);
-        VLMAnswerDetailViewController *screen = quiz->answerDetail();
-        QTRY_COMPARE(screen->dataSource().size(), 3);
         // The room connection goes away.
         VLMSocketManage::getInstance()->closeConnection();
         screen->pushQuestionBtnClick();
@@ -227,8 +229,69 @@ private slots:
         QTRY_COMPARE(screen->questionStatus(), 2);
     }
 
+    void leavingAndSwitchingAskFirst()
+    {
+        VLMAnswerDetailViewController *screen = openScreen(3);
+        QVERIFY(screen);
+        // Answering time over (as another host's record says): switching asks first.
+        StandinRoom::of(m_standin)->injectAs(
+            QStringLiteral("10001"), push(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
+        QTRY_COMPARE(screen->questionStatus(), 2);
+        StandinRoom::of(m_standin)->clearFrames();
+        screen->nextBtnClick();
+        answerSheet(QStringLiteral("切换题目会立即结束用户当前答题"), QStringLiteral("取消"));
+        QCOMPARE(screen->index(), 0);
+        QCOMPARE(screen->questionStatus(), 2);
+        screen->nextBtnClick();
+        answerSheet(QStringLiteral("切换题目会立即结束用户当前答题"), QStringLiteral("确定"));
+        QCOMPARE(screen->index(), 1);
+        QCOMPARE(screen->questionStatus(), 1);
+        QTRY_COMPARE(lastRaw(), object(R"({"layout":"normal","send_user_id":"10001","current_step":"0"})"));
+
+        // Closing the window asks; "取消" keeps the quiz, "确定" ends it with its question screen and room.
+        QPointer<VLMAnswerDetailViewController> screenGone(screen);
+        m_window->close();
+        answerSheet(QStringLiteral("您确定要退出直播答题?"), QStringLiteral("取消"));
+        QVERIFY(m_window && m_window->isVisible());
+        m_window->close();
+        answerSheet(QStringLiteral("您确定要退出直播答题?"), QStringLiteral("确定"));
+        QTRY_VERIFY(!m_window);
+        QTRY_VERIFY(!screenGone);
+        QVERIFY(!PZSingleton::getInstance()->answerDetailVC() && !PZSingleton::getInstance()->liveAnswerVC());
+        QVERIFY(PZSingleton::getInstance()->currentLiveID().isEmpty());
+    }
+
+    void aSetWithoutQuestionsOffersNoControls()
+    {
+        QJsonArray surveys = m_standin.data().value(QStringLiteral("surveys")).toArray();
+        for (qsizetype i = 0; i < surveys.size(); ++i) {
+            QJsonObject s = surveys.at(i).toObject();
+            s.insert(QStringLiteral("questions"), QJsonArray());
+            surveys.replace(i, s);
+        }
+        m_standin.data().insert(QStringLiteral("surveys"), surveys);
+        VLMAnswerDetailViewController *screen = openScreen(0);
+        QVERIFY(screen);
+        QCOMPARE(screen->progressLabel()->text(), QStringLiteral("0/0"));
+        for (QPushButton *b :
+             {screen->pushQuestionBtn(), screen->pushAnswerBtn(), screen->lastBtn(), screen->nextBtn()})
+            QVERIFY(!b->isEnabled());
+        screen->pushQuestionBtnClick();
+        QVERIFY(!screen->pushView());
+    }
+
+    void othersAreSentAway()
+    {
+        openWindow(QStringLiteral("10005"));
+        // The alert is answered at once: the window closes without a room connection.
+        QTRY_VERIFY(!m_window);
+        QVERIFY(m_alerts.texts.contains(QStringLiteral("请使用微信小程序进入")));
+        QCOMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
+    }
+
 private:
-    void open(const QString &userId)
+    // Opens the quiz window of the live as the user, as the launch does.
+    void openWindow(const QString &userId)
     {
         m_user = userId;
         PZSingleton *session = PZSingleton::getInstance();
@@ -241,9 +304,50 @@ private:
         session->setLiveAnswerWindowVC(m_window);
         m_window->show();
         m_window->contentViewController()->viewDidLoad();
+    }
+    // Opens the window and waits until it is in the room.
+    void open(const QString &userId)
+    {
+        openWindow(userId);
         QTRY_VERIFY_WITH_TIMEOUT(!VLMSocketManage::getInstance()->roomID().isEmpty()
                                      && m_window->contentViewController()->onlineCount() > 0,
                                  10000);
+    }
+
+    // Answers the open confirmation sheet with the text by pressing the button.
+    void answerSheet(const QString &text, const QString &button)
+    {
+        QMessageBox *sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(text)));
+        for (QAbstractButton *b : sheet->buttons())
+            if (b->text() == button)
+                b->click();
+        QTRY_VERIFY(!openSheet(text));
+    }
+    QMessageBox *openSheet(const QString &text) const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (QMessageBox *box : w->findChildren<QMessageBox *>())
+                if (box->informativeText() == text && box->isVisible())
+                    return box;
+        return nullptr;
+    }
+
+    // The host's question screen on the live's quiz set, once its questions have loaded.
+    VLMAnswerDetailViewController *openScreen(qsizetype questions)
+    {
+        open(QStringLiteral("10001"));
+        VLMLiveAnswerViewController *quiz = m_window->contentViewController();
+        if (!QTest::qWaitFor([&] { return quiz->surveyArr().size() == 1; }))
+            return nullptr;
+        quiz->selectSurveyAt(0);
+        VLMAnswerDetailViewController *screen = quiz->answerDetail();
+        if (!screen || !QTest::qWaitFor([&] {
+                return screen->dataSource().size() == questions
+                       && screen->progressLabel()->text().endsWith(QString::number(questions));
+            }))
+            return nullptr;
+        return screen;
     }
 
     // The raw records the member pushed, oldest first.
@@ -310,6 +414,7 @@ private:
     }
 
     mutable standin::Standin m_standin;
+    QJsonObject m_demo;
     QNetworkAccessManager m_network;
     QPointer<VLMLiveAnswerWindowController> m_window;
     QString m_user;

@@ -5,6 +5,8 @@
 
 #include "core/session/PZSingleton.h"
 
+#include "../../signalling/common/RoomDemoLive.h"
+
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
@@ -33,14 +35,7 @@ class TstQuizMessages : public QObject {
 private slots:
     void initTestCase()
     {
-        LiveDetailModel live;
-        LecturerModel host;
-        host._id = QStringLiteral("10001");
-        LecturerModel compere;
-        compere._id = QStringLiteral("10002");
-        live.zhubo = {host};
-        live.zhuchiren = {compere};
-        PZSingleton::getInstance()->setLiveInfo(live);
+        PZSingleton::getInstance()->setLiveInfo(roomtest::demoLive(true)); // host 10001, compere 10002
         UserModel me;
         me.user_id = QStringLiteral("10001");
         PZSingleton::getInstance()->setUsermodel(me);

@@ -11,6 +11,7 @@
 #include "core/ui/QDNumberField.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "../../signalling/common/RoomDemoLive.h"
 #include "RecordingAlerts.h"
 #include "Standin.h"
 #include "StandinRoom.h"
@@ -30,7 +31,7 @@ using standin::StandinRoom;
 
 namespace {
 
-constexpr char kRoom[] = "880501";
+using roomtest::kRoomId; // demo live 501
 
 QStringList idsOf(const QList<VLMSurveyModel> &surveys)
 {
@@ -268,16 +269,7 @@ private:
         UserModel user;
         user.user_id = userId;
         session->setUsermodel(user);
-        LiveDetailModel live;
-        live.video._id = QStringLiteral("501");
-        live.video.room_id = QLatin1String(kRoom);
-        LecturerModel host;
-        host._id = QStringLiteral("10001");
-        LecturerModel compere;
-        compere._id = QStringLiteral("10002");
-        live.zhubo = {host};
-        live.zhuchiren = {compere};
-        session->setLiveInfo(live);
+        session->setLiveInfo(roomtest::demoLive(true));
         session->setSelfIsHost(userId == QLatin1String("10001"));
         session->setIsCompere(userId == QLatin1String("10002"));
         if (!inRoom)
@@ -288,7 +280,7 @@ private:
         hub->setDelegate(m_main);
         hub->initSocket();
         QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
-        QVERIFY(hub->joinRoomWithID(QLatin1String(kRoom)));
+        QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
         QTRY_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("join_room")).isEmpty());
         QTest::qWait(100);
     }
@@ -321,7 +313,7 @@ private:
         const QJsonObject frame{
             {QStringLiteral("action"), QStringLiteral("send_to_all_room_member")},
             {QStringLiteral("type"), QStringLiteral("room")},
-            {QStringLiteral("room_id"), QLatin1String(kRoom)},
+            {QStringLiteral("room_id"), QLatin1String(kRoomId)},
             {QStringLiteral("params"),
              QJsonObject{{QStringLiteral("raw"),
                           QJsonObject{{QStringLiteral("cmd"), 3006},

@@ -82,6 +82,13 @@ void registerSurveyRoutes(Standin &standin);
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).
 [[nodiscard]] QJsonObject surveyStatistics(Standin &standin, const QString &surveyId, const QString &questionId);
 
+// Ids and flags of the demo data as text, whether they are written as numbers or texts.
+[[nodiscard]] QString idText(const QJsonValue &value);
+// The user id is among the ids of the list.
+[[nodiscard]] bool idListed(const QJsonValue &ids, const QString &userId);
+// The user is the live's host or one of its comperes.
+[[nodiscard]] bool isLiveAdmin(const QJsonObject &live, const QString &userId);
+
 // A user's record as the login replies and the user details carry it: no password and no role; the company, as an
 // object, only for a user of that company.
 [[nodiscard]] QJsonObject userDetail(const Standin &standin, const QJsonObject &user);

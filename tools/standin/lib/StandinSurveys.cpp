@@ -15,19 +15,6 @@
 namespace standin {
 namespace {
 
-QString text(const QJsonValue &v)
-{
-    return v.toVariant().toString();
-}
-
-bool listed(const QJsonValue &ids, const QString &userId)
-{
-    for (const QJsonValue &id : ids.toArray())
-        if (text(id) == userId)
-            return true;
-    return false;
-}
-
 QJsonArray surveys(const Standin &standin)
 {
     return const_cast<Standin &>(standin).data().value(QStringLiteral("surveys")).toArray();
@@ -36,7 +23,7 @@ QJsonArray surveys(const Standin &standin)
 std::optional<QJsonObject> survey(const Standin &standin, const QString &id)
 {
     for (const QJsonValue &s : surveys(standin))
-        if (text(s[QStringLiteral("id")]) == id)
+        if (idText(s[QStringLiteral("id")]) == id)
             return s.toObject();
     return std::nullopt;
 }
@@ -64,9 +51,7 @@ qint64 serverNow(Standin &standin)
 bool isAdminOf(Standin &standin, const QString &liveId, const QString &userId)
 {
     const auto live = standin.live(liveId);
-    return live
-           && (listed(live->value(QStringLiteral("hosts")), userId)
-               || listed(live->value(QStringLiteral("comperes")), userId));
+    return live && isLiveAdmin(*live, userId);
 }
 
 } // namespace
@@ -76,22 +61,22 @@ QJsonObject surveyStatistics(Standin &standin, const QString &surveyId, const QS
     QSet<QString> right;
     if (const auto s = survey(standin, surveyId))
         for (const QJsonValue &q : s->value(QStringLiteral("questions")).toArray())
-            if (text(q[QStringLiteral("id")]) == questionId)
+            if (idText(q[QStringLiteral("id")]) == questionId)
                 for (const QJsonValue &o : q[QStringLiteral("options")].toArray())
-                    if (text(o[QStringLiteral("isrightkey")]) == QLatin1String("1"))
-                        right.insert(text(o[QStringLiteral("id")]));
+                    if (idText(o[QStringLiteral("isrightkey")]) == QLatin1String("1"))
+                        right.insert(idText(o[QStringLiteral("id")]));
     qint64 yes = 0;
     qint64 wrong = 0;
     QJsonObject counts;
     for (const QJsonValue &kept : standin.data().value(QStringLiteral("survey_answers")).toArray()) {
-        if (text(kept[QStringLiteral("survey_id")]) != surveyId)
+        if (idText(kept[QStringLiteral("survey_id")]) != surveyId)
             continue;
         const QJsonValue answer = kept[QStringLiteral("answers")][questionId];
         if (!answer.isArray())
             continue;
         QSet<QString> chosen;
         for (const QJsonValue &option : answer.toArray())
-            chosen.insert(text(option));
+            chosen.insert(idText(option));
         for (const QString &option : std::as_const(chosen))
             counts.insert(option, counts.value(option).toInteger() + 1);
         (chosen == right ? yes : wrong) += 1;
@@ -110,9 +95,9 @@ void registerSurveyRoutes(Standin &standin)
         const bool publishedOnly = r.has(QStringLiteral("is_show"));
         QJsonArray list;
         for (const QJsonValue &s : surveys(standin)) {
-            if (text(s[QStringLiteral("model_id")]) != modelId)
+            if (idText(s[QStringLiteral("model_id")]) != modelId)
                 continue;
-            if (publishedOnly && text(s[QStringLiteral("is_show")]) != r.param(QStringLiteral("is_show")))
+            if (publishedOnly && idText(s[QStringLiteral("is_show")]) != r.param(QStringLiteral("is_show")))
                 continue;
             list.append(entry(s.toObject()));
         }
@@ -139,10 +124,10 @@ void registerSurveyRoutes(Standin &standin)
         QJsonArray list = surveys(standin);
         for (qsizetype i = 0; i < list.size(); ++i) {
             QJsonObject s = list.at(i).toObject();
-            if (text(s.value(QStringLiteral("id"))) != id
-                || text(s.value(QStringLiteral("model_id"))) != r.param(QStringLiteral("model_id")))
+            if (idText(s.value(QStringLiteral("id"))) != id
+                || idText(s.value(QStringLiteral("model_id"))) != r.param(QStringLiteral("model_id")))
                 continue;
-            if (!isAdminOf(standin, text(s.value(QStringLiteral("model_id"))), *userId))
+            if (!isAdminOf(standin, idText(s.value(QStringLiteral("model_id"))), *userId))
                 return Standin::error(403, QStringLiteral("没有权限"));
             s.insert(QStringLiteral("is_show"), isShow);
             list.replace(i, s);
@@ -158,13 +143,13 @@ void registerSurveyRoutes(Standin &standin)
             return Standin::error(401, QStringLiteral("请重新登录"));
         const QString id = r.param(QStringLiteral("survey_id"));
         const auto s = survey(standin, id);
-        if (!s || text(s->value(QStringLiteral("model_id"))) != r.param(QStringLiteral("model_id")))
+        if (!s || idText(s->value(QStringLiteral("model_id"))) != r.param(QStringLiteral("model_id")))
             return Standin::error(404, QStringLiteral("调研不存在"));
-        if (text(s->value(QStringLiteral("has_time_limit"))).toLongLong() != 0) {
+        if (idText(s->value(QStringLiteral("has_time_limit"))).toLongLong() != 0) {
             const qint64 now = serverNow(standin);
-            if (now < secondsOf(text(s->value(QStringLiteral("start_time")))))
+            if (now < secondsOf(idText(s->value(QStringLiteral("start_time")))))
                 return Standin::error(400, QStringLiteral("答题时间还没开始"));
-            if (now > secondsOf(text(s->value(QStringLiteral("end_time")))))
+            if (now > secondsOf(idText(s->value(QStringLiteral("end_time")))))
                 return Standin::error(400, QStringLiteral("答题时间已结束"));
         }
         const QJsonDocument doc = QJsonDocument::fromJson(r.param(QStringLiteral("answers")).toUtf8());
@@ -174,18 +159,18 @@ void registerSurveyRoutes(Standin &standin)
         for (const QJsonValue &a : doc.array()) {
             const QJsonArray answer = a[QStringLiteral("answer")].toArray();
             if (!answer.isEmpty())
-                given.insert(text(a[QStringLiteral("qid")]), answer);
+                given.insert(idText(a[QStringLiteral("qid")]), answer);
         }
         const QJsonArray questions = s->value(QStringLiteral("questions")).toArray();
         for (qsizetype i = 0; i < questions.size(); ++i)
-            if (text(questions.at(i)[QStringLiteral("is_must")]) == QLatin1String("1")
-                && !given.contains(text(questions.at(i)[QStringLiteral("id")])))
+            if (idText(questions.at(i)[QStringLiteral("is_must")]) == QLatin1String("1")
+                && !given.contains(idText(questions.at(i)[QStringLiteral("id")])))
                 return Standin::error(400, QStringLiteral("第%1题为必答题").arg(i + 1));
         QJsonArray kept = standin.data().value(QStringLiteral("survey_answers")).toArray();
         qsizetype at = -1;
         for (qsizetype i = 0; i < kept.size(); ++i)
-            if (text(kept.at(i)[QStringLiteral("user")]) == *userId
-                && text(kept.at(i)[QStringLiteral("survey_id")]) == id)
+            if (idText(kept.at(i)[QStringLiteral("user")]) == *userId
+                && idText(kept.at(i)[QStringLiteral("survey_id")]) == id)
                 at = i;
         QJsonObject record = at >= 0
                                  ? kept.at(at).toObject()
