@@ -164,6 +164,38 @@ private slots:
         QVERIFY(!screen->statisticsRunning());
         QCOMPARE(screen->rows().first()->progressLabel()->text(), QString());
 
+        // The rest of the set: a multiple-choice question whose shares add up to more than 100, then one nobody
+        // answers.
+        const QStringList expected{QStringLiteral("100/1,50/1,0/0"), QStringLiteral("0/0,0/1")};
+        for (int i = 1; i <= 2; ++i) {
+            StandinRoom::of(m_standin)->clearFrames();
+            screen->pushQuestionBtnClick();
+            QTRY_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestion"));
+            QCOMPARE(lastRaw()[QStringLiteral("question")][QStringLiteral("current")].toInt(), i + 1);
+            if (i == 1) {
+                answer(QStringLiteral("10004"), QStringLiteral("60321,60322"), "6032");
+                answer(QStringLiteral("10005"), QStringLiteral("60321"), "6032");
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(screen->questionStatus(), 2, 6000);
+            if (i == 1)
+                QTRY_VERIFY_WITH_TIMEOUT(screen->rows().first()->progressLabel()->text().startsWith(QLatin1Char('2')),
+                                         6000);
+            screen->pushAnswerBtnClick();
+            QTRY_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestionresult"));
+            const QJsonObject result = lastRaw()[QStringLiteral("question")].toObject();
+            QCOMPARE(result[QStringLiteral("current")].toInt(), i);
+            QStringList shares;
+            for (const QJsonValue &o : result[QStringLiteral("options")].toArray())
+                shares << o[QStringLiteral("ratio")].toString() + QLatin1Char('/')
+                              + QString::number(o[QStringLiteral("isrightkey")].toInt());
+            QCOMPARE(shares.join(QLatin1Char(',')), expected.at(i - 1));
+            screen->pushAnswerBtnClick();
+            QCOMPARE(screen->questionStatus(), 1);
+            if (i == 1)
+                screen->nextBtnClick();
+        }
+        QVERIFY(!screen->nextBtn()->isEnabled());
+
         // The online count: the host alone.
         QCOMPARE(quiz->onlineCount(), 1);
         QCOMPARE(screen->onlineLabel()->text(), QStringLiteral("在线人数:1"));
@@ -395,16 +427,19 @@ private:
                                                          {QStringLiteral("result"), 1}}}};
     }
 
-    // A member answers the first question of the set through the API, as the audience's devices do.
-    void answer(const QString &userId, const QString &optionId)
+    // A member answers a question of the set through the API, as the audience's devices do.
+    void answer(const QString &userId, const QString &optionIds, const char *questionId = "6031")
     {
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("accesstoken"), m_standin.issueTokens(userId).access);
         form.addQueryItem(QStringLiteral("type"), QStringLiteral("1"));
         form.addQueryItem(QStringLiteral("model_id"), QLatin1String(kLive));
         form.addQueryItem(QStringLiteral("survey_id"), QStringLiteral("603"));
+        const QJsonArray answers{
+            QJsonObject{{QStringLiteral("answer"), QJsonArray::fromStringList(optionIds.split(QLatin1Char(',')))},
+                        {QStringLiteral("qid"), QLatin1String(questionId)}}};
         form.addQueryItem(QStringLiteral("answers"),
-                          QStringLiteral(R"([{"answer":["%1"],"qid":"6031"}])").arg(optionId));
+                          QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact)));
         QNetworkRequest request(QUrl(m_standin.baseUrl() + QStringLiteral("/api/v2/submitanswers")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = m_network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
