@@ -104,7 +104,7 @@ void AppLaunchUi::openQuiz(const QString &liveId, const QString &title)
     session->setLiveAnswerWindowVC(window);
     window->setWindowTitle(VLMLiveAnswerWindowController::titleFor(liveId, title));
     showInFront(window);
-    window->contentViewController()->getVideoInfo();
+    window->contentViewController()->viewDidLoad();
 }
 
 void AppLaunchUi::openRecording(const LiveDetailModel &detail)

@@ -28,6 +28,21 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
 
 VLMMainViewController::~VLMMainViewController() = default;
 
+VLMSurveyChangeReceiver::~VLMSurveyChangeReceiver() = default;
+
+void VLMMainViewController::setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver)
+{
+    m_surveyListView = list;
+    m_surveyList = list ? receiver : nullptr;
+}
+
+void VLMMainViewController::socketSurveyChangeWith(const QJsonArray &items)
+{
+    // A change while no list is shown is dropped: the next list loads the current state.
+    if (m_surveyListView && m_surveyList)
+        m_surveyList->socketSurveyChangeWith(items);
+}
+
 void VLMMainViewController::setLiveID(const QString &liveID)
 {
     m_liveID = liveID;

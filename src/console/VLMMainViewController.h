@@ -11,6 +11,7 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
+#include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
@@ -83,6 +84,10 @@ public:
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
+    // The survey list shown over the console (none when none is shown); it gets the room's survey changes.
+    void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
+    void socketSurveyChangeWith(const QJsonArray &items) override;
+
     // ---- ConsoleStartHost ----
     void showProgress(const QString &text) override;
     void dismissProgress() override;
@@ -111,4 +116,6 @@ private:
     av::CloudAvClient *m_cloudClient = nullptr;
     bool m_roomOpened = false;
     bool m_left = false;
+    QPointer<QWidget> m_surveyListView;
+    VLMSurveyChangeReceiver *m_surveyList = nullptr;
 };

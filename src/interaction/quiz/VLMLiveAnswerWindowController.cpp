@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
+#include "core/ui/Sheet.h"
+#include "interaction/quiz/VLMAnswerDetailViewController.h"
+#include "interaction/quiz/VLMQuizMessages.h"
+#include "interaction/quiz/VLMQuizViews.h"
+#include "interaction/surveys/VLMSurveyDataEngine.h"
+
+#include "console/RoomSession.h"
 #include "console/VLMMainWindowController.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
 
-#include "console/RoomSession.h"
 #include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -13,6 +19,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -21,19 +29,68 @@ VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWid
     setObjectName(QStringLiteral("VLMLiveAnswerViewController"));
     auto *layout = new QVBoxLayout(this);
     m_onlineLabel = new QLabel(this);
+    m_onlineLabel->setText(QStringLiteral("在线人数:0"));
+    m_table = new QListWidget(this);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_openOrCloseBtn = new QPushButton(kAnsweringOpen, this);
     layout->addWidget(m_onlineLabel);
-    layout->addStretch(1);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_openOrCloseBtn, 0, Qt::AlignRight);
+    connect(m_openOrCloseBtn, &QPushButton::clicked, this, &VLMLiveAnswerViewController::openOrCloseBtnClick);
+    connect(m_table, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { selectSurveyAt(m_table->row(item)); });
     PZSingleton::getInstance()->setLiveAnswerVC(this);
+}
+
+VLMLiveAnswerViewController::~VLMLiveAnswerViewController()
+{
+    if (m_detail)
+        m_detail->closeScreen();
+}
+
+void VLMLiveAnswerViewController::viewDidLoad()
+{
+    loadDataSurveyList();
+    getVideoInfo();
+}
+
+void VLMLiveAnswerViewController::loadDataSurveyList()
+{
+    HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
+    QPointer<VLMLiveAnswerViewController> self(this);
+    VLMSurveyDataEngine::getSurveyListWithControl(
+        this, PZSingleton::getInstance()->currentLiveID(), std::nullopt,
+        [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (!self)
+                return;
+            if (error) {
+                HNQProgressHUD::showError(error->description, self);
+                return;
+            }
+            HNQProgressHUD::dismiss();
+            self->m_surveyArr.append(SurveyModels::surveysOf(reply));
+            self->m_table->clear();
+            for (const VLMSurveyModel &survey : std::as_const(self->m_surveyArr)) {
+                auto *item = new QListWidgetItem(self->m_table);
+                auto *cell = new VLMSurveyTableCell;
+                cell->setSurvey(survey);
+                item->setSizeHint(QSize(0, 50));
+                self->m_table->setItemWidget(item, cell);
+            }
+        });
 }
 
 void VLMLiveAnswerViewController::getVideoInfo()
 {
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
+    QPointer<VLMLiveAnswerViewController> self(this);
     VLMLiveDetailDataEngine::liveID(
         this, PZSingleton::getInstance()->currentLiveID(),
-        [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-            HNQProgressHUD::dismiss();
+        [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (!self)
+                return;
             if (error) {
+                HNQProgressHUD::dismiss();
                 PZSingleton::showAlertWithContent(error->description);
                 return;
             }
@@ -41,6 +98,7 @@ void VLMLiveAnswerViewController::getVideoInfo()
             auto detail =
                 JsonModel::fromJson<LiveDetailModel>(reply.value(QStringLiteral("data")).toObject(), &readError);
             if (!detail) {
+                HNQProgressHUD::dismiss();
                 PZSingleton::showAlertWithContent(readError);
                 return;
             }
@@ -50,7 +108,6 @@ void VLMLiveAnswerViewController::getVideoInfo()
             const bool host = session->checkUserIsHostWithID(userId);
             const bool compere = session->checkUserIsCompereWithID(userId);
             if (!host && !compere) {
-                QPointer<VLMLiveAnswerViewController> self(this);
                 PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
                     if (self)
                         self->closeLive();
@@ -58,11 +115,11 @@ void VLMLiveAnswerViewController::getVideoInfo()
                 return;
             }
             VLMSocketManage *hub = VLMSocketManage::getInstance();
-            hub->setDelegate(this);
-            // The hub acts for a host or compere from the session's flags.
-            session->setSelfIsHost(host);
-            session->setIsCompere(compere);
-            m_roomOpened = true;
+            hub->setDelegate(self);
+            // The hub acts for a host or compere from the session's flags; both are set for either role.
+            session->setSelfIsHost(true);
+            session->setIsCompere(true);
+            self->m_roomOpened = true;
             hub->initSocket();
         });
 }
@@ -71,6 +128,8 @@ void VLMLiveAnswerViewController::closeLive()
 {
     if (std::exchange(m_closed, true))
         return;
+    if (m_detail)
+        m_detail->closeScreen();
     RoomSession::end(this, m_roomOpened);
     PZSingleton *session = PZSingleton::getInstance();
     if (session->liveAnswerVC() == this) {
@@ -78,14 +137,82 @@ void VLMLiveAnswerViewController::closeLive()
         session->setLiveInfo(std::nullopt);
         session->setLiveAnswerVC(nullptr);
         session->setLiveAnswerWindowVC(nullptr);
+        session->setSelfIsHost(false);
+        session->setIsCompere(false);
     }
     window()->close();
+}
+
+void VLMLiveAnswerViewController::setLayoutTitle(const QString &title)
+{
+    m_layout = title;
+    m_openOrCloseBtn->setText(title);
+}
+
+void VLMLiveAnswerViewController::openOrCloseBtnClick()
+{
+    const bool closing = m_layout == kAnsweringOpen;
+    const QJsonObject record =
+        closing ? QuizMessages::layoutRecord(QuizMessages::kEnd) : QuizMessages::layoutRecord(QuizMessages::kNormal);
+    if (!QuizMessages::send(QuizMessages::pushLayout(record))) {
+        HNQProgressHUD::showError(QStringLiteral("发送失败，请检查网络连接"), this);
+        return; // the room was not told: the button keeps its state
+    }
+    setLayoutTitle(closing ? kAnsweringClosed : kAnsweringOpen);
+}
+
+void VLMLiveAnswerViewController::selectSurveyAt(qsizetype row)
+{
+    if (row >= 0 && row < m_surveyArr.size())
+        openDetail(m_surveyArr.at(row), std::nullopt);
+    m_table->clearSelection();
+}
+
+void VLMLiveAnswerViewController::openDetail(const VLMSurveyModel &survey, const std::optional<QJsonObject> &socketData)
+{
+    if (m_detail)
+        m_detail->closeScreen();
+    auto *detail = new VLMAnswerDetailViewController(survey, m_online, window());
+    m_detail = detail;
+    PZSingleton::getInstance()->setAnswerDetailVC(detail);
+    if (socketData)
+        detail->setSocketData(*socketData);
+    detail->open();
+    detail->loadData();
+}
+
+void VLMLiveAnswerViewController::updataLayoutWith(const QJsonObject &data)
+{
+    const std::optional<QJsonObject> record = QuizMessages::receivedRecord(data);
+    if (!record)
+        return;
+    if (m_detail) {
+        m_detail->liveAnswerLayoutDidChangeWith(data);
+        return;
+    }
+    const QString layout = record->value(QStringLiteral("layout")).toString();
+    if (layout == QLatin1String(QuizMessages::kEnd)) {
+        setLayoutTitle(kAnsweringClosed);
+    } else if (layout == QLatin1String(QuizMessages::kNormal)) {
+        setLayoutTitle(kAnsweringOpen);
+    } else if (layout == QLatin1String(QuizMessages::kQuestion) || layout == QLatin1String(QuizMessages::kResult)) {
+        const QString surveyId = QuizMessages::textOf(
+            record->value(QStringLiteral("question")).toObject().value(QStringLiteral("survey_id")));
+        for (const VLMSurveyModel &survey : std::as_const(m_surveyArr)) {
+            if (!surveyId.isEmpty() && survey._id == surveyId) {
+                openDetail(survey, data);
+                return;
+            }
+        }
+    }
 }
 
 void VLMLiveAnswerViewController::setOnline(qsizetype count)
 {
     m_online = qMax<qsizetype>(0, count);
     m_onlineLabel->setText(QStringLiteral("在线人数:%1").arg(m_online));
+    if (m_detail)
+        m_detail->setOnlineNumber(m_online);
 }
 
 void VLMLiveAnswerViewController::socketConnectSuccess()
@@ -111,14 +238,15 @@ void VLMLiveAnswerViewController::userOffLineWithData(const QJsonObject &)
     setOnline(m_online - 1);
 }
 
-void VLMLiveAnswerViewController::liveAnswerLayoutDidChangeWith(const QJsonObject &)
+void VLMLiveAnswerViewController::liveAnswerLayoutDidChangeWith(const QJsonObject &data)
 {
-    // The quiz layouts come with the quiz window's own work.
+    updataLayoutWith(data);
 }
 
-void VLMLiveAnswerViewController::pullLiveSurveyStatisSuccess(const QJsonObject &)
+void VLMLiveAnswerViewController::pullLiveSurveyStatisSuccess(const QJsonObject &message)
 {
-    // The answer statistics come with the quiz window's own work.
+    if (m_detail)
+        m_detail->pullLiveSurveyStatisSuccess(message);
 }
 
 VLMLiveAnswerWindowController::VLMLiveAnswerWindowController(QWidget *parent)
@@ -144,6 +272,14 @@ QString VLMLiveAnswerWindowController::titleFor(const QString &liveId, const QSt
 
 void VLMLiveAnswerWindowController::closeEvent(QCloseEvent *event)
 {
-    m_quiz->closeLive();
-    QWidget::closeEvent(event);
+    if (m_quiz->closed()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    QPointer<VLMLiveAnswerViewController> quiz(m_quiz);
+    Sheet::confirm(this, QStringLiteral("提示"), QStringLiteral("您确定要退出直播答题?"), [quiz] {
+        if (quiz)
+            quiz->closeLive();
+    });
 }

@@ -2,28 +2,51 @@
 #pragma once
 
 // The live-quiz window. The launch operation makes it, stores it as the session's liveAnswerWindowVC, titles it
-// "(直播ID:<id>)<title>" and shows it. Its content loads the live's detail into the session and runs its own room
-// session for a host or compere (anyone else is told to use the mobile entry and the window closes); closing it
-// ends the room session, clears the session's live fields and frees the one-window rule. The quiz sets, the
-// layouts and the statistics come with the quiz window's own work.
+// "(直播ID:<id>)<title>" and shows it. Its content, the quiz controller, lists the live's quiz sets and loads the
+// live's detail; for the host or a compere it becomes the room hub's delegate and joins the live's room (anyone else
+// is told to use the mobile entry and the window closes). It shows how many members are online, closes or reopens
+// answering for the whole room, and opens the question screen on a chosen set or when another host or compere pushes
+// a question. Closing asks first; it ends the room session, the question screen and the session's live fields.
 
+#include "interaction/surveys/VLMSurveyModels.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QListWidget;
+class QPushButton;
+#include "interaction/quiz/VLMAnswerDetailViewController.h"
 
 class VLMLiveAnswerViewController : public QWidget, public VLMSocketManageDelegate {
     Q_OBJECT
 public:
-    explicit VLMLiveAnswerViewController(QWidget *parent = nullptr);
+    static inline const QString kAnsweringOpen = QStringLiteral("关闭所有答题");
+    static inline const QString kAnsweringClosed = QStringLiteral("重新开启答题");
 
+    explicit VLMLiveAnswerViewController(QWidget *parent = nullptr);
+    ~VLMLiveAnswerViewController() override;
+
+    // Asks the quiz sets and the live's detail together.
+    void viewDidLoad();
+    void loadDataSurveyList();
     // Loads the live's detail (the session's current live) and starts the room session when the user may.
     void getVideoInfo();
     void closeLive();
+    void openOrCloseBtnClick();
+    // Opens the question screen on the set at the row.
+    void selectSurveyAt(qsizetype row);
+    void updataLayoutWith(const QJsonObject &data);
 
     [[nodiscard]] qsizetype onlineCount() const { return m_online; }
     [[nodiscard]] QLabel *onlineLabel() const { return m_onlineLabel; }
+    [[nodiscard]] const QList<VLMSurveyModel> &surveyArr() const { return m_surveyArr; }
+    [[nodiscard]] QString layout() const { return m_layout; }
+    [[nodiscard]] QPushButton *openOrCloseBtn() const { return m_openOrCloseBtn; }
+    [[nodiscard]] QListWidget *tableView() const { return m_table; }
+    [[nodiscard]] VLMAnswerDetailViewController *answerDetail() const { return m_detail; }
+    [[nodiscard]] bool closed() const { return m_closed; }
 
     // ---- VLMSocketManageDelegate ----
     void socketConnectSuccess() override;
@@ -35,8 +58,15 @@ public:
 
 private:
     void setOnline(qsizetype count);
+    void setLayoutTitle(const QString &title);
+    void openDetail(const VLMSurveyModel &survey, const std::optional<QJsonObject> &socketData);
 
     QLabel *m_onlineLabel = nullptr;
+    QListWidget *m_table = nullptr;
+    QPushButton *m_openOrCloseBtn = nullptr;
+    QList<VLMSurveyModel> m_surveyArr;
+    QString m_layout;
+    QPointer<VLMAnswerDetailViewController> m_detail;
     qsizetype m_online = 0;
     bool m_roomOpened = false;
     bool m_closed = false;
@@ -52,6 +82,7 @@ public:
     [[nodiscard]] VLMLiveAnswerViewController *contentViewController() const { return m_quiz; }
 
 protected:
+    // Closing asks "您确定要退出直播答题?" first; "确定" ends the quiz.
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -1,53 +1,233 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/surveys/VLMSurveyListController.h"
 
-#include "core/models/JsonModel.h"
+#include "core/ui/Sheet.h"
+#include "interaction/surveys/VLMSurveyController.h"
+#include "interaction/surveys/VLMSurveyDataEngine.h"
 
+#include "console/VLMMainViewController.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 VLMSurveyListControllerDelegate::~VLMSurveyListControllerDelegate() = default;
+VLMSurveyCellDelegate::~VLMSurveyCellDelegate() = default;
 
 namespace {
 
-QString idOf(const QJsonObject &survey)
+QString liveId()
 {
-    QString id;
-    return JsonModel::read(survey.value(QStringLiteral("id")), id) ? id : QString();
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    return live ? live->video._id : QString();
 }
+
+// Opens the chosen survey's form over the console the list was laid on.
+struct ConsoleSurveyOpener : VLMSurveyListControllerDelegate {
+    QPointer<QWidget> console;
+    void selectSurvey(const VLMSurveyModel &survey) override
+    {
+        if (console)
+            VLMSurveyController::addSurveyWith(console, survey);
+    }
+};
 
 } // namespace
 
-VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *parent)
-    : QWidget(parent), m_delegate(delegate)
+VLMSurveyCell::VLMSurveyCell(VLMSurveyCellDelegate *delegate, QWidget *parent)
+    : QWidget(parent), m_delegate(delegate), m_title(new QLabel), m_release(new QPushButton)
+{
+    setFixedHeight(50);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(QStringLiteral("color:black;"));
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_title, 1);
+    layout->addWidget(m_release);
+    connect(m_release, &QPushButton::clicked, this, &VLMSurveyCell::releaseBtnClick);
+}
+
+void VLMSurveyCell::setSurvey(const VLMSurveyModel &survey, bool hostOrCompere)
+{
+    m_surveyId = survey._id;
+    m_title->setText(survey.title);
+    m_release->setVisible(hostOrCompere);
+    const bool published = survey.published();
+    m_release->setText(published ? QStringLiteral("取消发布") : QStringLiteral("发布"));
+    m_release->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:5px;padding:4px 12px;}")
+            .arg(published ? QStringLiteral("rgb(200,200,200)") : QStringLiteral("rgb(0,148,140)")));
+}
+
+void VLMSurveyCell::releaseBtnClick()
+{
+    if (m_delegate)
+        m_delegate->surveyStatusChangeWith(m_surveyId);
+}
+
+VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *console)
+    : OverlayPanel(console), m_delegate(delegate), m_console(console)
 {
     setObjectName(QStringLiteral("VLMSurveyListController"));
+    m_table = new QListWidget;
+    m_table->setStyleSheet(QStringLiteral("QListWidget{background:white;border:none;}"));
+    auto *close = new QPushButton(QStringLiteral("关闭"));
+    close->setObjectName(QStringLiteral("closeBtn"));
+    auto *layout = new QVBoxLayout(bjView());
+    layout->addWidget(close, 0, Qt::AlignRight);
+    layout->addWidget(m_table, 1);
+    connect(close, &QPushButton::clicked, this, &VLMSurveyListController::closeBtnClick);
+    connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { selectRow(m_table->row(item)); });
+    if (auto *main = qobject_cast<VLMMainViewController *>(console))
+        main->setSurveyList(this, this);
+    show();
+    loadData();
 }
 
-void VLMSurveyListController::socketSurveyChangeWith(const QJsonArray &items, bool hostOrCompere)
+VLMSurveyListController::~VLMSurveyListController()
 {
-    if (!hostOrCompere) {
-        m_surveys.clear();
-        for (const QJsonValue &item : items)
-            if (item.isObject())
-                m_surveys.append(item.toObject());
-        return;
+    if (auto *main = qobject_cast<VLMMainViewController *>(m_console.data()))
+        main->setSurveyList(nullptr, nullptr);
+}
+
+VLMSurveyListController *VLMSurveyListController::addSurveyList(QWidget *console)
+{
+    auto opener = std::make_unique<ConsoleSurveyOpener>();
+    opener->console = console;
+    auto *list = new VLMSurveyListController(opener.get(), console);
+    list->m_ownDelegate = std::move(opener);
+    return list;
+}
+
+bool VLMSurveyListController::hostOrCompere()
+{
+    const PZSingleton *session = PZSingleton::getInstance();
+    return session->selfIsHost() || session->isCompere();
+}
+
+VLMSurveyCell *VLMSurveyListController::cellAt(int row) const
+{
+    return qobject_cast<VLMSurveyCell *>(m_table->itemWidget(m_table->item(row)));
+}
+
+void VLMSurveyListController::loadData()
+{
+    HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
+    const std::optional<QString> isShow = hostOrCompere() ? std::nullopt : std::optional(QStringLiteral("1"));
+    QPointer<VLMSurveyListController> self(this);
+    VLMSurveyDataEngine::getSurveyListWithControl(
+        this, liveId(), isShow, [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            HNQProgressHUD::dismiss();
+            if (!self)
+                return;
+            if (error) {
+                PZSingleton::showAlertWithContent(error->description, self->window());
+                return;
+            }
+            self->m_dataSource.append(SurveyModels::surveysOf(reply));
+            self->reloadData();
+        });
+}
+
+void VLMSurveyListController::reloadData()
+{
+    const bool admin = hostOrCompere();
+    m_table->clear();
+    for (const VLMSurveyModel &survey : std::as_const(m_dataSource)) {
+        auto *item = new QListWidgetItem(m_table);
+        item->setSizeHint(QSize(0, 50));
+        auto *cell = new VLMSurveyCell(this);
+        cell->setSurvey(survey, admin);
+        m_table->setItemWidget(item, cell);
     }
-    QSet<QString> shown;
-    for (const QJsonValue &item : items)
-        if (const QString id = idOf(item.toObject()); !id.isEmpty())
-            shown.insert(id);
-    for (QJsonObject &survey : m_surveys)
-        survey.insert(QStringLiteral("is_show"),
-                      shown.contains(idOf(survey)) ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void VLMSurveyListController::openSurvey(qsizetype row)
+void VLMSurveyListController::surveyStatusChangeWith(const QString &surveyId)
 {
-    if (m_delegate && row >= 0 && row < m_surveys.size())
-        m_delegate->selectSurvey(m_surveys.at(row));
+    if (!hostOrCompere())
+        return;
+    const auto it = std::find_if(m_dataSource.begin(), m_dataSource.end(),
+                                 [&](const VLMSurveyModel &s) { return s._id == surveyId; });
+    if (it == m_dataSource.end())
+        return;
+    const QString previous = it->is_show;
+    it->is_show = it->published() ? QStringLiteral("0") : QStringLiteral("1");
+    const QString isShow = it->is_show;
+    reloadData();
+    QJsonArray items;
+    for (const VLMSurveyModel &survey : std::as_const(m_dataSource))
+        if (survey.published())
+            items.append(JsonModel::toJson(survey));
+    HNQProgressHUD::showMessage(QStringLiteral("提交中"), this);
+    QPointer<VLMSurveyListController> self(this);
+    VLMSurveyDataEngine::editSurveyIsShowWithControl(
+        this, liveId(), surveyId, isShow,
+        [self, surveyId, previous, items](const QJsonObject &, const std::optional<NQAPIError> &error) {
+            HNQProgressHUD::dismiss();
+            if (!self)
+                return;
+            if (error) {
+                // The server kept the old state: so does the row, and the room is not told.
+                for (VLMSurveyModel &survey : self->m_dataSource)
+                    if (survey._id == surveyId)
+                        survey.is_show = previous;
+                self->reloadData();
+                PZSingleton::showAlertWithContent(error->description, self->window());
+                return;
+            }
+            VLMSocketManage::getInstance()->socketChangeSurveyWith(items);
+        });
 }
 
-VLMSurveyController::VLMSurveyController(QWidget *parent) : QWidget(parent)
+void VLMSurveyListController::socketSurveyChangeWith(const QJsonArray &items)
 {
-    setObjectName(QStringLiteral("VLMSurveyController"));
+    if (hostOrCompere()) {
+        QSet<QString> shown;
+        for (const QJsonValue &item : items) {
+            QString id;
+            if (item.isObject() && JsonModel::read(item.toObject().value(QStringLiteral("id")), id))
+                shown.insert(id);
+        }
+        for (VLMSurveyModel &survey : m_dataSource)
+            survey.is_show = shown.contains(survey._id) ? QStringLiteral("1") : QStringLiteral("0");
+    } else {
+        m_dataSource.clear();
+        for (const QJsonValue &item : items)
+            if (const auto survey =
+                    item.isObject() ? JsonModel::fromJson<VLMSurveyModel>(item.toObject()) : std::nullopt)
+                m_dataSource.append(*survey);
+    }
+    reloadData();
+}
+
+void VLMSurveyListController::selectRow(int row)
+{
+    if (row < 0 || row >= m_dataSource.size())
+        return;
+    const VLMSurveyModel survey = m_dataSource.at(row);
+    VLMSurveyListControllerDelegate *delegate = m_delegate;
+    // The delegate may be this list's own opener: keep it alive until the form is open.
+    std::unique_ptr<VLMSurveyListControllerDelegate> own = std::move(m_ownDelegate);
+    if (auto *main = qobject_cast<VLMMainViewController *>(m_console.data()))
+        main->setSurveyList(nullptr, nullptr);
+    removeFromParent();
+    if (delegate)
+        delegate->selectSurvey(survey);
+    m_table->clearSelection();
+}
+
+void VLMSurveyListController::closeBtnClick()
+{
+    QPointer<VLMSurveyListController> self(this);
+    Sheet::confirm(window(), QStringLiteral("提示"), QStringLiteral("你确定要退出本次调研吗？"), [self] {
+        if (self)
+            self->removeFromParent();
+    });
 }

@@ -1,51 +1,85 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The survey list and one survey's form over the live console, each laid over the whole console view. The console
-// stays the room hub's delegate and hands survey changes on to a shown list. The rows and the form's questions come
-// with the surveys' own work.
+// The survey list over the live console. Every member sees the live's surveys in it (a viewer the published ones);
+// the host and comperes publish and withdraw them, and every change is told to the room as a survey change, so that
+// the lists other members show follow. The console hands each survey change it receives to the list it shows.
+// Choosing a survey closes the list and opens the survey's form over the console.
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QList>
-#include <QWidget>
+#include "console/VLMSurveyChangeReceiver.h"
+#include "interaction/common/OverlayPanel.h"
+#include "interaction/surveys/VLMSurveyModels.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
 
 class VLMSurveyListControllerDelegate {
 public:
     virtual ~VLMSurveyListControllerDelegate();
-    // A survey was opened from the list.
-    virtual void selectSurvey(const QJsonObject &survey) = 0;
+    // A survey was chosen from the list.
+    virtual void selectSurvey(const VLMSurveyModel &survey) = 0;
 };
 
-class VLMSurveyListController : public QWidget {
+class VLMSurveyCellDelegate {
+public:
+    virtual ~VLMSurveyCellDelegate();
+    virtual void surveyStatusChangeWith(const QString &surveyId) = 0;
+};
+
+class VLMSurveyCell : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *parent = nullptr);
+    explicit VLMSurveyCell(VLMSurveyCellDelegate *delegate, QWidget *parent = nullptr);
+    // The title; for host and compere the publish button: "取消发布" on grey when published, "发布" on teal.
+    void setSurvey(const VLMSurveyModel &survey, bool hostOrCompere);
+    void releaseBtnClick();
 
-    void setSurveys(const QList<QJsonObject> &surveys) { m_surveys = surveys; }
-    [[nodiscard]] const QList<QJsonObject> &surveys() const { return m_surveys; }
-
-    // A survey change (the surveys now shown to the audience). For a host or compere the list stays and each
-    // survey's "is_show" becomes "1" when it is among the received ones, else "0"; anyone else gets the received
-    // surveys as the list.
-    void socketSurveyChangeWith(const QJsonArray &items, bool hostOrCompere);
-
-    void openSurvey(qsizetype row);
+    [[nodiscard]] QLabel *titleLabel() const { return m_title; }
+    [[nodiscard]] QPushButton *releaseBtn() const { return m_release; }
 
 private:
+    VLMSurveyCellDelegate *m_delegate = nullptr;
+    QString m_surveyId;
+    QLabel *m_title = nullptr;
+    QPushButton *m_release = nullptr;
+};
+
+class VLMSurveyListController : public OverlayPanel, public VLMSurveyChangeReceiver, public VLMSurveyCellDelegate {
+    Q_OBJECT
+public:
+    // Laid over `console`; when that is the live console, the list gets the room's survey changes while it shows.
+    VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *console);
+    ~VLMSurveyListController() override;
+
+    // The console's survey button: a new list over the console, whose chosen survey opens its form there.
+    static VLMSurveyListController *addSurveyList(QWidget *console);
+
+    void loadData();
+    [[nodiscard]] const QList<VLMSurveyModel> &dataSource() const { return m_dataSource; }
+    [[nodiscard]] QListWidget *tableView() const { return m_table; }
+    [[nodiscard]] VLMSurveyCell *cellAt(int row) const;
+
+    // Publishes or withdraws the survey (host and compere only).
+    void surveyStatusChangeWith(const QString &surveyId) override;
+    // A survey change from the room: host and compere keep their list and mark published exactly the received
+    // surveys; a viewer's list becomes the received surveys.
+    void socketSurveyChangeWith(const QJsonArray &items) override;
+    void selectRow(int row);
+    void closeBtnClick();
+
+    [[nodiscard]] static bool hostOrCompere();
+
+private:
+    void reloadData();
+
     VLMSurveyListControllerDelegate *m_delegate = nullptr;
-    QList<QJsonObject> m_surveys;
-};
-
-class VLMSurveyController : public QWidget {
-    Q_OBJECT
-public:
-    explicit VLMSurveyController(QWidget *parent = nullptr);
-
-    // The chosen survey, before the form is shown.
-    void setSurvey(const QJsonObject &survey) { m_survey = survey; }
-    [[nodiscard]] const QJsonObject &survey() const { return m_survey; }
-
-private:
-    QJsonObject m_survey;
+    std::unique_ptr<VLMSurveyListControllerDelegate> m_ownDelegate;
+    QPointer<QWidget> m_console;
+    QList<VLMSurveyModel> m_dataSource;
+    QListWidget *m_table = nullptr;
 };

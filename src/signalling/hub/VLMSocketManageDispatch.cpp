@@ -487,7 +487,8 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
         if (m_delegate)
             m_delegate->layoutDidChange(slides);
     }
-    if (m_delegate)
+    // Quiz records steer the quiz windows of the room: only the host's, a compere's or the user's own count.
+    if (m_delegate && (!push || isSelf(fromId) || isFromAdmin(fromId)))
         m_delegate->liveAnswerLayoutDidChangeWith(data);
 
     if (push && (slides || wall) && m_online && !fromId.isEmpty()) {

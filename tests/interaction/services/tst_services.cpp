@@ -3,27 +3,12 @@
 // change for hosts and others, the quiz window's online count and title, and the gift banner's plain text.
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
-#include "interaction/surveys/VLMSurveyListController.h"
 
 #include "core/session/PZSingleton.h"
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-QJsonObject survey(const QJsonValue &id, const QString &title = QString())
-{
-    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}};
-}
-
-struct Chooser : VLMSurveyListControllerDelegate {
-    QStringList chosen;
-    void selectSurvey(const QJsonObject &s) override { chosen << s.value(QStringLiteral("title")).toString(); }
-};
-
-} // namespace
 
 class TstServices : public QObject {
     Q_OBJECT
@@ -45,24 +30,6 @@ private slots:
         queue->clearSilently();
         QVERIFY(queue->giftArr().isEmpty());
         QCOMPARE(changed.size(), 3);
-    }
-
-    void surveyChange()
-    {
-        Chooser chooser;
-        VLMSurveyListController list(&chooser);
-        list.setSurveys({survey(1, QStringLiteral("一")), survey(QStringLiteral("2"), QStringLiteral("二"))});
-        // Host or compere: the list stays, the shown marks follow the received ids (numbers and texts alike).
-        list.socketSurveyChangeWith(QJsonArray{survey(QStringLiteral("1"))}, true);
-        QCOMPARE(list.surveys().size(), 2);
-        QCOMPARE(list.surveys().at(0).value(QStringLiteral("is_show")).toString(), QStringLiteral("1"));
-        QCOMPARE(list.surveys().at(1).value(QStringLiteral("is_show")).toString(), QStringLiteral("0"));
-        // Anyone else: the received surveys are the list; entries that are not records are dropped.
-        list.socketSurveyChangeWith(QJsonArray{survey(3, QStringLiteral("三")), QStringLiteral("x")}, false);
-        QCOMPARE(list.surveys().size(), 1);
-        list.openSurvey(0);
-        list.openSurvey(4);
-        QCOMPARE(chooser.chosen, QStringList{QStringLiteral("三")});
     }
 
     void quizOnlineCountAndTitle()

@@ -152,9 +152,12 @@ private slots:
             {"answerLayout"});
         row("layout from a plain member is ignored", viewer,
             {frame("push_layout_sync", "10004", R"({"layout_sync_data":{"layout":"ppt"}})")}, {});
+        // A speaker switches the layout but steers no quiz window.
         row("layout from a speaker", viewer,
             {frame("push_layout_sync", "10003", R"({"layout_sync_data":{"layout":"normal"}})")},
-            {"layout 0", "answerLayout", "isSpeaking 10003 0"});
+            {"layout 0", "isSpeaking 10003 0"});
+        row("quiz layout from a speaker", viewer,
+            {frame("push_layout_sync", "10003", R"({"layout_sync_data":{"layout":"livequestion"}})")}, {});
         row("pulled layout", viewer, {frame("pull_layout_sync", "10005", R"({"layout_sync_data":{"layout":"normal"}})")},
             {"layout 0", "answerLayout"});
         row("pulled layout not an object", viewer, {frame("pull_layout_sync", "10005", R"({"layout_sync_data":"ppt"})")},

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace standin {
 
 Standin::Standin(QObject *parent)
@@ -29,6 +31,7 @@ Standin::Standin(QObject *parent)
     registerQrRoutes(*this);
     registerListRoutes(*this);
     registerLiveRoutes(*this);
+    registerSurveyRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
@@ -181,6 +184,23 @@ void Standin::registerAdminRoutes()
         return ok(QJsonObject{{QStringLiteral("user_access_token"), t.access},
                               {QStringLiteral("user_refresh_token"), t.refresh}});
     });
+}
+
+QString idText(const QJsonValue &value)
+{
+    return value.toVariant().toString();
+}
+
+bool idListed(const QJsonValue &ids, const QString &userId)
+{
+    const QJsonArray list = ids.toArray();
+    return std::any_of(list.begin(), list.end(), [&](const QJsonValue &id) { return idText(id) == userId; });
+}
+
+bool isLiveAdmin(const QJsonObject &live, const QString &userId)
+{
+    return idListed(live.value(QStringLiteral("hosts")), userId)
+           || idListed(live.value(QStringLiteral("comperes")), userId);
 }
 
 } // namespace standin

@@ -76,6 +76,18 @@ private:
 void registerQrRoutes(Standin &standin);
 void registerListRoutes(Standin &standin);
 void registerLiveRoutes(Standin &standin);
+void registerSurveyRoutes(Standin &standin);
+
+// The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
+// exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).
+[[nodiscard]] QJsonObject surveyStatistics(Standin &standin, const QString &surveyId, const QString &questionId);
+
+// Ids and flags of the demo data as text, whether they are written as numbers or texts.
+[[nodiscard]] QString idText(const QJsonValue &value);
+// The user id is among the ids of the list.
+[[nodiscard]] bool idListed(const QJsonValue &ids, const QString &userId);
+// The user is the live's host or one of its comperes.
+[[nodiscard]] bool isLiveAdmin(const QJsonObject &live, const QString &userId);
 
 // A user's record as the login replies and the user details carry it: no password and no role; the company, as an
 // object, only for a user of that company.

@@ -5,19 +5,10 @@
 namespace standin {
 namespace {
 
-bool listed(const QJsonValue &ids, const QString &userId)
-{
-    for (const QJsonValue &id : ids.toArray())
-        if (id.toVariant().toString() == userId)
-            return true;
-    return false;
-}
-
 QJsonObject entry(const QJsonObject &live, const QString &userId)
 {
     const QString id = live.value(QStringLiteral("id")).toVariant().toString();
-    const bool admin = listed(live.value(QStringLiteral("hosts")), userId)
-                       || listed(live.value(QStringLiteral("comperes")), userId);
+    const bool admin = isLiveAdmin(live, userId);
     QJsonObject e{{QStringLiteral("id"), id},
                   {QStringLiteral("live_id"), id},
                   {QStringLiteral("isadmin"), admin ? 1 : 0}};

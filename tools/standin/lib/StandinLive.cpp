@@ -10,28 +10,15 @@
 namespace standin {
 namespace {
 
-QString text(const QJsonValue &v)
-{
-    return v.toVariant().toString();
-}
-
-bool listed(const QJsonValue &ids, const QString &userId)
-{
-    for (const QJsonValue &id : ids.toArray())
-        if (text(id) == userId)
-            return true;
-    return false;
-}
-
 // Lives of access type "2" (password) and "3" (sign-up) must be signed up for; their hosts, comperes and speakers
 // never need to.
 bool mustSignUp(const QJsonObject &live, const QString &userId)
 {
-    const QString access = text(live.value(QStringLiteral("access_type")));
+    const QString access = idText(live.value(QStringLiteral("access_type")));
     if (access != QLatin1String("2") && access != QLatin1String("3"))
         return false;
     for (const char *role : {"hosts", "comperes", "speakers", "signed"})
-        if (listed(live.value(QLatin1String(role)), userId))
+        if (idListed(live.value(QLatin1String(role)), userId))
             return false;
     return true;
 }
@@ -40,11 +27,11 @@ QJsonArray people(const Standin &standin, const QJsonValue &ids)
 {
     QJsonArray out;
     for (const QJsonValue &id : ids.toArray()) {
-        const auto user = standin.user(text(id));
+        const auto user = standin.user(idText(id));
         if (!user)
             continue;
-        out.append(QJsonObject{{QStringLiteral("id"), text(id)},
-                               {QStringLiteral("uasid"), text(id)},
+        out.append(QJsonObject{{QStringLiteral("id"), idText(id)},
+                               {QStringLiteral("uasid"), idText(id)},
                                {QStringLiteral("nickname"), user->value(QStringLiteral("nickname"))},
                                {QStringLiteral("avatar"), user->value(QStringLiteral("avatar"))}});
     }
@@ -53,7 +40,7 @@ QJsonArray people(const Standin &standin, const QJsonValue &ids)
 
 QJsonObject detail(const Standin &standin, const QJsonObject &live)
 {
-    const QString id = text(live.value(QStringLiteral("id")));
+    const QString id = idText(live.value(QStringLiteral("id")));
     QJsonObject video{{QStringLiteral("id"), id}};
     for (const char *key : {"title", "room_id", "live_status", "pushlivetype", "access_type", "channels", "has_survey",
                             "is_show_gift", "checkinfo", "watermark_url", "is_use_watermark", "record_file",
@@ -74,9 +61,9 @@ QJsonObject detail(const Standin &standin, const QJsonObject &live)
                   {QStringLiteral("zhuchiren"), people(standin, live.value(QStringLiteral("comperes")))},
                   {QStringLiteral("speak"), people(standin, live.value(QStringLiteral("speakers")))},
                   {QStringLiteral("topic"),
-                   QJsonObject{{QStringLiteral("id"), text(live.value(QStringLiteral("topic_id")))},
+                   QJsonObject{{QStringLiteral("id"), idText(live.value(QStringLiteral("topic_id")))},
                                {QStringLiteral("title"), live.value(QStringLiteral("title"))},
-                               {QStringLiteral("topic_id"), text(live.value(QStringLiteral("topic_id")))}}},
+                               {QStringLiteral("topic_id"), idText(live.value(QStringLiteral("topic_id")))}}},
                   {QStringLiteral("record_video_info"), record},
                   {QStringLiteral("file"), QJsonArray()}};
     if (!live.value(QStringLiteral("no_video_sign")).toBool())
@@ -118,13 +105,13 @@ void registerLiveRoutes(Standin &standin)
         QJsonArray lives = standin.data().value(QStringLiteral("lives")).toArray();
         for (qsizetype i = 0; i < lives.size(); ++i) {
             QJsonObject live = lives.at(i).toObject();
-            if (text(live.value(QStringLiteral("id"))) != id)
+            if (idText(live.value(QStringLiteral("id"))) != id)
                 continue;
-            if (text(live.value(QStringLiteral("access_type"))) == QLatin1String("2")
-                && r.param(QStringLiteral("live_password")) != text(live.value(QStringLiteral("password"))))
+            if (idText(live.value(QStringLiteral("access_type"))) == QLatin1String("2")
+                && r.param(QStringLiteral("live_password")) != idText(live.value(QStringLiteral("password"))))
                 return Standin::error(403, QStringLiteral("密码错误"));
             QJsonArray signedUp = live.value(QStringLiteral("signed")).toArray();
-            if (!listed(signedUp, *userId))
+            if (!idListed(signedUp, *userId))
                 signedUp.append(*userId);
             live.insert(QStringLiteral("signed"), signedUp);
             lives.replace(i, live);

@@ -303,7 +303,9 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
             page.append(room.chat.at(i));
         reply({{QStringLiteral("chat_message_list"), page}});
     } else if (action == QLatin1String("push_layout_sync")) {
-        if (role == Role::Member)
+        const QString layout = params.value(QStringLiteral("raw")).toObject().value(QStringLiteral("layout")).toString();
+        const bool quiz = layout.startsWith(QLatin1String("livequestion"));
+        if (role == Role::Member || (quiz && !admin))
             return refuse();
         room.layout = params.value(QStringLiteral("raw")).toObject();
         room.presenter =
@@ -322,8 +324,13 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
     } else if (action == QLatin1String("pull_media_sync")) {
         reply({{QStringLiteral("media_sync_data"), room.media}});
     } else if (action == QLatin1String("pull_live_survey_statistics")) {
+        if (!admin)
+            return refuse();
+        const QString surveyId = text(params.value(QStringLiteral("survey_id")));
         reply({{QStringLiteral("survey_id"), params.value(QStringLiteral("survey_id"))},
-               {QStringLiteral("statistics"), QJsonArray()}});
+               {QStringLiteral("question_id"), params.value(QStringLiteral("question_id"))},
+               {QStringLiteral("statistics"),
+                surveyStatistics(m_standin, surveyId, text(params.value(QStringLiteral("question_id"))))}});
     } else if (action == QLatin1String("send_to_room_member") || action == QLatin1String("send_to_all_room_member")) {
         handlePeer(member, params, action == QLatin1String("send_to_all_room_member"), checkRoles);
     }
