@@ -192,7 +192,9 @@ private slots:
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v2/submitanswers")).isEmpty());
         // A form that thinks the time is open (the server's clock decides): the server refuses, the form stays.
         m_alerts.texts.clear();
-        form->setSurvey(VLMSurveyModel{QStringLiteral("602")});
+        VLMSurveyModel openSurvey;
+        openSurvey._id = QStringLiteral("602");
+        form->setSurvey(openSurvey);
         form->submitBtnClick();
         QTRY_COMPARE(lastSheet(), QStringLiteral("答题时间已结束"));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/submitanswers")).size(), 1);
