@@ -24,7 +24,9 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 m_socket = socket;
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n") || m_answered)
+                    // The request's header block may come in pieces: answer once it is whole.
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n") || m_answered)
                         return;
                     m_answered = true;
                     socket->write(m_head);
@@ -50,6 +52,7 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_head;
+    QByteArray m_request;
     bool m_stream;
     bool m_answered = false;
 };
