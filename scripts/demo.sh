@@ -4,9 +4,9 @@
 # client. Log in by "scanning" the QR code with the command this script prints, or let the script scan it:
 #   bash scripts/demo.sh --scan-as 10001
 #
-# With --av it runs the audio/video part instead: a private room media server on a free loopback port (never the
-# system service), the stand-in issuing signatures for it, and two room members (users 10001 and 10002) in two
-# windows that see and hear each other.
+# A private room media server runs on a free loopback port (never the system service) for the lives the client
+# opens. With --av the script runs the audio/video part alone instead: that media server, the stand-in issuing
+# signatures for it, and two room members (users 10001 and 10002) in two windows that see and hear each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,15 +55,14 @@ first_line() {
 }
 
 standin_args=(--port 0)
-if [ "$av" = 1 ]; then
-  # The secret the stand-in signs the media server's access tokens with, readable by this user only.
-  (umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
-  "$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
-  janus_pid=$!
-  media_url=$(first_line "$run/janus.out" 's/^url \(.*\)$/\1/p')
-  [ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; exit 1; }
-  standin_args+=(--media-server "$media_url" --media-secret-file "$run/media-secret")
-fi
+# Lives open their audio/video room on a private media server, in the client as in the --av demo.
+# The secret the stand-in signs the media server's access tokens with, readable by this user only.
+(umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
+"$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
+janus_pid=$!
+media_url=$(first_line "$run/janus.out" 's/^url \(.*\)$/\1/p')
+[ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; exit 1; }
+standin_args+=(--media-server "$media_url" --media-secret-file "$run/media-secret")
 
 "$build/tools/standin/velmora-standin" "${standin_args[@]}" >"$run/standin.out" 2>"$run/standin.log" &
 standin_pid=$!
