@@ -67,11 +67,13 @@ void fillDevices(QComboBox *popUp, const QList<av::DeviceInfo> &devices, const a
 {
     const QSignalBlocker blocker(popUp);
     popUp->clear();
+    int selected = -1; // none when the current device is not listed
     for (const av::DeviceInfo &device : devices) {
-        popUp->addItem(device.name, device.id);
         if (!current.id.isEmpty() && device.id == current.id)
-            popUp->setCurrentIndex(popUp->count() - 1);
+            selected = popUp->count();
+        popUp->addItem(device.name, device.id);
     }
+    popUp->setCurrentIndex(selected);
 }
 
 QSlider *makeSlider(int minimum, int maximum, QWidget *parent)
