@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -42,8 +43,7 @@ struct Rotation {
 constexpr std::array<Rotation, 4> kLocalRotations{{{101, "0", 0}, {102, "90", 1}, {103, "180", 2}, {104, "270", 3}}};
 constexpr std::array<Rotation, 2> kRemoteRotations{{{201, "0", 0}, {202, "180", 2}}};
 
-template <std::size_t N>
-const Rotation *findRotation(const std::array<Rotation, N> &rotations, int tag)
+const Rotation *findRotation(std::span<const Rotation> rotations, int tag)
 {
     for (const Rotation &rotation : rotations)
         if (rotation.tag == tag)
@@ -61,6 +61,18 @@ void setSwitchImage(QPushButton *button, const QString &imageName)
 QVariantMap &record()
 {
     return PZSingleton::getInstance()->videoConfig();
+}
+
+// The pressed rotation, stored in the record; none when the tag is not one of the rotations or the record already
+// holds it.
+const Rotation *storeRotation(std::span<const Rotation> rotations, const char *key, int tag)
+{
+    const Rotation *rotation = findRotation(rotations, tag);
+    QVariantMap &config = record();
+    if (!rotation || VideoConfig::value(config, key) == QLatin1String(rotation->text))
+        return nullptr;
+    config.insert(QLatin1String(key), QLatin1String(rotation->text));
+    return rotation;
 }
 
 void fillDevices(QComboBox *popUp, const QList<av::DeviceInfo> &devices, const av::DeviceInfo &current)
@@ -305,28 +317,28 @@ void CloudSetingViewController::configVideo()
 // ---- devices -----------------------------------------------------------------------------------------------------
 
 // The device is kept by its id on the item: a list fetched again may be in another order or shorter.
+void CloudSetingViewController::chooseDevice(QComboBox *popUp, int index,
+                                             void (av::CloudAvClient::*setCurrent)(const QString &))
+{
+    popUp->setCurrentIndex(index);
+    const QString id = popUp->itemData(index).toString();
+    if (m_client && !id.isEmpty())
+        (m_client->*setCurrent)(id);
+}
+
 void CloudSetingViewController::cameraPopUpBtnClick(int index)
 {
-    m_cameraPopUpBtn->setCurrentIndex(index);
-    const QString id = m_cameraPopUpBtn->itemData(index).toString();
-    if (m_client && !id.isEmpty())
-        m_client->setCurrentCameraDevice(id);
+    chooseDevice(m_cameraPopUpBtn, index, &av::CloudAvClient::setCurrentCameraDevice);
 }
 
 void CloudSetingViewController::micPopUpBtnClick(int index)
 {
-    m_micPopUpBtn->setCurrentIndex(index);
-    const QString id = m_micPopUpBtn->itemData(index).toString();
-    if (m_client && !id.isEmpty())
-        m_client->setCurrentMicDevice(id);
+    chooseDevice(m_micPopUpBtn, index, &av::CloudAvClient::setCurrentMicDevice);
 }
 
 void CloudSetingViewController::speakerDevicePopUpBtnClick(int index)
 {
-    m_speakerDevicePopUpBtn->setCurrentIndex(index);
-    const QString id = m_speakerDevicePopUpBtn->itemData(index).toString();
-    if (m_client && !id.isEmpty())
-        m_client->setCurrentSpeakerDevice(id);
+    chooseDevice(m_speakerDevicePopUpBtn, index, &av::CloudAvClient::setCurrentSpeakerDevice);
 }
 
 // ---- encoder -----------------------------------------------------------------------------------------------------
@@ -426,27 +438,28 @@ void CloudSetingViewController::markRotation(int tag, bool chosen)
     button->setProperty("chosen", chosen);
 }
 
+int CloudSetingViewController::markChosenRotation(int firstTag, int lastTag, int tag)
+{
+    for (int each = firstTag; each <= lastTag; ++each)
+        markRotation(each, each == tag);
+    return tag >= firstTag && tag <= lastTag ? tag : 0;
+}
+
 void CloudSetingViewController::selectLocalRotationWith(int tag)
 {
-    for (const Rotation &rotation : kLocalRotations)
-        markRotation(rotation.tag, rotation.tag == tag);
-    m_chosenLocalRotation = findRotation(kLocalRotations, tag) ? tag : 0;
+    m_chosenLocalRotation = markChosenRotation(kLocalRotations.front().tag, kLocalRotations.back().tag, tag);
 }
 
 void CloudSetingViewController::selectRemoteRotationWith(int tag)
 {
-    for (const Rotation &rotation : kRemoteRotations)
-        markRotation(rotation.tag, rotation.tag == tag);
-    m_chosenRemoteRotation = findRotation(kRemoteRotations, tag) ? tag : 0;
+    m_chosenRemoteRotation = markChosenRotation(kRemoteRotations.front().tag, kRemoteRotations.back().tag, tag);
 }
 
 void CloudSetingViewController::localRotationBtnClick(int tag)
 {
-    const Rotation *rotation = findRotation(kLocalRotations, tag);
-    QVariantMap &config = record();
-    if (!rotation || VideoConfig::value(config, VideoConfig::kLocalRotation) == QLatin1String(rotation->text))
+    const Rotation *rotation = storeRotation(kLocalRotations, VideoConfig::kLocalRotation, tag);
+    if (!rotation)
         return;
-    config.insert(QLatin1String(VideoConfig::kLocalRotation), QLatin1String(rotation->text));
     if (m_client)
         m_client->setLocalViewRotation(rotation->value);
     selectLocalRotationWith(tag);
@@ -454,11 +467,9 @@ void CloudSetingViewController::localRotationBtnClick(int tag)
 
 void CloudSetingViewController::remoteRotationBtnClick(int tag)
 {
-    const Rotation *rotation = findRotation(kRemoteRotations, tag);
-    QVariantMap &config = record();
-    if (!rotation || VideoConfig::value(config, VideoConfig::kRemoteRotation) == QLatin1String(rotation->text))
+    const Rotation *rotation = storeRotation(kRemoteRotations, VideoConfig::kRemoteRotation, tag);
+    if (!rotation)
         return;
-    config.insert(QLatin1String(VideoConfig::kRemoteRotation), QLatin1String(rotation->text));
     if (m_client)
         m_client->setVideoEncoderRotation(rotation->value);
     selectRemoteRotationWith(tag);

@@ -98,7 +98,10 @@ private:
     void onTabChanged(int index);
     void showMenuForRow(const QPoint &pos);
     void markRotation(int tag, bool chosen);
+    // Marks the tag chosen among the consecutive tags and the others unchosen; the chosen tag, or 0 when outside.
+    int markChosenRotation(int firstTag, int lastTag, int tag);
     void selectRemoteRotationWith(int tag);
+    void chooseDevice(QComboBox *popUp, int index, void (av::CloudAvClient::*setCurrent)(const QString &));
     void toggleMirror(const char *key, QPushButton *button, bool local);
 
     av::CloudAvClient *m_client = nullptr;
