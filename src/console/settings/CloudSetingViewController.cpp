@@ -214,18 +214,18 @@ QWidget *CloudSetingViewController::makeMusicPage()
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tableView->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A row is chosen by a left click (or Return); a right click only opens the row menu.
+    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->viewport()->setAutoFillBackground(false);
     m_tableView->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_tableView, 1);
     // The choice is handled after the list's own signal has returned, since it rebuilds the rows.
-    connect(m_tableView, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem *> selected = m_tableView->selectedItems();
-        if (selected.isEmpty())
-            return;
-        const int row = m_tableView->row(selected.first());
+    const auto choose = [this](QListWidgetItem *item) {
+        const int row = m_tableView->row(item);
         QMetaObject::invokeMethod(this, [this, row] { tableViewSelectionDidChange(row); }, Qt::QueuedConnection);
-    });
+    };
+    connect(m_tableView, &QListWidget::itemClicked, this, choose);
+    connect(m_tableView, &QListWidget::itemActivated, this, choose);
     connect(m_tableView, &QWidget::customContextMenuRequested, this, &CloudSetingViewController::showMenuForRow);
 
     auto *buttons = new QHBoxLayout;

@@ -356,8 +356,16 @@ private slots:
         QVERIFY(cell && !cell->selectTag()->isHidden());
         QCOMPARE(cell->titleLabel()->text(), QStringLiteral("/m/a.mp3"));
 
+        // A right click on a row does not choose it; a left click does.
+        screen.resize(560, 420);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
         client.calls.clear();
-        screen.tableView()->item(1)->setSelected(true);
+        const QPoint second = screen.tableView()->visualItemRect(screen.tableView()->item(1)).center();
+        QTest::mouseClick(screen.tableView()->viewport(), Qt::RightButton, {}, second);
+        QTest::qWait(50);
+        QVERIFY(client.calls.isEmpty());
+        QTest::mouseClick(screen.tableView()->viewport(), Qt::LeftButton, {}, second);
         QTRY_COMPARE(client.calls, (QStringList{"stopBGM", "playBGM /m/b.mp3"}));
         QVERIFY(screen.tableView()->selectedItems().isEmpty());
         screen.DeleteBGM(1);
