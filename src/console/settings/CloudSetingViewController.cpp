@@ -166,6 +166,8 @@ QWidget *CloudSetingViewController::makeVideoPage()
 
     m_localMirrorBtn = new QPushButton(page);
     m_remoteMirrorBtn = new QPushButton(page);
+    m_localMirrorBtn->setFixedWidth(60);
+    m_remoteMirrorBtn->setFixedWidth(60);
     form->addRow(tr("本地画面镜像"), m_localMirrorBtn);
     form->addRow(tr("远端画面镜像"), m_remoteMirrorBtn);
     connect(m_localMirrorBtn, &QPushButton::clicked, this, &CloudSetingViewController::localMirrorBtnClick);
