@@ -13,6 +13,7 @@
 
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
+#include "console/settings/VLMVideoSetingWindowController.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
 #include <QPointer>
@@ -40,7 +41,8 @@ class VLMMainViewController : public QWidget,
                               public ConsoleStartHost,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
-                              public VLMLiveDisplayViewControllerDelegate {
+                              public VLMLiveDisplayViewControllerDelegate,
+                              public VLMVideoSetingWindowControllerDelegate {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -84,6 +86,15 @@ public:
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
+    // ---- settings window ----
+    // Makes the settings window on the first call and shows it again on later ones, also after it was closed; the
+    // live's closing closes and drops it.
+    void showVideoSetingWindow();
+    [[nodiscard]] VLMVideoSetingWindowController *videoSetingWindowC() const { return m_videoSetingWindowC; }
+    // The older path's filter levels from the settings window, on to the video wall.
+    void setingBeautyValueChange(int level) override;
+    void setingWhiteValueChange(int level) override;
+
     // The survey list shown over the console (none when none is shown); it gets the room's survey changes.
     void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
     void socketSurveyChangeWith(const QJsonArray &items) override;
@@ -114,6 +125,8 @@ private:
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
     av::CloudAvClient *m_cloudClient = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
+    QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
     bool m_roomOpened = false;
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;
