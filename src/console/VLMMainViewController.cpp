@@ -24,6 +24,13 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     setPalette(p);
     PZSingleton::getInstance()->setMainVideoViewVC(this);
     VLMSocketManage::getInstance()->setDelegate(this);
+    m_onlineUsers = new VLMOnlineUserListModel(this);
+    VLMSocketManage::getInstance()->setOnlineUserReceiver(m_onlineUsers);
+}
+
+std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const
+{
+    return m_onlineUsers->dataAry();
 }
 
 VLMMainViewController::~VLMMainViewController() = default;

@@ -13,6 +13,8 @@
 
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
+#include "console/stage/VLMOnlineUserListModel.h"
+#include "core/session/LiveConsole.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
 #include <QPointer>
@@ -40,7 +42,8 @@ class VLMMainViewController : public QWidget,
                               public ConsoleStartHost,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
-                              public VLMLiveDisplayViewControllerDelegate {
+                              public VLMLiveDisplayViewControllerDelegate,
+                              public LiveConsole {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -59,6 +62,9 @@ public:
     [[nodiscard]] VLMMenuViewController *menuVC() const { return m_menuVC; }
     [[nodiscard]] VLMChatViewController *chatVC() const { return m_chatVC; }
     [[nodiscard]] ConsoleStartSequence &startSequence() { return *m_start; }
+    // The room's members and their stage states, for the whole live (the room hub fills it).
+    [[nodiscard]] VLMOnlineUserListModel *onlineUsers() const { return m_onlineUsers; }
+    [[nodiscard]] std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override;
 
     // The shared cloud audio/video client for lives on the cloud path (not owned; may be null).
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
@@ -105,6 +111,7 @@ private:
     void layoutPanels();
 
     ConsoleStartSequence *m_start = nullptr;
+    VLMOnlineUserListModel *m_onlineUsers = nullptr;
     QString m_liveID;
     VLMMainViewControllerDelegate *m_delegate = nullptr;
     int m_menuWidth = 65;
