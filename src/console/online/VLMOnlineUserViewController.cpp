@@ -187,9 +187,8 @@ QMenu *VLMOnlineUserViewController::menuForEntry(const Entry &entry, QWidget *pa
                                 members->setDisabledMicWithID(uasid, micOff ? 0 : 1);
                         });
     }
-    // The host's list item mutes without marking the member; it is left out when the menu offers muting already.
-    const bool muteOffered = !menu->actions().isEmpty() && entry->disabledMic != 1;
-    if (m_hostAtLoad && !isOwn(*entry) && !muteOffered)
+    // The host's list item mutes without marking the member; the row's items above offer it already when they show.
+    if (m_hostAtLoad && !isOwn(*entry) && menu->actions().isEmpty())
         menu->addAction(QStringLiteral("禁用麦克风"), this, [uasid] { hub()->socketSendExecuteDisabledMicToUserID(uasid); });
     return menu;
 }

@@ -46,7 +46,8 @@ void VLMMessageBoxStageSheets::presentInvitation(const QString &text, QWidget *w
     endInvitation();
     AlertSheet sheet;
     sheet.title = QStringLiteral("提示");
-    sheet.message = text;
+    sheet.message = QStringLiteral("提示");
+    sheet.informative = text;
     sheet.buttons = {QStringLiteral("接受"), QStringLiteral("拒绝")};
     m_invitation = Sheet::present(sheet, window, [answered = std::move(answered)](int button) {
         if (answered && button >= 0)
@@ -75,6 +76,16 @@ VLMStageController::VLMStageController(VLMOnlineUserListModel *members, WallProv
     : QObject(parent), m_members(members), m_wall(std::move(wall)),
       m_sheets(std::make_unique<VLMMessageBoxStageSheets>())
 {
+    // A member on stage whose room connection dropped is listed again when it re-joins; its picture never left the
+    // audio/video room, so its tile comes back from there.
+    if (m_members) {
+        connect(m_members, &VLMOnlineUserListModel::memberInserted, this, [this](int row) {
+            const VLMOnlineUserListModel::Entry entry = m_members->entryAt(row);
+            VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
+            if (wall && entry && entry->interactStatus == VLMOnlineUserModel::OnStage && cloudPath())
+                wall->showRemoteCameraIfAvailable(entry->uasid);
+        });
+    }
 }
 
 VLMStageController::~VLMStageController() = default;

@@ -53,6 +53,7 @@ public:
     ~VLMStageController() override;
 
     void setSheets(std::unique_ptr<VLMStageSheets> sheets);
+    [[nodiscard]] VLMStageSheets *sheets() const { return m_sheets.get(); }
 
     // ---- VLMStageReceiver ----
     void inviteUpToVideoWithUserID(const QString &uasid) override;
