@@ -13,7 +13,11 @@
 
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
+#include "console/online/VLMOnlineUserViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
+#include "console/stage/VLMOnlineUserListModel.h"
+#include "console/stage/VLMStageController.h"
+#include "core/session/LiveConsole.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
 #include <QPointer>
@@ -42,7 +46,8 @@ class VLMMainViewController : public QWidget,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
                               public VLMLiveDisplayViewControllerDelegate,
-                              public VLMVideoSetingWindowControllerDelegate {
+                              public VLMVideoSetingWindowControllerDelegate,
+                              public LiveConsole {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -61,6 +66,14 @@ public:
     [[nodiscard]] VLMMenuViewController *menuVC() const { return m_menuVC; }
     [[nodiscard]] VLMChatViewController *chatVC() const { return m_chatVC; }
     [[nodiscard]] ConsoleStartSequence &startSequence() { return *m_start; }
+    // The room's members and their stage states, for the whole live (the room hub fills it).
+    [[nodiscard]] VLMOnlineUserListModel *onlineUsers() const { return m_onlineUsers; }
+    [[nodiscard]] std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override;
+    // The online list in the list column, made the first time it is shown; null before.
+    [[nodiscard]] VLMOnlineUserViewController *onlineVC() const { return m_onlineVC; }
+    void showOnlineList();
+    // The stage handshake of this client.
+    [[nodiscard]] VLMStageController *stageController() const { return m_stage; }
 
     // The shared cloud audio/video client for lives on the cloud path (not owned; may be null).
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
@@ -116,12 +129,15 @@ private:
     void layoutPanels();
 
     ConsoleStartSequence *m_start = nullptr;
+    VLMOnlineUserListModel *m_onlineUsers = nullptr;
+    VLMStageController *m_stage = nullptr;
     QString m_liveID;
     VLMMainViewControllerDelegate *m_delegate = nullptr;
     int m_menuWidth = 65;
     int m_chatWidth = 250;
     QPointer<VLMMenuViewController> m_menuVC;
     QPointer<VLMChatViewController> m_chatVC;
+    QPointer<VLMOnlineUserViewController> m_onlineVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
     av::CloudAvClient *m_cloudClient = nullptr;

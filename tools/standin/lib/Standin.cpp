@@ -32,7 +32,11 @@ Standin::Standin(QObject *parent)
     registerListRoutes(*this);
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
+<<<<<<< HEAD
     registerWebRoutes(*this);
+=======
+    registerStageRoutes(*this);
+>>>>>>> stage
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
