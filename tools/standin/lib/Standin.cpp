@@ -32,11 +32,8 @@ Standin::Standin(QObject *parent)
     registerListRoutes(*this);
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
-<<<<<<< HEAD
     registerWebRoutes(*this);
-=======
     registerStageRoutes(*this);
->>>>>>> stage
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
