@@ -3,6 +3,7 @@
 // (once per page, only `reverse` on an empty pane, given up when unanswered) and the order of older pages.
 #include "console/chat/VLMChatViewController.h"
 
+#include "RecordingAlerts.h"
 #include "RoomTestKit.h"
 
 #include <QLineEdit>
@@ -12,16 +13,7 @@ using namespace roomtest;
 
 namespace {
 
-struct Alerts : AlertPresenter {
-    QStringList texts;
-    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
-    {
-        texts.append(sheet.informative);
-        if (answered)
-            answered(0);
-    }
-    void showErrorToast(const QString &text) override { texts.append(text); }
-};
+using Alerts = TestSupport::RecordingAlerts;
 
 QJsonObject message(int id, const QString &content)
 {

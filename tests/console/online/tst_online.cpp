@@ -3,6 +3,7 @@
 // stand-in's API.
 #include "console/online/VLMOnlineUserViewController.h"
 
+#include "RecordingAlerts.h"
 #include "RoomTestKit.h"
 
 #include <QLabel>
@@ -39,16 +40,7 @@ void viewAs(const QString &userId, bool cloud = true)
     session->setIsCompere(userId == QLatin1String(kCompere));
 }
 
-struct Alerts : AlertPresenter {
-    QStringList texts;
-    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
-    {
-        texts.append(sheet.informative);
-        if (answered)
-            answered(0);
-    }
-    void showErrorToast(const QString &text) override { texts.append(text); }
-};
+using Alerts = TestSupport::RecordingAlerts;
 
 } // namespace
 
