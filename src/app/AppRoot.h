@@ -5,6 +5,7 @@
 // and, through the launch operation, the console, quiz and recording viewer), gives the session its services
 // (window opener, alert sheets, media permissions) and wires what the screens ask for to the application delegate.
 
+#include "app/AppCatalogSheets.h"
 #include "app/AppLaunchUi.h"
 #include "catalog/home/VLMHomePages.h"
 #include "catalog/home/VLMliveListWindownController.h"
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] VLMLoginWindowController *loginWindowController() const { return m_loginWindow; }
     [[nodiscard]] VLMliveListWindownController *homeWindow() const { return m_homeWindow; }
     [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
+    // The catalog sheets the company page's bridge commands open.
+    [[nodiscard]] AppCatalogSheets &catalogSheets() { return m_catalogSheets; }
 
     // ---- AppWindows ----
     void showLoginWindow() override;
@@ -54,6 +57,7 @@ private:
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;
     AppDelegate m_delegate;
+    AppCatalogSheets m_catalogSheets{m_delegate};
     QPointer<VLMLoginWindowController> m_loginWindow;
     QPointer<VLMliveListWindownController> m_homeWindow;
     // The launch operation; a launch without a calling screen (a web link) uses the home window.

@@ -34,6 +34,7 @@ Standin::Standin(QObject *parent)
     registerSurveyRoutes(*this);
     registerWebRoutes(*this);
     registerStageRoutes(*this);
+    registerCatalogRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
