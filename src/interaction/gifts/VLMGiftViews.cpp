@@ -157,7 +157,7 @@ void VLMGiftView::loadGifts()
         [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             m_loading = false;
             if (error) {
-                PZSingleton::showAlertWithContent(error->description);
+                PZSingleton::showAlertWithContent(NQBaseDataEngine::messageForError(reply, *error));
                 return;
             }
             m_dataSource = JsonModel::listFromJson<VLMGiftModel>(reply.value(QStringLiteral("data")).toArray());

@@ -15,7 +15,7 @@
 #include "Standin.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
-#include "StandinUsers.h"
+#include "StandinLives.h"
 #include "TestSettings.h"
 
 #include <QAbstractAnimation>

@@ -9,7 +9,7 @@
 #include "RecordingAlerts.h"
 #include "Standin.h"
 #include "StandinSupport.h"
-#include "StandinUsers.h"
+#include "StandinLives.h"
 #include "TestSettings.h"
 
 #include <QLabel>
