@@ -76,6 +76,7 @@ private slots:
     {
         m_standin.data() = m_demo;
         m_standin.http().clearRequests();
+        m_standin.http().clearFaults();
         queue()->clearSilently();
     }
 
@@ -337,6 +338,28 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
         QCOMPARE(queuedNames().first(), QStringLiteral("鲜花"));
+    }
+
+    void giftPaidAfterTheCloseShowsNothing()
+    {
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
+        new VLMGiftPlayer(m_main);
+        auto *panel = new VLMGiftView(m_main);
+        QTRY_COMPARE(panel->dataSource().size(), 4);
+        standin::Fault slow;
+        slow.kind = standin::Fault::Delay;
+        slow.delayMs = 300;
+        m_standin.http().addFault(QStringLiteral("/api/v2/record/gift"), slow);
+        panel->sendGiftWith(panel->dataSource().at(0));
+        m_main->leaveLive();
+        // Paid all the same, but nothing is shown, queued or sent for a console that has gone.
+        QTRY_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        QTest::qWait(100);
+        QVERIFY(!HNQProgressHUD::shared() || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
+        QVERIFY(queue()->giftArr().isEmpty());
+        QVERIFY(StandinRoom::of(m_standin)
+                    ->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
+                    .isEmpty());
     }
 
 private:
