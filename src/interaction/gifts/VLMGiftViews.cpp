@@ -16,7 +16,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace {
@@ -241,6 +241,7 @@ VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent) : QWidge
     m_avatar->setObjectName(QStringLiteral("avatar"));
     m_avatar->setGeometry(0, 0, 50, 50);
     m_avatar->setScaledContents(true);
+    m_avatar->setMask(QRegion(m_avatar->rect(), QRegion::Ellipse)); // a round avatar
     m_avatar->setStyleSheet(
         QStringLiteral("#avatar { background: transparent; border: 2px solid %1; border-radius: 25px; }").arg(kTeal));
     // Names and gift names come from other members: never rich text.
