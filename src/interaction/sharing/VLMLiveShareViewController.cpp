@@ -53,6 +53,16 @@ VLMLiveShareViewController::VLMLiveShareViewController(QWidget *parent) : QDialo
     connect(m_emailBtn, &QPushButton::clicked, this, &VLMLiveShareViewController::emaiInvite);
 }
 
+VLMLiveShareViewController *VLMLiveShareViewController::present(QWidget *over, const LiveDetailModel &liveInfo)
+{
+    auto *sheet = new VLMLiveShareViewController(over ? over->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setLiveInfo(liveInfo);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
 QString VLMLiveShareViewController::shareUrlFor(const QString &webSite, const QString &liveId)
 {
     QString base = webSite;

@@ -17,6 +17,8 @@ class VLMLiveShareViewController : public QDialog {
     Q_OBJECT
 public:
     explicit VLMLiveShareViewController(QWidget *parent = nullptr);
+    // Opens a sheet for the live as a modal window over `over`'s window; it is freed when closed.
+    static VLMLiveShareViewController *present(QWidget *over, const LiveDetailModel &liveInfo);
 
     // Builds the address and its QR code for the live.
     void setLiveInfo(const LiveDetailModel &liveInfo);

@@ -260,9 +260,6 @@ void VLMDaShangViewController::takeOff()
     resetAllButton();
     m_tbTF->clearFocus();
     m_tbTF->clear();
+    // Off the view it covered, but still its child: it goes with its opener.
     hide();
-    if (parentWidget()) {
-        parentWidget()->removeEventFilter(this);
-        setParent(nullptr);
-    }
 }

@@ -3,8 +3,8 @@
 
 // The tip panel: four preset amounts (1, 5, 10, 50 V币) or an own amount, the balance line and "确认打赏". An
 // opener (the console's bottom bar, the recording viewer) makes one on first use, sets the live before each
-// showing and lays it over its view with showIn; the close button and a successful tip take it off again, and it
-// can be shown again. The own amount must be a positive whole number.
+// showing and lays it over its view with showIn (or makes it its child and shows it); the close button and a
+// successful tip hide it again, and it can be shown again. The own amount must be a positive whole number.
 
 #include "core/api/NQBaseDataEngine.h"
 

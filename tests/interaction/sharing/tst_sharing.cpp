@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -58,19 +59,29 @@ private slots:
     void addressQrAndCopy()
     {
         AppSettings::setValue(AppSettings::kWebSite, QStringLiteral("https://www.example.org"));
-        VLMLiveShareViewController sheet;
-        sheet.setLiveInfo(liveWithId(QStringLiteral("123")));
-        QCOMPARE(sheet.windowTitle(), QStringLiteral("直播分享"));
-        QCOMPARE(sheet.shardURL(), QStringLiteral("https://www.example.org/live/123"));
-        QCOMPARE(sheet.urlLabel()->text(), sheet.shardURL());
-        QCOMPARE(sheet.qrImage().size(), QSize(180, 180));
+        QWidget console;
+        QPointer<VLMLiveShareViewController> sheet =
+            VLMLiveShareViewController::present(&console, liveWithId(QStringLiteral("123")));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("直播分享"));
+        QCOMPARE(sheet->shardURL(), QStringLiteral("https://www.example.org/live/123"));
+        QCOMPARE(sheet->urlLabel()->text(), sheet->shardURL());
+        QCOMPARE(sheet->qrImage().size(), QSize(180, 180));
         QCOMPARE(VLMLiveShareViewController::shareUrlFor(QStringLiteral("https://w.example/"), QStringLiteral("a/b")),
                  QStringLiteral("https://w.example/live/a%2Fb"));
 
-        sheet.cpurlBtn()->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), sheet.shardURL());
-        QCOMPARE(sheet.cpurlBtn()->text(), QStringLiteral("已复制到剪贴板"));
-        QVERIFY(!sheet.cpurlBtn()->isEnabled());
+        sheet->cpurlBtn()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), sheet->shardURL());
+        QCOMPARE(sheet->cpurlBtn()->text(), QStringLiteral("已复制到剪贴板"));
+        QVERIFY(!sheet->cpurlBtn()->isEnabled());
+
+        // The invitation sheet opens over the share sheet for the same live.
+        sheet->emaiInvite();
+        auto *invite = sheet->findChild<VLMEmailInviteViewController *>();
+        QVERIFY(invite && invite->isVisible());
+        QCOMPARE(invite->windowTitle(), QStringLiteral("邮件分享"));
+        sheet->close();
+        QTRY_VERIFY(!sheet);
         TestSupport::pointClientAt(m_standin);
     }
 

@@ -118,7 +118,6 @@ private slots:
         QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("70"));
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("打赏成功"));
         QCOMPARE(HNQProgressHUD::shared()->parentWidget(), &m_console);
-        QCOMPARE(m_panel.parentWidget(), nullptr);
         QCOMPARE(m_panel.tbValaue(), QString());
         m_panel.showIn(&m_console);
         QCOMPARE(m_panel.tbLabel()->text(), QStringLiteral("你还目前还有70 V币"));
