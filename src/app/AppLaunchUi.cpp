@@ -5,6 +5,7 @@
 
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "interaction/gifts/VLMGiftPlayer.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
 #include "catalog/widgets/VLMInputView.h"
@@ -86,6 +87,7 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
     av::GstLegacyAvStack &legacy = legacyStack();
     auto *window = new VLMMainWindowController(&legacy);
     session->setMainWindowC(window);
+    new VLMGiftPlayer(window->contentViewController());
     // Both paths run on the one engine: the cloud client is the older stack's engine.
     window->contentViewController()->setCloudClient(&legacy.engine());
     // The signatures are for the media server their reply names.

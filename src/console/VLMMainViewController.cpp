@@ -52,6 +52,26 @@ void VLMMainViewController::socketSurveyChangeWith(const QJsonArray &items)
         m_surveyList->socketSurveyChangeWith(items);
 }
 
+VLMGiftPlayerReceiver::~VLMGiftPlayerReceiver() = default;
+
+void VLMMainViewController::setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver)
+{
+    m_giftPlayerObject = player;
+    m_giftPlayer = player ? receiver : nullptr;
+}
+
+void VLMMainViewController::VLMSocketShowGift(const QJsonObject &gift)
+{
+    if (!m_left && m_giftPlayerObject && m_giftPlayer)
+        m_giftPlayer->showGift(gift);
+}
+
+void VLMMainViewController::stopGifts()
+{
+    if (m_giftPlayerObject && m_giftPlayer)
+        m_giftPlayer->stopGiftAnimations();
+}
+
 void VLMMainViewController::setLiveID(const QString &liveID)
 {
     m_liveID = liveID;
@@ -183,6 +203,7 @@ void VLMMainViewController::closeMicrophone()
 
 void VLMMainViewController::closeLive()
 {
+    stopGifts();
     if (m_displayVC)
         m_displayVC->exitLive();
     leaveLive();
@@ -234,6 +255,7 @@ void VLMMainViewController::leaveLive()
         m_videoSetingWindowC->deleteLater();
         m_videoSetingWindowC = nullptr;
     }
+    stopGifts();
     HNQProgressHUD::dismiss();
     RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.

@@ -11,6 +11,7 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
+#include "console/VLMGiftPlayerReceiver.h"
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
@@ -112,6 +113,10 @@ public:
     void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
     void socketSurveyChangeWith(const QJsonArray &items) override;
 
+    // The gift player over the console (an object living no longer than the console); gifts are dropped without one.
+    void setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver);
+    void VLMSocketShowGift(const QJsonObject &gift) override;
+
     // ---- ConsoleStartHost ----
     void showProgress(const QString &text) override;
     void dismissProgress() override;
@@ -127,6 +132,7 @@ protected:
 
 private:
     void layoutPanels();
+    void stopGifts();
 
     ConsoleStartSequence *m_start = nullptr;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
@@ -147,4 +153,6 @@ private:
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;
     VLMSurveyChangeReceiver *m_surveyList = nullptr;
+    QPointer<QObject> m_giftPlayerObject;
+    VLMGiftPlayerReceiver *m_giftPlayer = nullptr;
 };

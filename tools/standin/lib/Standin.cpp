@@ -35,6 +35,7 @@ Standin::Standin(QObject *parent)
     registerWebRoutes(*this);
     registerStageRoutes(*this);
     registerCatalogRoutes(*this);
+    registerGiftRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }

@@ -84,6 +84,7 @@ void registerWebRoutes(Standin &standin);
                                        const QString &content);
 void registerStageRoutes(Standin &standin);
 void registerCatalogRoutes(Standin &standin);
+void registerGiftRoutes(Standin &standin);
 
 // The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).
