@@ -15,7 +15,7 @@
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
 VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this))
+    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this)), m_legacy(legacy)
 {
     setObjectName(QStringLiteral("VLMMainViewController"));
     setAutoFillBackground(true);
@@ -135,6 +135,7 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
         m_displayVC->setLayout(VLMSocketManage::getInstance()->currentLayout());
         m_displayVC->setDelegate(this);
+        m_displayVC->setLegacyStack(m_legacy);
         layoutPanels();
         m_displayVC->show();
         m_displayVC->viewDidLoad();
@@ -200,10 +201,39 @@ void VLMMainViewController::closeLiveWith(std::function<void(bool)> completion)
         completion(true);
 }
 
+void VLMMainViewController::showVideoSetingWindow()
+{
+    if (!m_videoSetingWindowC) {
+        m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, this);
+        m_videoSetingWindowC->setDelegate(this);
+    }
+    m_videoSetingWindowC->show();
+    m_videoSetingWindowC->raise();
+    m_videoSetingWindowC->activateWindow();
+    m_videoSetingWindowC->updateUI();
+}
+
+void VLMMainViewController::setingBeautyValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoBeautyChange(level);
+}
+
+void VLMMainViewController::setingWhiteValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoWhiteChange(level);
+}
+
 void VLMMainViewController::leaveLive()
 {
     if (std::exchange(m_left, true))
         return;
+    if (m_videoSetingWindowC) {
+        m_videoSetingWindowC->close();
+        m_videoSetingWindowC->deleteLater();
+        m_videoSetingWindowC = nullptr;
+    }
     HNQProgressHUD::dismiss();
     RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.

@@ -14,6 +14,7 @@
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
+#include "console/settings/VLMVideoSetingWindowController.h"
 #include "console/stage/VLMOnlineUserListModel.h"
 #include "console/stage/VLMStageController.h"
 #include "core/session/LiveConsole.h"
@@ -45,6 +46,7 @@ class VLMMainViewController : public QWidget,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
                               public VLMLiveDisplayViewControllerDelegate,
+                              public VLMVideoSetingWindowControllerDelegate,
                               public LiveConsole {
     Q_OBJECT
 public:
@@ -97,6 +99,15 @@ public:
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
+    // ---- settings window ----
+    // Makes the settings window on the first call and shows it again on later ones, also after it was closed; the
+    // live's closing closes and drops it.
+    void showVideoSetingWindow();
+    [[nodiscard]] VLMVideoSetingWindowController *videoSetingWindowC() const { return m_videoSetingWindowC; }
+    // The older path's filter levels from the settings window, on to the video wall.
+    void setingBeautyValueChange(int level) override;
+    void setingWhiteValueChange(int level) override;
+
     // The survey list shown over the console (none when none is shown); it gets the room's survey changes.
     void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
     void socketSurveyChangeWith(const QJsonArray &items) override;
@@ -130,6 +141,8 @@ private:
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
     av::CloudAvClient *m_cloudClient = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
+    QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
     bool m_roomOpened = false;
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;

@@ -12,6 +12,7 @@
 #include "console/wall/VLMVideoView.h"
 
 #include "platform/av/CloudAvClient.h"
+#include "platform/av/LegacyAvStack.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QPointer>
@@ -102,6 +103,12 @@ public:
     void onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote) override;
     void onStatistics(const av::Statistics &statistics) override;
 
+    // ---- older path: the stack's beauty filter, from the settings window ----
+    // The older stack (not owned; may be null).
+    void setLegacyStack(av::LegacyAvStack *legacy) { m_legacy = legacy; }
+    void setVideoBeautyChange(int level);
+    void setVideoWhiteChange(int level);
+
     // ---- VLMLiveDisplayReceiver (the older path's calls; nothing to do on the cloud path) ----
     void userJoinSocketRoom(const QString &uasid) override;
     [[nodiscard]] bool isJoinRoomSuccess() const override { return false; }
@@ -132,6 +139,7 @@ private:
     void sendLiveStatus();
 
     av::CloudAvClient *m_client = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;
     qint64 m_layout = 0;
     int m_layoutStatus = 1;
