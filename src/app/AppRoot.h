@@ -12,6 +12,7 @@
 #include "core/session/AppWindows.h"
 #include "core/ui/Sheet.h"
 #include "core/ui/app/AppDelegate.h"
+#include "core/ui/app/VLMWebLaunch.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 #include "platform/MediaPermissions.h"
 
@@ -29,6 +30,7 @@ public:
     [[nodiscard]] VLMLoginWindowController *loginWindowController() const { return m_loginWindow; }
     [[nodiscard]] VLMliveListWindownController *homeWindow() const { return m_homeWindow; }
     [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
+    [[nodiscard]] VLMWebLaunch &webLaunch() { return m_webLaunch; }
 
     // ---- AppWindows ----
     void showLoginWindow() override;
@@ -42,7 +44,7 @@ public:
     void closeRecordingViewer(std::function<void()> done) override;
     void openInBrowser(const QUrl &url) override;
 
-    // ---- VLMHomePages: none of these pages is built yet ----
+    // ---- VLMHomePages ----
     [[nodiscard]] QWidget *companyPage(QWidget *parent) override;
     void loadCompanyUrl(QWidget *companyPage) override;
     [[nodiscard]] QWidget *meetingDetailPage(QWidget *parent) override;
@@ -59,4 +61,5 @@ private:
     // The launch operation; a launch without a calling screen (a web link) uses the home window.
     AppLaunchUi m_launchUi;
     LiveLauncher m_launcher;
+    VLMWebLaunch m_webLaunch;
 };

@@ -11,6 +11,7 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
+#include "console/VLMConsoleCheckIn.h"
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
@@ -74,6 +75,8 @@ public:
     // ---- room hub ----
     void socketConnectSuccess() override;
     void socketJoinRoomSuccess() override;
+    // The check-in form of the live (shown over the console after a join when the live asks for it).
+    [[nodiscard]] VLMConsoleCheckIn *checkIn() const { return m_checkIn; }
     void layoutDidChange(bool slides) override;
     void VLMSocketExitLive() override;
     // The bottom bar's layout button (1 speaker, 2 average).
@@ -118,4 +121,5 @@ private:
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;
     VLMSurveyChangeReceiver *m_surveyList = nullptr;
+    VLMConsoleCheckIn *m_checkIn = new VLMConsoleCheckIn(this);
 };
