@@ -33,6 +33,7 @@ Standin::Standin(QObject *parent)
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
     registerWebRoutes(*this);
+    registerStageRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
