@@ -37,7 +37,7 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
     session->setLaunchToLiveID(link.id);
     if (const auto &user = session->usermodel()) {
         if (link.uasid.isEmpty() || link.uasid == user->user_id) {
-            openLive(link.id);
+            session->launchLiveWithID(link.id, QString(), nullptr);
             return;
         }
         // The link belongs to another account: switch only when the user says so.
@@ -66,20 +66,30 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
 
 void VLMWebLaunch::refreshStoredSession(const QString &liveId)
 {
+    VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(PZSingleton::getInstance()->getRefreshtoken(), this,
+                                                                  sessionReply(liveId, false));
+}
+
+NQResponseBlock VLMWebLaunch::sessionReply(const QString &liveId, bool newUser)
+{
     QPointer<VLMWebLaunch> self(this);
-    VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(
-        PZSingleton::getInstance()->getRefreshtoken(), this,
-        [self, liveId](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+    return [self, liveId, newUser](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
         if (!self)
             return;
         if (error) {
             self->failed(error->description);
             return;
         }
-        self->storeTokens(reply);
+        // Another account's session replaces the one held: the home window loads the new user's details.
+        if (newUser)
+            PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        // The tokens are stored before the home window opens, which uses them at once.
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        PZSingleton::getInstance()->setAccesstoken(data.value(QStringLiteral("user_access_token")).toString());
+        PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
         self->m_windows.showHomeWindow();
-        self->openLive(liveId);
-    });
+        PZSingleton::getInstance()->launchLiveWithID(liveId, QString(), nullptr);
+    };
 }
 
 void VLMWebLaunch::webLaunchLoginWithToken(const QString &launchToken, const QString &expire, const QString &liveId)
@@ -88,33 +98,7 @@ void VLMWebLaunch::webLaunchLoginWithToken(const QString &launchToken, const QSt
     session->setLaunchToLiveID(liveId);
     if (auto *login = qobject_cast<VLMLoginWindowController *>(m_windows.loginWindow()))
         login->closeFromProgram();
-    QPointer<VLMWebLaunch> self(this);
-    VLMWebLaunchLoginDataEngine::control(this, launchToken, expire,
-                                         [self, liveId](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        if (error) {
-            self->failed(error->description);
-            return;
-        }
-        // Another account's session replaces the one held: the home window loads the new user's details.
-        PZSingleton::getInstance()->setUsermodel(std::nullopt);
-        self->storeTokens(reply);
-        self->m_windows.showHomeWindow();
-        self->openLive(liveId);
-    });
-}
-
-void VLMWebLaunch::storeTokens(const QJsonObject &reply)
-{
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    PZSingleton::getInstance()->setAccesstoken(data.value(QStringLiteral("user_access_token")).toString());
-    PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
-}
-
-void VLMWebLaunch::openLive(const QString &liveId)
-{
-    PZSingleton::getInstance()->launchLiveWithID(liveId, QString(), nullptr);
+    VLMWebLaunchLoginDataEngine::control(this, launchToken, expire, sessionReply(liveId, true));
 }
 
 void VLMWebLaunch::failed(const QString &description)

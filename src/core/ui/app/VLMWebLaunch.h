@@ -9,6 +9,7 @@
 // The new tokens are stored before the home window opens. A link without a launch token and expiry, or of any type
 // but "live", changes nothing, so the start sequence still opens its usual window.
 
+#include "core/api/NQAPIBaseRequestDataModel.h"
 #include "core/login/VLMWebLaunchLink.h"
 
 #include <QObject>
@@ -30,8 +31,9 @@ public:
 
 private:
     void refreshStoredSession(const QString &liveId);
-    void storeTokens(const QJsonObject &reply);
-    void openLive(const QString &liveId);
+    // What a session reply (refresh or launch-token login) does: store the tokens, open the home window and the live;
+    // an error shows its text, then the login window.
+    NQResponseBlock sessionReply(const QString &liveId, bool newUser);
     void failed(const QString &description);
 
     AppWindows &m_windows;

@@ -79,17 +79,10 @@ void VLMCustomViewController::loginBtnClick()
 
 void VLMCustomViewController::stepOne()
 {
-    QPointer<VLMCustomViewController> self(this);
-    VLMLoginCompletion::finishWithPostLoginSteps(this, [self](bool done) {
-        if (!self)
-            return;
-        if (done) {
-            self->getLiveDetail();
-            return;
-        }
-        self->m_busy = false;
+    VLMLoginCompletion::finishLoginTab(this, [this] { getLiveDetail(); }, [this] {
+        m_busy = false;
         HNQProgressHUD::dismiss();
-        emit self->quitRequested();
+        emit quitRequested();
     });
 }
 

@@ -59,15 +59,7 @@ void VLMLoginUserNameViewController::loginbtnHandler()
 
 void VLMLoginUserNameViewController::stepOne()
 {
-    QPointer<VLMLoginUserNameViewController> self(this);
-    VLMLoginCompletion::finishWithPostLoginSteps(this, [self](bool done) {
-        if (!self)
-            return;
-        if (done)
-            self->luanchLiveListWindow();
-        else
-            emit self->quitRequested();
-    });
+    VLMLoginCompletion::finishLoginTab(this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
 }
 
 void VLMLoginUserNameViewController::luanchLiveListWindow()
