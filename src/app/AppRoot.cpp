@@ -9,6 +9,11 @@
 #include "content/history/VLMLiveHistoryWindowController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/login/VLMLoginWindowController.h"
+#include "core/ui/login/VLMCustomViewController.h"
+#include "core/ui/login/VLMLoginUserNameViewController.h"
+#include "core/web/VLMCompanyViewController.h"
+#include "core/web/VLMCustomMeetViewController.h"
+#include "core/web/VLMJSManager.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -38,11 +43,14 @@ AppRoot::AppRoot(QObject *parent)
     , m_delegate(*this)
     , m_launchUi([this]() -> QWidget * { return m_homeWindow; })
     , m_launcher(m_launchUi)
+    , m_webLaunch(*this)
 {
     PZSingleton *session = PZSingleton::getInstance();
     session->setAppWindows(this);
     session->setAlertPresenter(&m_alerts);
     session->setMediaPermissions(&m_permissions);
+    // Web sheets close once quitting is certain.
+    connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
 }
 
 AppRoot::~AppRoot()
@@ -64,7 +72,13 @@ void AppRoot::showLoginWindow()
         bringToFront(m_loginWindow);
         return;
     }
-    m_loginWindow = new VLMLoginWindowController;
+    auto *userNameTab = new VLMLoginUserNameViewController;
+    auto *meetingNumberTab = new VLMCustomViewController;
+    m_loginWindow = new VLMLoginWindowController(userNameTab, meetingNumberTab);
+    connect(userNameTab, &VLMLoginUserNameViewController::loginFinished, this, &AppRoot::loginFinished);
+    connect(userNameTab, &VLMLoginUserNameViewController::quitRequested, &m_delegate, &AppDelegate::terminate);
+    connect(meetingNumberTab, &VLMCustomViewController::loginFinished, this, &AppRoot::loginFinished);
+    connect(meetingNumberTab, &VLMCustomViewController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(m_loginWindow, &VLMLoginWindowController::loginFinished, this, &AppRoot::loginFinished);
     connect(m_loginWindow, &VLMLoginWindowController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(m_loginWindow, &VLMLoginWindowController::websiteRequested, &m_delegate, &AppDelegate::openInBrowser);
@@ -112,9 +126,9 @@ void AppRoot::launchLiveWithID(const QString &liveId, const QString &title, QWid
     m_launcher.launchLiveWithID(liveId, title, controller);
 }
 
-void AppRoot::openWebLaunchLink(const QString &)
+void AppRoot::openWebLaunchLink(const QString &link)
 {
-    qInfo("url scheme: a link arrived; the web launch is not part of this build");
+    m_webLaunch.handleURLEvent(link);
 }
 
 void AppRoot::closeLiveConsole(std::function<void()> done)
@@ -145,17 +159,20 @@ void AppRoot::openInBrowser(const QUrl &url)
     QDesktopServices::openUrl(url);
 }
 
-QWidget *AppRoot::companyPage(QWidget *)
+QWidget *AppRoot::companyPage(QWidget *parent)
 {
-    return nullptr;
+    return new VLMCompanyViewController(parent);
 }
 
-void AppRoot::loadCompanyUrl(QWidget *)
-{ }
-
-QWidget *AppRoot::meetingDetailPage(QWidget *)
+void AppRoot::loadCompanyUrl(QWidget *companyPage)
 {
-    return nullptr;
+    if (auto *page = qobject_cast<VLMCompanyViewController *>(companyPage))
+        page->loadCompanyUrl();
+}
+
+QWidget *AppRoot::meetingDetailPage(QWidget *parent)
+{
+    return new VLMCustomMeetViewController(parent);
 }
 
 QWidget *AppRoot::accountPanel(QWidget *, std::function<void()>)

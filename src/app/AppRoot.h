@@ -13,6 +13,7 @@
 #include "core/session/AppWindows.h"
 #include "core/ui/Sheet.h"
 #include "core/ui/app/AppDelegate.h"
+#include "core/ui/app/VLMWebLaunch.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 #include "platform/MediaPermissions.h"
 
@@ -32,6 +33,7 @@ public:
     [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
     // The catalog sheets the company page's bridge commands open.
     [[nodiscard]] AppCatalogSheets &catalogSheets() { return m_catalogSheets; }
+    [[nodiscard]] VLMWebLaunch &webLaunch() { return m_webLaunch; }
 
     // ---- AppWindows ----
     void showLoginWindow() override;
@@ -45,7 +47,7 @@ public:
     void closeRecordingViewer(std::function<void()> done) override;
     void openInBrowser(const QUrl &url) override;
 
-    // ---- VLMHomePages: none of these pages is built yet ----
+    // ---- VLMHomePages ----
     [[nodiscard]] QWidget *companyPage(QWidget *parent) override;
     void loadCompanyUrl(QWidget *companyPage) override;
     [[nodiscard]] QWidget *meetingDetailPage(QWidget *parent) override;
@@ -63,4 +65,5 @@ private:
     // The launch operation; a launch without a calling screen (a web link) uses the home window.
     AppLaunchUi m_launchUi;
     LiveLauncher m_launcher;
+    VLMWebLaunch m_webLaunch;
 };

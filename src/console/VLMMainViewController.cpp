@@ -160,8 +160,8 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_displayVC->show();
         m_displayVC->viewDidLoad();
     }
-    // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
     const auto &detail = session->liveInfo();
+    // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
     if (detail && detail->video.is_use_watermark == QLatin1String("1")) {
         if (!m_waterImageView) {
             m_waterImageView = new QLabel(this);
@@ -173,6 +173,9 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_waterImageView->show();
         layoutPanels();
     }
+    // The check-in form, when the live asks for one, covers everything else.
+    if (detail)
+        m_checkIn->roomJoined(detail->video._id, detail->video.checkinfo);
 }
 
 void VLMMainViewController::layoutDidChange(bool slides)

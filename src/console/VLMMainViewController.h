@@ -12,6 +12,7 @@
 #include "console/start/ConsoleStartSequence.h"
 
 #include "console/VLMGiftPlayerReceiver.h"
+#include "console/VLMConsoleCheckIn.h"
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
@@ -90,6 +91,8 @@ public:
     // ---- room hub ----
     void socketConnectSuccess() override;
     void socketJoinRoomSuccess() override;
+    // The check-in form of the live (shown over the console after a join when the live asks for it).
+    [[nodiscard]] VLMConsoleCheckIn *checkIn() const { return m_checkIn; }
     void layoutDidChange(bool slides) override;
     void VLMSocketExitLive() override;
     // The bottom bar's layout button (1 speaker, 2 average).
@@ -155,4 +158,5 @@ private:
     VLMSurveyChangeReceiver *m_surveyList = nullptr;
     QPointer<QObject> m_giftPlayerObject;
     VLMGiftPlayerReceiver *m_giftPlayer = nullptr;
+    VLMConsoleCheckIn *m_checkIn = new VLMConsoleCheckIn(this);
 };
