@@ -4,6 +4,7 @@
 #include "platform/web/WebPageView.h"
 
 #include "Standin.h"
+#include "WebPageTesting.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,6 +14,9 @@
 #include <QTimer>
 
 namespace {
+
+using TestSupport::evaluate;
+using TestSupport::loadPage;
 
 QByteArray html(const QString &body)
 {
@@ -25,26 +29,6 @@ QByteArray html(const QString &body)
 const QString kPostWhenReady = QStringLiteral(
     "<script>function go(){window.webkit.messageHandlers.JsBridge.postMessage('jsbridge:ping:3:%E5%BC%A0');}"
     "if(window.VelmoraBridge)go();else document.addEventListener('velmora-bridge-ready',go);</script>");
-
-QVariant evaluate(WebPageView &view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("script did not answer");
-    return result;
-}
-
-bool load(WebPageView &view, const QUrl &url)
-{
-    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
-    view.load(url);
-    return finished.wait(20000) && finished.first().first().toBool();
-}
 
 } // namespace
 
@@ -96,7 +80,7 @@ private slots:
         WebPageView view;
         trustSite(view);
         QSignalSpy messages(&view, &WebPageView::bridgeMessage);
-        QVERIFY(load(view, siteUrl(QStringLiteral("/t/post"))));
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/post"))));
         QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("jsbridge:ping:3:%E5%BC%A0"));
 
@@ -114,19 +98,19 @@ private slots:
         trustSite(view);
         QSignalSpy messages(&view, &WebPageView::bridgeMessage);
 
-        QVERIFY(load(view, QUrl(m_other.baseUrl() + QStringLiteral("/t/post"))));
+        QVERIFY(loadPage(view, QUrl(m_other.baseUrl() + QStringLiteral("/t/post"))));
         QCOMPARE(evaluate(view, QStringLiteral("typeof VelmoraBridge + ' ' + typeof qt")).toString(),
                  QStringLiteral("undefined undefined"));
 
         // A trusted page with a frame of another site: the frame has no bridge and nothing it does is heard.
-        QVERIFY(load(view, siteUrl(QStringLiteral("/t/frame"))));
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/frame"))));
         QCOMPARE(evaluate(view, QStringLiteral("typeof window.frames[0].postMessage")).toString(),
                  QStringLiteral("function"));
         QTest::qWait(500);
         QCOMPARE(messages.size(), 0);
 
         // Messages posted after the view went to another site are dropped, even if the page had the handler.
-        QVERIFY(load(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() ==
                                      QLatin1String("object"),
                                  10000);
@@ -141,7 +125,7 @@ private slots:
         WebPageView view;
         view.show();
         trustSite(view);
-        QVERIFY(load(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
         QCOMPARE(evaluate(view, QStringLiteral("alert('x'); 'after'")).toString(), QStringLiteral("after"));
 
         // confirm() shows a real sheet and answers what the user pressed.
@@ -162,7 +146,7 @@ private slots:
     {
         WebPageView view;
         trustSite(view);
-        QVERIFY(load(view, siteUrl(QStringLiteral("/t/links"))));
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/links"))));
         const QUrl start = view.url();
         evaluate(view, QStringLiteral("document.getElementById('one').click()"));
         QTRY_COMPARE_WITH_TIMEOUT(

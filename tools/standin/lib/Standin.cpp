@@ -33,6 +33,8 @@ Standin::Standin(QObject *parent)
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
     registerCatalogRoutes(*this);
+    registerWebRoutes(*this);
+    registerStageRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
