@@ -4,6 +4,9 @@
 #include "catalog/company/VLMCatalogItemDelegate.h"
 #include "catalog/company/VLMCatalogModel.h"
 #include "catalog/company/VLMCatalogRules.h"
+#include "catalog/company/VLMScrollPaging.h"
+#include "core/api/NQBaseDataEngine.h"
+#include "core/ui/HNQProgressHUD.h"
 #include "core/session/PZSingleton.h"
 
 #include <QHBoxLayout>
@@ -102,6 +105,18 @@ VLMCatalogItemDelegate *showCatalog(QListView *list, VLMCatalogModel *model,
                              open(data.data.first());
                      });
     return delegate;
+}
+
+bool finishLoad(QWidget *sheet, VLMScrollPaging *paging, const QJsonObject &reply,
+                const std::optional<NQAPIError> &error)
+{
+    paging->loadFinished();
+    if (error) {
+        HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), sheet);
+        return false;
+    }
+    HNQProgressHUD::dismiss();
+    return true;
 }
 
 void present(QWidget *sheet, QWidget *over)

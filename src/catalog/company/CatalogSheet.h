@@ -4,6 +4,7 @@
 // What the catalog sheets share: the teal top bar with its back button, title and optional submit button, the
 // white list over the catalog model, and how a sheet is shown over its opener.
 
+#include "core/api/NQAPIBaseRequestDataModel.h"
 #include "core/models/VLMLiveListCellModel.h"
 
 #include <QColor>
@@ -18,6 +19,7 @@ class QVBoxLayout;
 class QWidget;
 class VLMCatalogItemDelegate;
 class VLMCatalogModel;
+class VLMScrollPaging;
 
 namespace CatalogSheet {
 
@@ -41,6 +43,11 @@ QListView *addList(QWidget *sheet, QVBoxLayout *layout);
 // first entry to `open`; the selection is cleared at once, so the same row can be clicked again.
 VLMCatalogItemDelegate *showCatalog(QListView *list, VLMCatalogModel *model,
                                     std::function<void(const VLMLiveListCellModel &entry)> open);
+
+// The end of a list load on a sheet: the paging rule may trigger again; an error's text shows over the sheet, else
+// the overlay goes. True when the reply brought data.
+bool finishLoad(QWidget *sheet, VLMScrollPaging *paging, const QJsonObject &reply,
+                const std::optional<NQAPIError> &error);
 
 // Shows `sheet` as a window-modal sheet over the window of `over` (on its own without one), 350 points wide and
 // the session's screen height high; the sheet is deleted when it closes.

@@ -93,11 +93,7 @@ void VLMAllLiveController::loadLiveVideo()
         selectedDiseaseId(), this, [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return; // a department the user has left, or a list reloaded since
-            m_paging->loadFinished();
-            if (error) {
-                HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), this);
-            } else {
-                HNQProgressHUD::dismiss();
+            if (CatalogSheet::finishLoad(this, m_paging, reply, error)) {
                 const QList<VLMLiveVideoModel> rows = VLMCatalogRules::rowsFromReply(reply);
                 m_lastGroup = VLMCatalogRules::historyGroup(rows);
                 m_model->appendRows(rows);
@@ -120,13 +116,8 @@ void VLMAllLiveController::loadMoreVideo()
         [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return;
-            m_paging->loadFinished();
-            if (error) {
-                HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), this);
-            } else {
-                HNQProgressHUD::dismiss();
+            if (CatalogSheet::finishLoad(this, m_paging, reply, error))
                 m_model->appendRows(VLMCatalogRules::rowsFromReply(reply));
-            }
             emit loaded();
         });
 }

@@ -24,3 +24,7 @@ struct VLMLiveVideoModel {
 
     VLM_JSON_MODEL(VLMLiveVideoModel, VLM_FIELD(layout_type), VLM_FIELD(group), VLM_FIELD(data))
 };
+
+// Plain Qt values only: a growing list moves its rows as memory instead of copying them one by one.
+Q_DECLARE_TYPEINFO(VLMGroupModel, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(VLMLiveVideoModel, Q_RELOCATABLE_TYPE);

@@ -50,13 +50,8 @@ void VLMMoreViewController::loadData()
         [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return;
-            m_paging->loadFinished();
-            if (error) {
-                HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), this);
-            } else {
-                HNQProgressHUD::dismiss();
+            if (CatalogSheet::finishLoad(this, m_paging, reply, error))
                 m_model->appendRows(VLMCatalogRules::rowsFromReply(reply));
-            }
             emit loaded();
         });
 }

@@ -132,11 +132,7 @@ void VLMMyCreatLiveController::loadData()
         [this, generation, asked](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return; // the other tab, or a list emptied since
-            m_paging->loadFinished();
-            if (error) {
-                HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), this);
-            } else {
-                HNQProgressHUD::dismiss();
+            if (CatalogSheet::finishLoad(this, m_paging, reply, error)) {
                 const QList<VLMLiveListCellModel> entries = VLMLiveListRules::entriesFromReply(reply);
                 if (asked == QLatin1String("0")) {
                     setEntries(entries);

@@ -4,6 +4,9 @@
 #include "catalog/company/CatalogSheet.h"
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/create/VLMCreateLiveRules.h"
+#include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/widgets/RemoteImage.h"
+#include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include <QLineEdit>
@@ -108,12 +111,26 @@ void VLMSelectSpeakerController::loadSpeaker()
 void VLMSelectSpeakerController::reloadTable()
 {
     m_table->clear();
-    for (const auto &speaker : std::as_const(m_dataSource)) {
+    const quint64 shown = ++m_shownGeneration;
+    const QSize avatarSize(40, 40);
+    for (qsizetype row = 0; row < m_dataSource.size(); ++row) {
+        const auto &speaker = m_dataSource.at(row);
         auto *item = new QListWidgetItem(speaker->nickname, m_table);
         item->setSizeHint(QSize(0, 80));
         item->setCheckState(speaker->marked() ? Qt::Checked : Qt::Unchecked);
         item->setFlags(Qt::ItemIsEnabled);
+        item->setIcon(RemoteImage::defaultAvatar(avatarSize));
+        const QString address = VLMLiveListRules::isAbsoluteImageAddress(speaker->avatar)
+                                    ? speaker->avatar
+                                    : PZSingleton::getInstance()->getCDNURLWithURL(speaker->avatar);
+        // An avatar that arrives after the list was shown again is dropped.
+        RemoteImage::fetch(address, m_table, [this, shown, row, avatarSize](const QPixmap &image) {
+            if (shown == m_shownGeneration)
+                if (QListWidgetItem *later = m_table->item(int(row)))
+                    later->setIcon(image.scaled(avatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        });
     }
+    m_table->setIconSize(avatarSize);
 }
 
 void VLMSelectSpeakerController::selectMenuWithIndex(qint64 index)

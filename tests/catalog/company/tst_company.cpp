@@ -9,6 +9,7 @@
 #include "catalog/company/VLMMyCreatLiveController.h"
 #include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/settings/AppSettings.h"
+#include "core/ui/HNQProgressHUD.h"
 
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
@@ -16,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
@@ -309,6 +311,28 @@ private slots:
         QCOMPARE(sheet.model()->rowCount(), 11);
         QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/morevideo"), QStringLiteral("page")).last(),
                  QStringLiteral("1"));
+    }
+
+    void aFailedPageKeepsTheListAndThePage()
+    {
+        VLMGroupModel history;
+        history._id = QStringLiteral("14");
+        VLMMoreViewController sheet(history, QStringLiteral("1"));
+        QVERIFY(CatalogTestKit::showActive(&sheet));
+        QSignalSpy loaded(&sheet, &VLMMoreViewController::loaded);
+        QVERIFY(loaded.wait());
+        m_standin.http().addFault(QStringLiteral("/api/v1/morevideo"),
+                                  standin::Fault::apiError(500, QStringLiteral("服务繁忙")));
+        CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
+        QVERIFY(loaded.wait());
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("服务繁忙"));
+        QCOMPARE(sheet.model()->rowCount(), 11);
+        QVERIFY(!sheet.paging()->isLoading());
+        CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
+        QVERIFY(loaded.wait());
+        QCOMPARE(sheet.model()->rowCount(), 21);
+        QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/morevideo"), QStringLiteral("page")),
+                 (QStringList{"1", "2", "3"}));
     }
 
     void aSheetClosedDuringThePauseLoadsNothing()
