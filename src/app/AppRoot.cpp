@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 
+#include "app/ConsolePanels.h"
 #include "app/WindowPlacement.h"
 
 #include "catalog/home/VLMLiveListTwoWindowController.h"
@@ -43,6 +44,7 @@ AppRoot::AppRoot(QObject *parent)
     session->setAppWindows(this);
     session->setAlertPresenter(&m_alerts);
     session->setMediaPermissions(&m_permissions);
+    ConsolePanels::installStatusItemMenu([this] { return m_delegate.barItem(); });
 }
 
 AppRoot::~AppRoot()

@@ -9,13 +9,17 @@
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "core/ui/RemoteImage.h"
+
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QTimer>
 
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
 VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this))
+    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this)), m_legacy(legacy)
 {
     setObjectName(QStringLiteral("VLMMainViewController"));
     setAutoFillBackground(true);
@@ -77,6 +81,7 @@ void VLMMainViewController::initMenuViewController()
     m_menuVC->setDelegate(this);
     m_menuVC->show();
     layoutPanels();
+    m_menuVC->viewDidLoad();
 }
 
 void VLMMainViewController::initChatViewController()
@@ -115,10 +120,19 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
         m_displayVC->setLayout(VLMSocketManage::getInstance()->currentLayout());
         m_displayVC->setDelegate(this);
+        m_displayVC->setLegacyStack(m_legacy);
+        connect(m_displayVC, &VLMLiveDisplayViewController::statisticsReceived, this,
+                [this](const av::Statistics &statistics) {
+                    if (!m_menuVC)
+                        return;
+                    m_menuVC->updataQualityWith(statistics);
+                    m_menuVC->qualityVC()->updataWith(statistics);
+                });
         layoutPanels();
         m_displayVC->show();
         m_displayVC->viewDidLoad();
     }
+    addBottomBar();
     // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
     const auto &detail = session->liveInfo();
     if (detail && detail->video.is_use_watermark == QLatin1String("1")) {
@@ -127,15 +141,18 @@ void VLMMainViewController::socketJoinRoomSuccess()
             m_waterImageView->setObjectName(QStringLiteral("waterImageView"));
             m_waterImageView->setScaledContents(true);
         }
-        m_waterImageView->setProperty("imageUrl", session->getCDNURLWithURL(detail->video.watermark_url));
-        m_waterImageView->raise();
-        m_waterImageView->show();
         layoutPanels();
+        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url),
+                          RemoteImage::defaultImage(m_waterImageView->size()));
+        m_displayVC->stackUnder(m_waterImageView);
+        m_waterImageView->show();
     }
 }
 
 void VLMMainViewController::layoutDidChange(bool slides)
 {
+    if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
+        m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
     if (!m_displayVC)
         return;
     m_displayVC->setLayout(slides ? 1 : 0);
@@ -157,6 +174,8 @@ void VLMMainViewController::clickUpdataLayoutBtnWithStatus(int status)
 
 void VLMMainViewController::closeMicrophone()
 {
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->closeMicrophone();
     PZSingleton::showAlertWithContent(QStringLiteral("主持人已禁用您的麦克风"));
 }
 
@@ -220,6 +239,138 @@ void VLMMainViewController::layoutPanels()
     const int wallLeft = m_menuWidth + m_chatWidth;
     if (m_displayVC)
         m_displayVC->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft), qMax(0, h - kBarHeight));
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->setGeometry(wallLeft, qMax(0, h - kBarHeight), qMax(0, width() - wallLeft), kBarHeight);
     if (m_waterImageView)
         m_waterImageView->setGeometry(width() - 30 - 200, h - 70 - 29, 200, 29);
+    constexpr int kListBottom = 250;
+    for (QWidget *panel : {m_onlineVC.data(), m_slideListVC.data()})
+        if (panel)
+            panel->setGeometry(m_menuWidth, 0, m_chatWidth, qMax(0, h - kListBottom));
+    for (QWidget *overlay : {m_giftView.data(), m_dsvc.data()})
+        if (overlay)
+            overlay->setGeometry(rect());
+}
+
+// ---- bottom bar ---------------------------------------------------------------------------------------------------
+
+void VLMMainViewController::addBottomBar()
+{
+    if (m_liveBottomToolsVC)
+        return;
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    m_liveBottomToolsVC = new LiveBottomToolsViewController(this);
+    if (detail)
+        m_liveBottomToolsVC->setLiveInfo(*detail);
+    m_liveBottomToolsVC->setDelegate(this);
+    m_liveBottomToolsVC->setDisplayVC(m_displayVC);
+    m_liveBottomToolsVC->setLegacyStack(m_legacy);
+    m_liveBottomToolsVC->viewDidLoad();
+    if (m_displayVC) {
+        connect(m_displayVC, &VLMLiveDisplayViewController::screenShareShown, m_liveBottomToolsVC,
+                [bar = m_liveBottomToolsVC](bool sharing) {
+                    if (sharing)
+                        bar->openScreenShare();
+                    else
+                        bar->closeScreenShare();
+                });
+        connect(m_displayVC, &VLMLiveDisplayViewController::stageLeft, m_liveBottomToolsVC,
+                &LiveBottomToolsViewController::downLoadVideo);
+    }
+    connect(m_liveBottomToolsVC, &LiveBottomToolsViewController::stageEnded, this, [this] {
+        if (m_menuVC)
+            m_menuVC->updateMenu();
+    });
+    layoutPanels();
+    m_liveBottomToolsVC->show();
+}
+
+void VLMMainViewController::clickGiftBtn()
+{
+    if (!m_giftView && m_panels.makeGiftView) {
+        m_giftView = m_panels.makeGiftView(this);
+        if (m_giftView) {
+            m_giftView->hide();
+            layoutPanels();
+        }
+    }
+    if (!m_giftView)
+        return;
+    m_giftView->setVisible(m_giftView->isHidden());
+    if (m_giftView->isVisible())
+        m_giftView->raise();
+}
+
+void VLMMainViewController::clickSurveyBtn()
+{
+    if (m_panels.showSurveyList)
+        m_panels.showSurveyList(this);
+}
+
+void VLMMainViewController::clickSharedBtn(const LiveDetailModel &live)
+{
+    if (m_panels.showShareSheet)
+        m_panels.showShareSheet(this, live);
+}
+
+void VLMMainViewController::clickDaShangBtn(const QString &liveID)
+{
+    if (!m_dsvc && m_panels.makeTipPanel)
+        m_dsvc = m_panels.makeTipPanel(this);
+    if (!m_dsvc)
+        return;
+    // The panel takes itself off the console when closed; it comes back on the next press.
+    if (m_dsvc->parentWidget() != this)
+        m_dsvc->setParent(this);
+    if (m_panels.showTipPanel)
+        m_panels.showTipPanel(m_dsvc, liveID);
+    layoutPanels();
+    m_dsvc->show();
+    m_dsvc->raise();
+}
+
+// ---- side menu ----------------------------------------------------------------------------------------------------
+
+void VLMMainViewController::showInListColumn(QWidget *panel, QWidget *other)
+{
+    if (other)
+        other->hide();
+    if (!panel)
+        return;
+    layoutPanels();
+    panel->show();
+    panel->raise();
+}
+
+void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)
+{
+    if (model.itemName == QLatin1String("user")) {
+        if (!m_onlineVC && m_panels.makeOnlineList)
+            m_onlineVC = m_panels.makeOnlineList(this);
+        showInListColumn(m_onlineVC, m_slideListVC);
+    } else if (model.itemName == QLatin1String("ppt")) {
+        if (!m_slideListVC && m_panels.makeSlideList)
+            m_slideListVC = m_panels.makeSlideList(this);
+        showInListColumn(m_slideListVC, m_onlineVC);
+    } else if (model.itemName == QLatin1String("seting")) {
+        QTimer::singleShot(300, this, &VLMMainViewController::showVideoSetingWindow);
+    }
+}
+
+void VLMMainViewController::showVideoSetingWindow()
+{
+    if (m_panels.showVideoSetingWindow)
+        m_panels.showVideoSetingWindow(this);
+}
+
+void VLMMainViewController::setingBeautyValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoBeautyChange(level);
+}
+
+void VLMMainViewController::setingWhiteValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoWhiteChange(level);
 }

@@ -11,7 +11,9 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
+#include "console/VLMConsolePanels.h"
 #include "console/VLMSurveyChangeReceiver.h"
+#include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
@@ -40,7 +42,8 @@ class VLMMainViewController : public QWidget,
                               public ConsoleStartHost,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
-                              public VLMLiveDisplayViewControllerDelegate {
+                              public VLMLiveDisplayViewControllerDelegate,
+                              public LiveBottomToolsViewControllerDelegate {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -64,6 +67,13 @@ public:
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
     [[nodiscard]] VLMLiveDisplayViewController *displayVC() const { return m_displayVC; }
     [[nodiscard]] QLabel *waterImageView() const { return m_waterImageView; }
+    [[nodiscard]] LiveBottomToolsViewController *liveBottomToolsVC() const { return m_liveBottomToolsVC; }
+    // The panels of the higher libraries (see VLMConsolePanels).
+    void setPanels(const VLMConsolePanels &panels) { m_panels = panels; }
+    [[nodiscard]] QWidget *onlineVC() const { return m_onlineVC; }
+    [[nodiscard]] QWidget *slideListVC() const { return m_slideListVC; }
+    [[nodiscard]] QWidget *giftView() const { return m_giftView; }
+    [[nodiscard]] QWidget *dsvc() const { return m_dsvc; }
 
     // Leaves the live and closes the window: the video wall leaves the audio/video room first.
     void closeLive() override;
@@ -76,8 +86,19 @@ public:
     void socketJoinRoomSuccess() override;
     void layoutDidChange(bool slides) override;
     void VLMSocketExitLive() override;
-    // The bottom bar's layout button (1 speaker, 2 average).
-    void clickUpdataLayoutBtnWithStatus(int status);
+    // ---- bottom bar ----
+    // The layout button (1 speaker, 2 average).
+    void clickUpdataLayoutBtnWithStatus(int status) override;
+    void clickGiftBtn() override;
+    void clickSurveyBtn() override;
+    void clickSharedBtn(const LiveDetailModel &live) override;
+    void clickDaShangBtn(const QString &liveID) override;
+    // ---- side menu ----
+    void didSelectedWithModel(const VLMMenuCellModel &model) override;
+    void showVideoSetingWindow();
+    // ---- legacy settings window: the older stack's beauty filter ----
+    void setingBeautyValueChange(int level);
+    void setingWhiteValueChange(int level);
     // The wall: the host turned the local microphone off.
     void closeMicrophone() override;
     [[nodiscard]] bool hasLeft() const { return m_left; }
@@ -103,6 +124,8 @@ protected:
 
 private:
     void layoutPanels();
+    void addBottomBar();
+    void showInListColumn(QWidget *panel, QWidget *other);
 
     ConsoleStartSequence *m_start = nullptr;
     QString m_liveID;
@@ -113,6 +136,13 @@ private:
     QPointer<VLMChatViewController> m_chatVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
+    QPointer<LiveBottomToolsViewController> m_liveBottomToolsVC;
+    QPointer<QWidget> m_onlineVC;
+    QPointer<QWidget> m_slideListVC;
+    QPointer<QWidget> m_giftView;
+    QPointer<QWidget> m_dsvc;
+    VLMConsolePanels m_panels;
+    av::LegacyAvStack *m_legacy = nullptr;
     av::CloudAvClient *m_cloudClient = nullptr;
     bool m_roomOpened = false;
     bool m_left = false;

@@ -2,6 +2,7 @@
 #include "console/wall/VLMLiveDisplayViewController.h"
 
 #include "console/wall/VLMCaptureSourceWindowController.h"
+#include "console/wall/RenderViewManager.h"
 #include "console/wall/VideoWallLayout.h"
 
 #include "core/session/PZSingleton.h"
@@ -45,6 +46,10 @@ VLMLiveDisplayViewController::~VLMLiveDisplayViewController()
         m_captureSourceWindowController->close();
     if (m_client && m_isClientDelegate)
         m_client->setDelegate(nullptr);
+    detachLegacy();
+    // The stack must not keep calling into a wall that is gone.
+    if (legacyPath() && m_legacy->currentRoomNum() > 0)
+        m_legacy->quitRoom({}, {});
 }
 
 QString VLMLiveDisplayViewController::ownUserId()
@@ -73,7 +78,17 @@ std::optional<quint32> VLMLiveDisplayViewController::roomNumber(const QString &r
 
 void VLMLiveDisplayViewController::viewDidLoad()
 {
-    if (!cloudPath() || !m_client)
+    if (!cloudPath()) {
+        if (m_client)
+            m_client->setLogLevel(kCloudLogLevel);
+        if (m_legacy) {
+            m_legacyStarted = true;
+            initLive();
+            enterRoom();
+        }
+        return;
+    }
+    if (!m_client)
         return;
     m_client->setLogLevel(kCloudLogLevel);
     m_client->setDelegate(this);
@@ -90,8 +105,7 @@ void VLMLiveDisplayViewController::setLayout(qint64 layout)
 
 void VLMLiveDisplayViewController::updateLayout()
 {
-    if (cloudPath())
-        updateLayoutVideoFrame();
+    updateLayoutVideoFrame();
 }
 
 void VLMLiveDisplayViewController::updateLayoutVideoFrame()
@@ -207,6 +221,8 @@ void VLMLiveDisplayViewController::removeVideoViewFromUserID(const QString &user
 {
     takeTile(userId);
     takeTile(userId + kSubStream);
+    for (const int kind : {1, 2, 3})
+        takeTile(RenderViewManager::codeUser(userId, kind));
     updateLayoutVideoFrame();
 }
 
@@ -364,6 +380,10 @@ void VLMLiveDisplayViewController::onStatistics(const av::Statistics &statistics
 
 void VLMLiveDisplayViewController::upCameraVideo()
 {
+    if (legacyPath()) {
+        upLegacyCamera();
+        return;
+    }
     if (!m_client)
         return;
     VLMVideoView *tile = addVideoViewWithUserID(ownUserId());
@@ -403,10 +423,17 @@ void VLMLiveDisplayViewController::configVideo()
     config.insert(QStringLiteral("ruddiness"), QStringLiteral("3"));
 }
 
-void VLMLiveDisplayViewController::dowmCameraVideo()
+void VLMLiveDisplayViewController::dowmCameraVideo(const std::function<void(bool)> &done)
 {
-    if (!m_client)
+    if (legacyPath()) {
+        downLegacyCamera(done);
         return;
+    }
+    if (!m_client) {
+        if (done)
+            done(false);
+        return;
+    }
     emit stageLeft();
     VLMSocketManage *hub = VLMSocketManage::getInstance();
     const QString own = ownUserId();
@@ -421,6 +448,8 @@ void VLMLiveDisplayViewController::dowmCameraVideo()
     m_cameraOn = false;
     removeVideoViewFromUserID(own);
     hub->socketSendUserStopInteractSuccess();
+    if (done)
+        done(true);
 }
 
 void VLMLiveDisplayViewController::sendLiveStatus()
@@ -430,6 +459,10 @@ void VLMLiveDisplayViewController::sendLiveStatus()
 
 void VLMLiveDisplayViewController::disabledMic()
 {
+    if (legacyPath()) {
+        disabledMicLegacy();
+        return;
+    }
     if (!m_client)
         return;
     m_client->stopLocalAudio();
@@ -441,6 +474,10 @@ void VLMLiveDisplayViewController::disabledMic()
 
 void VLMLiveDisplayViewController::enabledMic()
 {
+    if (legacyPath()) {
+        enabledMicLegacy();
+        return;
+    }
     if (!m_client)
         return;
     m_client->startLocalAudio();
@@ -450,6 +487,10 @@ void VLMLiveDisplayViewController::enabledMic()
 
 void VLMLiveDisplayViewController::disabledCamera()
 {
+    if (legacyPath()) {
+        disabledCameraLegacy();
+        return;
+    }
     if (!m_client)
         return;
     m_client->stopLocalPreview();
@@ -460,6 +501,10 @@ void VLMLiveDisplayViewController::disabledCamera()
 
 void VLMLiveDisplayViewController::enabeldCamera()
 {
+    if (legacyPath()) {
+        enabeldCameraLegacy();
+        return;
+    }
     if (!m_client)
         return;
     VLMVideoView *tile = videoView(ownUserId());
@@ -515,6 +560,10 @@ void VLMLiveDisplayViewController::exitLive()
     if (m_captureSourceWindowController)
         m_captureSourceWindowController->close();
     m_entering = false;
+    if (legacyPath()) {
+        quitLegacyRoom({});
+        return;
+    }
     // The path this wall started on counts, even when the session has already forgotten the live.
     if (!m_client || !m_isClientDelegate)
         return;
@@ -527,17 +576,13 @@ void VLMLiveDisplayViewController::exitLive()
 
 void VLMLiveDisplayViewController::exitLiveWith(const std::function<void(bool)> &completion)
 {
+    if (legacyPath()) {
+        if (m_captureSourceWindowController)
+            m_captureSourceWindowController->close();
+        quitLegacyRoom(completion);
+        return;
+    }
     exitLive();
     if (completion)
         completion(true);
-}
-
-// ---- older path calls ------------------------------------------------------------------------------------------
-
-void VLMLiveDisplayViewController::userJoinSocketRoom(const QString &)
-{
-}
-
-void VLMLiveDisplayViewController::showStageTileWithUserID(const QString &, bool, bool)
-{
 }
