@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The panels of the live console that live in higher libraries (online list, materials, settings window, gift and
-// tip panels, survey list, share sheet). The composition root provides them; a missing one makes its button or menu
+// The panels of the live console that live in higher libraries (materials, settings window, gift and tip panels,
+// survey list, share sheet). The composition root provides them; a missing one makes its button or menu
 // item do nothing.
 
 #include "core/models/ReplyModels.h"
@@ -13,7 +13,6 @@ class QWidget;
 
 struct VLMConsolePanels {
     // Made once per console, placed by the console in its list column.
-    std::function<QWidget *(QWidget *console)> makeOnlineList;
     std::function<QWidget *(QWidget *console)> makeSlideList;
     // Made once per console, laid over the whole console, hidden until the gift button shows it.
     std::function<QWidget *(QWidget *console)> makeGiftView;

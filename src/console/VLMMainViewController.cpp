@@ -28,6 +28,15 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     setPalette(p);
     PZSingleton::getInstance()->setMainVideoViewVC(this);
     VLMSocketManage::getInstance()->setDelegate(this);
+    m_onlineUsers = new VLMOnlineUserListModel(this);
+    VLMSocketManage::getInstance()->setOnlineUserReceiver(m_onlineUsers);
+    m_stage = new VLMStageController(m_onlineUsers, [this] { return m_displayVC.data(); }, this);
+    VLMSocketManage::getInstance()->setStageReceiver(m_stage);
+}
+
+std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const
+{
+    return m_onlineUsers->dataAry();
 }
 
 VLMMainViewController::~VLMMainViewController() = default;
@@ -79,6 +88,8 @@ void VLMMainViewController::initMenuViewController()
         return;
     m_menuVC = new VLMMenuViewController(this);
     m_menuVC->setDelegate(this);
+    connect(m_onlineUsers, &VLMOnlineUserListModel::countChanged, m_menuVC,
+            [menu = m_menuVC](int count) { menu->setOnlineNumber(count); });
     m_menuVC->show();
     layoutPanels();
     m_menuVC->viewDidLoad();
@@ -95,6 +106,15 @@ void VLMMainViewController::initChatViewController()
     layoutPanels();
 }
 
+void VLMMainViewController::showOnlineList()
+{
+    if (!m_onlineVC)
+        m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, this);
+    m_onlineVC->show();
+    m_onlineVC->raise();
+    layoutPanels();
+}
+
 void VLMMainViewController::connectRoom()
 {
     m_roomOpened = true;
@@ -108,6 +128,8 @@ void VLMMainViewController::becomeHubDelegate()
 
 void VLMMainViewController::socketConnectSuccess()
 {
+    if (m_chatVC)
+        m_chatVC->connectionReopened(); // answers of the lost connection will not come
     const auto &detail = PZSingleton::getInstance()->liveInfo();
     if (detail)
         VLMSocketManage::getInstance()->joinRoomWithID(detail->video.room_id);
@@ -235,6 +257,8 @@ void VLMMainViewController::layoutPanels()
         m_menuVC->setGeometry(0, 0, m_menuWidth, h);
     if (m_chatVC)
         m_chatVC->setGeometry(m_menuWidth, qMax(0, h - kChatHeight), m_chatWidth, qMin(h, kChatHeight));
+    if (m_onlineVC)
+        m_onlineVC->setGeometry(m_menuWidth, 0, m_chatWidth, qMax(0, h - kChatHeight));
     constexpr int kBarHeight = 40;
     const int wallLeft = m_menuWidth + m_chatWidth;
     if (m_displayVC)
@@ -243,10 +267,8 @@ void VLMMainViewController::layoutPanels()
         m_liveBottomToolsVC->setGeometry(wallLeft, qMax(0, h - kBarHeight), qMax(0, width() - wallLeft), kBarHeight);
     if (m_waterImageView)
         m_waterImageView->setGeometry(width() - 30 - 200, h - 70 - 29, 200, 29);
-    constexpr int kListBottom = 250;
-    for (QWidget *panel : {m_onlineVC.data(), m_slideListVC.data()})
-        if (panel)
-            panel->setGeometry(m_menuWidth, 0, m_chatWidth, qMax(0, h - kListBottom));
+    if (m_slideListVC)
+        m_slideListVC->setGeometry(m_menuWidth, 0, m_chatWidth, qMax(0, h - kChatHeight));
     for (QWidget *overlay : {m_giftView.data(), m_dsvc.data()})
         if (overlay)
             overlay->setGeometry(rect());
@@ -277,7 +299,12 @@ void VLMMainViewController::addBottomBar()
         connect(m_displayVC, &VLMLiveDisplayViewController::stageLeft, m_liveBottomToolsVC,
                 &LiveBottomToolsViewController::downLoadVideo);
     }
+    connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::userStatusChnange);
+    // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".
     connect(m_liveBottomToolsVC, &LiveBottomToolsViewController::stageEnded, this, [this] {
+        if (const auto &user = PZSingleton::getInstance()->usermodel())
+            m_onlineUsers->updateStatusUserID(user->user_id, VLMOnlineUserModel::Idle);
         if (m_menuVC)
             m_menuVC->updateMenu();
     });
@@ -345,9 +372,9 @@ void VLMMainViewController::showInListColumn(QWidget *panel, QWidget *other)
 void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)
 {
     if (model.itemName == QLatin1String("user")) {
-        if (!m_onlineVC && m_panels.makeOnlineList)
-            m_onlineVC = m_panels.makeOnlineList(this);
-        showInListColumn(m_onlineVC, m_slideListVC);
+        if (m_slideListVC)
+            m_slideListVC->hide();
+        showOnlineList();
     } else if (model.itemName == QLatin1String("ppt")) {
         if (!m_slideListVC && m_panels.makeSlideList)
             m_slideListVC = m_panels.makeSlideList(this);

@@ -15,6 +15,10 @@
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
+#include "console/online/VLMOnlineUserViewController.h"
+#include "console/stage/VLMOnlineUserListModel.h"
+#include "console/stage/VLMStageController.h"
+#include "core/session/LiveConsole.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
 #include <QPointer>
@@ -43,7 +47,8 @@ class VLMMainViewController : public QWidget,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
                               public VLMLiveDisplayViewControllerDelegate,
-                              public LiveBottomToolsViewControllerDelegate {
+                              public LiveBottomToolsViewControllerDelegate,
+                              public LiveConsole {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -62,6 +67,14 @@ public:
     [[nodiscard]] VLMMenuViewController *menuVC() const { return m_menuVC; }
     [[nodiscard]] VLMChatViewController *chatVC() const { return m_chatVC; }
     [[nodiscard]] ConsoleStartSequence &startSequence() { return *m_start; }
+    // The room's members and their stage states, for the whole live (the room hub fills it).
+    [[nodiscard]] VLMOnlineUserListModel *onlineUsers() const { return m_onlineUsers; }
+    [[nodiscard]] std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override;
+    // The online list in the list column, made the first time it is shown; null before.
+    [[nodiscard]] VLMOnlineUserViewController *onlineVC() const { return m_onlineVC; }
+    void showOnlineList();
+    // The stage handshake of this client.
+    [[nodiscard]] VLMStageController *stageController() const { return m_stage; }
 
     // The shared cloud audio/video client for lives on the cloud path (not owned; may be null).
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
@@ -70,7 +83,6 @@ public:
     [[nodiscard]] LiveBottomToolsViewController *liveBottomToolsVC() const { return m_liveBottomToolsVC; }
     // The panels of the higher libraries (see VLMConsolePanels).
     void setPanels(const VLMConsolePanels &panels) { m_panels = panels; }
-    [[nodiscard]] QWidget *onlineVC() const { return m_onlineVC; }
     [[nodiscard]] QWidget *slideListVC() const { return m_slideListVC; }
     [[nodiscard]] QWidget *giftView() const { return m_giftView; }
     [[nodiscard]] QWidget *dsvc() const { return m_dsvc; }
@@ -128,16 +140,18 @@ private:
     void showInListColumn(QWidget *panel, QWidget *other);
 
     ConsoleStartSequence *m_start = nullptr;
+    VLMOnlineUserListModel *m_onlineUsers = nullptr;
+    VLMStageController *m_stage = nullptr;
     QString m_liveID;
     VLMMainViewControllerDelegate *m_delegate = nullptr;
     int m_menuWidth = 65;
     int m_chatWidth = 250;
     QPointer<VLMMenuViewController> m_menuVC;
     QPointer<VLMChatViewController> m_chatVC;
+    QPointer<VLMOnlineUserViewController> m_onlineVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
     QPointer<LiveBottomToolsViewController> m_liveBottomToolsVC;
-    QPointer<QWidget> m_onlineVC;
     QPointer<QWidget> m_slideListVC;
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_dsvc;

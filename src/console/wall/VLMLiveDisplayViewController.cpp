@@ -327,9 +327,19 @@ void VLMLiveDisplayViewController::addMicVideo(const QString &uasid)
     showRemoteCamera(uasid);
 }
 
+void VLMLiveDisplayViewController::showRemoteCameraIfAvailable(const QString &uasid)
+{
+    if (m_client && m_isEnterRoom && m_remoteVideo.contains(uasid) && uasid != ownUserId() && !videoView(uasid))
+        showRemoteCamera(uasid);
+}
+
 void VLMLiveDisplayViewController::onUserVideoAvailable(const QString &userId, bool available)
 {
     qCDebug(lcWall, "->>>>>摄像头userid:%s   available:%d", qUtf8Printable(userId), available);
+    if (available)
+        m_remoteVideo.insert(userId);
+    else
+        m_remoteVideo.remove(userId);
     if (available)
         addMicVideo(userId);
     else if (!m_isEnterRoom)

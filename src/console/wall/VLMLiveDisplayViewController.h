@@ -16,6 +16,7 @@
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,6 +77,9 @@ public:
     // ---- cloud path ----
     void joinRoom();
     void addMicVideo(const QString &uasid);
+    // The member's camera tile once more when the audio/video room still has its picture (a member whose room
+    // connection dropped and came back).
+    void showRemoteCameraIfAvailable(const QString &uasid);
     void upCameraVideo();
     void configVideo();
     // Leaves the stage; `done` learns whether the stage was left (the older stack answers later).
@@ -175,6 +179,7 @@ private:
     int m_layoutStatus = 1;
     std::vector<std::pair<QString, VLMVideoView *>> m_allVideoViews;
     QStringList m_cloudVideoArray;
+    QSet<QString> m_remoteVideo; // members whose camera the audio/video room reports
     bool m_isEnterRoom = false;
     bool m_entering = false;
     bool m_isClientDelegate = false;

@@ -380,6 +380,18 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             afterReconnectRequest();
         if (m_connection)
             m_connection->startPing();
+        // Members may have come and gone meanwhile: the reply's list replaces the old one, and the stage states are
+        // asked for again.
+        if (m_online) {
+            QList<VLMOnlineUserModel> members;
+            if (const auto own = memberFrom(info.toObject(), true))
+                members.append(*own);
+            for (const QJsonValue &entry : list)
+                if (const auto member = entry.isObject() ? memberFrom(entry.toObject(), false) : std::nullopt)
+                    members.append(*member);
+            m_online->replaceUsersWithArray(members);
+            socketSendInteractList();
+        }
         return;
     }
 
