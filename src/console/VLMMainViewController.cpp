@@ -299,6 +299,8 @@ void VLMMainViewController::addBottomBar()
         connect(m_displayVC, &VLMLiveDisplayViewController::stageLeft, m_liveBottomToolsVC,
                 &LiveBottomToolsViewController::downLoadVideo);
     }
+    connect(m_stage, &VLMStageController::microphoneClosedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::closeMicrophone);
     connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::userStatusChnange);
     // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".
