@@ -299,59 +299,47 @@ void LiveBottomToolsViewController::btn_upHandClick()
 
 void LiveBottomToolsViewController::btn_micClick()
 {
-    if (!cloudPath()) {
+    if (cloudPath())
+        cloudDevicePress(false);
+    else
         legacyDevice(false);
-        return;
-    }
-    delete std::exchange(m_micTimer, nullptr);
-    m_btn_mic->setEnabled(false);
-    m_micTimer = new QTimer(this);
-    m_micTimer->setSingleShot(true);
-    connect(m_micTimer, &QTimer::timeout, this, [this] {
-        m_btn_mic->setEnabled(true);
-        m_micTimer->deleteLater();
-        m_micTimer = nullptr;
-    });
-    m_micTimer->start(kReenableMs);
-    if (m_isMicClose) {
-        if (m_wall)
-            m_wall->enabledMic();
-        setImage(m_btn_mic, kMicOn);
-    } else {
-        if (m_wall)
-            m_wall->disabledMic();
-        setImage(m_btn_mic, kMicOff);
-    }
-    m_isMicClose = !m_isMicClose;
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
 }
 
 void LiveBottomToolsViewController::btn_cameraClick()
 {
-    if (!cloudPath()) {
+    if (cloudPath())
+        cloudDevicePress(true);
+    else
         legacyDevice(true);
-        return;
-    }
-    delete std::exchange(m_cameraTimer, nullptr);
-    m_btn_camera->setEnabled(false);
-    m_cameraTimer = new QTimer(this);
-    m_cameraTimer->setSingleShot(true);
-    connect(m_cameraTimer, &QTimer::timeout, this, [this] {
-        m_btn_camera->setEnabled(true);
-        m_cameraTimer->deleteLater();
-        m_cameraTimer = nullptr;
+}
+
+// Cloud path: the button rests 0.5 s after each press; the wall switches the device and the room hears the state.
+void LiveBottomToolsViewController::cloudDevicePress(bool camera)
+{
+    QPushButton *button = camera ? m_btn_camera : m_btn_mic;
+    QTimer *&timer = camera ? m_cameraTimer : m_micTimer;
+    bool &closed = camera ? m_isCameraClose : m_isMicClose;
+    delete std::exchange(timer, nullptr);
+    button->setEnabled(false);
+    timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [button, &timer] {
+        button->setEnabled(true);
+        timer->deleteLater();
+        timer = nullptr;
     });
-    m_cameraTimer->start(kReenableMs);
-    if (m_isCameraClose) {
-        if (m_wall)
-            m_wall->enabeldCamera();
-        setImage(m_btn_camera, kCameraOn);
-    } else {
-        if (m_wall)
-            m_wall->disabledCamera();
-        setImage(m_btn_camera, kCameraOff);
+    timer->start(kReenableMs);
+    if (m_wall) {
+        if (camera)
+            closed ? m_wall->enabeldCamera() : m_wall->disabledCamera();
+        else
+            closed ? m_wall->enabledMic() : m_wall->disabledMic();
     }
-    m_isCameraClose = !m_isCameraClose;
+    if (camera)
+        setImage(button, closed ? kCameraOn : kCameraOff);
+    else
+        setImage(button, closed ? kMicOn : kMicOff);
+    closed = !closed;
     VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
 }
 

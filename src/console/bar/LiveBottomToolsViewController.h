@@ -109,6 +109,7 @@ private:
     [[nodiscard]] QString ownUserId() const;
     [[nodiscard]] QWidget *sheetWindow() const;
     void showFailure(const QString &step, int code, const QString &message);
+    void cloudDevicePress(bool camera);
     void legacyDevice(bool camera);
     void startLegacyShare();
     void addStatusBarMenu();

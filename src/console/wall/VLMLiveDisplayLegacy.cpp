@@ -88,14 +88,23 @@ void VLMLiveDisplayViewController::legacyFailed(const QString &text, const QStri
     PZSingleton::showAlertWithContent(message, window());
 }
 
-void VLMLiveDisplayViewController::createRoom()
+// The live's room as the older stack numbers it; an alert and nothing when it is not a positive number.
+std::optional<int> VLMLiveDisplayViewController::legacyRoomNumber()
 {
     const auto &detail = PZSingleton::getInstance()->liveInfo();
     const std::optional<quint32> room = roomNumber(detail ? detail->video.room_id : QString());
     if (!room || *room > quint32(std::numeric_limits<int>::max())) {
         PZSingleton::showAlertWithContent(QStringLiteral("房间号无效"), window());
-        return;
+        return std::nullopt;
     }
+    return int(*room);
+}
+
+void VLMLiveDisplayViewController::createRoom()
+{
+    const std::optional<int> room = legacyRoomNumber();
+    if (!room)
+        return;
     av::LegacyLiveOptions options;
     options.controlRole = kMaster;
     options.autoCamera = true;
@@ -107,7 +116,7 @@ void VLMLiveDisplayViewController::createRoom()
     options.firstFrameListener = this;
     QPointer<VLMLiveDisplayViewController> self(this);
     m_legacy->createRoom(
-        int(*room), options,
+        *room, options,
         [self] {
             if (!self || !self->m_legacy)
                 return;
@@ -123,17 +132,14 @@ void VLMLiveDisplayViewController::createRoom()
 
 void VLMLiveDisplayViewController::joinLegacyRoom()
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
-    const std::optional<quint32> room = roomNumber(detail ? detail->video.room_id : QString());
-    if (!room || *room > quint32(std::numeric_limits<int>::max())) {
-        PZSingleton::showAlertWithContent(QStringLiteral("房间号无效"), window());
+    const std::optional<int> room = legacyRoomNumber();
+    if (!room)
         return;
-    }
     QPointer<VLMLiveDisplayViewController> self(this);
     const int current = m_legacy->currentRoomNum();
     if (current > 0) {
         // Still in a room (a quit that failed): the same room counts as joined, another one is left first.
-        if (current == int(*room)) {
+        if (current == *room) {
             m_isJoinRoomSuccess = true;
             return;
         }
@@ -149,7 +155,7 @@ void VLMLiveDisplayViewController::joinLegacyRoom()
     options.controlRole = kGuest;
     options.memberStatusListener = this;
     m_legacy->joinRoom(
-        int(*room), options,
+        *room, options,
         [self] {
             if (self)
                 self->m_isJoinRoomSuccess = true;

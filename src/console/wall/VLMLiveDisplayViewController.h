@@ -161,6 +161,7 @@ private:
     void takeTile(const QString &key);
     void sendLiveStatus();
     [[nodiscard]] bool legacyPath() const;
+    [[nodiscard]] std::optional<int> legacyRoomNumber();
     [[nodiscard]] VLMVideoView *legacyTile(const QString &code, const QString &userId);
     void legacyFailed(const QString &text, const QString &module, int code, const QString &message);
     void upLegacyCamera();
