@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The panels of the live console that live in higher libraries (materials, settings window, gift and tip panels,
-// survey list, share sheet). The composition root provides them; a missing one makes its button or menu
+// The panels of the live console that live in higher libraries (materials, gift and tip panels, survey list,
+// share sheet). The composition root provides them; a missing one makes its button or menu
 // item do nothing.
 
 #include "core/models/ReplyModels.h"
@@ -21,5 +21,4 @@ struct VLMConsolePanels {
     std::function<void(QWidget *panel, const QString &liveID)> showTipPanel;
     std::function<void(QWidget *console)> showSurveyList;
     std::function<void(QWidget *console, const LiveDetailModel &live)> showShareSheet;
-    std::function<void(QWidget *console)> showVideoSetingWindow;
 };

@@ -221,10 +221,39 @@ void VLMMainViewController::closeLiveWith(std::function<void(bool)> completion)
         completion(true);
 }
 
+void VLMMainViewController::showVideoSetingWindow()
+{
+    if (!m_videoSetingWindowC) {
+        m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, this);
+        m_videoSetingWindowC->setDelegate(this);
+    }
+    m_videoSetingWindowC->show();
+    m_videoSetingWindowC->raise();
+    m_videoSetingWindowC->activateWindow();
+    m_videoSetingWindowC->updateUI();
+}
+
+void VLMMainViewController::setingBeautyValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoBeautyChange(level);
+}
+
+void VLMMainViewController::setingWhiteValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoWhiteChange(level);
+}
+
 void VLMMainViewController::leaveLive()
 {
     if (std::exchange(m_left, true))
         return;
+    if (m_videoSetingWindowC) {
+        m_videoSetingWindowC->close();
+        m_videoSetingWindowC->deleteLater();
+        m_videoSetingWindowC = nullptr;
+    }
     HNQProgressHUD::dismiss();
     RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.
@@ -384,22 +413,4 @@ void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)
     } else if (model.itemName == QLatin1String("seting")) {
         QTimer::singleShot(300, this, &VLMMainViewController::showVideoSetingWindow);
     }
-}
-
-void VLMMainViewController::showVideoSetingWindow()
-{
-    if (m_panels.showVideoSetingWindow)
-        m_panels.showVideoSetingWindow(this);
-}
-
-void VLMMainViewController::setingBeautyValueChange(int level)
-{
-    if (m_displayVC)
-        m_displayVC->setVideoBeautyChange(level);
-}
-
-void VLMMainViewController::setingWhiteValueChange(int level)
-{
-    if (m_displayVC)
-        m_displayVC->setVideoWhiteChange(level);
 }

@@ -16,6 +16,7 @@
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
+#include "console/settings/VLMVideoSetingWindowController.h"
 #include "console/stage/VLMOnlineUserListModel.h"
 #include "console/stage/VLMStageController.h"
 #include "core/session/LiveConsole.h"
@@ -48,6 +49,7 @@ class VLMMainViewController : public QWidget,
                               public VLMMenuViewControllerDelegate,
                               public VLMLiveDisplayViewControllerDelegate,
                               public LiveBottomToolsViewControllerDelegate,
+                              public VLMVideoSetingWindowControllerDelegate,
                               public LiveConsole {
     Q_OBJECT
 public:
@@ -107,15 +109,20 @@ public:
     void clickDaShangBtn(const QString &liveID) override;
     // ---- side menu ----
     void didSelectedWithModel(const VLMMenuCellModel &model) override;
-    void showVideoSetingWindow();
-    // ---- legacy settings window: the older stack's beauty filter ----
-    void setingBeautyValueChange(int level);
-    void setingWhiteValueChange(int level);
     // The wall: the host turned the local microphone off.
     void closeMicrophone() override;
     [[nodiscard]] bool hasLeft() const { return m_left; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
+
+    // ---- settings window ----
+    // Makes the settings window on the first call and shows it again on later ones, also after it was closed; the
+    // live's closing closes and drops it.
+    void showVideoSetingWindow();
+    [[nodiscard]] VLMVideoSetingWindowController *videoSetingWindowC() const { return m_videoSetingWindowC; }
+    // The older path's filter levels from the settings window, on to the video wall.
+    void setingBeautyValueChange(int level) override;
+    void setingWhiteValueChange(int level) override;
 
     // The survey list shown over the console (none when none is shown); it gets the room's survey changes.
     void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
@@ -156,8 +163,9 @@ private:
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_dsvc;
     VLMConsolePanels m_panels;
-    av::LegacyAvStack *m_legacy = nullptr;
     av::CloudAvClient *m_cloudClient = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
+    QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
     bool m_roomOpened = false;
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;

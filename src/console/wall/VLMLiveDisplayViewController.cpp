@@ -5,6 +5,7 @@
 #include "console/wall/RenderViewManager.h"
 #include "console/wall/VideoWallLayout.h"
 
+#include "console/settings/VideoConfig.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -420,17 +421,7 @@ void VLMLiveDisplayViewController::configVideo()
     m_client->setLocalViewRotation(0);
     m_client->setVideoEncoderRotation(0);
     m_client->setBeautyStyle(1, 7, 3, 3);
-    QVariantMap &config = PZSingleton::getInstance()->videoConfig();
-    config.insert(QStringLiteral("videoBitrate"), QStringLiteral("800"));
-    config.insert(QStringLiteral("videoResolution"), QStringLiteral("640x360"));
-    config.insert(QStringLiteral("videoFps"), QStringLiteral("15"));
-    config.insert(QStringLiteral("localMirror"), QStringLiteral("0"));
-    config.insert(QStringLiteral("remoteMirror"), QStringLiteral("0"));
-    config.insert(QStringLiteral("localRotation"), QStringLiteral("0"));
-    config.insert(QStringLiteral("remoteRotation"), QStringLiteral("0"));
-    config.insert(QStringLiteral("beauty"), QStringLiteral("7"));
-    config.insert(QStringLiteral("whiteness"), QStringLiteral("3"));
-    config.insert(QStringLiteral("ruddiness"), QStringLiteral("3"));
+    VideoConfig::writeDefaults(PZSingleton::getInstance()->videoConfig());
 }
 
 void VLMLiveDisplayViewController::dowmCameraVideo(const std::function<void(bool)> &done)
@@ -579,6 +570,7 @@ void VLMLiveDisplayViewController::exitLive()
         return;
     m_client->stopLocalAudio();
     m_client->stopLocalPreview();
+    m_client->stopBGM(); // the music goes with the room
     m_client->exitRoom();
     m_client->setDelegate(nullptr);
     m_isClientDelegate = false;

@@ -38,7 +38,6 @@ struct Made {
     int slideLists = 0;
     int giftViews = 0;
     int tipPanels = 0;
-    int settings = 0;
     QStringList tipLives;
     VLMConsolePanels panels()
     {
@@ -47,7 +46,6 @@ struct Made {
         p.makeGiftView = [this](QWidget *console) { ++giftViews; return new QWidget(console); };
         p.makeTipPanel = [this](QWidget *console) { ++tipPanels; return new QWidget(console); };
         p.showTipPanel = [this](QWidget *, const QString &liveID) { tipLives << liveID; };
-        p.showVideoSetingWindow = [this](QWidget *) { ++settings; };
         return p;
     }
 };
@@ -120,8 +118,8 @@ private slots:
         QCOMPARE(made.slideLists, 1);
 
         console.menuVC()->selectRow(2); // "seting"
-        QCOMPARE(made.settings, 0);
-        QTRY_COMPARE(made.settings, 1);
+        QVERIFY(!console.videoSetingWindowC());
+        QTRY_VERIFY(console.videoSetingWindowC());
 
         console.clickGiftBtn();
         QVERIFY(console.giftView()->isVisibleTo(&console));
