@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppLaunchUi.h"
 
+#include "app/ConsolePanels.h"
 #include "app/WindowPlacement.h"
 
 #include "console/VLMMainWindowController.h"
@@ -90,6 +91,7 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
     new VLMGiftPlayer(window->contentViewController());
     // Both paths run on the one engine: the cloud client is the older stack's engine.
     window->contentViewController()->setCloudClient(&legacy.engine());
+    window->contentViewController()->setPanels(ConsolePanels::make());
     // The signatures are for the media server their reply names.
     QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
                      &legacy, [&legacy](const QUrl &server) { legacy.engine().setRoomServer(server); });

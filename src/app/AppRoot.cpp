@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 
+#include "app/ConsolePanels.h"
 #include "app/WindowPlacement.h"
 
 #include "catalog/home/VLMLiveListTwoWindowController.h"
@@ -51,6 +52,7 @@ AppRoot::AppRoot(QObject *parent)
     session->setMediaPermissions(&m_permissions);
     // Web sheets close once quitting is certain.
     connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
+    ConsolePanels::installStatusItemMenu([this] { return m_delegate.barItem(); });
 }
 
 AppRoot::~AppRoot()

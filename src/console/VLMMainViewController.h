@@ -13,7 +13,9 @@
 
 #include "console/VLMGiftPlayerReceiver.h"
 #include "console/VLMConsoleCheckIn.h"
+#include "console/VLMConsolePanels.h"
 #include "console/VLMSurveyChangeReceiver.h"
+#include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -48,6 +50,7 @@ class VLMMainViewController : public QWidget,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
                               public VLMLiveDisplayViewControllerDelegate,
+                              public LiveBottomToolsViewControllerDelegate,
                               public VLMVideoSetingWindowControllerDelegate,
                               public LiveConsole {
     Q_OBJECT
@@ -81,6 +84,12 @@ public:
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
     [[nodiscard]] VLMLiveDisplayViewController *displayVC() const { return m_displayVC; }
     [[nodiscard]] QLabel *waterImageView() const { return m_waterImageView; }
+    [[nodiscard]] LiveBottomToolsViewController *liveBottomToolsVC() const { return m_liveBottomToolsVC; }
+    // The panels of the higher libraries (see VLMConsolePanels).
+    void setPanels(const VLMConsolePanels &panels) { m_panels = panels; }
+    [[nodiscard]] QWidget *slideListVC() const { return m_slideListVC; }
+    [[nodiscard]] QWidget *giftView() const { return m_giftView; }
+    [[nodiscard]] QWidget *dsvc() const { return m_dsvc; }
 
     // Leaves the live and closes the window: the video wall leaves the audio/video room first.
     void closeLive() override;
@@ -95,8 +104,15 @@ public:
     [[nodiscard]] VLMConsoleCheckIn *checkIn() const { return m_checkIn; }
     void layoutDidChange(bool slides) override;
     void VLMSocketExitLive() override;
-    // The bottom bar's layout button (1 speaker, 2 average).
-    void clickUpdataLayoutBtnWithStatus(int status);
+    // ---- bottom bar ----
+    // The layout button (1 speaker, 2 average).
+    void clickUpdataLayoutBtnWithStatus(int status) override;
+    void clickGiftBtn() override;
+    void clickSurveyBtn() override;
+    void clickSharedBtn(const LiveDetailModel &live) override;
+    void clickDaShangBtn(const QString &liveID) override;
+    // ---- side menu ----
+    void didSelectedWithModel(const VLMMenuCellModel &model) override;
     // The wall: the host turned the local microphone off.
     void closeMicrophone() override;
     [[nodiscard]] bool hasLeft() const { return m_left; }
@@ -136,6 +152,8 @@ protected:
 private:
     void layoutPanels();
     void stopGifts();
+    void addBottomBar();
+    void showInListColumn(QWidget *panel, QWidget *other);
 
     ConsoleStartSequence *m_start = nullptr;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
@@ -149,6 +167,11 @@ private:
     QPointer<VLMOnlineUserViewController> m_onlineVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
+    QPointer<LiveBottomToolsViewController> m_liveBottomToolsVC;
+    QPointer<QWidget> m_slideListVC;
+    QPointer<QWidget> m_giftView;
+    QPointer<QWidget> m_dsvc;
+    VLMConsolePanels m_panels;
     av::CloudAvClient *m_cloudClient = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
