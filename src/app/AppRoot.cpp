@@ -7,6 +7,7 @@
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/slides/VLMSlideShowViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 
@@ -43,6 +44,8 @@ AppRoot::AppRoot(QObject *parent)
     session->setAppWindows(this);
     session->setAlertPresenter(&m_alerts);
     session->setMediaPermissions(&m_permissions);
+    // Consoles show slides with the content library's slide show.
+    VLMSlideShowViewController::registerWithConsole();
 }
 
 AppRoot::~AppRoot()

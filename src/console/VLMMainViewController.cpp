@@ -136,10 +136,37 @@ void VLMMainViewController::socketJoinRoomSuccess()
 
 void VLMMainViewController::layoutDidChange(bool slides)
 {
+    if (slides && ConsoleSlideShow::maker()) {
+        if (!m_slideShowView) {
+            m_slideShowVC = ConsoleSlideShow::maker()(this);
+            m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
+        }
+        if (m_slideShowView) {
+            // Just below a shown survey or check-in sheet, else on top.
+            if (m_surveyListView)
+                m_slideShowView->stackUnder(m_surveyListView);
+            else
+                m_slideShowView->raise();
+            m_slideShowView->show();
+            layoutPanels();
+            m_slideShowVC->setCurrentSpeakID(VLMSocketManage::getInstance()->currentSpeakID());
+        }
+    } else if (!slides) {
+        dropSlideShow();
+    }
     if (!m_displayVC)
         return;
     m_displayVC->setLayout(slides ? 1 : 0);
     m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::dropSlideShow()
+{
+    if (!m_slideShowView)
+        return;
+    m_slideShowVC->stop();
+    delete m_slideShowView.data();
+    m_slideShowVC = nullptr;
 }
 
 void VLMMainViewController::VLMSocketExitLive()
@@ -184,6 +211,7 @@ void VLMMainViewController::leaveLive()
 {
     if (std::exchange(m_left, true))
         return;
+    dropSlideShow();
     HNQProgressHUD::dismiss();
     RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.
@@ -222,4 +250,8 @@ void VLMMainViewController::layoutPanels()
         m_displayVC->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft), qMax(0, h - kBarHeight));
     if (m_waterImageView)
         m_waterImageView->setGeometry(width() - 30 - 200, h - 70 - 29, 200, 29);
+    // The slide show leaves the wall's tile column (154 on the right) in view.
+    constexpr int kTileColumn = 154;
+    if (m_slideShowView)
+        m_slideShowView->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft - kTileColumn), qMax(0, h - kBarHeight));
 }

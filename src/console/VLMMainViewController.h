@@ -11,6 +11,7 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
+#include "console/ConsoleSlideShow.h"
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
@@ -64,6 +65,8 @@ public:
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
     [[nodiscard]] VLMLiveDisplayViewController *displayVC() const { return m_displayVC; }
     [[nodiscard]] QLabel *waterImageView() const { return m_waterImageView; }
+    // The slide show while the room layout is slides (none otherwise).
+    [[nodiscard]] ConsoleSlideShow *slideShowVC() const { return m_slideShowView ? m_slideShowVC : nullptr; }
 
     // Leaves the live and closes the window: the video wall leaves the audio/video room first.
     void closeLive() override;
@@ -103,6 +106,7 @@ protected:
 
 private:
     void layoutPanels();
+    void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;
     QString m_liveID;
@@ -113,6 +117,8 @@ private:
     QPointer<VLMChatViewController> m_chatVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
+    ConsoleSlideShow *m_slideShowVC = nullptr;
+    QPointer<QWidget> m_slideShowView;
     av::CloudAvClient *m_cloudClient = nullptr;
     bool m_roomOpened = false;
     bool m_left = false;

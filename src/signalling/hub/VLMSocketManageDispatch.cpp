@@ -380,6 +380,9 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             afterReconnectRequest();
         if (m_connection)
             m_connection->startPing();
+        // What changed while the connection was down (a presentation started or ended, pages and strokes): the
+        // layout reply brings the slide show back in step, and the slide show pulls the current page.
+        socketSendPullLayout();
         return;
     }
 

@@ -215,6 +215,8 @@ private slots:
         QStringList expected{"join_room"};
         if (adminOnStage)
             expected.append(QStringLiteral("hold_mic_recovery"));
+        // The layout is asked again: a presentation may have started, ended or moved on meanwhile.
+        expected.append(QStringLiteral("pull_layout_sync"));
         QCOMPARE(sent, expected);
         QVERIFY(!m_log.calls.contains(QStringLiteral("joined"))); // the re-join reply builds nothing again
         QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));

@@ -32,6 +32,7 @@ Standin::Standin(QObject *parent)
     registerListRoutes(*this);
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
+    registerSlideRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
