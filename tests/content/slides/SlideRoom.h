@@ -46,6 +46,8 @@ struct SlideRoom {
     {
         delete console.data();
         VLMSocketManage::getInstance()->closeSocket();
+        VLMSocketManage::getInstance()->setCurrentSpeakID(QString());
+        VLMSocketManage::getInstance()->setCurrentLayout(0);
         standin.data() = demo;
         standin.http().clearFaults();
         standin.http().clearRequests();
