@@ -83,24 +83,39 @@ void VLMPDFImageView::setImageSize(const QSize &size)
     refreshLines();
 }
 
-std::optional<QPointF> VLMPDFImageView::toPage(const QPointF &view, const QSizeF &viewSize, const QSizeF &imageSize)
+namespace {
+
+// The fitted image: scale s and the margins mx, my of the image shown proportionally inside the view.
+struct Fit {
+    double s;
+    double mx;
+    double my;
+};
+
+std::optional<Fit> fit(const QSizeF &viewSize, const QSizeF &imageSize)
 {
     if (imageSize.width() <= 0 || imageSize.height() <= 0 || viewSize.isEmpty())
         return std::nullopt;
     const double s = std::min(viewSize.width() / imageSize.width(), viewSize.height() / imageSize.height());
-    const double mx = (viewSize.width() - imageSize.width() * s) / 2;
-    const double my = (viewSize.height() - imageSize.height() * s) / 2;
-    return QPointF((view.x() - mx) / s, (view.y() - my) / s);
+    return Fit{s, (viewSize.width() - imageSize.width() * s) / 2, (viewSize.height() - imageSize.height() * s) / 2};
+}
+
+} // namespace
+
+std::optional<QPointF> VLMPDFImageView::toPage(const QPointF &view, const QSizeF &viewSize, const QSizeF &imageSize)
+{
+    const auto f = fit(viewSize, imageSize);
+    if (!f)
+        return std::nullopt;
+    return QPointF((view.x() - f->mx) / f->s, (view.y() - f->my) / f->s);
 }
 
 std::optional<QPointF> VLMPDFImageView::toView(const QPointF &page, const QSizeF &viewSize, const QSizeF &imageSize)
 {
-    if (imageSize.width() <= 0 || imageSize.height() <= 0 || viewSize.isEmpty())
+    const auto f = fit(viewSize, imageSize);
+    if (!f)
         return std::nullopt;
-    const double s = std::min(viewSize.width() / imageSize.width(), viewSize.height() / imageSize.height());
-    const double mx = (viewSize.width() - imageSize.width() * s) / 2;
-    const double my = (viewSize.height() - imageSize.height() * s) / 2;
-    return QPointF(page.x() * s + mx, page.y() * s + my);
+    return QPointF(page.x() * f->s + f->mx, page.y() * f->s + f->my);
 }
 
 std::optional<QPointF> VLMPDFImageView::getAbsoluteLocationWith(const QPointF &view) const

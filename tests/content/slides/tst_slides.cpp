@@ -229,10 +229,8 @@ private slots:
         RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
         QVERIFY(presenter.join(QLatin1String(kRoomId)));
         presenter.pushLayout(pptLayout(kSpeaker));
-        m_room.logInAs(QLatin1String(kViewer));
-        m_room.enterRoom();
-        QTRY_VERIFY(m_room.pane());
-        VLMSlideShowViewController *pane = m_room.pane();
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
         QVERIFY(!pane->isPresenter());
         QVERIFY(pane->rightMenuView()->isHidden() && pane->collectionView()->isHidden());
 
@@ -275,10 +273,8 @@ private slots:
         QTest::qWait(100);
 
         // A late joiner shows the page and every stroke at once.
-        m_room.logInAs(QLatin1String(kViewer));
-        m_room.enterRoom();
-        QTRY_VERIFY(m_room.pane());
-        VLMSlideShowViewController *pane = m_room.pane();
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
         QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 3).filePath);
         QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 3);
 
@@ -304,10 +300,8 @@ private slots:
         RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
         QVERIFY(presenter.join(QLatin1String(kRoomId)));
         presenter.pushLayout(pptLayout(kSpeaker));
-        m_room.logInAs(QLatin1String(kViewer));
-        m_room.enterRoom();
-        QTRY_VERIFY(m_room.pane());
-        VLMSlideShowViewController *pane = m_room.pane();
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
         const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
 
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
@@ -443,6 +437,14 @@ private slots:
     }
 
 private:
+    // The viewer's slide show once the viewer is in the room (none when it does not come).
+    VLMSlideShowViewController *viewerPane()
+    {
+        m_room.logInAs(QLatin1String(kViewer));
+        m_room.enterRoom();
+        return QTest::qWaitFor([this] { return m_room.pane() != nullptr; }, 5000) ? m_room.pane() : nullptr;
+    }
+
     SlideRoom m_room;
 };
 
