@@ -269,10 +269,9 @@ void VLMSlideShowViewController::setNormalPPTImageWithUrl(const QString &url)
         m_pdfImageView->setImageSize(image->size());
         return;
     }
-    if (m_pdfImageView->image().cacheKey() != 0 && !m_pdfImageView->image().isNull()) {
-        m_pdfImageView->setImage(QImage());
-        m_pdfImageView->setImageSize(QSize());
-    }
+    // The placeholder while the page loads; strokes wait for the new page's size.
+    m_pdfImageView->setImage(QImage());
+    m_pdfImageView->setImageSize(QSize());
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), m_pdfImageView);
     SlidePageImages::shared()->load(url, this, [this, url](const QImage &image, const QString &error) {
         if (url != m_shownUrl)

@@ -152,7 +152,8 @@ private:
     QTimer m_pptTimer;
     std::shared_ptr<NQBaseDataEngine> m_deckRequest;
 
-    VLMPDFImageView *m_pdfImageView = nullptr;
+    // Shown full screen it lives in the console, which may delete it first.
+    QPointer<VLMPDFImageView> m_pdfImageView;
     VLMRightMenuView *m_rightMenuView = nullptr;
     QListWidget *m_collectionView = nullptr;
     QLabel *m_fileNameLabel = nullptr;
