@@ -323,17 +323,7 @@ private slots:
         RoomPeer viewer(m_room.standin, QLatin1String(kViewer));
         QVERIFY(viewer.join(QLatin1String(kRoomId)));
         m_room.logInAs(QLatin1String(kHost));
-        m_room.standin.data()[QStringLiteral("slides")] = [&] {
-            QJsonObject s = m_room.standin.data().value(QStringLiteral("slides")).toObject();
-            QJsonObject decks = s.value(QStringLiteral("decks")).toObject();
-            QJsonArray list = decks.value(QStringLiteral("501")).toArray();
-            QJsonObject first = list.first().toObject();
-            first.insert(QStringLiteral("release"), QStringLiteral("1"));
-            list.replace(0, first);
-            decks.insert(QStringLiteral("501"), list);
-            s.insert(QStringLiteral("decks"), decks);
-            return s;
-        }();
+        releaseFirstDeck();
         m_room.enterRoom();
         VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
         QVERIFY(VLMSocketManage::getInstance()->socketSendPsuhLayout(
@@ -405,6 +395,53 @@ private slots:
                  QStringLiteral("normal"));
     }
 
+    void presenterRestoresTheRoomsPage_data()
+    {
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<int>("strokesKept");
+        // A page from another deck: the first page is shown and pushed, and its record clears the old strokes.
+        QTest::newRow("in the deck") << "700103" << 2 << false << 2;
+        QTest::newRow("not in the deck") << "999" << 0 << true << 0;
+    }
+    void presenterRestoresTheRoomsPage()
+    {
+        QFETCH(QString, fileId);
+        QFETCH(int, shown);
+        QFETCH(bool, pushed);
+        QFETCH(int, strokesKept);
+        releaseFirstDeck();
+        m_room.logInAs(QLatin1String(kHost));
+        m_room.enterRoom();
+        // The room's last page, with strokes, as the host left it.
+        SlideSync::PageKeys last = page(QStringLiteral("7001"), 3);
+        last.fileId = fileId;
+        StandinRoom::of(m_room.standin)
+            ->injectAs(QLatin1String(kHost),
+                       QJsonObject{{QStringLiteral("action"), QStringLiteral("push_media_sync")},
+                                   {QStringLiteral("room_id"), QLatin1String(kRoomId)},
+                                   {QStringLiteral("params"),
+                                    QJsonObject{{QStringLiteral("raw"), SlideSync::drawRecord(last, strokes(2))}}}});
+        StandinRoom::of(m_room.standin)->clearFrames();
+        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
+        VLMSocketManage::getInstance()->socketSendPsuhLayout(
+            QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                               {QStringLiteral("speak_id"), QLatin1String(kHost)}});
+        QTRY_VERIFY(m_room.pane());
+        VLMSlideShowViewController *pane = m_room.pane();
+        QTRY_COMPARE(pane->currentIndex(), shown);
+        QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("%1/4").arg(shown + 1));
+        QCOMPARE(pane->collectionView()->currentRow(), shown);
+        QTest::qWait(200);
+        QCOMPARE(pane->pdfImageView()->lines().size(), strokesKept);
+        const auto pushes = StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QStringLiteral("push_media_sync"));
+        QCOMPARE(pushes.size(), pushed ? 1 : 0);
+        if (pushed)
+            QCOMPARE(pushes.first().object[QStringLiteral("params")][QStringLiteral("raw")].toObject(),
+                     SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
+    }
+
     void pageImageRetries()
     {
         m_room.logInAs(QLatin1String(kViewer));
@@ -437,6 +474,20 @@ private slots:
     }
 
 private:
+    // Deck 7001 of live 501 becomes the released one.
+    void releaseFirstDeck()
+    {
+        QJsonObject slides = m_room.standin.data().value(QStringLiteral("slides")).toObject();
+        QJsonObject decks = slides.value(QStringLiteral("decks")).toObject();
+        QJsonArray list = decks.value(QStringLiteral("501")).toArray();
+        QJsonObject first = list.first().toObject();
+        first.insert(QStringLiteral("release"), QStringLiteral("1"));
+        list.replace(0, first);
+        decks.insert(QStringLiteral("501"), list);
+        slides.insert(QStringLiteral("decks"), decks);
+        m_room.standin.data().insert(QStringLiteral("slides"), slides);
+    }
+
     // The viewer's slide show once the viewer is in the room (none when it does not come).
     VLMSlideShowViewController *viewerPane()
     {
