@@ -77,6 +77,16 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("×"), 60);
     m_closeBtn->move(60, 40);
     connect(m_closeBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::closeBtnClick);
+    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("⏯"), 60);
+    connect(m_playPauseBtn, &QToolButton::clicked, this, [this] {
+        // Every change of the player is pushed by the player's own report.
+        if (!m_player)
+            return;
+        if (m_player->isPlaying())
+            m_player->pause();
+        else
+            m_player->play();
+    });
 
     m_rightMenuView = new VLMRightMenuView(this);
     m_rightMenuView->setDelegate(this);
@@ -178,6 +188,7 @@ void VLMSlideShowViewController::setCurrentSpeakID(const QString &speakID)
     m_stripOffset = presenter ? 0 : -kStripHeight;
     m_rightMenuView->setVisible(presenter);
     m_closeBtn->setVisible(presenter);
+    m_playPauseBtn->setVisible(presenter);
     m_closePPTBtn->setVisible(presenter);
     m_collectionView->setVisible(presenter);
     updatePlayButton();
@@ -542,6 +553,7 @@ void VLMSlideShowViewController::loadVideo(const QString &url, const std::option
         m_player->view()->setGeometry(m_playerView->rect());
         m_player->view()->show();
         m_closeBtn->raise();
+        m_playPauseBtn->raise();
         connect(m_player.get(), &pagevideo::PageVideoPlayer::playingChanged, this,
                 &VLMSlideShowViewController::playerStateChanged);
         connect(m_player.get(), &pagevideo::PageVideoPlayer::ended, this, [this] {
@@ -667,6 +679,7 @@ void VLMSlideShowViewController::layoutPageView()
     m_playerView->setGeometry(m_pdfImageView->rect());
     if (m_player)
         m_player->view()->setGeometry(m_playerView->rect());
+    m_playPauseBtn->move(60, std::max(0, m_playerView->height() - 100));
     m_videoPlayBtn->move((m_pdfImageView->width() - 80) / 2, (m_pdfImageView->height() - 80) / 2);
     m_rightMenuView->setGeometry(width() - 10 - 60, (height() - 250) / 2, 60, 250);
     m_fileNameLabel->adjustSize();

@@ -94,6 +94,7 @@ public:
     [[nodiscard]] QLabel *dateLabel() const { return m_dateLabel; }
     [[nodiscard]] QToolButton *videoPlayBtn() const { return m_videoPlayBtn; }
     [[nodiscard]] QToolButton *videoCloseBtn() const { return m_closeBtn; }
+    [[nodiscard]] QToolButton *playPauseBtn() const { return m_playPauseBtn; }
     [[nodiscard]] QMenu *videoMenu() const { return m_videoMenu; }
     [[nodiscard]] pagevideo::PageVideoPlayer *player() const { return m_player.get(); }
     [[nodiscard]] QString currentVideoUrl() const { return m_currentVideoUrl; }
@@ -162,6 +163,7 @@ private:
     QToolButton *m_videoPlayBtn = nullptr;
     QWidget *m_playerView = nullptr;
     QToolButton *m_closeBtn = nullptr;
+    QToolButton *m_playPauseBtn = nullptr; // the presenter's control of the page video
     QMenu *m_videoMenu = nullptr;
     std::unique_ptr<pagevideo::PageVideoPlayer> m_player;
     QString m_currentVideoUrl;

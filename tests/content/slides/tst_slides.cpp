@@ -375,7 +375,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.pageStates().isEmpty(), 10000);
         QCOMPARE(viewer.pageStates().first(),
                  SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
-        pane->player()->pause();
+        QVERIFY(pane->playPauseBtn()->isVisibleTo(pane));
+        QTRY_VERIFY(pane->player()->isPlaying());
+        pane->playPauseBtn()->click();
         QTRY_COMPARE(viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
                      QStringLiteral("pause"));
         const qsizetype sent = viewer.pageStates().size();

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
@@ -56,6 +57,11 @@ QImage drawnPage(int n, const QString &title)
     image.fill(QColor(250, 250, 250));
     QPainter p(&image);
     p.fillRect(0, 0, 1280, 120, QColor::fromHsv((n * 47) % 360, 120, 200));
+    // One block per page number; the texts only where fonts can be had (a GUI application).
+    for (int i = 0; i < n; ++i)
+        p.fillRect(40 + i * 50, 600, 40, 40, QColor(0, 148, 140));
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return image;
     p.setPen(Qt::black);
     QFont font = p.font();
     font.setPixelSize(64);
