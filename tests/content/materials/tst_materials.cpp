@@ -195,6 +195,26 @@ private slots:
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("3/3"));
     }
 
+    void lateConversionRepliesAreDropped()
+    {
+        makePanel();
+        m_panel->setPollIntervalMs(50);
+        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        // The first poll is answered long after the others.
+        standin::Fault slow;
+        slow.kind = standin::Fault::Delay;
+        slow.delayMs = 600;
+        m_room.standin.http().addFault(QStringLiteral("/desktop/v1/fileprintcheck"), slow);
+        QTemporaryDir dir;
+        m_panel->fileUploadWithFilePath(writePdf(dir.filePath(QStringLiteral("one.pdf")), 1));
+        QTRY_VERIFY_WITH_TIMEOUT(deckNames(*m_panel).contains(QStringLiteral("one.pdf")) && !m_panel->isUploading(),
+                                 20000);
+        QTest::qWait(800);
+        QVERIFY(m_panel->progesView()->isHidden());
+        QVERIFY(!m_panel->isUploading());
+        QVERIFY(m_room.alerts.texts.isEmpty());
+    }
+
     void fileTheServerCannotConvert()
     {
         makePanel();
