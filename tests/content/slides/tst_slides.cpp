@@ -5,6 +5,7 @@
 #include "content/slides/SlidePageImages.h"
 #include "content/slides/SlideSync.h"
 #include "content/slides/VLMPDFImageView.h"
+#include "content/slides/VLMSlideShowDataEngine.h"
 #include "content/slides/VLMRightMenuView.h"
 #include "content/slides/VLMSlideShowSlideModel.h"
 #include "platform/pagevideo/PageVideoPlayer.h"
@@ -140,6 +141,13 @@ private slots:
         list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}});
         QVERIFY(SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}}).isEmpty());
         QVERIFY(SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{}}}).isEmpty());
+    }
+
+    void idsInPathsAreOneSegment()
+    {
+        QCOMPARE(ApiPath::withId("/api/v1/filelist/", QStringLiteral("501")), QStringLiteral("/api/v1/filelist/501"));
+        QCOMPARE(ApiPath::withId("/api/v1/filelist/", QStringLiteral("../v2/select/file?x=1")),
+                 QStringLiteral("/api/v1/filelist/..%2Fv2%2Fselect%2Ffile%3Fx%3D1"));
     }
 
     // ---- the page view ----
