@@ -33,6 +33,7 @@ void VLMPDFImageView::setLines(const QJsonArray &lines)
 void VLMPDFImageView::refreshLines()
 {
     m_paths.clear();
+    m_layerDirty = true;
     if (m_imageSize.isEmpty()) {
         update();
         return; // kept until the image has a size
@@ -62,6 +63,7 @@ void VLMPDFImageView::refreshLines()
 void VLMPDFImageView::removeAllLine()
 {
     m_paths.clear();
+    m_layerDirty = true;
     m_lines = QJsonArray();
     m_currentLine.reset();
     m_currentPath = QPainterPath();
@@ -149,11 +151,20 @@ void VLMPDFImageView::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_image);
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const Placed &placed : std::as_const(m_paths)) {
-        painter.setPen(placed.pen);
-        painter.drawPath(placed.path);
+    if (m_layerDirty || m_layer.size() != size() * devicePixelRatioF()) {
+        m_layer = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(devicePixelRatioF());
+        m_layer.fill(Qt::transparent);
+        QPainter layer(&m_layer);
+        layer.setRenderHint(QPainter::Antialiasing);
+        for (const Placed &placed : std::as_const(m_paths)) {
+            layer.setPen(placed.pen);
+            layer.drawPath(placed.path);
+        }
+        m_layerDirty = false;
     }
+    painter.drawImage(QPointF(0, 0), m_layer);
+    painter.setRenderHint(QPainter::Antialiasing);
     if (m_currentLine) {
         painter.setPen(m_currentPen);
         painter.drawPath(m_currentPath);

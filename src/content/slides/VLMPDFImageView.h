@@ -88,6 +88,9 @@ private:
     QImage m_image;
     QJsonArray m_lines;
     QList<Placed> m_paths;
+    // The placed strokes painted once into a layer, so that drawing a new stroke repaints only that stroke.
+    QImage m_layer;
+    bool m_layerDirty = true;
     std::optional<QJsonObject> m_currentLine;
     QPainterPath m_currentPath;
     QPen m_currentPen;
