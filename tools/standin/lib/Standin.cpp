@@ -32,6 +32,8 @@ Standin::Standin(QObject *parent)
     registerListRoutes(*this);
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
+    registerWebRoutes(*this);
+    registerStageRoutes(*this);
     registerSlideRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);

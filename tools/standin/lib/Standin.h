@@ -77,6 +77,12 @@ void registerQrRoutes(Standin &standin);
 void registerListRoutes(Standin &standin);
 void registerLiveRoutes(Standin &standin);
 void registerSurveyRoutes(Standin &standin);
+void registerWebRoutes(Standin &standin);
+
+// The meeting-number login's signature: lowercase hex SHA-256 of "key-appid-timestamp-content".
+[[nodiscard]] QString webinarSignature(const QString &key, const QString &appid, const QString &timestamp,
+                                       const QString &content);
+void registerStageRoutes(Standin &standin);
 // Decks, materials, their conversion and the file library (StandinSlides.cpp).
 void registerSlideRoutes(Standin &standin);
 
