@@ -8,6 +8,7 @@
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/slides/VLMSlideShowViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 #include "core/ui/login/VLMCustomViewController.h"
@@ -53,6 +54,8 @@ AppRoot::AppRoot(QObject *parent)
     // Web sheets close once quitting is certain.
     connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
     ConsolePanels::installStatusItemMenu([this] { return m_delegate.barItem(); });
+    // Consoles show slides with the content library's slide show.
+    VLMSlideShowViewController::registerWithConsole();
 }
 
 AppRoot::~AppRoot()

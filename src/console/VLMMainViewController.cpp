@@ -198,10 +198,37 @@ void VLMMainViewController::layoutDidChange(bool slides)
 {
     if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
         m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
+    if (slides && ConsoleSlideShow::maker()) {
+        if (!m_slideShowView) {
+            m_slideShowVC = ConsoleSlideShow::maker()(this);
+            m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
+        }
+        if (m_slideShowView) {
+            // Just below a shown survey or check-in sheet, else on top.
+            if (m_surveyListView)
+                m_slideShowView->stackUnder(m_surveyListView);
+            else
+                m_slideShowView->raise();
+            m_slideShowView->show();
+            layoutPanels();
+            m_slideShowVC->setCurrentSpeakID(VLMSocketManage::getInstance()->currentSpeakID());
+        }
+    } else if (!slides) {
+        dropSlideShow();
+    }
     if (!m_displayVC)
         return;
     m_displayVC->setLayout(slides ? 1 : 0);
     m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::dropSlideShow()
+{
+    if (!m_slideShowView)
+        return;
+    m_slideShowVC->stop();
+    delete m_slideShowView.data();
+    m_slideShowVC = nullptr;
 }
 
 void VLMMainViewController::VLMSocketExitLive()
@@ -273,6 +300,7 @@ void VLMMainViewController::leaveLive()
 {
     if (std::exchange(m_left, true))
         return;
+    dropSlideShow();
     if (m_videoSetingWindowC) {
         m_videoSetingWindowC->close();
         m_videoSetingWindowC->deleteLater();
@@ -326,6 +354,10 @@ void VLMMainViewController::layoutPanels()
     for (QWidget *overlay : {m_giftView.data(), m_dsvc.data()})
         if (overlay)
             overlay->setGeometry(rect());
+    // The slide show leaves the wall's tile column (154 on the right) in view.
+    constexpr int kTileColumn = 154;
+    if (m_slideShowView)
+        m_slideShowView->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft - kTileColumn), qMax(0, h - kBarHeight));
 }
 
 // ---- bottom bar ---------------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "console/VLMGiftPlayerReceiver.h"
 #include "console/VLMConsoleCheckIn.h"
 #include "console/VLMConsolePanels.h"
+#include "console/ConsoleSlideShow.h"
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
@@ -90,6 +91,8 @@ public:
     [[nodiscard]] QWidget *slideListVC() const { return m_slideListVC; }
     [[nodiscard]] QWidget *giftView() const { return m_giftView; }
     [[nodiscard]] QWidget *dsvc() const { return m_dsvc; }
+    // The slide show while the room layout is slides (none otherwise).
+    [[nodiscard]] ConsoleSlideShow *slideShowVC() const { return m_slideShowView ? m_slideShowVC : nullptr; }
 
     // Leaves the live and closes the window: the video wall leaves the audio/video room first.
     void closeLive() override;
@@ -154,6 +157,7 @@ private:
     void stopGifts();
     void addBottomBar();
     void showInListColumn(QWidget *panel, QWidget *other);
+    void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
@@ -172,6 +176,8 @@ private:
     QPointer<QWidget> m_giftView;
     QPointer<QWidget> m_dsvc;
     VLMConsolePanels m_panels;
+    ConsoleSlideShow *m_slideShowVC = nullptr;
+    QPointer<QWidget> m_slideShowView;
     av::CloudAvClient *m_cloudClient = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;

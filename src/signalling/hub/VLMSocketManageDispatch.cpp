@@ -392,6 +392,9 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             m_online->replaceUsersWithArray(members);
             socketSendInteractList();
         }
+        // What changed while the connection was down (a presentation started or ended, pages and strokes): the
+        // layout reply brings the slide show back in step, and the slide show pulls the current page.
+        socketSendPullLayout();
         return;
     }
 

@@ -216,6 +216,8 @@ private slots:
         if (adminOnStage)
             expected.append(QStringLiteral("hold_mic_recovery"));
         expected.append(QStringLiteral("hold_mic_members")); // the stage states again, for the re-join's list
+        // The layout is asked again: a presentation may have started, ended or moved on meanwhile.
+        expected.append(QStringLiteral("pull_layout_sync"));
         QCOMPARE(sent, expected);
         QVERIFY(!m_log.calls.contains(QStringLiteral("joined"))); // the re-join reply builds nothing again
         QVERIFY(m_log.calls.contains(QStringLiteral("replaceUsers 10005"))); // but brings the list up to date

@@ -36,6 +36,7 @@ Standin::Standin(QObject *parent)
     registerStageRoutes(*this);
     registerCatalogRoutes(*this);
     registerGiftRoutes(*this);
+    registerSlideRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }
