@@ -3,7 +3,7 @@
 
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/lists/VLMLiveListModel.h"
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 
 VLMCatalogModel::VLMCatalogModel(QObject *parent)
     : QAbstractListModel(parent)

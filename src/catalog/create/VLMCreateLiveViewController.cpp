@@ -10,7 +10,7 @@
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 

@@ -5,7 +5,7 @@
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/create/VLMCreateLiveRules.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 

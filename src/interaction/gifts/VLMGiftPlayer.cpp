@@ -3,7 +3,7 @@
 
 #include "interaction/gifts/VLMGiftViews.h"
 
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "console/VLMMainViewController.h"
 
 #include <QDebug>

@@ -4,7 +4,7 @@
 #include "interaction/gifts/VLMGiftDataEngine.h"
 #include "interaction/gifts/VLMGiftRules.h"
 
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "console/VLMMainViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
