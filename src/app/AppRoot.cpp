@@ -53,6 +53,8 @@ AppRoot::AppRoot(QObject *parent)
     session->setMediaPermissions(&m_permissions);
     // Web sheets close once quitting is certain.
     connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
+    // The company page's buttons open the catalog sheets.
+    VLMJSManager::shareManager()->setCatalogSheets(&m_catalogSheets);
     ConsolePanels::installStatusItemMenu([this] { return m_delegate.barItem(); });
     // Consoles show slides with the content library's slide show.
     VLMSlideShowViewController::registerWithConsole();
@@ -62,6 +64,8 @@ AppRoot::~AppRoot()
 {
     delete m_loginWindow;
     delete m_homeWindow;
+    if (VLMJSManager::shareManager()->catalogSheets() == &m_catalogSheets)
+        VLMJSManager::shareManager()->setCatalogSheets(nullptr);
     PZSingleton *session = PZSingleton::getInstance();
     if (session->appWindows() == this)
         session->setAppWindows(nullptr);
