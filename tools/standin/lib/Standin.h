@@ -77,6 +77,7 @@ void registerQrRoutes(Standin &standin);
 void registerListRoutes(Standin &standin);
 void registerLiveRoutes(Standin &standin);
 void registerSurveyRoutes(Standin &standin);
+void registerRecordingRoutes(Standin &standin);
 
 // The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).
