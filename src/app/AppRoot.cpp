@@ -4,6 +4,7 @@
 #include "app/WindowPlacement.h"
 
 #include "catalog/home/VLMLiveListTwoWindowController.h"
+#include "catalog/home/VLMLogoutoutView.h"
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
@@ -158,7 +159,10 @@ QWidget *AppRoot::meetingDetailPage(QWidget *)
     return nullptr;
 }
 
-QWidget *AppRoot::accountPanel(QWidget *, std::function<void()>)
+QWidget *AppRoot::accountPanel(QWidget *over, std::function<void()> onClose)
 {
-    return nullptr;
+    auto *panel = new VLMLogoutoutView(over);
+    panel->setClose(std::move(onClose));
+    panel->setLogout([this] { logOut(); });
+    return panel;
 }

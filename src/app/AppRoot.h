@@ -42,7 +42,11 @@ public:
     void closeRecordingViewer(std::function<void()> done) override;
     void openInBrowser(const QUrl &url) override;
 
-    // ---- VLMHomePages: none of these pages is built yet ----
+    // Logs out: closes an open live (after asking), the quiz window and the recording viewer, forgets the tokens,
+    // the user and the session, and brings back the login window in place of the live lists.
+    void logOut();
+
+    // ---- VLMHomePages ----
     [[nodiscard]] QWidget *companyPage(QWidget *parent) override;
     void loadCompanyUrl(QWidget *companyPage) override;
     [[nodiscard]] QWidget *meetingDetailPage(QWidget *parent) override;
@@ -50,6 +54,8 @@ public:
 
 private:
     void loginFinished();
+    // The log-out once no live is open any more; it always runs to its end.
+    void closeLiveListWindow();
 
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;
