@@ -6,6 +6,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The embedded web pages (Qt WebEngine) share the application's OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));

@@ -5,6 +5,7 @@
 #include "content/history/VLMVideoChatViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "platform/web/WebPageView.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -45,8 +46,12 @@ VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent) : QWid
     auto *contentView = new QWidget(this);
     auto *stack = new QStackedLayout(contentView);
     stack->setStackingMode(QStackedLayout::StackAll);
+    // The web view itself is made when a page is first shown: a recording watched with its comments only never
+    // starts the web engine.
     m_webView = new QWidget(contentView);
     m_webView->setObjectName(QStringLiteral("webView"));
+    new QVBoxLayout(m_webView);
+    m_webView->layout()->setContentsMargins(0, 0, 0, 0);
     m_chatVC = new VLMVideoChatViewController(contentView);
     stack->addWidget(m_webView);
     stack->addWidget(m_chatVC);
@@ -91,8 +96,17 @@ void VLMVideoRightViewController::selectBtnClick(int tag)
 
 void VLMVideoRightViewController::loadPage(const std::optional<QUrl> &url)
 {
+    if (!m_page) {
+        // The course pages get no script bridge: they are only shown.
+        m_page = new WebPageView(m_webView);
+        m_webView->layout()->addWidget(m_page);
+    }
     // A live without a page for the tab shows a blank page.
     m_pageUrl = url.value_or(QUrl());
-    if (url)
+    if (url) {
         ++m_pageLoads;
+        m_page->load(*url);
+    } else {
+        m_page->setHtml(QString());
+    }
 }

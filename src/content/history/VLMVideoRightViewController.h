@@ -12,6 +12,7 @@
 
 class QPushButton;
 class VLMVideoChatViewController;
+class WebPageView;
 
 class VLMVideoRightViewController : public QWidget {
     Q_OBJECT
@@ -23,7 +24,9 @@ public:
     explicit VLMVideoRightViewController(QWidget *parent = nullptr);
 
     [[nodiscard]] VLMVideoChatViewController *chatVC() const { return m_chatVC; }
+    // The area the pages show in, and the web view in it once a page was shown.
     [[nodiscard]] QWidget *webView() const { return m_webView; }
+    [[nodiscard]] WebPageView *pageView() const { return m_page; }
     [[nodiscard]] QPushButton *tabButton(int tag) const;
     [[nodiscard]] int currentTab() const { return m_currentTag; }
     // The page the web view was last asked to show; empty for a blank page.
@@ -39,6 +42,7 @@ private:
 
     VLMVideoChatViewController *m_chatVC = nullptr;
     QWidget *m_webView = nullptr;
+    WebPageView *m_page = nullptr;
     QPushButton *m_tabs[3] = {};
     int m_currentTag = kTopicTab;
     QUrl m_pageUrl;

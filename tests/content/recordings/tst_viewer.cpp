@@ -13,6 +13,7 @@
 
 #include "core/session/PZSingleton.h"
 #include "platform/media/MediaPlayback.h"
+#include "platform/web/WebPageView.h"
 
 #include "RecordingAlerts.h"
 #include "StandinLives.h"
@@ -68,6 +69,10 @@ struct AnsweringAlerts : TestSupport::RecordingAlerts {
 
 class TstViewer : public QObject {
     Q_OBJECT
+public:
+    // The course pages' web engine shares the application's OpenGL contexts.
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
 private slots:
     void initTestCase()
     {
@@ -302,6 +307,8 @@ private slots:
         side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
         QVERIFY(!side->chatVC()->isVisible() && side->webView()->isVisible());
         QCOMPARE(side->pageUrl().path(), QStringLiteral("/api/v1/live/summary"));
+        QVERIFY(side->pageView());
+        QTRY_COMPARE(side->pageView()->url(), side->pageUrl());
         QCOMPARE(QUrlQuery(side->pageUrl()).queryItemValue(QStringLiteral("live_id")), QStringLiteral("531"));
         side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
         QCOMPARE(side->pageLoads(), 1);

@@ -33,6 +33,7 @@ Standin::Standin(QObject *parent)
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
     registerRecordingRoutes(*this);
+    registerWebRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }

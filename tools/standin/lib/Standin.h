@@ -78,6 +78,11 @@ void registerListRoutes(Standin &standin);
 void registerLiveRoutes(Standin &standin);
 void registerSurveyRoutes(Standin &standin);
 void registerRecordingRoutes(Standin &standin);
+void registerWebRoutes(Standin &standin);
+
+// The meeting-number login's signature: lowercase hex SHA-256 of "key-appid-timestamp-content".
+[[nodiscard]] QString webinarSignature(const QString &key, const QString &appid, const QString &timestamp,
+                                       const QString &content);
 
 // The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).

@@ -134,6 +134,20 @@ void registerRecordingRoutes(Standin &standin)
         return Standin::ok(page);
     });
 
+    // The two course pages of a recorded live on the web site.
+    for (const auto &[path, title] : {std::pair{"/api/v1/live/summary", "课程小结"},
+                                      std::pair{"/api/v1/live/introduction", "课程信息"}}) {
+        const QString heading = QString::fromUtf8(title);
+        standin.http().route(QLatin1String(path), [&standin, heading](const Request &r) {
+            const auto live = standin.live(r.param(QStringLiteral("live_id")));
+            const QString name = live ? live->value(QStringLiteral("title")).toString() : QString();
+            const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                                                "</head><body><h1>%1</h1><p>%2</p></body></html>")
+                                     .arg(heading, name.toHtmlEscaped());
+            return Reply::raw(200, html.toUtf8(), "text/html; charset=utf-8");
+        });
+    }
+
     standin.http().route(QStringLiteral("/api/v1/topicstore"), [&standin, comments](const Request &r) {
         const auto userId = standin.caller(r);
         if (!userId)

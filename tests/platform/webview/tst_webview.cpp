@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The web view in Qt WebEngine (headless) on pages served over loopback: which pages get the bridge, how messages
+// and answers travel, the page dialogs and the no-new-window rule.
+#include "platform/web/WebPageView.h"
+
+#include "Standin.h"
+#include "WebPageTesting.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using TestSupport::evaluate;
+using TestSupport::loadPage;
+
+QByteArray html(const QString &body)
+{
+    return (QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>start</title></head><body>") +
+            body + QStringLiteral("</body></html>"))
+        .toUtf8();
+}
+
+// A script of the page that posts once the bridge is there.
+const QString kPostWhenReady = QStringLiteral(
+    "<script>function go(){window.webkit.messageHandlers.JsBridge.postMessage('jsbridge:ping:3:%E5%BC%A0');}"
+    "if(window.VelmoraBridge)go();else document.addEventListener('velmora-bridge-ready',go);</script>");
+
+} // namespace
+
+class TestWebView : public QObject {
+    Q_OBJECT
+private:
+    standin::Standin m_site;
+    standin::Standin m_other;
+
+    QUrl siteUrl(const QString &path) const { return QUrl(m_site.baseUrl() + path); }
+
+    void trustSite(WebPageView &view) const
+    {
+        const quint16 port = m_site.port();
+        view.setTrustedSite([port](const QUrl &url) { return url.port() == port; });
+    }
+
+private slots:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+    void initTestCase()
+    {
+        QVERIFY(m_site.start());
+        QVERIFY(m_other.start());
+        for (standin::Standin *server : {&m_site, &m_other})
+            server->http().route(QStringLiteral("/t/post"), [](const standin::Request &) {
+                return standin::Reply::raw(200, html(kPostWhenReady), "text/html; charset=utf-8");
+            });
+        m_site.http().route(QStringLiteral("/t/frame"), [this](const standin::Request &) {
+            // A trusted page holding a page of another site: the frame gets nothing.
+            return standin::Reply::raw(
+                200, html(QStringLiteral("<iframe src=\"%1/t/post\"></iframe>").arg(m_other.baseUrl())),
+                "text/html; charset=utf-8");
+        });
+        m_site.http().route(QStringLiteral("/t/links"), [](const standin::Request &) {
+            return standin::Reply::raw(
+                200,
+                html(QStringLiteral("<a id=\"one\" target=\"_blank\" href=\"/t/post\">one</a>"
+                                    "<a id=\"two\" target=\"other\" href=\"/t/post\">two</a>")),
+                "text/html; charset=utf-8");
+        });
+        m_site.http().route(QStringLiteral("/t/dialogs"), [](const standin::Request &) {
+            return standin::Reply::raw(200, html(QString()), "text/html; charset=utf-8");
+        });
+    }
+
+    void trustedPageTalksBothWays()
+    {
+        WebPageView view;
+        trustSite(view);
+        QSignalSpy messages(&view, &WebPageView::bridgeMessage);
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/post"))));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("jsbridge:ping:3:%E5%BC%A0"));
+
+        // Answers reach the page's own world; a callback given to call() gets its value.
+        evaluate(view, QStringLiteral("VelmoraBridge.call('getshareobject','k',function(v){document.title=v;})"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, 10000);
+        QCOMPARE(messages.last().first().toString(), QStringLiteral("jsbridge:getshareobject:1:k"));
+        view.runPageScript(QStringLiteral("VelmoraBridge.ResultCallBack(1,'it\\'s')"));
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("it's"), 10000);
+    }
+
+    void otherSitesGetNoBridge()
+    {
+        WebPageView view;
+        trustSite(view);
+        QSignalSpy messages(&view, &WebPageView::bridgeMessage);
+
+        QVERIFY(loadPage(view, QUrl(m_other.baseUrl() + QStringLiteral("/t/post"))));
+        QCOMPARE(evaluate(view, QStringLiteral("typeof VelmoraBridge + ' ' + typeof qt")).toString(),
+                 QStringLiteral("undefined undefined"));
+
+        // A trusted page with a frame of another site: the frame has no bridge and nothing it does is heard.
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/frame"))));
+        QCOMPARE(evaluate(view, QStringLiteral("typeof window.frames[0].postMessage")).toString(),
+                 QStringLiteral("function"));
+        QTest::qWait(500);
+        QCOMPARE(messages.size(), 0);
+
+        // Messages posted after the view went to another site are dropped, even if the page had the handler.
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() ==
+                                     QLatin1String("object"),
+                                 10000);
+        view.setTrustedSite([](const QUrl &) { return false; });
+        evaluate(view, QStringLiteral("JsBridge.postMessage('jsbridge:ping:1:')"));
+        QTest::qWait(300);
+        QCOMPARE(messages.size(), 0);
+    }
+
+    void dialogsNeverHangThePage()
+    {
+        WebPageView view;
+        view.show();
+        trustSite(view);
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        QCOMPARE(evaluate(view, QStringLiteral("alert('x'); 'after'")).toString(), QStringLiteral("after"));
+
+        // confirm() shows a real sheet and answers what the user pressed.
+        for (const auto &[button, expected] : {std::pair{QStringLiteral("确定"), true},
+                                               std::pair{QStringLiteral("取消"), false}}) {
+            QTimer::singleShot(200, [button = button] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *box = qobject_cast<QMessageBox *>(w))
+                        for (QAbstractButton *b : box->buttons())
+                            if (b->text() == button)
+                                b->click();
+            });
+            QCOMPARE(evaluate(view, QStringLiteral("confirm('继续?')")).toBool(), expected);
+        }
+    }
+
+    void noNewWindowAndLinksLoseTargets()
+    {
+        WebPageView view;
+        trustSite(view);
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/links"))));
+        const QUrl start = view.url();
+        evaluate(view, QStringLiteral("document.getElementById('one').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view, QStringLiteral("document.getElementById('two').getAttribute('target')")).toString(),
+            QString(), 10000);
+        QCOMPARE(view.url(), start);
+
+        // The next click opens in the view itself.
+        QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+        evaluate(view, QStringLiteral("document.getElementById('two').click()"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(view.url().path(), QStringLiteral("/t/post"));
+    }
+};
+
+QTEST_MAIN(TestWebView)
+#include "tst_webview.moc"
