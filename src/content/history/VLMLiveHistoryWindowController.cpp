@@ -237,11 +237,7 @@ void VLMLiveHistoryWindowController::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    AlertSheet sheet;
-    sheet.message = QStringLiteral("提示");
-    sheet.informative = QStringLiteral("您确定要退出录播?");
-    sheet.buttons = {QStringLiteral("取消"), QStringLiteral("确定")};
-    sheet.cancelButton = 0;
+    const AlertSheet sheet = AlertSheet::confirmation(QStringLiteral("您确定要退出录播?"));
     m_viewer->presentSheet(sheet, [this](int button) {
         if (button != 1)
             return;

@@ -11,26 +11,13 @@
 #include "platform/UserDefaults.h"
 
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-
-struct AnsweringAlerts : TestSupport::RecordingAlerts {
-    int button = 0;
-    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
-    {
-        texts.append(sheet.informative.isEmpty() ? sheet.message : sheet.informative);
-        if (answered)
-            answered(button);
-    }
-};
-
-} // namespace
 
 class TstLogout : public QObject {
     Q_OBJECT
@@ -47,21 +34,17 @@ private slots:
 
     void init()
     {
+        TestSupport::signInAs(m_standin, QStringLiteral("10001"), QStringLiteral("王主播"));
         PZSingleton *session = PZSingleton::getInstance();
-        const auto tokens = m_standin.issueTokens(QStringLiteral("10001"));
-        session->setAccesstoken(tokens.access);
-        session->setRefreshtoken(tokens.refresh);
+        session->setRefreshtoken(QStringLiteral("rt-10001"));
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QStringLiteral("10001"));
-        UserModel user;
-        user.user_id = QStringLiteral("10001");
-        user.nickname = QStringLiteral("王主播");
+        UserModel user = *session->usermodel();
         user.company.title = QStringLiteral("示例医院");
         session->setUsermodel(user);
-        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
         session->setAvSig(QStringLiteral("sig"));
         session->setLaunchToLiveID(QStringLiteral("501"));
         m_alerts.texts.clear();
-        m_alerts.button = 0;
+        m_alerts.answer = 0;
     }
 
     // Whatever is open besides the lists goes first; then the session is forgotten.
@@ -122,7 +105,7 @@ private slots:
         openConsole();
         session->setAlertPresenter(&m_alerts);
         QPointer<QWidget> panel(root.accountPanel(root.homeWindow(), {}));
-        m_alerts.button = 0;
+        m_alerts.answer = 0;
         qobject_cast<VLMLogoutoutView *>(panel.data())->logoutBtnClick();
         QCOMPARE(m_alerts.last(), QStringLiteral("您确定要退出直播?"));
         QTRY_VERIFY(!myLives);
@@ -141,7 +124,7 @@ private slots:
         openConsole();
         QPointer<QObject> console(session->mainWindowC());
         session->setAlertPresenter(&m_alerts);
-        m_alerts.button = 1;
+        m_alerts.answer = 1;
         qobject_cast<VLMLogoutoutView *>(root.accountPanel(root.homeWindow(), {}))->logoutBtnClick();
         QTRY_VERIFY(!console);
         QTRY_VERIFY(!root.homeWindow());
@@ -190,7 +173,8 @@ private:
         PZSingleton *session = PZSingleton::getInstance();
         QVERIFY(session->getAccesstoken().isEmpty() && session->getRefreshtoken().isEmpty());
         QVERIFY(UserDefaults::standard().value(QStringLiteral("user_id")).toString().isEmpty());
-        QVERIFY(!session->usermodel() && !session->liveInfo());
+        QVERIFY(!session->usermodel());
+        QVERIFY(!session->liveInfo());
         QVERIFY(session->launchToLiveID().isEmpty() && session->avSig().isEmpty());
         QVERIFY(session->currentLiveID().isEmpty());
         QVERIFY(!session->mainWindowC() && !session->liveHistoryWindowVC() && !session->liveAnswerWindowVC());
@@ -205,7 +189,7 @@ private:
     }
 
     standin::Standin m_standin;
-    AnsweringAlerts m_alerts;
+    TestSupport::RecordingAlerts m_alerts;
 };
 
 QTEST_MAIN(TstLogout)

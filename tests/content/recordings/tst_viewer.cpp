@@ -16,6 +16,7 @@
 #include "platform/web/WebPageView.h"
 
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -54,17 +55,6 @@ QList<VLMTimeLineModel> pages(const QStringList &stars)
     return list;
 }
 
-// Answers every sheet with the button given (0: the first).
-struct AnsweringAlerts : TestSupport::RecordingAlerts {
-    int button = 0;
-    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
-    {
-        texts.append(sheet.informative.isEmpty() ? sheet.message : sheet.informative);
-        if (answered)
-            answered(button);
-    }
-};
-
 } // namespace
 
 class TstViewer : public QObject {
@@ -79,18 +69,13 @@ private slots:
         TestSupport::useTestSettings();
         QVERIFY(m_standin.start());
         TestSupport::pointClientAt(m_standin);
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
-        UserModel user;
-        user.user_id = QStringLiteral("10001");
-        session->setUsermodel(user);
-        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        TestSupport::signInAs(m_standin, QStringLiteral("10001"));
     }
 
     void init()
     {
         m_alerts.texts.clear();
-        m_alerts.button = 0;
+        m_alerts.answer = 0;
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
 
@@ -263,7 +248,7 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(m_alerts.last(), QStringLiteral("您确定要退出录播?"));
         QVERIFY(player->hasTimer() && viewer->chatVC()->chatVC()->isPolling());
-        m_alerts.button = 1;
+        m_alerts.answer = 1;
         window->close();
         QTRY_VERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
@@ -401,7 +386,7 @@ private:
     }
 
     standin::Standin m_standin;
-    AnsweringAlerts m_alerts;
+    TestSupport::RecordingAlerts m_alerts;
 };
 
 QTEST_MAIN(TstViewer)

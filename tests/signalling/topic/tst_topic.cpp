@@ -5,6 +5,7 @@
 #include "signalling/topic/VLMTopicThread.h"
 
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
@@ -37,13 +38,8 @@ private slots:
         TestSupport::useTestSettings();
         QVERIFY(m_standin.start());
         TestSupport::pointClientAt(m_standin);
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
-        UserModel user;
-        user.user_id = QStringLiteral("10001");
-        user.nickname = QStringLiteral("王主播");
-        session->setUsermodel(user);
-        session->setAlertPresenter(&m_alerts);
+        TestSupport::signInAs(m_standin, QStringLiteral("10001"), QStringLiteral("王主播"));
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         m_otherToken = m_standin.issueTokens(QStringLiteral("10002")).access;
         // 4 comments in the demo data, 12 more: 16 in all.
         for (int i = 1; i <= 12; ++i)
