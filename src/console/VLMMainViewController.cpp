@@ -15,7 +15,7 @@
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
 VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this))
+    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this)), m_legacy(legacy)
 {
     setObjectName(QStringLiteral("VLMMainViewController"));
     setAutoFillBackground(true);
@@ -24,6 +24,15 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     setPalette(p);
     PZSingleton::getInstance()->setMainVideoViewVC(this);
     VLMSocketManage::getInstance()->setDelegate(this);
+    m_onlineUsers = new VLMOnlineUserListModel(this);
+    VLMSocketManage::getInstance()->setOnlineUserReceiver(m_onlineUsers);
+    m_stage = new VLMStageController(m_onlineUsers, [this] { return m_displayVC.data(); }, this);
+    VLMSocketManage::getInstance()->setStageReceiver(m_stage);
+}
+
+std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const
+{
+    return m_onlineUsers->dataAry();
 }
 
 VLMMainViewController::~VLMMainViewController() = default;
@@ -90,6 +99,15 @@ void VLMMainViewController::initChatViewController()
     layoutPanels();
 }
 
+void VLMMainViewController::showOnlineList()
+{
+    if (!m_onlineVC)
+        m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, this);
+    m_onlineVC->show();
+    m_onlineVC->raise();
+    layoutPanels();
+}
+
 void VLMMainViewController::connectRoom()
 {
     m_roomOpened = true;
@@ -103,6 +121,8 @@ void VLMMainViewController::becomeHubDelegate()
 
 void VLMMainViewController::socketConnectSuccess()
 {
+    if (m_chatVC)
+        m_chatVC->connectionReopened(); // answers of the lost connection will not come
     const auto &detail = PZSingleton::getInstance()->liveInfo();
     if (detail)
         VLMSocketManage::getInstance()->joinRoomWithID(detail->video.room_id);
@@ -115,6 +135,7 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
         m_displayVC->setLayout(VLMSocketManage::getInstance()->currentLayout());
         m_displayVC->setDelegate(this);
+        m_displayVC->setLegacyStack(m_legacy);
         layoutPanels();
         m_displayVC->show();
         m_displayVC->viewDidLoad();
@@ -180,10 +201,39 @@ void VLMMainViewController::closeLiveWith(std::function<void(bool)> completion)
         completion(true);
 }
 
+void VLMMainViewController::showVideoSetingWindow()
+{
+    if (!m_videoSetingWindowC) {
+        m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, this);
+        m_videoSetingWindowC->setDelegate(this);
+    }
+    m_videoSetingWindowC->show();
+    m_videoSetingWindowC->raise();
+    m_videoSetingWindowC->activateWindow();
+    m_videoSetingWindowC->updateUI();
+}
+
+void VLMMainViewController::setingBeautyValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoBeautyChange(level);
+}
+
+void VLMMainViewController::setingWhiteValueChange(int level)
+{
+    if (m_displayVC)
+        m_displayVC->setVideoWhiteChange(level);
+}
+
 void VLMMainViewController::leaveLive()
 {
     if (std::exchange(m_left, true))
         return;
+    if (m_videoSetingWindowC) {
+        m_videoSetingWindowC->close();
+        m_videoSetingWindowC->deleteLater();
+        m_videoSetingWindowC = nullptr;
+    }
     HNQProgressHUD::dismiss();
     RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.
@@ -216,6 +266,8 @@ void VLMMainViewController::layoutPanels()
         m_menuVC->setGeometry(0, 0, m_menuWidth, h);
     if (m_chatVC)
         m_chatVC->setGeometry(m_menuWidth, qMax(0, h - kChatHeight), m_chatWidth, qMin(h, kChatHeight));
+    if (m_onlineVC)
+        m_onlineVC->setGeometry(m_menuWidth, 0, m_chatWidth, qMax(0, h - kChatHeight));
     constexpr int kBarHeight = 40;
     const int wallLeft = m_menuWidth + m_chatWidth;
     if (m_displayVC)

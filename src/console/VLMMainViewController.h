@@ -13,6 +13,11 @@
 
 #include "console/VLMSurveyChangeReceiver.h"
 #include "console/menu/VLMMenuViewController.h"
+#include "console/online/VLMOnlineUserViewController.h"
+#include "console/settings/VLMVideoSetingWindowController.h"
+#include "console/stage/VLMOnlineUserListModel.h"
+#include "console/stage/VLMStageController.h"
+#include "core/session/LiveConsole.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
 #include <QPointer>
@@ -40,7 +45,9 @@ class VLMMainViewController : public QWidget,
                               public ConsoleStartHost,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
-                              public VLMLiveDisplayViewControllerDelegate {
+                              public VLMLiveDisplayViewControllerDelegate,
+                              public VLMVideoSetingWindowControllerDelegate,
+                              public LiveConsole {
     Q_OBJECT
 public:
     // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
@@ -59,6 +66,14 @@ public:
     [[nodiscard]] VLMMenuViewController *menuVC() const { return m_menuVC; }
     [[nodiscard]] VLMChatViewController *chatVC() const { return m_chatVC; }
     [[nodiscard]] ConsoleStartSequence &startSequence() { return *m_start; }
+    // The room's members and their stage states, for the whole live (the room hub fills it).
+    [[nodiscard]] VLMOnlineUserListModel *onlineUsers() const { return m_onlineUsers; }
+    [[nodiscard]] std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override;
+    // The online list in the list column, made the first time it is shown; null before.
+    [[nodiscard]] VLMOnlineUserViewController *onlineVC() const { return m_onlineVC; }
+    void showOnlineList();
+    // The stage handshake of this client.
+    [[nodiscard]] VLMStageController *stageController() const { return m_stage; }
 
     // The shared cloud audio/video client for lives on the cloud path (not owned; may be null).
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
@@ -84,6 +99,15 @@ public:
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
+    // ---- settings window ----
+    // Makes the settings window on the first call and shows it again on later ones, also after it was closed; the
+    // live's closing closes and drops it.
+    void showVideoSetingWindow();
+    [[nodiscard]] VLMVideoSetingWindowController *videoSetingWindowC() const { return m_videoSetingWindowC; }
+    // The older path's filter levels from the settings window, on to the video wall.
+    void setingBeautyValueChange(int level) override;
+    void setingWhiteValueChange(int level) override;
+
     // The survey list shown over the console (none when none is shown); it gets the room's survey changes.
     void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
     void socketSurveyChangeWith(const QJsonArray &items) override;
@@ -105,15 +129,20 @@ private:
     void layoutPanels();
 
     ConsoleStartSequence *m_start = nullptr;
+    VLMOnlineUserListModel *m_onlineUsers = nullptr;
+    VLMStageController *m_stage = nullptr;
     QString m_liveID;
     VLMMainViewControllerDelegate *m_delegate = nullptr;
     int m_menuWidth = 65;
     int m_chatWidth = 250;
     QPointer<VLMMenuViewController> m_menuVC;
     QPointer<VLMChatViewController> m_chatVC;
+    QPointer<VLMOnlineUserViewController> m_onlineVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
     av::CloudAvClient *m_cloudClient = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
+    QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
     bool m_roomOpened = false;
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;

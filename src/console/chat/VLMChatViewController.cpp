@@ -1,11 +1,318 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/chat/VLMChatViewController.h"
 
+#include "core/models/MemberId.h"
+#include "core/session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTextWidth = 148;
+constexpr int kTextMaxHeight = 1000;
+constexpr int kRowPadding = 10;
+constexpr int kNameWidth = 70;
+constexpr int kAnswerTimeoutMs = 10000;
+const QString kSendFailed = QStringLiteral("消息未发送，请重试");
+
+QFont messageFont()
+{
+    QFont font;
+    font.setPointSize(14);
+    return font;
+}
+
+QString ownId()
+{
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    return user ? user->user_id : QString();
+}
+
+TopicMessageModel messageFrom(const QJsonValue &value)
+{
+    return JsonModel::fromJson<TopicMessageModel>(value.toObject()).value_or(TopicMessageModel{});
+}
+
+QLabel *plainLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // everything here was written by members of the room
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+} // namespace
+
+// ---- one row -------------------------------------------------------------------------------------------------------
+
+VLMChatCell::VLMChatCell(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("VLMChatCell { background: white; }"));
+    m_nicknameLabel = plainLabel(this);
+    m_nicknameLabel->setObjectName(QStringLiteral("nicknameLabel"));
+    m_msgLabel = plainLabel(this);
+    m_msgLabel->setObjectName(QStringLiteral("msgLabel"));
+    m_msgLabel->setWordWrap(true);
+    m_msgLabel->setFont(messageFont());
+    m_msgLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void VLMChatCell::setModel(const TopicMessageModel &model)
+{
+    m_model = model;
+    m_nicknameLabel->setText(QStringLiteral("%1：").arg(model.nickname));
+    m_msgLabel->setText(model.content);
+}
+
+void VLMChatCell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_nicknameLabel->setGeometry(4, 5, kNameWidth, 20);
+    m_msgLabel->setGeometry(kNameWidth + 8, 5, qMax(kTextWidth, width() - kNameWidth - 12), height() - kRowPadding);
+}
+
+// ---- the rows ------------------------------------------------------------------------------------------------------
+
+VLMChatTableView::VLMChatTableView(QWidget *parent) : VLMRowPoolView(parent)
+{
+    setObjectName(QStringLiteral("tableView"));
+    viewport()->setAutoFillBackground(true);
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(p);
+    // Only the user's scrolling counts, not the moves made when rows arrive.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { emit liveScrolled(verticalScrollBar()->sliderPosition()); });
+}
+
+int VLMChatTableView::heightForMessage(const TopicMessageModel &message)
+{
+    const QSizeF size = PZSingleton::sizeWithText(message.content, messageFont(), QSizeF(kTextWidth, kTextMaxHeight));
+    return int(std::ceil(size.height())) + kRowPadding;
+}
+
+void VLMChatTableView::append(const TopicMessageModel &message)
+{
+    m_messages.append(message);
+    m_tops.push_back(m_tops.back() + heightForMessage(message));
+}
+
+void VLMChatTableView::appendAll(const QList<TopicMessageModel> &messages)
+{
+    for (const TopicMessageModel &message : messages)
+        append(message);
+}
+
+void VLMChatTableView::prepend(const QList<TopicMessageModel> &messages)
+{
+    if (messages.isEmpty())
+        return;
+    m_messages = messages + m_messages;
+    m_tops.assign(1, 0);
+    m_tops.reserve(size_t(m_messages.size()) + 1);
+    for (const TopicMessageModel &message : std::as_const(m_messages))
+        m_tops.push_back(m_tops.back() + heightForMessage(message));
+}
+
+int VLMChatTableView::rowAtY(int y) const
+{
+    // The last row whose top is at or above y.
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, y);
+    return int(after - m_tops.cbegin()) - 1;
+}
+
+QWidget *VLMChatTableView::makeRow(QWidget *parent)
+{
+    return new VLMChatCell(parent);
+}
+
+void VLMChatTableView::bindRow(QWidget *widget, int row)
+{
+    static_cast<VLMChatCell *>(widget)->setModel(m_messages.at(row));
+}
+
+void VLMChatTableView::wheelEvent(QWheelEvent *event)
+{
+    // At the top the scroll bar does not move, but the user did scroll: that asks for older history too.
+    const bool atTop = verticalScrollBar()->value() == 0;
+    VLMRowPoolView::wheelEvent(event);
+    if (atTop && event->angleDelta().y() > 0)
+        emit liveScrolled(0);
+}
+
+// ---- the pane ------------------------------------------------------------------------------------------------------
+
 VLMChatViewController::VLMChatViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMChatViewController"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x2c, 0x2c, 0x32));
+    p.setColor(QPalette::Window, QColor(230, 234, 241));
     setPalette(p);
+
+    m_tableView = new VLMChatTableView(this);
+    m_inputTF = new QLineEdit(this);
+    m_inputTF->setObjectName(QStringLiteral("inputTF"));
+    m_inputTF->setPlaceholderText(QStringLiteral("请输入..."));
+    m_inputTF->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_sendButton = new QPushButton(QStringLiteral("发送"), this);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    QFont buttonFont = m_sendButton->font();
+    buttonFont.setPointSize(15);
+    m_sendButton->setFont(buttonFont);
+    m_errorLabel = plainLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("inputError"));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
+    m_errorLabel->hide();
+
+    auto *input = new QHBoxLayout;
+    input->addWidget(m_inputTF, 1);
+    input->addWidget(m_sendButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(2);
+    layout->addWidget(m_tableView, 1);
+    layout->addWidget(m_errorLabel);
+    layout->addLayout(input);
+
+    m_historyTimer = new QTimer(this);
+    m_historyTimer->setSingleShot(true);
+    m_historyTimer->setInterval(kAnswerTimeoutMs);
+    connect(m_historyTimer, &QTimer::timeout, this, [this] { m_isLoading = false; });
+    m_echoTimer = new QTimer(this);
+    m_echoTimer->setSingleShot(true);
+    m_echoTimer->setInterval(kAnswerTimeoutMs);
+    connect(m_echoTimer, &QTimer::timeout, this, &VLMChatViewController::restoreUnconfirmed);
+
+    connect(m_sendButton, &QPushButton::clicked, this, &VLMChatViewController::sendButtonClick);
+    connect(m_inputTF, &QLineEdit::returnPressed, this, &VLMChatViewController::sendButtonClick);
+    connect(m_inputTF, &QLineEdit::textEdited, this, [this] { showInputError(false); });
+    connect(m_tableView, &VLMChatTableView::liveScrolled, this, &VLMChatViewController::liveScrolled);
+
+    VLMSocketManage::getInstance()->setChatReceiver(this);
+}
+
+VLMChatViewController::~VLMChatViewController() = default;
+
+void VLMChatViewController::setAnswerTimeoutMs(int ms)
+{
+    m_historyTimer->setInterval(ms);
+    m_echoTimer->setInterval(ms);
+}
+
+QString VLMChatViewController::inputError() const
+{
+    return m_errorLabel->isHidden() ? QString() : m_errorLabel->text();
+}
+
+void VLMChatViewController::showInputError(bool shown)
+{
+    m_errorLabel->setText(shown ? kSendFailed : QString());
+    m_errorLabel->setVisible(shown);
+}
+
+void VLMChatViewController::addMsgWithModel(const QJsonObject &message)
+{
+    const TopicMessageModel model = messageFrom(message);
+    if (MemberId::same(model.uasid, ownId())) {
+        const qsizetype sent = m_unconfirmed.indexOf(model.content);
+        if (sent >= 0)
+            m_unconfirmed.removeAt(sent);
+        if (m_unconfirmed.isEmpty())
+            m_echoTimer->stop();
+    }
+    m_tableView->append(model);
+    m_tableView->scrollToEnd();
+}
+
+void VLMChatViewController::addMsgWithArray(const QJsonArray &messages)
+{
+    QList<TopicMessageModel> page;
+    page.reserve(messages.size());
+    for (const QJsonValue &value : messages)
+        page.append(messageFrom(value));
+    m_isLoading = false;
+    m_historyTimer->stop();
+    if (m_isReverse) {
+        // Older history goes in front; the rows in sight stay where they are.
+        QScrollBar *bar = m_tableView->verticalScrollBar();
+        const int before = bar->maximum() - bar->value();
+        m_tableView->prepend(page);
+        m_tableView->refresh();
+        bar->setValue(bar->maximum() - before);
+        return;
+    }
+    m_tableView->appendAll(page);
+    m_tableView->scrollToEnd();
+}
+
+void VLMChatViewController::sendButtonClick()
+{
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    if (live && live->setupview.is_show_comment == QLatin1String("0")) {
+        PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许评论"));
+        return;
+    }
+    const QString text = m_inputTF->text();
+    if (text.isEmpty())
+        return;
+    if (!VLMSocketManage::getInstance()->socketSendMsgWith(text)) {
+        showInputError(true); // not written: the text stays to be sent again
+        return;
+    }
+    showInputError(false);
+    m_inputTF->clear();
+    m_unconfirmed.append(text);
+    m_echoTimer->start();
+}
+
+void VLMChatViewController::connectionReopened()
+{
+    m_isLoading = false;
+    m_historyTimer->stop();
+    restoreUnconfirmed();
+}
+
+void VLMChatViewController::restoreUnconfirmed()
+{
+    m_echoTimer->stop();
+    if (m_unconfirmed.isEmpty())
+        return;
+    QStringList texts = std::exchange(m_unconfirmed, {});
+    if (!m_inputTF->text().isEmpty())
+        texts.append(m_inputTF->text());
+    m_inputTF->setText(texts.join(QLatin1Char(' ')));
+    showInputError(true);
+}
+
+void VLMChatViewController::liveScrolled(int top)
+{
+    if (top != 0 || m_isLoading)
+        return;
+    requestOlderHistory();
+}
+
+void VLMChatViewController::requestOlderHistory()
+{
+    m_isLoading = true;
+    m_isReverse = true;
+    const QList<TopicMessageModel> &shown = m_tableView->dataArray();
+    const QString first = shown.isEmpty() ? QString() : shown.first()._id;
+    if (!VLMSocketManage::getInstance()->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1"))) {
+        m_isLoading = false; // not written: the next scroll asks again
+        return;
+    }
+    m_historyTimer->start();
 }

@@ -1,19 +1,125 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The console's chat pane, below the online list or slide list. It keeps the live's chat topic; the messages, the
-// input and the room traffic come with the chat pane's own work.
+// The console's chat pane, below the online list or slide list: the room's chat messages, the newest at the bottom,
+// older history loaded a page at a time when the list is scrolled to its top, and an input with a send button.
+// Messages travel only over the room socket: sending is a room action and every row is a message the room sent.
+//
+// A text whose frame could not be written stays in the input with an error; so does a text the room never echoed
+// back before the connection was lost. A history request that gets no page within the history time-out, or that was
+// outstanding when the connection was reopened, no longer holds back the next one. Main thread only.
 
+#include "console/rows/VLMRowPoolView.h"
+
+#include "core/models/TopicMessageModel.h"
+#include "signalling/receivers/VLMRoomReceivers.h"
+
+#include <QLabel>
+#include <QList>
 #include <QWidget>
 
-class VLMChatViewController : public QWidget {
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+// One row: the author's nickname followed by a full-width colon, and the message.
+class VLMChatCell : public QWidget {
+    Q_OBJECT
+public:
+    explicit VLMChatCell(QWidget *parent = nullptr);
+    void setModel(const TopicMessageModel &model);
+    [[nodiscard]] const TopicMessageModel &model() const { return m_model; }
+    [[nodiscard]] QLabel *nicknameLabel() const { return m_nicknameLabel; }
+    [[nodiscard]] QLabel *msgLabel() const { return m_msgLabel; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    TopicMessageModel m_model;
+    QLabel *m_nicknameLabel = nullptr;
+    QLabel *m_msgLabel = nullptr;
+};
+
+// The message rows, oldest first. Row heights are kept with their running sums, so appending costs the same however
+// long the chat is.
+class VLMChatTableView : public VLMRowPoolView {
+    Q_OBJECT
+public:
+    explicit VLMChatTableView(QWidget *parent = nullptr);
+
+    [[nodiscard]] const QList<TopicMessageModel> &dataArray() const { return m_messages; }
+    void append(const TopicMessageModel &message);
+    void appendAll(const QList<TopicMessageModel> &messages);
+    void prepend(const QList<TopicMessageModel> &messages);
+    // The height of a message's row: its text at 14 points within 148 x 1000, plus 10.
+    [[nodiscard]] static int heightForMessage(const TopicMessageModel &message);
+
+signals:
+    // The user scrolled the list (also when a scroll up at the top moved nothing); `top` is the content height at
+    // the top of the view after the scroll.
+    void liveScrolled(int top);
+
+protected:
+    [[nodiscard]] int rowCount() const override { return int(m_messages.size()); }
+    [[nodiscard]] int rowTop(int row) const override { return m_tops[size_t(row)]; }
+    [[nodiscard]] int rowAtY(int y) const override;
+    [[nodiscard]] int contentHeight() const override { return m_tops.empty() ? 0 : m_tops.back(); }
+    [[nodiscard]] QWidget *makeRow(QWidget *parent) override;
+    void bindRow(QWidget *widget, int row) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QList<TopicMessageModel> m_messages;
+    std::vector<int> m_tops{0}; // m_tops[i] is the top of row i; the last entry is the content height
+};
+
+class VLMChatViewController : public QWidget, public VLMChatReceiver {
     Q_OBJECT
 public:
     explicit VLMChatViewController(QWidget *parent = nullptr);
+    ~VLMChatViewController() override;
 
     void setTopicID(const QString &topicID) { m_topicID = topicID; }
     [[nodiscard]] QString topicID() const { return m_topicID; }
 
+    // ---- VLMChatReceiver ----
+    void addMsgWithModel(const QJsonObject &message) override;
+    void addMsgWithArray(const QJsonArray &messages) override;
+
+    void sendButtonClick();
+    // The room connection was reopened: an outstanding history request is given up, and texts the room did not echo
+    // go back into the input.
+    void connectionReopened();
+    // The time a history request or a sent text waits for the room's answer (10 s unless set).
+    void setAnswerTimeoutMs(int ms);
+
+    [[nodiscard]] const QList<TopicMessageModel> &dataArray() const { return m_tableView->dataArray(); }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool isReverse() const { return m_isReverse; }
+    [[nodiscard]] VLMChatTableView *tableView() const { return m_tableView; }
+    [[nodiscard]] QLineEdit *inputTF() const { return m_inputTF; }
+    [[nodiscard]] QPushButton *sendButton() const { return m_sendButton; }
+    // The error under the input; empty while there is none.
+    [[nodiscard]] QString inputError() const;
+
 private:
+    void liveScrolled(int top);
+    void requestOlderHistory();
+    // Texts sent but not echoed go back into the input with the error.
+    void restoreUnconfirmed();
+    void showInputError(bool shown);
+
     QString m_topicID;
+    VLMChatTableView *m_tableView = nullptr;
+    QLineEdit *m_inputTF = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    bool m_isReverse = false;
+    bool m_isLoading = false;
+    QTimer *m_historyTimer = nullptr;
+    QTimer *m_echoTimer = nullptr;
+    QStringList m_unconfirmed; // sent texts the room has not echoed yet, oldest first
 };

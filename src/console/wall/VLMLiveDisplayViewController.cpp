@@ -4,6 +4,7 @@
 #include "console/wall/VLMCaptureSourceWindowController.h"
 #include "console/wall/VideoWallLayout.h"
 
+#include "console/settings/VideoConfig.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -311,9 +312,19 @@ void VLMLiveDisplayViewController::addMicVideo(const QString &uasid)
     showRemoteCamera(uasid);
 }
 
+void VLMLiveDisplayViewController::showRemoteCameraIfAvailable(const QString &uasid)
+{
+    if (m_client && m_isEnterRoom && m_remoteVideo.contains(uasid) && uasid != ownUserId() && !videoView(uasid))
+        showRemoteCamera(uasid);
+}
+
 void VLMLiveDisplayViewController::onUserVideoAvailable(const QString &userId, bool available)
 {
     qCDebug(lcWall, "->>>>>摄像头userid:%s   available:%d", qUtf8Printable(userId), available);
+    if (available)
+        m_remoteVideo.insert(userId);
+    else
+        m_remoteVideo.remove(userId);
     if (available)
         addMicVideo(userId);
     else if (!m_isEnterRoom)
@@ -390,17 +401,7 @@ void VLMLiveDisplayViewController::configVideo()
     m_client->setLocalViewRotation(0);
     m_client->setVideoEncoderRotation(0);
     m_client->setBeautyStyle(1, 7, 3, 3);
-    QVariantMap &config = PZSingleton::getInstance()->videoConfig();
-    config.insert(QStringLiteral("videoBitrate"), QStringLiteral("800"));
-    config.insert(QStringLiteral("videoResolution"), QStringLiteral("640x360"));
-    config.insert(QStringLiteral("videoFps"), QStringLiteral("15"));
-    config.insert(QStringLiteral("localMirror"), QStringLiteral("0"));
-    config.insert(QStringLiteral("remoteMirror"), QStringLiteral("0"));
-    config.insert(QStringLiteral("localRotation"), QStringLiteral("0"));
-    config.insert(QStringLiteral("remoteRotation"), QStringLiteral("0"));
-    config.insert(QStringLiteral("beauty"), QStringLiteral("7"));
-    config.insert(QStringLiteral("whiteness"), QStringLiteral("3"));
-    config.insert(QStringLiteral("ruddiness"), QStringLiteral("3"));
+    VideoConfig::writeDefaults(PZSingleton::getInstance()->videoConfig());
 }
 
 void VLMLiveDisplayViewController::dowmCameraVideo()
@@ -520,6 +521,7 @@ void VLMLiveDisplayViewController::exitLive()
         return;
     m_client->stopLocalAudio();
     m_client->stopLocalPreview();
+    m_client->stopBGM(); // the music goes with the room
     m_client->exitRoom();
     m_client->setDelegate(nullptr);
     m_isClientDelegate = false;
@@ -533,6 +535,18 @@ void VLMLiveDisplayViewController::exitLiveWith(const std::function<void(bool)> 
 }
 
 // ---- older path calls ------------------------------------------------------------------------------------------
+
+void VLMLiveDisplayViewController::setVideoBeautyChange(int level)
+{
+    if (m_legacy)
+        m_legacy->filterKit().setBeautyLevel(level);
+}
+
+void VLMLiveDisplayViewController::setVideoWhiteChange(int level)
+{
+    if (m_legacy)
+        m_legacy->filterKit().setWhitenessLevel(level);
+}
 
 void VLMLiveDisplayViewController::userJoinSocketRoom(const QString &)
 {

@@ -12,9 +12,11 @@
 #include "console/wall/VLMVideoView.h"
 
 #include "platform/av/CloudAvClient.h"
+#include "platform/av/LegacyAvStack.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +70,9 @@ public:
     // ---- cloud path ----
     void joinRoom();
     void addMicVideo(const QString &uasid);
+    // The member's camera tile once more when the audio/video room still has its picture (a member whose room
+    // connection dropped and came back).
+    void showRemoteCameraIfAvailable(const QString &uasid);
     void upCameraVideo();
     void configVideo();
     void dowmCameraVideo();
@@ -97,6 +102,12 @@ public:
     void onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int totalVolume) override;
     void onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote) override;
     void onStatistics(const av::Statistics &statistics) override;
+
+    // ---- older path: the stack's beauty filter, from the settings window ----
+    // The older stack (not owned; may be null).
+    void setLegacyStack(av::LegacyAvStack *legacy) { m_legacy = legacy; }
+    void setVideoBeautyChange(int level);
+    void setVideoWhiteChange(int level);
 
     // ---- VLMLiveDisplayReceiver (the older path's calls; nothing to do on the cloud path) ----
     void userJoinSocketRoom(const QString &uasid) override;
@@ -128,11 +139,13 @@ private:
     void sendLiveStatus();
 
     av::CloudAvClient *m_client = nullptr;
+    av::LegacyAvStack *m_legacy = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;
     qint64 m_layout = 0;
     int m_layoutStatus = 1;
     std::vector<std::pair<QString, VLMVideoView *>> m_allVideoViews;
     QStringList m_cloudVideoArray;
+    QSet<QString> m_remoteVideo; // members whose camera the audio/video room reports
     bool m_isEnterRoom = false;
     bool m_entering = false;
     bool m_isClientDelegate = false;

@@ -37,7 +37,9 @@ public:
                     if (m_stream && socket->bytesToWrite() < 65536)
                         feed(socket);
                 });
+                // A close seen in the middle of a write comes as a write error rather than a disconnect.
                 connect(socket, &QTcpSocket::disconnected, this, [this] { closedByClient = true; });
+                connect(socket, &QTcpSocket::errorOccurred, this, [this] { closedByClient = true; });
             }
         });
     }

@@ -478,7 +478,7 @@ private slots:
         console->setDelegate(&list);
         client.calls.clear();
         console->closeLive();
-        QCOMPARE(client.calls, (QStringList{"stopLocalAudio", "stopLocalPreview", "exitRoom"}));
+        QCOMPARE(client.calls, (QStringList{"stopLocalAudio", "stopLocalPreview", "stopBGM", "exitRoom"}));
         QCOMPARE(client.delegate(), nullptr);
         QCOMPARE(list.calls, 1);
         QCOMPARE(session->mainVideoViewVC(), &next);

@@ -34,6 +34,7 @@ Standin::Standin(QObject *parent)
     registerSurveyRoutes(*this);
     registerRecordingRoutes(*this);
     registerWebRoutes(*this);
+    registerStageRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }

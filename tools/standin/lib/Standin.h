@@ -83,6 +83,7 @@ void registerWebRoutes(Standin &standin);
 // The meeting-number login's signature: lowercase hex SHA-256 of "key-appid-timestamp-content".
 [[nodiscard]] QString webinarSignature(const QString &key, const QString &appid, const QString &timestamp,
                                        const QString &content);
+void registerStageRoutes(Standin &standin);
 
 // The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).

@@ -161,8 +161,7 @@ void StandinRoom::onDisconnected(QWebSocket *socket)
     if (member.joined) {
         Room &room = m_rooms[member.roomId];
         leaveStage(member, room);
-        if (membersOf(member.roomId, member.uasid).isEmpty())
-            room.stage.remove(member.uasid);
+        // The stage state stays with the room: a member whose connection dropped comes back in it.
         broadcast(member.roomId,
                   envelope(200, QStringLiteral("room_member_offline"), member.uasid,
                            {{QStringLiteral("room_member_offline"),

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/online/VLMOnlineUserCellView.h"
+
+#include "core/models/MemberId.h"
+#include "core/session/PZSingleton.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kAvatar = 30;
+constexpr int kActionWidth = 72;
+constexpr int kIconWidth = 10;
+constexpr int kSwitchWidth = 36;
+
+// Addresses without a scheme get one; only https is fetched from outside the machine.
+QString avatarAddressOf(const QString &avatar)
+{
+    if (avatar.isEmpty())
+        return {};
+    if (avatar.startsWith(QLatin1String("https://")))
+        return avatar;
+    if (avatar.startsWith(QLatin1String("//")))
+        return QStringLiteral("https:") + avatar;
+    if (avatar.startsWith(QLatin1String("http://")))
+        return QStringLiteral("https://") + avatar.mid(7);
+    return QStringLiteral("https://") + avatar;
+}
+
+} // namespace
+
+VLMOnlineUserCellViewDelegate::~VLMOnlineUserCellViewDelegate() = default;
+
+VLMOnlineUserCellView::VLMOnlineUserCellView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("VLMOnlineUserCellView"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("VLMOnlineUserCellView { background: white; }"));
+    m_avatarImageView = new QLabel(this);
+    m_avatarImageView->setObjectName(QStringLiteral("avatarImageView"));
+    m_avatarImageView->setStyleSheet(QStringLiteral("border-radius: 15px; background: #d8dce3;"));
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    m_nameLabel->setTextFormat(Qt::PlainText); // nicknames are chosen by the members
+    m_deviceIconView = new QLabel(this);
+    m_upHandIconView = new QLabel(this);
+    m_upHandIconView->setScaledContents(true);
+    m_actionButton = new QPushButton(this);
+    m_actionButton->setObjectName(QStringLiteral("actionButton"));
+    QFont small = m_actionButton->font();
+    small.setPointSize(11);
+    m_actionButton->setFont(small);
+    m_actionButton->setStyleSheet(QStringLiteral("color: black; background: white;"));
+    m_isSpeakerView = new QWidget(this);
+    m_setSpeakerBtn = new QPushButton(m_isSpeakerView);
+    m_setSpeakerBtn->setObjectName(QStringLiteral("setSpeakerBtn"));
+    connect(m_actionButton, &QPushButton::clicked, this, &VLMOnlineUserCellView::actionBtnClick);
+    connect(m_setSpeakerBtn, &QPushButton::clicked, this, &VLMOnlineUserCellView::setSpeakerBtnClick);
+    setSpeakerImageName(QStringLiteral("off"));
+}
+
+void VLMOnlineUserCellView::setSpeakerImageName(const QString &name)
+{
+    m_speakerImageName = name;
+    m_setSpeakerBtn->setText(name == QLatin1String("on") ? QStringLiteral("讲者") : QStringLiteral("—"));
+    m_setSpeakerBtn->setProperty("imageName", name);
+}
+
+bool VLMOnlineUserCellView::controlsShown() const
+{
+    return !m_actionButton->isHidden() && !m_isSpeakerView->isHidden();
+}
+
+bool VLMOnlineUserCellView::handShown() const
+{
+    return !m_upHandIconView->isHidden();
+}
+
+void VLMOnlineUserCellView::setModel(const std::shared_ptr<VLMOnlineUserModel> &member)
+{
+    m_model = member;
+    if (!member)
+        return;
+    const VLMOnlineUserModel &m = *member;
+    m_nameLabel->setText(m.nickname);
+    m_avatarAddress = avatarAddressOf(m.avatar);
+    m_avatarImageView->setProperty("imageAddress", m_avatarAddress);
+    m_avatarImageView->setProperty("placeholder", QStringLiteral("defaultAvatar"));
+
+    m_upHandIconView->hide();
+    m_upHandIconWidth = 0;
+    switch (m.interactStatus) {
+    case VLMOnlineUserModel::Idle:
+        m_actionButton->setText(QStringLiteral("邀请互动"));
+        break;
+    case VLMOnlineUserModel::HandRaised:
+        m_actionButton->setText(QStringLiteral("邀请互动"));
+        m_upHandIconView->show();
+        m_upHandIconWidth = kIconWidth;
+        break;
+    case VLMOnlineUserModel::OnStage:
+        m_actionButton->setText(QStringLiteral("停止互动"));
+        break;
+    case VLMOnlineUserModel::Invited:
+        m_actionButton->setText(QStringLiteral("取消邀请"));
+        break;
+    default:
+        break; // the title stays as it was
+    }
+
+    PZSingleton *session = PZSingleton::getInstance();
+    bool controls = session->selfIsHost() || session->isCompere();
+    if (controls) {
+        setSpeakerImageName(m.is_speaker == 1 ? QStringLiteral("on") : QStringLiteral("off"));
+        const auto &user = session->usermodel();
+        if ((user && MemberId::same(m.uasid, user->user_id)) || session->checkUserIsHostWithID(m.uasid)
+            || session->checkUserIsCompereWithID(m.uasid))
+            controls = false;
+    }
+    m_actionButton->setVisible(controls);
+    m_isSpeakerView->setVisible(controls);
+
+    m_actionButtonWidth = kActionWidth;
+    m_deviceIconWidth = 0;
+    const auto &live = session->liveInfo();
+    const bool cloud = live && live->setupview.usesCloudPath();
+    if (m.platform == QLatin1String("wechat")) {
+        m_actionButtonWidth = 0;
+        m_deviceIconWidth = kIconWidth;
+        m_deviceIconName = QStringLiteral("111111");
+    } else if (m.platform == QLatin1String("web") && (!cloud || m.is_speaker != 1)) {
+        m_actionButtonWidth = 0;
+        m_deviceIconWidth = kIconWidth;
+        m_deviceIconName = QStringLiteral("222222");
+    } else if (m.platform == QLatin1String("android_tv")) {
+        m_deviceIconWidth = kIconWidth; // the icon keeps the image it had
+    }
+    m_deviceIconView->setProperty("imageName", m_deviceIconName);
+    m_setSpeakerBtn->setEnabled(m.isSpeaking != 1);
+    layoutParts();
+}
+
+void VLMOnlineUserCellView::actionBtnClick()
+{
+    if (m_delegate && m_model)
+        m_delegate->cellViewActionButtonClickWithMode(m_model);
+}
+
+void VLMOnlineUserCellView::setSpeakerBtnClick()
+{
+    if (m_delegate && m_model)
+        m_delegate->cellViewSpeakerButtonClick(this);
+}
+
+void VLMOnlineUserCellView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && m_delegate && m_model)
+        m_delegate->cellViewRightMouseUp(this, event->globalPosition().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}
+
+void VLMOnlineUserCellView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void VLMOnlineUserCellView::layoutParts()
+{
+    const int h = height();
+    const int w = width();
+    int x = 8;
+    m_avatarImageView->setGeometry(x, (h - kAvatar) / 2, kAvatar, kAvatar);
+    x += kAvatar + 6;
+    m_deviceIconView->setGeometry(x, (h - kIconWidth) / 2, m_deviceIconWidth, kIconWidth);
+    x += m_deviceIconWidth + (m_deviceIconWidth ? 4 : 0);
+    int right = w - 6;
+    m_isSpeakerView->setGeometry(right - kSwitchWidth, (h - 24) / 2, kSwitchWidth, 24);
+    m_setSpeakerBtn->setGeometry(0, 0, kSwitchWidth, 24);
+    right -= kSwitchWidth + 4;
+    m_actionButton->setGeometry(right - m_actionButtonWidth, (h - 24) / 2, m_actionButtonWidth, 24);
+    right -= m_actionButtonWidth + (m_actionButtonWidth ? 4 : 0);
+    m_upHandIconView->setGeometry(right - m_upHandIconWidth, (h - kIconWidth) / 2, m_upHandIconWidth, kIconWidth);
+    right -= m_upHandIconWidth;
+    m_nameLabel->setGeometry(x, 0, qMax(0, right - x - 4), h);
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/settings/VLMVideoSetingWindowController.h"
+
+#include "console/settings/CloudSetingViewController.h"
+
+#include "core/session/PZSingleton.h"
+
+#include <QVBoxLayout>
+
+VLMVideoSetingWindowControllerDelegate::~VLMVideoSetingWindowControllerDelegate() = default;
+
+VLMVideoSetingWindowController::VLMVideoSetingWindowController(av::CloudAvClient *client, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("VLMVideoSetingWindowController"));
+    setWindowTitle(tr("设置"));
+    windowDidLoad(client);
+}
+
+void VLMVideoSetingWindowController::windowDidLoad(av::CloudAvClient *client)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    if (detail && detail->setupview.is_trtc == QLatin1String("1")) {
+        m_cloudSetVC = new CloudSetingViewController(client, this);
+        layout->addWidget(m_cloudSetVC);
+        resize(560, 420);
+    } else {
+        m_videoSetingVC = new VLMVideoSetingViewController(this);
+        m_videoSetingVC->setDelegate(this);
+        layout->addWidget(m_videoSetingVC);
+        resize(360, 200);
+    }
+}
+
+void VLMVideoSetingWindowController::setingBeautyValueChange(int level)
+{
+    if (m_delegate)
+        m_delegate->setingBeautyValueChange(level);
+}
+
+void VLMVideoSetingWindowController::setingWhiteValueChange(int level)
+{
+    if (m_delegate)
+        m_delegate->setingWhiteValueChange(level);
+}

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/stage/VLMStageController.h"
+
+#include "console/stage/VLMOnlineUserListModel.h"
+#include "console/wall/VLMLiveDisplayViewController.h"
+#include "core/models/MemberId.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/Sheet.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QLoggingCategory>
+#include <QMessageBox>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStage, "velmora.console.stage")
+
+enum InvitationButton { Accept = 0, Refuse = 1 };
+
+QString ownId()
+{
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    return user ? user->user_id : QString();
+}
+
+bool cloudPath()
+{
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    return live && live->setupview.usesCloudPath();
+}
+
+VLMSocketManage *hub()
+{
+    return VLMSocketManage::getInstance();
+}
+
+} // namespace
+
+// ---- sheets -------------------------------------------------------------------------------------------------------
+
+VLMStageSheets::~VLMStageSheets() = default;
+
+void VLMMessageBoxStageSheets::presentInvitation(const QString &text, QWidget *window,
+                                                 std::function<void(int button)> answered)
+{
+    endInvitation();
+    AlertSheet sheet;
+    sheet.title = QStringLiteral("提示");
+    sheet.message = QStringLiteral("提示");
+    sheet.informative = text;
+    sheet.buttons = {QStringLiteral("接受"), QStringLiteral("拒绝")};
+    m_invitation = Sheet::present(sheet, window, [answered = std::move(answered)](int button) {
+        if (answered && button >= 0)
+            answered(button);
+    });
+}
+
+void VLMMessageBoxStageSheets::endInvitation()
+{
+    if (!m_invitation)
+        return;
+    QMessageBox *box = m_invitation;
+    m_invitation = nullptr;
+    box->disconnect(); // ended from outside: no answer
+    box->close();
+}
+
+void VLMMessageBoxStageSheets::showAlert(const QString &text, QWidget *window)
+{
+    PZSingleton::showAlertWithContent(text, window);
+}
+
+// ---- the handshake ------------------------------------------------------------------------------------------------
+
+VLMStageController::VLMStageController(VLMOnlineUserListModel *members, WallProvider wall, QObject *parent)
+    : QObject(parent), m_members(members), m_wall(std::move(wall)),
+      m_sheets(std::make_unique<VLMMessageBoxStageSheets>())
+{
+    // A member on stage whose room connection dropped is listed again when it re-joins; its picture never left the
+    // audio/video room, so its tile comes back from there.
+    if (m_members) {
+        connect(m_members, &VLMOnlineUserListModel::memberInserted, this, [this](int row) {
+            const VLMOnlineUserListModel::Entry entry = m_members->entryAt(row);
+            VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
+            if (wall && entry && entry->interactStatus == VLMOnlineUserModel::OnStage && cloudPath())
+                wall->showRemoteCameraIfAvailable(entry->uasid);
+        });
+    }
+}
+
+VLMStageController::~VLMStageController() = default;
+
+void VLMStageController::setSheets(std::unique_ptr<VLMStageSheets> sheets)
+{
+    m_sheets = sheets ? std::move(sheets) : std::make_unique<VLMMessageBoxStageSheets>();
+}
+
+QWidget *VLMStageController::wallWindow() const
+{
+    VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
+    return wall ? wall->window() : nullptr;
+}
+
+QString VLMStageController::textFrom(const QString &fromId, const QString &format, const QString &received) const
+{
+    const VLMOnlineUserListModel::Entry sender = m_members ? m_members->entryWithID(fromId) : nullptr;
+    if (sender && !sender->nickname.isEmpty())
+        return format.arg(sender->nickname);
+    return received;
+}
+
+void VLMStageController::ownStatus(int status)
+{
+    if (m_members)
+        m_members->updateStatusUserID(ownId(), status);
+}
+
+void VLMStageController::inviteUpToVideoWithUserID(const QString &uasid)
+{
+    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const int limit = live ? live->video.channels.trimmed().toInt() : 0;
+    VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
+    const int tiles = wall ? wall->getVideoCount() : 0;
+    if (tiles > limit) {
+        if (QWidget *window = wallWindow())
+            m_sheets->showAlert(QStringLiteral("互动人数已达上限"), window);
+        if (m_members)
+            m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Idle);
+        // The server announced the invitation to everyone: withdraw it there too, or the member would stay
+        // invited on every other client.
+        hub()->socketSendCancelInviteUser(uasid);
+        return;
+    }
+    hub()->socketSendInviteInteractToUserID(uasid);
+    if (m_members)
+        m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Invited);
+}
+
+void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const QString &msg)
+{
+    VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
+    switch (cmd) {
+    case VLMSocketManage::InviteInteract: {
+        const quint64 invitation = ++m_invitation;
+        if (QWidget *window = wallWindow()) {
+            m_sheets->presentInvitation(textFrom(fromId, QStringLiteral("%1 邀请您参与视频互动"), msg), window,
+                                        [this, invitation, fromId](int button) {
+                                            if (invitation == m_invitation)
+                                                answerInvitation(fromId, button);
+                                        });
+        }
+        ownStatus(VLMOnlineUserModel::Invited);
+        break;
+    }
+    case VLMSocketManage::CancelInteract:
+        if (wall) {
+            wall->dowmCameraVideo();
+            wall->removeVideoViewFromUserID(ownId());
+        }
+        ownStatus(VLMOnlineUserModel::Idle);
+        emit menuUpdateRequested();
+        break;
+    case VLMSocketManage::AgreeInvite:
+        if (m_members)
+            m_members->updateStatusUserID(fromId, VLMOnlineUserModel::OnStage);
+        hub()->socketSendUpInteract(fromId);
+        break;
+    case VLMSocketManage::RejectInvite:
+        hub()->socketSendCancelInviteUser(fromId);
+        if (m_members)
+            m_members->updateStatusUserID(fromId, VLMOnlineUserModel::Idle);
+        ++m_invitation;
+        m_sheets->endInvitation();
+        if (QWidget *window = wallWindow())
+            m_sheets->showAlert(textFrom(fromId, QStringLiteral("%1 拒绝了视频互动"), msg), window);
+        break;
+    case VLMSocketManage::CancelInvite:
+        ownStatus(VLMOnlineUserModel::Idle);
+        ++m_invitation;
+        m_sheets->endInvitation();
+        if (QWidget *window = wallWindow())
+            m_sheets->showAlert(textFrom(fromId, QStringLiteral("%1 已取消您的互动邀请"), msg), window);
+        break;
+    case VLMSocketManage::DisableMic:
+        if (cloudPath()) {
+            if (QWidget *window = wallWindow())
+                m_sheets->showAlert(QStringLiteral("您已被主播禁用麦克风"), window);
+            emit microphoneClosedByHost();
+        }
+        if (wall)
+            wall->disabledMic();
+        break;
+    case VLMSocketManage::EnableMic:
+        if (wall)
+            wall->enabledMic();
+        break;
+    case VLMSocketManage::EnableCamera:
+        if (wall)
+            wall->enabeldCamera();
+        break;
+    case VLMSocketManage::DisableCamera:
+        if (wall)
+            wall->disabledCamera();
+        break;
+    default:
+        qCDebug(lcStage) << "peer command not handled here:" << cmd;
+        break;
+    }
+}
+
+void VLMStageController::answerInvitation(const QString &inviter, int button)
+{
+    ++m_invitation; // answered: a later end does not count
+    if (button == Refuse) {
+        ownStatus(VLMOnlineUserModel::Idle);
+        hub()->socketSendRejectInviteToUserID(inviter);
+        return;
+    }
+    if (button != Accept)
+        return;
+    const QPointer<VLMStageController> self(this);
+    PZSingleton::getInstance()->checkPermissionWith([self, inviter](bool granted) {
+        if (!self)
+            return;
+        if (!granted) {
+            self->ownStatus(VLMOnlineUserModel::Idle);
+            hub()->socketSendRejectInviteToUserID(inviter);
+            return;
+        }
+        if (!MemberId::same(inviter, ownId()))
+            hub()->socketSendAgreeInviteToUserID(inviter);
+        self->ownStatus(VLMOnlineUserModel::OnStage);
+        if (VLMLiveDisplayViewController *wall = self->m_wall ? self->m_wall() : nullptr)
+            wall->upCameraVideo();
+    });
+}

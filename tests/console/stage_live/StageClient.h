@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// One client of the two-client stage run: a real live console on the stand-in, with the audio/video service played
+// by an in-process fake (the test says when a member's picture is available). The host's client runs in the test;
+// the member's runs in a child process (stage_member_client) that takes line commands and answers with its state.
+
+#include "console/VLMMainWindowController.h"
+#include "console/chat/VLMChatViewController.h"
+#include "console/stage/VLMStageController.h"
+#include "console/wall/VLMLiveDisplayViewController.h"
+#include "core/session/AlertPresenter.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include "FakeAvClients.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+namespace stagetest {
+
+inline const QString kLive = QStringLiteral("501");
+inline const QString kHost = QStringLiteral("10001");
+inline const QString kMember = QStringLiteral("10004");
+inline const QString kViewer = QStringLiteral("10005");
+
+// Every alert the client shows, answered at once.
+class RecordedAlerts : public AlertPresenter {
+public:
+    QStringList texts;
+    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
+    {
+        texts.append(sheet.informative);
+        if (answered)
+            answered(0);
+    }
+    void showErrorToast(const QString &text) override { texts.append(text); }
+};
+
+// The invitation waits for the test's answer; an ended invitation is gone.
+class ScriptedSheets : public VLMStageSheets {
+public:
+    explicit ScriptedSheets(RecordedAlerts &alerts) : m_alerts(alerts) {}
+    QString invitation;
+    std::function<void(int)> answer;
+    int invitations = 0;
+    void presentInvitation(const QString &text, QWidget *, std::function<void(int)> answered) override
+    {
+        ++invitations;
+        invitation = text;
+        answer = std::move(answered);
+    }
+    void endInvitation() override
+    {
+        invitation.clear();
+        answer = nullptr;
+    }
+    void showAlert(const QString &text, QWidget *) override { m_alerts.texts.append(text); }
+    void press(int button)
+    {
+        auto answered = std::exchange(answer, nullptr);
+        invitation.clear();
+        if (answered)
+            answered(button);
+    }
+
+private:
+    RecordedAlerts &m_alerts;
+};
+
+inline void pointAt(const QString &baseUrl, quint16 port)
+{
+    AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
+    AppSettings::setValue(AppSettings::kCustomApiBaseUrl, baseUrl);
+    AppSettings::setValue(AppSettings::kProductionApiHost, baseUrl);
+    AppSettings::setValue(AppSettings::kWebSite, baseUrl);
+    AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(port));
+}
+
+class StageClient {
+public:
+    // Signs the user in with the token and opens the live's console.
+    void open(const QString &userId, const QString &nickname, const QString &token)
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAlertPresenter(&alerts);
+        UserModel user;
+        user.user_id = userId;
+        user.nickname = nickname;
+        session->setUsermodel(user);
+        session->setAccesstoken(token);
+        session->setServerClientDifftime(0);
+        VLMSocketConnection::Timing timing;
+        timing.connectTimeoutMs = 5000;
+        timing.retryDelayMs = 100;
+        timing.pingIntervalMs = 60000;
+        VLMSocketManage::getInstance()->setConnectionTiming(timing);
+        window = new VLMMainWindowController(nullptr);
+        console()->setCloudClient(&media);
+        console()->stageController()->setSheets(std::make_unique<ScriptedSheets>(alerts));
+        window->setLiveID(kLive);
+        window->resize(1200, 800);
+        window->show();
+    }
+    [[nodiscard]] VLMMainViewController *console() const { return window ? window->contentViewController() : nullptr; }
+    [[nodiscard]] VLMLiveDisplayViewController *wall() const { return console() ? console()->displayVC() : nullptr; }
+    [[nodiscard]] VLMChatViewController *chat() const { return console() ? console()->chatVC() : nullptr; }
+    [[nodiscard]] ScriptedSheets *scripted() const
+    {
+        return static_cast<ScriptedSheets *>(console()->stageController()->sheets());
+    }
+
+    // The audio/video room lets the wall in (once the wall exists).
+    bool enterMediaRoom()
+    {
+        if (!wall() || !media.delegate())
+            return false;
+        if (!wall()->isEnterRoom())
+            media.delegate()->onEnterRoom(1);
+        return wall()->isEnterRoom();
+    }
+    void setVideoAvailable(const QString &uasid, bool available)
+    {
+        if (media.delegate())
+            media.delegate()->onUserVideoAvailable(uasid, available);
+    }
+    void send(const QString &text)
+    {
+        chat()->inputTF()->setText(text);
+        chat()->sendButtonClick();
+    }
+
+    [[nodiscard]] QJsonObject state() const
+    {
+        QJsonArray members;
+        if (console()) {
+            const VLMOnlineUserListModel *model = console()->onlineUsers();
+            for (int row = 0; row < model->count(); ++row) {
+                const auto m = model->entryAt(row);
+                members.append(QStringLiteral("%1:%2:%3").arg(m->uasid, m->platform).arg(m->interactStatus));
+            }
+        }
+        QJsonArray chatTexts;
+        if (chat())
+            for (const TopicMessageModel &m : chat()->dataArray())
+                chatTexts.append(m.content);
+        const ScriptedSheets *sheet = console() ? scripted() : nullptr;
+        return {{QStringLiteral("members"), members},
+                {QStringLiteral("tiles"), QJsonArray::fromStringList(wall() ? wall()->videoKeys() : QStringList())},
+                {QStringLiteral("chat"), chatTexts},
+                {QStringLiteral("input"), chat() ? chat()->inputTF()->text() : QString()},
+                {QStringLiteral("inputError"), chat() ? chat()->inputError() : QString()},
+                {QStringLiteral("alerts"), QJsonArray::fromStringList(alerts.texts)},
+                {QStringLiteral("invitation"), sheet ? sheet->invitation : QString()},
+                {QStringLiteral("invitations"), sheet ? sheet->invitations : 0},
+                {QStringLiteral("media"), QJsonArray::fromStringList(media.calls)},
+                {QStringLiteral("connected"), VLMSocketManage::getInstance()->socketIsConnected()},
+                {QStringLiteral("loadingHistory"), chat() ? chat()->isLoading() : false}};
+    }
+
+    RecordedAlerts alerts;
+    TestSupport::FakeCloudAvClient media;
+    QPointer<VLMMainWindowController> window;
+};
+
+} // namespace stagetest

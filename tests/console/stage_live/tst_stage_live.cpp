@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Two clients on the stand-in, the host's in this process and a member's in a child process: chat both ways with
+// history paging; raising the hand, invitation, acceptance, mute, camera off, a dropped connection in the middle, the
+// end of the stage time, a refusal, a withdrawal and an invitation over the channel limit; stage and device commands
+// from a member who is not entitled to them are ignored.
+#include "StageClient.h"
+
+#include "Standin.h"
+#include "StandinRoom.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace stagetest;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const QString kHostName = QStringLiteral("王主播");
+const QString kMemberName = QStringLiteral("赵嘉宾");
+
+// The member's client in its child process.
+class MemberProcess {
+public:
+    bool start(standin::Standin &standin)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path()); // settings of its own
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+        m_process.start(QStringLiteral(STAGE_MEMBER_CLIENT),
+                        {standin.baseUrl(), QString::number(standin.port()), kMember, kMemberName,
+                         standin.issueTokens(kMember).access});
+        return QTest::qWaitFor([this] { return m_ready; }, kWaitMs);
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        command(QStringLiteral("quit"));
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    void command(const QString &line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); }
+    // The member client's state now.
+    QJsonObject state()
+    {
+        const int asked = ++m_asked;
+        command(QStringLiteral("state"));
+        if (!QTest::qWaitFor([&] { return m_answered >= asked; }, 5000))
+            return {};
+        return m_state;
+    }
+
+private:
+    void readLines()
+    {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line == "READY") {
+                m_ready = true;
+            } else if (line.startsWith("STATE ")) {
+                m_state = QJsonDocument::fromJson(line.mid(6)).object();
+                ++m_answered;
+            }
+        }
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_process;
+    bool m_ready = false;
+    int m_asked = 0;
+    int m_answered = 0;
+    QJsonObject m_state;
+};
+
+QStringList texts(const QJsonObject &state, const char *key)
+{
+    QStringList out;
+    for (const QJsonValue &v : state.value(QLatin1String(key)).toArray())
+        out.append(v.toString());
+    return out;
+}
+
+// The member's entries as "status" per entry, e.g. {"3"}: one entry, on stage.
+QStringList statuses(const QJsonObject &state, const QString &uasid)
+{
+    QStringList out;
+    for (const QString &entry : texts(state, "members"))
+        if (entry.section(QLatin1Char(':'), 0, 0) == uasid)
+            out.append(entry.section(QLatin1Char(':'), 2));
+    return out;
+}
+
+QJsonObject peerCommand(const QString &target, int cmd, const QString &msg = QString())
+{
+    QJsonObject raw{{QStringLiteral("cmd"), cmd}};
+    if (!msg.isEmpty())
+        raw.insert(QStringLiteral("msg"), msg);
+    return {{QStringLiteral("action"), QStringLiteral("send_to_room_member")},
+            {QStringLiteral("type"), QStringLiteral("room")},
+            {QStringLiteral("room_id"), QStringLiteral("880501")},
+            {QStringLiteral("params"),
+             QJsonObject{{QStringLiteral("target"), QJsonArray{target}}, {QStringLiteral("raw"), raw}}}};
+}
+
+} // namespace
+
+class TstStageLive : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(m_standin.start());
+        TestSupport::pointClientAt(m_standin);
+        m_room = standin::StandinRoom::of(m_standin);
+
+        m_host.open(kHost, kHostName, m_standin.issueTokens(kHost).access);
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.enterMediaRoom(), kWaitMs);
+        QCOMPARE(m_host.wall()->videoKeys(), QStringList{kHost});
+        m_host.console()->showOnlineList();
+        // History for the member to page through: more than one page.
+        for (int i = 1; i <= 25; ++i)
+            m_host.send(QStringLiteral("历史 %1").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.chat()->dataArray().size(), 25, kWaitMs);
+        QVERIFY(m_host.chat()->inputError().isEmpty());
+
+        QVERIFY(m_member.start(m_standin));
+        QTRY_VERIFY_WITH_TIMEOUT(hostStatuses(kMember) == QStringList{"1"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kHost) == QStringList{"3"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!texts(m_member.state(), "media").isEmpty(), kWaitMs);
+        m_member.command(QStringLiteral("enter"));
+        m_member.command(QStringLiteral("video %1 1").arg(kHost)); // the host's picture in the audio/video room
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "tiles"), QStringList{kHost}, kWaitMs);
+    }
+    void cleanupTestCase()
+    {
+        m_member.stop();
+        if (m_host.window)
+            m_host.window->closeLive();
+    }
+
+    void chatBothWaysWithHistoryPaging()
+    {
+        QStringList all;
+        for (int i = 1; i <= 25; ++i)
+            all.append(QStringLiteral("历史 %1").arg(i));
+        // The join brought the latest page; the top of the list brings the older one in front.
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat"), all.mid(5), kWaitMs);
+        m_member.command(QStringLiteral("top"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat"), all, kWaitMs);
+        m_member.command(QStringLiteral("top")); // nothing older: an empty page, nothing doubled
+        QTRY_VERIFY_WITH_TIMEOUT(!m_member.state().value(QStringLiteral("loadingHistory")).toBool(), kWaitMs);
+        QCOMPARE(texts(m_member.state(), "chat"), all);
+
+        m_member.command(QStringLiteral("send 主播好"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.chat()->dataArray().last().content, QStringLiteral("主播好"), kWaitMs);
+        QCOMPARE(m_host.chat()->dataArray().last().nickname, kMemberName);
+        m_host.send(QStringLiteral("欢迎 <b>大家</b>"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat").last(), QStringLiteral("欢迎 <b>大家</b>"), kWaitMs);
+        QCOMPARE(m_member.state().value(QStringLiteral("input")).toString(), QString());
+    }
+
+    void commandsFromMembersNotEntitledAreIgnored()
+    {
+        const QJsonObject before = m_member.state();
+        // A plain member sends the host's commands to the member, and an acceptance nobody asked for to the host.
+        for (int cmd : {2049, 2050, 2057, 3001, 3003, 3004, 3005})
+            m_room->injectAs(kViewer, peerCommand(kMember, cmd, QStringLiteral("伪造")));
+        m_room->injectAs(kViewer, peerCommand(kHost, 2051));
+        m_room->injectAs(kMember, peerCommand(kHost, 2051)); // the member, not invited
+        // A command that is let through afterwards shows that the earlier ones had arrived.
+        m_member.command(QStringLiteral("raise"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"2"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"2"}, kWaitMs);
+        const QJsonObject after = m_member.state();
+        QCOMPARE(after.value(QStringLiteral("invitations")).toInt(), before.value(QStringLiteral("invitations")).toInt());
+        QCOMPARE(texts(after, "alerts"), texts(before, "alerts"));
+        QCOMPARE(texts(after, "media"), texts(before, "media"));
+        QVERIFY(m_room->framesOf(kHost, QStringLiteral("hold_mic")).isEmpty());
+        m_member.command(QStringLiteral("lower"));
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
+    }
+
+    void raiseInviteAcceptMuteAndCameraOff()
+    {
+        m_member.command(QStringLiteral("raise"));
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"2"}, kWaitMs);
+        QVERIFY(memberCell()->handShown());
+        QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("邀请互动"));
+
+        memberCell()->actionButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("invitation")).toString(),
+                                  QStringLiteral("王主播 邀请您参与视频互动"), kWaitMs);
+        QCOMPARE(statuses(m_member.state(), kMember), QStringList{"4"});
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"4"}, kWaitMs);
+        QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("取消邀请"));
+
+        m_member.command(QStringLiteral("answer 0")); // "接受"
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"3"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"3"}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "tiles"), (QStringList{kHost, kMember}), kWaitMs);
+        m_host.setVideoAvailable(kMember, true); // the member's picture reaches the audio/video room
+        QCOMPARE(m_host.wall()->videoKeys(), (QStringList{kHost, kMember}));
+        QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("停止互动"));
+
+        triggerMenuItem(QStringLiteral("禁用麦克风"));
+        QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "alerts").contains(QStringLiteral("您已被主播禁用麦克风")),
+                                 kWaitMs);
+        QVERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalAudio")));
+        triggerMenuItem(QStringLiteral("禁用摄像头"));
+        QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")),
+                                 kWaitMs);
+        const auto entry = m_host.console()->onlineUsers()->entryWithID(kMember);
+        QCOMPARE(entry->disabledMic, 1);
+        QCOMPARE(entry->disabledCamera, 1);
+        QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "打开麦克风"}));
+    }
+
+    // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins
+    // again, and both clients show what they showed before, once each.
+    void dropInTheMiddle()
+    {
+        const QStringList hostMembers = texts(m_host.state(), "members");
+        const QStringList memberMembers = texts(m_member.state(), "members");
+        const QStringList hostTiles = m_host.wall()->videoKeys();
+        const QStringList memberTiles = texts(m_member.state(), "tiles");
+
+        const qsizetype joins = m_room->framesOf(kMember, QStringLiteral("join_room")).size();
+        QSignalSpy left(m_host.console()->onlineUsers(), &VLMOnlineUserListModel::memberRemoved);
+        QSignalSpy back(m_host.console()->onlineUsers(), &VLMOnlineUserListModel::memberInserted);
+        m_member.command(QStringLiteral("send 掉线前的消息"));
+        m_room->drop(kMember);
+        QTRY_COMPARE_WITH_TIMEOUT(m_room->framesOf(kMember, QStringLiteral("join_room")).size(), joins + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, kWaitMs); // the host saw the member leave and come back
+        QCOMPARE(left.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_host.state(), "members"), hostMembers, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.wall()->videoKeys(), hostTiles, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_member.state().value(QStringLiteral("connected")).toBool(), kWaitMs);
+        QCOMPARE(texts(m_member.state(), "members"), memberMembers);
+        QCOMPARE(texts(m_member.state(), "tiles"), memberTiles);
+        QCOMPARE(m_host.console()->onlineVC()->shownCount(), hostMembers.size());
+
+        // The message went through, or it is back in the member's input with an error.
+        QTRY_VERIFY_WITH_TIMEOUT(hostChat().contains(QStringLiteral("掉线前的消息"))
+                                     || !m_member.state().value(QStringLiteral("inputError")).toString().isEmpty(),
+                                 kWaitMs);
+        const QJsonObject member = m_member.state();
+        if (!hostChat().contains(QStringLiteral("掉线前的消息")))
+            QCOMPARE(member.value(QStringLiteral("input")).toString(), QStringLiteral("掉线前的消息"));
+        QVERIFY(hostChat().count(QStringLiteral("掉线前的消息")) <= 1);
+
+        // The room works as before.
+        m_host.send(QStringLiteral("重连之后"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat").last(), QStringLiteral("重连之后"), kWaitMs);
+    }
+
+    void hostEndsTheStageTime()
+    {
+        const qsizetype alerts = texts(m_member.state(), "alerts").size();
+        memberCell()->actionButton()->click(); // "停止互动"
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        QCOMPARE(m_host.wall()->videoKeys(), QStringList{kHost});
+        QCOMPARE(texts(m_member.state(), "tiles"), QStringList{kHost});
+        QCOMPARE(texts(m_member.state(), "alerts").size(), alerts); // the host's text is not shown
+        QCOMPARE(menuTexts(), QStringList{}); // not on stage: no menu
+    }
+
+    void memberRefuses()
+    {
+        const int invitations = m_member.state().value(QStringLiteral("invitations")).toInt();
+        memberCell()->actionButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("invitations")).toInt(), invitations + 1,
+                                  kWaitMs);
+        m_member.command(QStringLiteral("answer 1")); // "拒绝"
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.alerts.texts.contains(QStringLiteral("赵嘉宾 拒绝了视频互动")), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        QVERIFY(m_room->framesOf(kHost, QStringLiteral("invite_mic_cancel")).size() >= 1);
+    }
+
+    void hostWithdrawsTheInvitation()
+    {
+        memberCell()->actionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_member.state().value(QStringLiteral("invitation")).toString().isEmpty(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(memberCell()->actionButton()->text(), QStringLiteral("取消邀请"), kWaitMs);
+        memberCell()->actionButton()->click();
+        QCOMPARE(hostStatuses(kMember), QStringList{"1"}); // at once on the host's list
+        QTRY_VERIFY_WITH_TIMEOUT(m_member.state().value(QStringLiteral("invitation")).toString().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "alerts").contains(QStringLiteral("王主播 已取消您的互动邀请")),
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        m_member.command(QStringLiteral("answer 0")); // the sheet is gone: pressing changes nothing
+        QTest::qWait(300);
+        QCOMPARE(statuses(m_member.state(), kMember), QStringList{"1"});
+        QCOMPARE(hostStatuses(kMember), QStringList{"1"});
+    }
+
+    // One tile more than the limit on the host's wall: the host is told, and the invitation is withdrawn for
+    // everyone, so no client keeps the member invited.
+    void invitationOverTheChannelLimit()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        LiveDetailModel live = *session->liveInfo();
+        const QString channels = live.video.channels;
+        live.video.channels = QStringLiteral("0");
+        session->setLiveInfo(live);
+        const int invitations = m_member.state().value(QStringLiteral("invitations")).toInt();
+
+        memberCell()->actionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.alerts.texts.contains(QStringLiteral("互动人数已达上限")), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(m_member.state().value(QStringLiteral("invitations")).toInt(), invitations);
+        QCOMPARE(statuses(m_member.state(), kMember), QStringList{"1"});
+
+        live.video.channels = channels;
+        session->setLiveInfo(live);
+    }
+
+private:
+    QStringList hostStatuses(const QString &uasid) const { return statuses(m_host.state(), uasid); }
+    QStringList hostChat() const { return texts(m_host.state(), "chat"); }
+
+    VLMOnlineUserCellView *memberCell() const
+    {
+        VLMOnlineUserViewController *panel = m_host.console()->onlineVC();
+        for (int row = 0; row < panel->shownCount(); ++row)
+            if (panel->shownEntryAt(row)->uasid == kMember)
+                return panel->cellForRow(row);
+        return nullptr;
+    }
+    QStringList menuTexts() const
+    {
+        VLMOnlineUserViewController *panel = m_host.console()->onlineVC();
+        std::unique_ptr<QMenu> menu(panel->menuForEntry(panel->members()->entryWithID(kMember)));
+        QStringList out;
+        for (QAction *action : menu->actions())
+            out.append(action->text());
+        return out;
+    }
+    void triggerMenuItem(const QString &text)
+    {
+        VLMOnlineUserViewController *panel = m_host.console()->onlineVC();
+        std::unique_ptr<QMenu> menu(panel->menuForEntry(panel->members()->entryWithID(kMember)));
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
+    }
+
+    standin::Standin m_standin;
+    standin::StandinRoom *m_room = nullptr;
+    StageClient m_host;
+    MemberProcess m_member;
+};
+
+QTEST_MAIN(TstStageLive)
+#include "tst_stage_live.moc"
