@@ -10,7 +10,7 @@
 // delivers the own comment, it replaces the local copy. Comments are told apart by id and never shown twice.
 
 #include "core/api/NQBaseDataEngine.h"
-#include "core/models/VLMTopicMessageModel.h"
+#include "core/models/TopicMessageModel.h"
 
 #include <QList>
 #include <QObject>
