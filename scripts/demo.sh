@@ -98,6 +98,13 @@ webSite=$base
 roomHost=127.0.0.1:$port
 storeLookupUrl=$base/store/lookup
 INI
+# The meeting-number login signs with the key agreed with the server: the stand-in's demo key and application id.
+webinar=$(curl -sf "$base/__admin/webinar" || true)
+webinar_appid=$(printf '%s' "$webinar" | sed -n 's/.*"appid":"\([0-9]*\)".*/\1/p')
+webinar_key=$(printf '%s' "$webinar" | sed -n 's/.*"signing_key":"\([0-9a-f]*\)".*/\1/p')
+if [ -n "$webinar_key" ]; then
+  printf 'webinarAppId=%s\nwebinarSigningKey=%s\n' "$webinar_appid" "$webinar_key" >>"$XDG_CONFIG_HOME/velmora/defaults.ini"
+fi
 
 echo "stand-in: $base"
 echo

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppLaunchUi.h"
 
+#include "app/ConsolePanels.h"
 #include "app/WindowPlacement.h"
 
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "interaction/gifts/VLMGiftPlayer.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
 #include "catalog/widgets/VLMInputView.h"
@@ -86,8 +88,10 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
     av::GstLegacyAvStack &legacy = legacyStack();
     auto *window = new VLMMainWindowController(&legacy);
     session->setMainWindowC(window);
+    new VLMGiftPlayer(window->contentViewController());
     // Both paths run on the one engine: the cloud client is the older stack's engine.
     window->contentViewController()->setCloudClient(&legacy.engine());
+    window->contentViewController()->setPanels(ConsolePanels::make());
     // The signatures are for the media server their reply names.
     QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
                      &legacy, [&legacy](const QUrl &server) { legacy.engine().setRoomServer(server); });

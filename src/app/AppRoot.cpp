@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 
+#include "app/ConsolePanels.h"
 #include "app/WindowPlacement.h"
 
 #include "catalog/home/VLMLiveListTwoWindowController.h"
@@ -8,8 +9,14 @@
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/slides/VLMSlideShowViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/login/VLMLoginWindowController.h"
+#include "core/ui/login/VLMCustomViewController.h"
+#include "core/ui/login/VLMLoginUserNameViewController.h"
+#include "core/web/VLMCompanyViewController.h"
+#include "core/web/VLMCustomMeetViewController.h"
+#include "core/web/VLMJSManager.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -39,11 +46,17 @@ AppRoot::AppRoot(QObject *parent)
     , m_delegate(*this)
     , m_launchUi([this]() -> QWidget * { return m_homeWindow; })
     , m_launcher(m_launchUi)
+    , m_webLaunch(*this)
 {
     PZSingleton *session = PZSingleton::getInstance();
     session->setAppWindows(this);
     session->setAlertPresenter(&m_alerts);
     session->setMediaPermissions(&m_permissions);
+    // Web sheets close once quitting is certain.
+    connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
+    ConsolePanels::installStatusItemMenu([this] { return m_delegate.barItem(); });
+    // Consoles show slides with the content library's slide show.
+    VLMSlideShowViewController::registerWithConsole();
 }
 
 AppRoot::~AppRoot()
@@ -65,7 +78,13 @@ void AppRoot::showLoginWindow()
         bringToFront(m_loginWindow);
         return;
     }
-    m_loginWindow = new VLMLoginWindowController;
+    auto *userNameTab = new VLMLoginUserNameViewController;
+    auto *meetingNumberTab = new VLMCustomViewController;
+    m_loginWindow = new VLMLoginWindowController(userNameTab, meetingNumberTab);
+    connect(userNameTab, &VLMLoginUserNameViewController::loginFinished, this, &AppRoot::loginFinished);
+    connect(userNameTab, &VLMLoginUserNameViewController::quitRequested, &m_delegate, &AppDelegate::terminate);
+    connect(meetingNumberTab, &VLMCustomViewController::loginFinished, this, &AppRoot::loginFinished);
+    connect(meetingNumberTab, &VLMCustomViewController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(m_loginWindow, &VLMLoginWindowController::loginFinished, this, &AppRoot::loginFinished);
     connect(m_loginWindow, &VLMLoginWindowController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(m_loginWindow, &VLMLoginWindowController::websiteRequested, &m_delegate, &AppDelegate::openInBrowser);
@@ -113,9 +132,9 @@ void AppRoot::launchLiveWithID(const QString &liveId, const QString &title, QWid
     m_launcher.launchLiveWithID(liveId, title, controller);
 }
 
-void AppRoot::openWebLaunchLink(const QString &)
+void AppRoot::openWebLaunchLink(const QString &link)
 {
-    qInfo("url scheme: a link arrived; the web launch is not part of this build");
+    m_webLaunch.handleURLEvent(link);
 }
 
 void AppRoot::closeLiveConsole(std::function<void()> done)
@@ -146,17 +165,20 @@ void AppRoot::openInBrowser(const QUrl &url)
     QDesktopServices::openUrl(url);
 }
 
-QWidget *AppRoot::companyPage(QWidget *)
+QWidget *AppRoot::companyPage(QWidget *parent)
 {
-    return nullptr;
+    return new VLMCompanyViewController(parent);
 }
 
-void AppRoot::loadCompanyUrl(QWidget *)
-{ }
-
-QWidget *AppRoot::meetingDetailPage(QWidget *)
+void AppRoot::loadCompanyUrl(QWidget *companyPage)
 {
-    return nullptr;
+    if (auto *page = qobject_cast<VLMCompanyViewController *>(companyPage))
+        page->loadCompanyUrl();
+}
+
+QWidget *AppRoot::meetingDetailPage(QWidget *parent)
+{
+    return new VLMCustomMeetViewController(parent);
 }
 
 QWidget *AppRoot::accountPanel(QWidget *over, std::function<void()> onClose)

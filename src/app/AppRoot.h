@@ -5,6 +5,7 @@
 // and, through the launch operation, the console, quiz and recording viewer), gives the session its services
 // (window opener, alert sheets, media permissions) and wires what the screens ask for to the application delegate.
 
+#include "app/AppCatalogSheets.h"
 #include "app/AppLaunchUi.h"
 #include "catalog/home/VLMHomePages.h"
 #include "catalog/home/VLMliveListWindownController.h"
@@ -12,6 +13,7 @@
 #include "core/session/AppWindows.h"
 #include "core/ui/Sheet.h"
 #include "core/ui/app/AppDelegate.h"
+#include "core/ui/app/VLMWebLaunch.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 #include "platform/MediaPermissions.h"
 
@@ -29,6 +31,9 @@ public:
     [[nodiscard]] VLMLoginWindowController *loginWindowController() const { return m_loginWindow; }
     [[nodiscard]] VLMliveListWindownController *homeWindow() const { return m_homeWindow; }
     [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
+    // The catalog sheets the company page's bridge commands open.
+    [[nodiscard]] AppCatalogSheets &catalogSheets() { return m_catalogSheets; }
+    [[nodiscard]] VLMWebLaunch &webLaunch() { return m_webLaunch; }
 
     // ---- AppWindows ----
     void showLoginWindow() override;
@@ -65,9 +70,11 @@ private:
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;
     AppDelegate m_delegate;
+    AppCatalogSheets m_catalogSheets{m_delegate};
     QPointer<VLMLoginWindowController> m_loginWindow;
     QPointer<VLMliveListWindownController> m_homeWindow;
     // The launch operation; a launch without a calling screen (a web link) uses the home window.
     AppLaunchUi m_launchUi;
     LiveLauncher m_launcher;
+    VLMWebLaunch m_webLaunch;
 };

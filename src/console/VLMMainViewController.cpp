@@ -9,8 +9,12 @@
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "core/ui/RemoteImage.h"
+
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QTimer>
 
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
@@ -52,6 +56,26 @@ void VLMMainViewController::socketSurveyChangeWith(const QJsonArray &items)
         m_surveyList->socketSurveyChangeWith(items);
 }
 
+VLMGiftPlayerReceiver::~VLMGiftPlayerReceiver() = default;
+
+void VLMMainViewController::setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver)
+{
+    m_giftPlayerObject = player;
+    m_giftPlayer = player ? receiver : nullptr;
+}
+
+void VLMMainViewController::VLMSocketShowGift(const QJsonObject &gift)
+{
+    if (!m_left && m_giftPlayerObject && m_giftPlayer)
+        m_giftPlayer->showGift(gift);
+}
+
+void VLMMainViewController::stopGifts()
+{
+    if (m_giftPlayerObject && m_giftPlayer)
+        m_giftPlayer->stopGiftAnimations();
+}
+
 void VLMMainViewController::setLiveID(const QString &liveID)
 {
     m_liveID = liveID;
@@ -84,8 +108,11 @@ void VLMMainViewController::initMenuViewController()
         return;
     m_menuVC = new VLMMenuViewController(this);
     m_menuVC->setDelegate(this);
+    connect(m_onlineUsers, &VLMOnlineUserListModel::countChanged, m_menuVC,
+            [menu = m_menuVC](int count) { menu->setOnlineNumber(count); });
     m_menuVC->show();
     layoutPanels();
+    m_menuVC->viewDidLoad();
 }
 
 void VLMMainViewController::initChatViewController()
@@ -136,31 +163,72 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_displayVC->setLayout(VLMSocketManage::getInstance()->currentLayout());
         m_displayVC->setDelegate(this);
         m_displayVC->setLegacyStack(m_legacy);
+        connect(m_displayVC, &VLMLiveDisplayViewController::statisticsReceived, this,
+                [this](const av::Statistics &statistics) {
+                    if (!m_menuVC)
+                        return;
+                    m_menuVC->updataQualityWith(statistics);
+                    m_menuVC->qualityVC()->updataWith(statistics);
+                });
         layoutPanels();
         m_displayVC->show();
         m_displayVC->viewDidLoad();
     }
-    // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
+    addBottomBar();
     const auto &detail = session->liveInfo();
+    // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
     if (detail && detail->video.is_use_watermark == QLatin1String("1")) {
         if (!m_waterImageView) {
             m_waterImageView = new QLabel(this);
             m_waterImageView->setObjectName(QStringLiteral("waterImageView"));
             m_waterImageView->setScaledContents(true);
         }
-        m_waterImageView->setProperty("imageUrl", session->getCDNURLWithURL(detail->video.watermark_url));
-        m_waterImageView->raise();
-        m_waterImageView->show();
         layoutPanels();
+        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url),
+                          RemoteImage::defaultImage(m_waterImageView->size()));
+        m_displayVC->stackUnder(m_waterImageView);
+        m_waterImageView->show();
     }
+    // The check-in form, when the live asks for one, covers everything else.
+    if (detail)
+        m_checkIn->roomJoined(detail->video._id, detail->video.checkinfo);
 }
 
 void VLMMainViewController::layoutDidChange(bool slides)
 {
+    if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
+        m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
+    if (slides && ConsoleSlideShow::maker()) {
+        if (!m_slideShowView) {
+            m_slideShowVC = ConsoleSlideShow::maker()(this);
+            m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
+        }
+        if (m_slideShowView) {
+            // Just below a shown survey or check-in sheet, else on top.
+            if (m_surveyListView)
+                m_slideShowView->stackUnder(m_surveyListView);
+            else
+                m_slideShowView->raise();
+            m_slideShowView->show();
+            layoutPanels();
+            m_slideShowVC->setCurrentSpeakID(VLMSocketManage::getInstance()->currentSpeakID());
+        }
+    } else if (!slides) {
+        dropSlideShow();
+    }
     if (!m_displayVC)
         return;
     m_displayVC->setLayout(slides ? 1 : 0);
     m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::dropSlideShow()
+{
+    if (!m_slideShowView)
+        return;
+    m_slideShowVC->stop();
+    delete m_slideShowView.data();
+    m_slideShowVC = nullptr;
 }
 
 void VLMMainViewController::VLMSocketExitLive()
@@ -178,11 +246,14 @@ void VLMMainViewController::clickUpdataLayoutBtnWithStatus(int status)
 
 void VLMMainViewController::closeMicrophone()
 {
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->closeMicrophone();
     PZSingleton::showAlertWithContent(QStringLiteral("主持人已禁用您的麦克风"));
 }
 
 void VLMMainViewController::closeLive()
 {
+    stopGifts();
     if (m_displayVC)
         m_displayVC->exitLive();
     leaveLive();
@@ -229,11 +300,13 @@ void VLMMainViewController::leaveLive()
 {
     if (std::exchange(m_left, true))
         return;
+    dropSlideShow();
     if (m_videoSetingWindowC) {
         m_videoSetingWindowC->close();
         m_videoSetingWindowC->deleteLater();
         m_videoSetingWindowC = nullptr;
     }
+    stopGifts();
     HNQProgressHUD::dismiss();
     RoomSession::end(this, m_roomOpened);
     // Another live may already be opening: clear only what still points at this console and its window.
@@ -272,6 +345,129 @@ void VLMMainViewController::layoutPanels()
     const int wallLeft = m_menuWidth + m_chatWidth;
     if (m_displayVC)
         m_displayVC->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft), qMax(0, h - kBarHeight));
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->setGeometry(wallLeft, qMax(0, h - kBarHeight), qMax(0, width() - wallLeft), kBarHeight);
     if (m_waterImageView)
         m_waterImageView->setGeometry(width() - 30 - 200, h - 70 - 29, 200, 29);
+    if (m_slideListVC)
+        m_slideListVC->setGeometry(m_menuWidth, 0, m_chatWidth, qMax(0, h - kChatHeight));
+    for (QWidget *overlay : {m_giftView.data(), m_dsvc.data()})
+        if (overlay)
+            overlay->setGeometry(rect());
+    // The slide show leaves the wall's tile column (154 on the right) in view.
+    constexpr int kTileColumn = 154;
+    if (m_slideShowView)
+        m_slideShowView->setGeometry(wallLeft, 0, qMax(0, width() - wallLeft - kTileColumn), qMax(0, h - kBarHeight));
+}
+
+// ---- bottom bar ---------------------------------------------------------------------------------------------------
+
+void VLMMainViewController::addBottomBar()
+{
+    if (m_liveBottomToolsVC)
+        return;
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    m_liveBottomToolsVC = new LiveBottomToolsViewController(this);
+    if (detail)
+        m_liveBottomToolsVC->setLiveInfo(*detail);
+    m_liveBottomToolsVC->setDelegate(this);
+    m_liveBottomToolsVC->setDisplayVC(m_displayVC);
+    m_liveBottomToolsVC->setLegacyStack(m_legacy);
+    m_liveBottomToolsVC->viewDidLoad();
+    if (m_displayVC) {
+        connect(m_displayVC, &VLMLiveDisplayViewController::screenShareShown, m_liveBottomToolsVC,
+                [bar = m_liveBottomToolsVC](bool sharing) {
+                    if (sharing)
+                        bar->openScreenShare();
+                    else
+                        bar->closeScreenShare();
+                });
+        connect(m_displayVC, &VLMLiveDisplayViewController::stageLeft, m_liveBottomToolsVC,
+                &LiveBottomToolsViewController::downLoadVideo);
+    }
+    connect(m_stage, &VLMStageController::microphoneClosedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::closeMicrophone);
+    connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::userStatusChnange);
+    // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".
+    connect(m_liveBottomToolsVC, &LiveBottomToolsViewController::stageEnded, this, [this] {
+        if (const auto &user = PZSingleton::getInstance()->usermodel())
+            m_onlineUsers->updateStatusUserID(user->user_id, VLMOnlineUserModel::Idle);
+        if (m_menuVC)
+            m_menuVC->updateMenu();
+    });
+    layoutPanels();
+    m_liveBottomToolsVC->show();
+}
+
+void VLMMainViewController::clickGiftBtn()
+{
+    if (!m_giftView && m_panels.makeGiftView) {
+        m_giftView = m_panels.makeGiftView(this);
+        if (m_giftView) {
+            m_giftView->hide();
+            layoutPanels();
+        }
+    }
+    if (!m_giftView)
+        return;
+    m_giftView->setVisible(m_giftView->isHidden());
+    if (m_giftView->isVisible())
+        m_giftView->raise();
+}
+
+void VLMMainViewController::clickSurveyBtn()
+{
+    if (m_panels.showSurveyList)
+        m_panels.showSurveyList(this);
+}
+
+void VLMMainViewController::clickSharedBtn(const LiveDetailModel &live)
+{
+    if (m_panels.showShareSheet)
+        m_panels.showShareSheet(this, live);
+}
+
+void VLMMainViewController::clickDaShangBtn(const QString &liveID)
+{
+    if (!m_dsvc && m_panels.makeTipPanel)
+        m_dsvc = m_panels.makeTipPanel(this);
+    if (!m_dsvc)
+        return;
+    // The panel takes itself off the console when closed; it comes back on the next press.
+    if (m_dsvc->parentWidget() != this)
+        m_dsvc->setParent(this);
+    if (m_panels.showTipPanel)
+        m_panels.showTipPanel(m_dsvc, liveID);
+    layoutPanels();
+    m_dsvc->show();
+    m_dsvc->raise();
+}
+
+// ---- side menu ----------------------------------------------------------------------------------------------------
+
+void VLMMainViewController::showInListColumn(QWidget *panel, QWidget *other)
+{
+    if (other)
+        other->hide();
+    if (!panel)
+        return;
+    layoutPanels();
+    panel->show();
+    panel->raise();
+}
+
+void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)
+{
+    if (model.itemName == QLatin1String("user")) {
+        if (m_slideListVC)
+            m_slideListVC->hide();
+        showOnlineList();
+    } else if (model.itemName == QLatin1String("ppt")) {
+        if (!m_slideListVC && m_panels.makeSlideList)
+            m_slideListVC = m_panels.makeSlideList(this);
+        showInListColumn(m_slideListVC, m_onlineVC);
+    } else if (model.itemName == QLatin1String("seting")) {
+        QTimer::singleShot(300, this, &VLMMainViewController::showVideoSetingWindow);
+    }
 }

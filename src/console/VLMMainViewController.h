@@ -11,7 +11,12 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
+#include "console/VLMGiftPlayerReceiver.h"
+#include "console/VLMConsoleCheckIn.h"
+#include "console/VLMConsolePanels.h"
+#include "console/ConsoleSlideShow.h"
 #include "console/VLMSurveyChangeReceiver.h"
+#include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -46,6 +51,7 @@ class VLMMainViewController : public QWidget,
                               public VLMSocketManageDelegate,
                               public VLMMenuViewControllerDelegate,
                               public VLMLiveDisplayViewControllerDelegate,
+                              public LiveBottomToolsViewControllerDelegate,
                               public VLMVideoSetingWindowControllerDelegate,
                               public LiveConsole {
     Q_OBJECT
@@ -79,6 +85,14 @@ public:
     void setCloudClient(av::CloudAvClient *client) { m_cloudClient = client; }
     [[nodiscard]] VLMLiveDisplayViewController *displayVC() const { return m_displayVC; }
     [[nodiscard]] QLabel *waterImageView() const { return m_waterImageView; }
+    [[nodiscard]] LiveBottomToolsViewController *liveBottomToolsVC() const { return m_liveBottomToolsVC; }
+    // The panels of the higher libraries (see VLMConsolePanels).
+    void setPanels(const VLMConsolePanels &panels) { m_panels = panels; }
+    [[nodiscard]] QWidget *slideListVC() const { return m_slideListVC; }
+    [[nodiscard]] QWidget *giftView() const { return m_giftView; }
+    [[nodiscard]] QWidget *dsvc() const { return m_dsvc; }
+    // The slide show while the room layout is slides (none otherwise).
+    [[nodiscard]] ConsoleSlideShow *slideShowVC() const { return m_slideShowView ? m_slideShowVC : nullptr; }
 
     // Leaves the live and closes the window: the video wall leaves the audio/video room first.
     void closeLive() override;
@@ -89,10 +103,19 @@ public:
     // ---- room hub ----
     void socketConnectSuccess() override;
     void socketJoinRoomSuccess() override;
+    // The check-in form of the live (shown over the console after a join when the live asks for it).
+    [[nodiscard]] VLMConsoleCheckIn *checkIn() const { return m_checkIn; }
     void layoutDidChange(bool slides) override;
     void VLMSocketExitLive() override;
-    // The bottom bar's layout button (1 speaker, 2 average).
-    void clickUpdataLayoutBtnWithStatus(int status);
+    // ---- bottom bar ----
+    // The layout button (1 speaker, 2 average).
+    void clickUpdataLayoutBtnWithStatus(int status) override;
+    void clickGiftBtn() override;
+    void clickSurveyBtn() override;
+    void clickSharedBtn(const LiveDetailModel &live) override;
+    void clickDaShangBtn(const QString &liveID) override;
+    // ---- side menu ----
+    void didSelectedWithModel(const VLMMenuCellModel &model) override;
     // The wall: the host turned the local microphone off.
     void closeMicrophone() override;
     [[nodiscard]] bool hasLeft() const { return m_left; }
@@ -112,6 +135,10 @@ public:
     void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
     void socketSurveyChangeWith(const QJsonArray &items) override;
 
+    // The gift player over the console (an object living no longer than the console); gifts are dropped without one.
+    void setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver);
+    void VLMSocketShowGift(const QJsonObject &gift) override;
+
     // ---- ConsoleStartHost ----
     void showProgress(const QString &text) override;
     void dismissProgress() override;
@@ -127,6 +154,10 @@ protected:
 
 private:
     void layoutPanels();
+    void stopGifts();
+    void addBottomBar();
+    void showInListColumn(QWidget *panel, QWidget *other);
+    void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
@@ -140,6 +171,13 @@ private:
     QPointer<VLMOnlineUserViewController> m_onlineVC;
     QPointer<VLMLiveDisplayViewController> m_displayVC;
     QPointer<QLabel> m_waterImageView;
+    QPointer<LiveBottomToolsViewController> m_liveBottomToolsVC;
+    QPointer<QWidget> m_slideListVC;
+    QPointer<QWidget> m_giftView;
+    QPointer<QWidget> m_dsvc;
+    VLMConsolePanels m_panels;
+    ConsoleSlideShow *m_slideShowVC = nullptr;
+    QPointer<QWidget> m_slideShowView;
     av::CloudAvClient *m_cloudClient = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
@@ -147,4 +185,7 @@ private:
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;
     VLMSurveyChangeReceiver *m_surveyList = nullptr;
+    QPointer<QObject> m_giftPlayerObject;
+    VLMGiftPlayerReceiver *m_giftPlayer = nullptr;
+    VLMConsoleCheckIn *m_checkIn = new VLMConsoleCheckIn(this);
 };

@@ -3,7 +3,7 @@
 
 #include "catalog/home/VLMHomePages.h"
 #include "catalog/lists/VLMLiveListTabs.h"
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "catalog/widgets/VLMLiveSearchBar.h"
 #include "core/login/APPStepOne.h"
 #include "core/session/AppWindows.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "catalog/home/VLMLogoutoutView.h"
 
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 #include "core/tools/PZTools.h"
 

@@ -2,7 +2,7 @@
 #include "catalog/lists/VLMLiveListModel.h"
 
 #include "catalog/lists/VLMLiveListRules.h"
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 
 VLMLiveListModel::VLMLiveListModel(QObject *parent)

@@ -1,13 +1,229 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/menu/VLMMenuViewController.h"
 
+#include "core/session/PZSingleton.h"
+#include "core/ui/RemoteImage.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAvatarSize = 48;
+constexpr int kLabelHeight = 17;
+const QColor kMenuColor(48, 54, 68);
+const QColor kSelectedLabel(0, 148, 140);
+
+// Item images drawn in code: a rounded square with the item's first letter.
+QPixmap itemPixmap(const QString &imageName)
+{
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = imageName.endsWith(QLatin1String("_selected"));
+    painter.setPen(selected ? kSelectedLabel : QColor(Qt::white));
+    painter.drawRoundedRect(QRectF(1, 1, 26, 26), 5, 5);
+    painter.drawText(QRect(0, 0, 28, 28), Qt::AlignCenter, imageName.left(1).toUpper());
+    return pixmap;
+}
+
+} // namespace
+
 VLMMenuViewControllerDelegate::~VLMMenuViewControllerDelegate() = default;
 
-VLMMenuViewController::VLMMenuViewController(QWidget *parent) : QWidget(parent)
+// ---- row ----------------------------------------------------------------------------------------------------------
+
+VLMMenuCellView::VLMMenuCellView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("VLMMenuCellView"));
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(2);
+    m_imageView = new QLabel(this);
+    m_imageView->setAlignment(Qt::AlignCenter);
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_imageView);
+    column->addWidget(m_label);
+}
+
+void VLMMenuCellView::setModel(const VLMMenuCellModel &model)
+{
+    m_model = model;
+    m_label->setText(model.labelTxt);
+    m_labelHieght = model.labelTxt.isEmpty() ? 0 : kLabelHeight;
+    m_label->setFixedHeight(m_labelHieght);
+    m_shownImage = model.isSelected ? model.selectedImageName : model.imageName;
+    m_imageView->setPixmap(itemPixmap(m_shownImage));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, model.isSelected ? QColor(Qt::white) : QColor(Qt::transparent));
+    p.setColor(QPalette::WindowText, model.isSelected ? kSelectedLabel : QColor(Qt::white));
+    setPalette(p);
+    m_label->setPalette(p);
+}
+
+void VLMMenuCellView::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    emit clicked();
+}
+
+// ---- menu ---------------------------------------------------------------------------------------------------------
+
+VLMMenuViewController::VLMMenuViewController(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMMenuViewController"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x23, 0x23, 0x28));
+    p.setColor(QPalette::Window, kMenuColor);
+    p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(6);
+    m_avatarImageView = new QLabel(this);
+    m_avatarImageView->setObjectName(QStringLiteral("avatarImageView"));
+    m_avatarImageView->setFixedSize(kAvatarSize, kAvatarSize);
+    m_avatarImageView->setScaledContents(true);
+    m_avatarImageView->setStyleSheet(QStringLiteral("border-radius: 24px;"));
+    column->addWidget(m_avatarImageView, 0, Qt::AlignHCenter);
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_nameLabel);
+    m_tableview = new QVBoxLayout;
+    m_tableview->setSpacing(0);
+    column->addLayout(m_tableview);
+    column->addStretch(1);
+    m_quality = new VLMQualityView(this);
+    m_quality->setDelegate(this);
+    m_quality->hide();
+    column->addWidget(m_quality, 0, Qt::AlignHCenter);
+
+    VLMSocketManage::getInstance()->setMenuReceiver(this);
+}
+
+void VLMMenuViewController::viewDidLoad()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    const auto &user = session->usermodel();
+    m_nameLabel->setText(user ? user->nickname : QString());
+    const QString avatar = user ? user->avatar : QString();
+    const QPixmap placeholder = RemoteImage::defaultAvatar(m_avatarImageView->size());
+    if (avatar.isEmpty())
+        m_avatarImageView->setPixmap(placeholder);
+    else if (avatar.contains(QLatin1String("http://")))
+        RemoteImage::load(m_avatarImageView, avatar, placeholder);
+    else
+        RemoteImage::load(m_avatarImageView, session->getCDNURLWithURL(avatar), placeholder);
+
+    m_dataAry.clear();
+    updateMenu();
+    const auto &detail = session->liveInfo();
+    m_quality->setVisible(detail && detail->setupview.usesCloudPath());
+}
+
+void VLMMenuViewController::updateMenu()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    const auto &detail = session->liveInfo();
+    const auto &user = session->usermodel();
+    VLMMenuItems::Role role;
+    role.host = session->selfIsHost();
+    role.speaker = session->isSpeaker();
+    role.showOnlineList = detail && detail->setupview.is_show_online_list == QLatin1String("1");
+    if (user) {
+        const auto own = VLMSocketManage::getInstance()->getOnlineUserModelWithID(user->user_id);
+        role.onStage = own && own->interactStatus == VLMOnlineUserModel::OnStage;
+    }
+    VLMMenuItems::update(m_dataAry, role);
+    VLMMenuItems::setOnlineNumber(m_dataAry, m_onlineNumber);
+    reloadData();
+    tellFirstChosen();
+}
+
+void VLMMenuViewController::setOnlineNumber(qint64 count)
+{
+    m_onlineNumber = count;
+    if (VLMMenuItems::setOnlineNumber(m_dataAry, count))
+        reloadData();
+}
+
+void VLMMenuViewController::selectRow(int row)
+{
+    if (row < 0 || row >= m_dataAry.size())
+        return;
+    if (m_delegate)
+        m_delegate->didSelectedWithModel(m_dataAry.at(row));
+    if (VLMMenuItems::select(m_dataAry, row))
+        reloadData();
+}
+
+VLMMenuCellView *VLMMenuViewController::cellView(int row) const
+{
+    return row >= 0 && row < m_cells.size() ? m_cells.at(row) : nullptr;
+}
+
+void VLMMenuViewController::reloadData()
+{
+    while (m_cells.size() > m_dataAry.size())
+        delete m_cells.takeLast();
+    while (m_cells.size() < m_dataAry.size()) {
+        auto *cell = new VLMMenuCellView(this);
+        const qsizetype row = m_cells.size();
+        connect(cell, &VLMMenuCellView::clicked, this, [this, row] { selectRow(int(row)); });
+        m_tableview->addWidget(cell);
+        m_cells.append(cell);
+    }
+    for (qsizetype i = 0; i < m_dataAry.size(); ++i)
+        m_cells.at(i)->setModel(m_dataAry.at(i));
+}
+
+void VLMMenuViewController::tellFirstChosen()
+{
+    if (!m_dataAry.isEmpty() && m_delegate)
+        m_delegate->didSelectedWithModel(m_dataAry.first());
+}
+
+void VLMMenuViewController::updataQualityWith(const av::Statistics &statistics)
+{
+    m_quality->setImageName(VLMQualityViewController::qualityImageName(statistics.rtt));
+}
+
+VLMQualityViewController *VLMMenuViewController::qualityVC()
+{
+    if (!m_qualityVC) {
+        m_popover = new QWidget(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_popover->setObjectName(QStringLiteral("popover"));
+        auto *box = new QVBoxLayout(m_popover);
+        box->setContentsMargins(8, 8, 8, 8);
+        m_qualityVC = new VLMQualityViewController(m_popover);
+        box->addWidget(m_qualityVC);
+    }
+    return m_qualityVC;
+}
+
+void VLMMenuViewController::showQualityWith(VLMQualityView *view)
+{
+    qualityVC();
+    m_popover->adjustSize();
+    // Above the icon, its left edge on the icon's.
+    const QPoint corner = view->mapToGlobal(QPoint(0, 0));
+    m_popover->move(corner.x(), corner.y() - m_popover->height());
+    m_popover->show();
+}
+
+void VLMMenuViewController::hiddenQualityWith(VLMQualityView *)
+{
+    if (m_popover)
+        m_popover->hide();
 }

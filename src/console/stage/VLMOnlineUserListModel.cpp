@@ -4,6 +4,8 @@
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 
+#include <QSignalBlocker>
+
 #include <utility>
 
 namespace {
@@ -74,6 +76,18 @@ void VLMOnlineUserListModel::addUsersWithArray(const QList<VLMOnlineUserModel> &
 {
     for (const VLMOnlineUserModel &member : members)
         insert(member);
+    emit countChanged(count());
+}
+
+void VLMOnlineUserListModel::replaceUsersWithArray(const QList<VLMOnlineUserModel> &members)
+{
+    m_order.clear();
+    m_byId.clear();
+    QSignalBlocker quiet(this); // one reset, not a signal per member
+    for (const VLMOnlineUserModel &member : members)
+        insert(member);
+    quiet.unblock();
+    emit membersReset();
     emit countChanged(count());
 }
 

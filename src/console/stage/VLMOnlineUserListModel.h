@@ -35,6 +35,8 @@ public:
     // is replaced where it stands, so a member is never listed twice on one platform.
     void addUserWithModel(const VLMOnlineUserModel &member) override;
     void addUsersWithArray(const QList<VLMOnlineUserModel> &members) override;
+    // Every entry replaced by the members, in their order (a re-join's list).
+    void replaceUsersWithArray(const QList<VLMOnlineUserModel> &members) override;
     // Removes the entry of the member on the member's platform.
     void removeUserWithModel(const VLMOnlineUserModel &member) override;
     // Sets the stage state of the member's entries: a "wechat" entry never changes, a "web" entry only on the cloud

@@ -62,7 +62,9 @@ void VLMMessageBoxStageSheets::endInvitation()
     QMessageBox *box = m_invitation;
     m_invitation = nullptr;
     box->disconnect(); // ended from outside: no answer
-    box->close();
+    // A message box without an escape button refuses to close, so it is taken away.
+    box->hide();
+    box->deleteLater();
 }
 
 void VLMMessageBoxStageSheets::showAlert(const QString &text, QWidget *window)

@@ -2,6 +2,7 @@
 #include "console/wall/VLMLiveDisplayViewController.h"
 
 #include "console/wall/VLMCaptureSourceWindowController.h"
+#include "console/wall/RenderViewManager.h"
 #include "console/wall/VideoWallLayout.h"
 
 #include "console/settings/VideoConfig.h"
@@ -46,6 +47,10 @@ VLMLiveDisplayViewController::~VLMLiveDisplayViewController()
         m_captureSourceWindowController->close();
     if (m_client && m_isClientDelegate)
         m_client->setDelegate(nullptr);
+    detachLegacy();
+    // The stack must not keep calling into a wall that is gone.
+    if (legacyPath() && m_legacy->currentRoomNum() > 0)
+        m_legacy->quitRoom({}, {});
 }
 
 QString VLMLiveDisplayViewController::ownUserId()
@@ -74,7 +79,17 @@ std::optional<quint32> VLMLiveDisplayViewController::roomNumber(const QString &r
 
 void VLMLiveDisplayViewController::viewDidLoad()
 {
-    if (!cloudPath() || !m_client)
+    if (!cloudPath()) {
+        if (m_client)
+            m_client->setLogLevel(kCloudLogLevel);
+        if (m_legacy) {
+            m_legacyStarted = true;
+            initLive();
+            enterRoom();
+        }
+        return;
+    }
+    if (!m_client)
         return;
     m_client->setLogLevel(kCloudLogLevel);
     m_client->setDelegate(this);
@@ -91,8 +106,7 @@ void VLMLiveDisplayViewController::setLayout(qint64 layout)
 
 void VLMLiveDisplayViewController::updateLayout()
 {
-    if (cloudPath())
-        updateLayoutVideoFrame();
+    updateLayoutVideoFrame();
 }
 
 void VLMLiveDisplayViewController::updateLayoutVideoFrame()
@@ -208,6 +222,8 @@ void VLMLiveDisplayViewController::removeVideoViewFromUserID(const QString &user
 {
     takeTile(userId);
     takeTile(userId + kSubStream);
+    for (const int kind : {1, 2, 3})
+        takeTile(RenderViewManager::codeUser(userId, kind));
     updateLayoutVideoFrame();
 }
 
@@ -375,6 +391,10 @@ void VLMLiveDisplayViewController::onStatistics(const av::Statistics &statistics
 
 void VLMLiveDisplayViewController::upCameraVideo()
 {
+    if (legacyPath()) {
+        upLegacyCamera();
+        return;
+    }
     if (!m_client)
         return;
     VLMVideoView *tile = addVideoViewWithUserID(ownUserId());
@@ -404,10 +424,17 @@ void VLMLiveDisplayViewController::configVideo()
     VideoConfig::writeDefaults(PZSingleton::getInstance()->videoConfig());
 }
 
-void VLMLiveDisplayViewController::dowmCameraVideo()
+void VLMLiveDisplayViewController::dowmCameraVideo(const std::function<void(bool)> &done)
 {
-    if (!m_client)
+    if (legacyPath()) {
+        downLegacyCamera(done);
         return;
+    }
+    if (!m_client) {
+        if (done)
+            done(false);
+        return;
+    }
     emit stageLeft();
     VLMSocketManage *hub = VLMSocketManage::getInstance();
     const QString own = ownUserId();
@@ -422,6 +449,8 @@ void VLMLiveDisplayViewController::dowmCameraVideo()
     m_cameraOn = false;
     removeVideoViewFromUserID(own);
     hub->socketSendUserStopInteractSuccess();
+    if (done)
+        done(true);
 }
 
 void VLMLiveDisplayViewController::sendLiveStatus()
@@ -431,6 +460,10 @@ void VLMLiveDisplayViewController::sendLiveStatus()
 
 void VLMLiveDisplayViewController::disabledMic()
 {
+    if (legacyPath()) {
+        disabledMicLegacy();
+        return;
+    }
     if (!m_client)
         return;
     m_client->stopLocalAudio();
@@ -442,6 +475,10 @@ void VLMLiveDisplayViewController::disabledMic()
 
 void VLMLiveDisplayViewController::enabledMic()
 {
+    if (legacyPath()) {
+        enabledMicLegacy();
+        return;
+    }
     if (!m_client)
         return;
     m_client->startLocalAudio();
@@ -451,6 +488,10 @@ void VLMLiveDisplayViewController::enabledMic()
 
 void VLMLiveDisplayViewController::disabledCamera()
 {
+    if (legacyPath()) {
+        disabledCameraLegacy();
+        return;
+    }
     if (!m_client)
         return;
     m_client->stopLocalPreview();
@@ -461,6 +502,10 @@ void VLMLiveDisplayViewController::disabledCamera()
 
 void VLMLiveDisplayViewController::enabeldCamera()
 {
+    if (legacyPath()) {
+        enabeldCameraLegacy();
+        return;
+    }
     if (!m_client)
         return;
     VLMVideoView *tile = videoView(ownUserId());
@@ -516,6 +561,10 @@ void VLMLiveDisplayViewController::exitLive()
     if (m_captureSourceWindowController)
         m_captureSourceWindowController->close();
     m_entering = false;
+    if (legacyPath()) {
+        quitLegacyRoom({});
+        return;
+    }
     // The path this wall started on counts, even when the session has already forgotten the live.
     if (!m_client || !m_isClientDelegate)
         return;
@@ -529,29 +578,13 @@ void VLMLiveDisplayViewController::exitLive()
 
 void VLMLiveDisplayViewController::exitLiveWith(const std::function<void(bool)> &completion)
 {
+    if (legacyPath()) {
+        if (m_captureSourceWindowController)
+            m_captureSourceWindowController->close();
+        quitLegacyRoom(completion);
+        return;
+    }
     exitLive();
     if (completion)
         completion(true);
-}
-
-// ---- older path calls ------------------------------------------------------------------------------------------
-
-void VLMLiveDisplayViewController::setVideoBeautyChange(int level)
-{
-    if (m_legacy)
-        m_legacy->filterKit().setBeautyLevel(level);
-}
-
-void VLMLiveDisplayViewController::setVideoWhiteChange(int level)
-{
-    if (m_legacy)
-        m_legacy->filterKit().setWhitenessLevel(level);
-}
-
-void VLMLiveDisplayViewController::userJoinSocketRoom(const QString &)
-{
-}
-
-void VLMLiveDisplayViewController::showStageTileWithUserID(const QString &, bool, bool)
-{
 }

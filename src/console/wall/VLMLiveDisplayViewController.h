@@ -17,8 +17,10 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -36,7 +38,10 @@ public:
 class VLMLiveDisplayViewController : public QWidget,
                                      public av::CloudAvClientDelegate,
                                      public VLMLiveDisplayReceiver,
-                                     public VLMVideoViewDelegate {
+                                     public VLMVideoViewDelegate,
+                                     public av::LegacyRoomListener,
+                                     public av::LegacyLocalVideoDelegate,
+                                     public av::LegacyAudioDataDelegate {
     Q_OBJECT
 public:
     // `client` is the shared cloud client (not owned; may be null when the live is on the older path).
@@ -44,6 +49,8 @@ public:
     ~VLMLiveDisplayViewController() override;
 
     void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) { m_delegate = delegate; }
+    // The older stack for lives on its path (not owned; may be null).
+    void setLegacyStack(av::LegacyAvStack *stack) { m_legacy = stack; }
 
     // The start of the path, once the console has placed the wall: on the cloud path the room is entered.
     void viewDidLoad();
@@ -75,7 +82,8 @@ public:
     void showRemoteCameraIfAvailable(const QString &uasid);
     void upCameraVideo();
     void configVideo();
-    void dowmCameraVideo();
+    // Leaves the stage; `done` learns whether the stage was left (the older stack answers later).
+    void dowmCameraVideo(const std::function<void(bool left)> &done = {});
     void disabledMic();
     void enabledMic();
     void disabledCamera();
@@ -103,15 +111,30 @@ public:
     void onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote) override;
     void onStatistics(const av::Statistics &statistics) override;
 
-    // ---- older path: the stack's beauty filter, from the settings window ----
-    // The older stack (not owned; may be null).
-    void setLegacyStack(av::LegacyAvStack *legacy) { m_legacy = legacy; }
+    // ---- older path (VLMLiveDisplayLegacy.cpp) ----
+    void enterRoom();
+    void createRoom();
+    void joinLegacyRoom();
+    void upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind);
+    void dowmVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind);
+    void upAudioFromIDs(const QList<av::LegacyEndpoint> &endpoints);
+    void downAudioFromIDs(const QList<av::LegacyEndpoint> &endpoints);
     void setVideoBeautyChange(int level);
     void setVideoWhiteChange(int level);
+    // The tiles of the older path in order; each carries its stream code.
+    [[nodiscard]] QList<VLMVideoView *> videoArray() const;
+    [[nodiscard]] bool hasPendingLegacyCalls() const;
 
-    // ---- VLMLiveDisplayReceiver (the older path's calls; nothing to do on the cloud path) ----
+    // ---- av::LegacyRoomListener, LegacyLocalVideoDelegate, LegacyAudioDataDelegate ----
+    bool onEndpointsUpdateInfo(av::LegacyEvent event, const QList<av::LegacyEndpoint> &endpoints) override;
+    void onFirstFrame(int width, int height, const QString &identifier, av::LegacySrcType srcType) override;
+    void onLocalVideo(uchar *data, int size, int width, int height, int colorFormat) override;
+    // On a thread of the stack: only posts to the main thread, at most one post pending.
+    int onAudioData(const QByteArray &data, int type) override;
+
+    // ---- VLMLiveDisplayReceiver ----
     void userJoinSocketRoom(const QString &uasid) override;
-    [[nodiscard]] bool isJoinRoomSuccess() const override { return false; }
+    [[nodiscard]] bool isJoinRoomSuccess() const override { return m_isJoinRoomSuccess; }
     void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted) override;
 
     // ---- VLMVideoViewDelegate ----
@@ -137,9 +160,21 @@ private:
     // Takes the tile under the key out of the wall; the first remaining tile becomes main when it was main.
     void takeTile(const QString &key);
     void sendLiveStatus();
+    [[nodiscard]] bool legacyPath() const;
+    [[nodiscard]] std::optional<int> legacyRoomNumber();
+    [[nodiscard]] VLMVideoView *legacyTile(const QString &code, const QString &userId);
+    void legacyFailed(const QString &text, const QString &module, int code, const QString &message);
+    void upLegacyCamera();
+    void downLegacyCamera(const std::function<void(bool)> &done);
+    void detachLegacy();
+    void initLive();
+    void disabledMicLegacy();
+    void enabledMicLegacy();
+    void disabledCameraLegacy();
+    void enabeldCameraLegacy();
+    void quitLegacyRoom(const std::function<void(bool)> &done);
 
     av::CloudAvClient *m_client = nullptr;
-    av::LegacyAvStack *m_legacy = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;
     qint64 m_layout = 0;
     int m_layoutStatus = 1;
@@ -152,4 +187,12 @@ private:
     bool m_micOn = false;
     bool m_cameraOn = false;
     QPointer<VLMCaptureSourceWindowController> m_captureSourceWindowController;
+
+    av::LegacyAvStack *m_legacy = nullptr;
+    bool m_legacyStarted = false;
+    bool m_isJoinRoomSuccess = false;
+    // The delayed entry after the host arrives and the delayed live status after going on stage.
+    QTimer *m_enterTimer = nullptr;
+    QTimer *m_liveStatusTimer = nullptr;
+    std::atomic<bool> m_volumePending{false};
 };

@@ -6,6 +6,7 @@
 
 #include "core/session/PZSingleton.h"
 #include "interaction/gifts/VLMGiftViews.h"
+#include "interaction/sharing/VLMLiveShareViewController.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,12 +17,6 @@
 
 namespace {
 
-VLMSelectVideoViewController::ShareSheetOpener &shareSheetOpener()
-{
-    static VLMSelectVideoViewController::ShareSheetOpener opener;
-    return opener;
-}
-
 VLMLiveHistoryViewController *openViewer()
 {
     return qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC());
@@ -31,11 +26,6 @@ const QColor kTeal(0, 148, 140);
 const QColor kGrey(120, 120, 120);
 
 } // namespace
-
-void VLMSelectVideoViewController::setShareSheetOpener(ShareSheetOpener opener)
-{
-    shareSheetOpener() = std::move(opener);
-}
 
 VLMSelectVideoViewController::VLMSelectVideoViewController(QWidget *parent) : QWidget(parent)
 {
@@ -161,10 +151,7 @@ void VLMSelectVideoViewController::shareBtnClick()
         PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许分享"));
         return;
     }
-    if (shareSheetOpener())
-        shareSheetOpener()(this, *detail);
-    else
-        qInfo("recording: no share sheet in this build");
+    VLMLiveShareViewController::present(this, *detail);
 }
 
 void VLMSelectVideoViewController::dashangBtnClick()

@@ -25,11 +25,6 @@ class VLMSelectVideoViewController : public QWidget {
 public:
     static constexpr int kItemSize = 50;
 
-    // Opens the share sheet for a live over the window of `from`. The application sets it; without one the share
-    // button only logs.
-    using ShareSheetOpener = std::function<void(QWidget *from, const LiveDetailModel &live)>;
-    static void setShareSheetOpener(ShareSheetOpener opener);
-
     explicit VLMSelectVideoViewController(QWidget *parent = nullptr);
     ~VLMSelectVideoViewController() override;
 

@@ -5,7 +5,7 @@
 #include "content/history/VLMRecordingTimeline.h"
 #include "content/history/VLMVideoPlayViewController.h"
 
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 
 #include <QHBoxLayout>

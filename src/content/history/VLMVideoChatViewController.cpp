@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/history/VLMVideoChatViewController.h"
 
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 
 #include <QHBoxLayout>

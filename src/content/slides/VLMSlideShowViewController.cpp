@@ -1,22 +1,694 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/slides/VLMSlideShowViewController.h"
 
+#include "content/slides/SlidePageImages.h"
+#include "content/slides/VLMSlideShowDataEngine.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "platform/pagevideo/PageVideoPlayer.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QToolButton>
+
+Q_LOGGING_CATEGORY(lcSlides, "velmora.slides")
+
+namespace {
+
+constexpr int kStripHeight = 120;
+constexpr int kTopBarHeight = 0;
+
+QToolButton *roundButton(QWidget *parent, const QString &name, const QString &text, int size)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(size, size);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,128); color: white; border: 0; "
+                                    "border-radius: %1px; font-size: %2px; }")
+                         .arg(size / 2)
+                         .arg(size / 3));
+    return b;
+}
+
+} // namespace
+
+void VLMSlideShowViewController::registerWithConsole()
+{
+    ConsoleSlideShow::setMaker([](QWidget *console) -> ConsoleSlideShow * {
+        PZSingleton *session = PZSingleton::getInstance();
+        auto *pane = new VLMSlideShowViewController(console);
+        if (session->liveInfo()) {
+            pane->setLiveInfo(*session->liveInfo());
+            pane->setLiveID(session->liveInfo()->video._id);
+        }
+        if (session->usermodel())
+            pane->setSelfUserModel(*session->usermodel());
+        return pane;
+    });
+}
+
 VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMSlideShowViewController"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(40, 40, 40));
+    setPalette(p);
+
+    m_pdfImageView = new VLMPDFImageView(this);
+    m_pdfImageView->setDelegate(this);
+    m_pdfImageView->setFullScreenToggle([this] { toggleFullScreen(); });
+
+    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("▶"), 80);
+    m_videoPlayBtn->hide();
+    connect(m_videoPlayBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::videoPlayBtnClick);
+    m_playerView = new QWidget(m_pdfImageView);
+    m_playerView->setObjectName(QStringLiteral("playerView"));
+    m_playerView->hide();
+    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("×"), 60);
+    m_closeBtn->move(60, 40);
+    connect(m_closeBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::closeBtnClick);
+    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("⏯"), 60);
+    connect(m_playPauseBtn, &QToolButton::clicked, this, [this] {
+        // Every change of the player is pushed by the player's own report.
+        if (!m_player)
+            return;
+        if (m_player->isPlaying())
+            m_player->pause();
+        else
+            m_player->play();
+    });
+
+    m_rightMenuView = new VLMRightMenuView(this);
+    m_rightMenuView->setDelegate(this);
+    m_rightMenuView->hide();
+
+    m_collectionView = new QListWidget(this);
+    m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setViewMode(QListView::IconMode);
+    m_collectionView->setFlow(QListView::LeftToRight);
+    m_collectionView->setWrapping(false);
+    m_collectionView->setMovement(QListView::Static);
+    m_collectionView->setIconSize(QSize(128, 72));
+    m_collectionView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_collectionView->setStyleSheet(QStringLiteral("QListWidget { background: rgb(30,30,30); color: white; }"
+                                                   "QListWidget::item { border: 2px solid white; }"
+                                                   "QListWidget::item:selected { border: 2px solid rgb(0,148,140); }"));
+    connect(m_collectionView, &QListWidget::currentRowChanged, this, [this](int row) {
+        // A click or the list's own arrow keys; selections made here are made with the signals blocked.
+        if (isPresenter() && row >= 0 && row != m_currentIndex)
+            selectPPTWithIndexPaths(row);
+    });
+
+    m_fileNameLabel = new QLabel(this);
+    m_fileNameLabel->setObjectName(QStringLiteral("fileNameLabel"));
+    m_dateLabel = new QLabel(elapsedText(0), this);
+    m_dateLabel->setObjectName(QStringLiteral("dateLabel"));
+    for (QLabel *label : {m_fileNameLabel, m_dateLabel})
+        label->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,128); padding: 2px 6px;"));
+    m_closePPTBtn = new QToolButton(this);
+    m_closePPTBtn->setObjectName(QStringLiteral("closePPT"));
+    m_closePPTBtn->setText(QStringLiteral("结束演讲"));
+    m_closePPTBtn->setFocusPolicy(Qt::NoFocus);
+    m_closePPTBtn->hide();
+    connect(m_closePPTBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::closePPT);
+
+    m_dateTimer.setInterval(1000);
+    connect(&m_dateTimer, &QTimer::timeout, this, [this] {
+        ++m_pptTime;
+        m_dateLabel->setText(elapsedText(m_pptTime));
+        m_dateLabel->adjustSize();
+    });
+    m_dateTimer.start();
+    m_getFilesTimer.setInterval(20000);
+    connect(&m_getFilesTimer, &QTimer::timeout, this, &VLMSlideShowViewController::getSlideList);
+    m_pptTimer.setInterval(4000);
+    connect(&m_pptTimer, &QTimer::timeout, this, &VLMSlideShowViewController::loadPPTImageAgain);
+
+    qApp->installEventFilter(this);
+    VLMSocketManage::getInstance()->setSlideShowReceiver(this);
+}
+
+VLMSlideShowViewController::~VLMSlideShowViewController()
+{
+    qApp->removeEventFilter(this);
+    if (m_player)
+        m_player->disconnect(this);
+    // A page view shown full screen lives in the console: it goes with the pane.
+    if (m_pdfImageView && m_pdfImageView->parent() != this)
+        delete m_pdfImageView;
+}
+
+QString VLMSlideShowViewController::elapsedText(int seconds)
+{
+    return QString::asprintf("用时:%02d-%02d", seconds / 60, seconds % 60);
+}
+
+bool VLMSlideShowViewController::isPresenter() const
+{
+    return !m_currentSpeakID.isEmpty() && m_currentSpeakID == m_selfUser.user_id;
+}
+
+QString VLMSlideShowViewController::signedPath(const QString &path) const
+{
+    return path.isEmpty() ? QString() : PZSingleton::getInstance()->getCDNURLWithURL(path);
+}
+
+QString VLMSlideShowViewController::nextPageUrl(int index) const
+{
+    return index + 1 < m_dataAry.size() ? signedPath(m_dataAry.at(index + 1).originpath) : QString();
+}
+
+SlideSync::PageKeys VLMSlideShowViewController::keysOf(const VLMSlideShowSlideModel &page) const
+{
+    return {page.name, page._id, page.type, signedPath(page.originpath)};
+}
+
+void VLMSlideShowViewController::push(const QJsonObject &record)
+{
+    VLMSocketManage::getInstance()->socketSendPushMediaSyncWithRaw(record, m_liveInfo.video.room_id);
+}
+
+// ---- presenter and viewer ---------------------------------------------------------------------------------------
+
+void VLMSlideShowViewController::setCurrentSpeakID(const QString &speakID)
+{
+    m_currentSpeakID = speakID;
+    m_getFilesTimer.stop();
+    const bool presenter = isPresenter();
+    m_stripOffset = presenter ? 0 : -kStripHeight;
+    m_rightMenuView->setVisible(presenter);
+    m_closeBtn->setVisible(presenter);
+    m_playPauseBtn->setVisible(presenter);
+    m_closePPTBtn->setVisible(presenter);
+    m_collectionView->setVisible(presenter);
+    updatePlayButton();
+    layoutPageView();
+    if (presenter) {
+        m_getFilesTimer.start();
+        getSlideList();
+    }
+    VLMSocketManage::getInstance()->socketSendPullLastSlidePageWithRoomid(m_liveInfo.video.room_id);
+}
+
+void VLMSlideShowViewController::getSlideList()
+{
+    m_deckRequest = VLMSlideShowDataEngine::getSlideListWithControl(
+        this, m_liveID, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (error)
+                return; // the deck stays as it was
+            m_dataAry = SlideDeck::fromReply(reply);
+            reloadThumbnails();
+            if (m_lastFileID)
+                updatePageWithLastID();
+        });
+}
+
+void VLMSlideShowViewController::reloadThumbnails()
+{
+    const QSignalBlocker blocker(m_collectionView);
+    m_collectionView->clear();
+    const quint64 generation = ++m_thumbnailGeneration;
+    for (int row = 0; row < m_dataAry.size(); ++row) {
+        const VLMSlideShowSlideModel &page = m_dataAry.at(row);
+        auto *item = new QListWidgetItem(page.orderNumber, m_collectionView);
+        item->setSizeHint(QSize(140, 100));
+        // The list may have been filled again when the image arrives: only the same filling takes it.
+        SlidePageImages::shared()->load(signedPath(page.smallpath), this,
+                                        [this, row, generation](const QImage &image, const QString &) {
+                                            QListWidgetItem *shown = m_collectionView->item(row);
+                                            if (image.isNull() || !shown || generation != m_thumbnailGeneration)
+                                                return;
+                                            shown->setIcon(QIcon(QPixmap::fromImage(
+                                                image.scaled(QSize(128, 72), Qt::KeepAspectRatio))));
+                                        });
+    }
+    if (m_currentIndex >= 0 && m_currentIndex < m_dataAry.size())
+        m_collectionView->setCurrentRow(m_currentIndex);
+}
+
+void VLMSlideShowViewController::selectThumbnail(int index)
+{
+    const QSignalBlocker blocker(m_collectionView);
+    m_collectionView->setCurrentRow(index);
+}
+
+void VLMSlideShowViewController::updatePlayButton()
+{
+    const bool show = isPresenter() && m_selected && !m_selected->videoPaths().isEmpty()
+                      && !m_pdfImageView->isCanDraw();
+    m_videoPlayBtn->setVisible(show);
+    if (show)
+        m_videoPlayBtn->raise();
+}
+
+void VLMSlideShowViewController::showBigImgeWithIndex(int index)
+{
+    if (index < 0 || index >= m_dataAry.size())
+        return;
+    m_fileNameLabel->setText(QStringLiteral("%1/%2").arg(index + 1).arg(m_dataAry.size()));
+    m_fileNameLabel->adjustSize();
+    updatePlayButton();
+    setBigImageViewWithURL(signedPath(m_dataAry.at(index).originpath), nextPageUrl(index));
+}
+
+void VLMSlideShowViewController::setBigImageViewWithURL(const QString &url, const QString &next)
+{
+    if (!next.isEmpty() && SlideSync::isWebUrl(next))
+        SlidePageImages::shared()->load(next, this, [](const QImage &, const QString &) {});
+    m_pptTimer.stop();
+    m_retryUrl.clear();
+    m_loadPPTCount = 1;
+    setNormalPPTImageWithUrl(url);
+}
+
+void VLMSlideShowViewController::setNormalPPTImageWithUrl(const QString &url)
+{
+    m_shownUrl = url;
+    if (const QImage *image = SlidePageImages::shared()->cached(url)) {
+        // A page seen before (or preloaded) shows at once.
+        m_pdfImageView->setImage(*image);
+        m_pdfImageView->setImageSize(image->size());
+        return;
+    }
+    // The placeholder while the page loads; strokes wait for the new page's size.
+    m_pdfImageView->setImage(QImage());
+    m_pdfImageView->setImageSize(QSize());
+    HNQProgressHUD::showMessage(QStringLiteral("加载中"), m_pdfImageView);
+    SlidePageImages::shared()->load(url, this, [this, url](const QImage &image, const QString &error) {
+        if (url != m_shownUrl)
+            return; // another page is shown meanwhile
+        if (image.isNull()) {
+            HNQProgressHUD::showError(error, m_pdfImageView);
+            if (!m_pptTimer.isActive()) {
+                m_retryUrl = url;
+                m_pptTimer.start();
+            }
+            return;
+        }
+        HNQProgressHUD::dismiss();
+        m_pdfImageView->setImage(image);
+        m_pdfImageView->setImageSize(image.size());
+        m_pptTimer.stop();
+    });
+}
+
+void VLMSlideShowViewController::loadPPTImageAgain()
+{
+    if (++m_loadPPTCount > 4) {
+        m_loadPPTCount = 1;
+        m_pptTimer.stop();
+        return;
+    }
+    setNormalPPTImageWithUrl(m_retryUrl);
+}
+
+void VLMSlideShowViewController::selectPPTWithIndexPaths(int index)
+{
+    if (!isPresenter() || index < 0 || index >= m_dataAry.size())
+        return;
+    closeBtnClick();
+    m_pdfImageView->removeAllLine();
+    m_pdfImageView->setIsCanDraw(false);
+    m_rightMenuView->closeDraw();
+    m_currentIndex = index;
+    m_selected = m_dataAry.at(index);
+    showBigImgeWithIndex(index);
+    push(SlideSync::pageRecord(keysOf(*m_selected), nextPageUrl(index)));
+}
+
+void VLMSlideShowViewController::updatePageWithLastID()
+{
+    if (!m_lastFileID || m_dataAry.isEmpty())
+        return;
+    const QString wanted = *std::exchange(m_lastFileID, std::nullopt);
+    for (int i = 0; i < m_dataAry.size(); ++i) {
+        if (m_dataAry.at(i)._id != wanted)
+            continue;
+        m_currentIndex = i;
+        m_selected = m_dataAry.at(i);
+        showBigImgeWithIndex(i);
+        selectThumbnail(i);
+        return;
+    }
+    // The room's page is not in this deck: start from the first page and tell the room.
+    m_currentIndex = 0;
+    m_selected = m_dataAry.first();
+    showBigImgeWithIndex(0);
+    selectThumbnail(0);
+    push(SlideSync::pageRecord(keysOf(*m_selected), nextPageUrl(0)));
+}
+
+bool VLMSlideShowViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !isPresenter())
+        return QWidget::eventFilter(watched, event);
+    // A key press reaches the filter once for each widget it travels through: act on its first receiver only (the
+    // focus widget, or a window when nothing has the focus). The press always goes on to its receiver.
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *focus = QApplication::focusWidget();
+    if ((focus && widget != focus) || (!focus && !widget->isWindow()) || m_collectionView->hasFocus())
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const int from = std::max(0, m_currentIndex);
+    int to = -1;
+    if (key == Qt::Key_Left && from > 0)
+        to = from - 1;
+    else if (key == Qt::Key_Right && from + 1 < m_dataAry.size())
+        to = from + 1;
+    if (to >= 0 && to < m_dataAry.size()) {
+        selectThumbnail(to);
+        selectPPTWithIndexPaths(to);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- pen ----------------------------------------------------------------------------------------------------------
+
+void VLMSlideShowViewController::actionWithType(int type, const QColor &value)
+{
+    switch (type) {
+    case VLMRightMenuView::Start:
+        m_pdfImageView->setIsCanDraw(true);
+        m_videoPlayBtn->hide();
+        break;
+    case VLMRightMenuView::Close:
+        m_pdfImageView->setIsCanDraw(false);
+        sendRemoveLine();
+        updatePlayButton();
+        break;
+    case VLMRightMenuView::Bold:
+        m_pdfImageView->setLineWidth(6);
+        break;
+    case VLMRightMenuView::Middle:
+        m_pdfImageView->setLineWidth(4);
+        break;
+    case VLMRightMenuView::Thin:
+        m_pdfImageView->setLineWidth(2);
+        break;
+    case VLMRightMenuView::Colour:
+        m_pdfImageView->setLineColor(value);
+        break;
+    case VLMRightMenuView::Clear:
+        sendRemoveLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void VLMSlideShowViewController::sendRemoveLine()
+{
+    m_pdfImageView->removeAllLine();
+    if (m_selected && isPresenter())
+        push(SlideSync::clearRecord(keysOf(*m_selected)));
+}
+
+void VLMSlideShowViewController::finishDrawWithLines(const QJsonArray &lines)
+{
+    if (m_selected && isPresenter())
+        push(SlideSync::drawRecord(keysOf(*m_selected), lines));
+}
+
+void VLMSlideShowViewController::closePPT()
+{
+    if (!isPresenter())
+        return;
+    m_dateTimer.stop();
+    sendRemoveLine();
+    m_pdfImageView->setIsCanDraw(false);
+    m_rightMenuView->closeDraw();
+    m_dataAry.clear();
+    reloadThumbnails();
+    closeBtnClick();
+    m_pdfImageView->setImage(QImage());
+    m_shownUrl.clear();
+    VLMSocketManage::getInstance()->socketSendPsuhLayout(QStringLiteral("normal"));
 }
 
 void VLMSlideShowViewController::stop()
 {
-    m_pageState = {};
+    videoClose();
+    m_dataAry.clear();
+    m_selected.reset();
+    m_currentIndex = -1;
+    reloadThumbnails();
+    m_pdfImageView->setImage(QImage());
+    m_pdfImageView->setImageSize(QSize());
+    m_shownUrl.clear();
+    if (m_pdfImageView->isFullScreen())
+        toggleFullScreen();
+    m_getFilesTimer.stop();
+    m_dateTimer.stop();
+    m_pptTimer.stop();
 }
+
+// ---- received records -----------------------------------------------------------------------------------------------
 
 void VLMSlideShowViewController::updataViewWithCurrentSocketData(const QJsonObject &pageState)
 {
+    const QString page = pageState.value(QLatin1String(SlideSync::kPageFilePath)).toString();
+    if (!SlideSync::isWebUrl(page)) {
+        qCWarning(lcSlides) << "page state without an http(s) page image ignored";
+        return;
+    }
     m_pageState = pageState;
+    updatePlayButton();
+    const QString next = pageState.value(QLatin1String(SlideSync::kNextFilePath)).toString();
+    if (page != m_shownUrl || !SlidePageImages::shared()->cached(page) || m_pdfImageView->imageSize().isEmpty())
+        setBigImageViewWithURL(page, next);
+    else if (!next.isEmpty() && SlideSync::isWebUrl(next))
+        SlidePageImages::shared()->load(next, this, [](const QImage &, const QString &) {});
+    applyMediaAndDrawing(pageState);
 }
 
 void VLMSlideShowViewController::updataViewWithLastSockerData(const QJsonObject &pageState)
 {
+    qCInfo(lcSlides).noquote() << "restoring page"
+                               << QJsonDocument(pageState).toJson(QJsonDocument::Compact).left(512);
     m_pageState = pageState;
+    m_lastFileID = pageState.value(QLatin1String(SlideSync::kPageFileId)).toVariant().toString();
+    if (!m_dataAry.isEmpty())
+        updatePageWithLastID();
+    applyMediaAndDrawing(pageState);
+}
+
+void VLMSlideShowViewController::applyMediaAndDrawing(const QJsonObject &record)
+{
+    const QJsonValue media = record.value(QLatin1String(SlideSync::kPageMedia));
+    if (!media.isObject()) {
+        videoClose();
+    } else {
+        const QJsonObject m = media.toObject();
+        const QString status = m.value(QLatin1String("status")).toString();
+        const QString url = m.value(QLatin1String("url")).toString();
+        const std::optional<double> seek = SlideSync::numberFrom(m.value(QLatin1String("seek")));
+        if (status == QLatin1String("close")) {
+            videoClose();
+        } else if ((status == QLatin1String("play") || status == QLatin1String("pause")) && SlideSync::isWebUrl(url)) {
+            loadVideo(url, seek);
+            if (status == QLatin1String("play"))
+                m_player->play();
+            else
+                m_player->pause();
+        }
+    }
+    const QJsonValue draw = record.value(QLatin1String(SlideSync::kPageDraw));
+    if (!draw.isObject()) {
+        m_pdfImageView->removeAllLine();
+        return;
+    }
+    const QString status = draw.toObject().value(QLatin1String("status")).toString();
+    if (status == QLatin1String("draw"))
+        m_pdfImageView->setLines(draw.toObject().value(QLatin1String("lines")).toArray());
+    else if (status == QLatin1String("clear"))
+        m_pdfImageView->removeAllLine();
+}
+
+// ---- video --------------------------------------------------------------------------------------------------------
+
+void VLMSlideShowViewController::videoPlayBtnClick()
+{
+    if (!isPresenter() || !m_selected)
+        return;
+    m_rightMenuView->hide();
+    const QStringList paths = m_selected->videoPaths();
+    if (paths.size() == 1) {
+        selectVideo(0);
+        return;
+    }
+    delete m_videoMenu;
+    m_videoMenu = new QMenu(this);
+    for (int i = 0; i < paths.size(); ++i)
+        m_videoMenu->addAction(QString::asprintf("第%d个视频", i + 1), this, [this, i] { selectVideo(i); });
+    m_videoMenu->popup(m_videoPlayBtn->mapToGlobal(QPoint(64, 128)));
+}
+
+void VLMSlideShowViewController::selectVideo(int index)
+{
+    if (!m_selected)
+        return;
+    const QStringList paths = m_selected->videoPaths();
+    if (index < 0 || index >= paths.size())
+        return;
+    playVideoWithUrl(signedPath(paths.at(index)), 0.0);
+}
+
+void VLMSlideShowViewController::loadVideo(const QString &url, const std::optional<double> &seekSecs)
+{
+    m_playerView->setGeometry(m_pdfImageView->rect());
+    m_playerView->show();
+    m_playerView->raise();
+    if (!m_player) {
+        m_player = std::make_unique<pagevideo::PageVideoPlayer>(m_playerView);
+        m_player->view()->setGeometry(m_playerView->rect());
+        m_player->view()->show();
+        m_closeBtn->raise();
+        m_playPauseBtn->raise();
+        connect(m_player.get(), &pagevideo::PageVideoPlayer::playingChanged, this,
+                &VLMSlideShowViewController::playerStateChanged);
+        connect(m_player.get(), &pagevideo::PageVideoPlayer::ended, this, [this] {
+            if (isPresenter() && m_selected && !m_currentVideoUrl.isEmpty())
+                pushMedia(QStringLiteral("pause"));
+        });
+    }
+    if (url != m_currentVideoUrl || m_player->source().isEmpty()) {
+        m_currentVideoUrl = url;
+        m_player->setSource(QUrl(url));
+    }
+    if (seekSecs && *seekSecs >= 0)
+        m_player->setPosition(static_cast<qint64>(*seekSecs * 1000.0));
+}
+
+void VLMSlideShowViewController::playVideoWithUrl(const QString &url, const std::optional<double> &seekSecs)
+{
+    if (!SlideSync::isWebUrl(url) || !AppSettings::isPrivateTransport(QUrl(url)))
+        return;
+    loadVideo(url, seekSecs);
+    m_player->play();
+}
+
+void VLMSlideShowViewController::videoPause()
+{
+    if (!m_player)
+        return;
+    m_playerView->show();
+    m_player->pause();
+}
+
+void VLMSlideShowViewController::dropPlayer()
+{
+    m_currentVideoUrl.clear();
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->pause();
+        m_player.reset();
+    }
+    m_playerView->hide();
+}
+
+void VLMSlideShowViewController::videoClose()
+{
+    if (!m_player)
+        return;
+    dropPlayer();
+}
+
+void VLMSlideShowViewController::closeBtnClick()
+{
+    if (m_player) {
+        const bool wasPlaying = m_player->isPlaying();
+        dropPlayer();
+        // A playing video that closes tells the room; a paused one keeps its frame on the viewers.
+        if (wasPlaying && isPresenter() && m_selected)
+            pushMedia(QStringLiteral("close"));
+    }
+    if (isPresenter()) {
+        m_rightMenuView->show();
+        m_rightMenuView->raise();
+    }
+}
+
+void VLMSlideShowViewController::playerStateChanged(bool playing)
+{
+    if (!isPresenter() || !m_selected)
+        return;
+    if (playing)
+        pushMedia(QStringLiteral("play"));
+    else
+        pushMedia(m_currentVideoUrl.isEmpty() ? QStringLiteral("close") : QStringLiteral("pause"));
+}
+
+void VLMSlideShowViewController::pushMedia(const QString &status)
+{
+    if (!m_selected)
+        return;
+    const SlideSync::PageKeys keys = keysOf(*m_selected);
+    if (status == QLatin1String("close")) {
+        push(SlideSync::pageRecord(keys));
+        return;
+    }
+    const double seek = m_player ? m_player->position() / 1000.0 : 0.0;
+    push(SlideSync::mediaRecord(keys, m_currentVideoUrl, status, seek));
+}
+
+// ---- layout -------------------------------------------------------------------------------------------------------
+
+void VLMSlideShowViewController::toggleFullScreen()
+{
+    auto *console = qobject_cast<QWidget *>(PZSingleton::getInstance()->mainVideoViewVC());
+    if (!m_pdfImageView->isFullScreen() && console) {
+        m_pdfImageView->setParent(console);
+        m_pdfImageView->setGeometry(console->rect());
+        m_pdfImageView->raise();
+        m_pdfImageView->show();
+        m_pdfImageView->setIsFullScreen(true);
+    } else if (m_pdfImageView->isFullScreen()) {
+        m_pdfImageView->setParent(this);
+        m_pdfImageView->lower();
+        m_pdfImageView->show();
+        m_pdfImageView->setIsFullScreen(false);
+        layoutPageView();
+    }
+    m_playerView->setGeometry(m_pdfImageView->rect());
+    if (m_player)
+        m_player->view()->setGeometry(m_playerView->rect());
+}
+
+void VLMSlideShowViewController::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPageView();
+}
+
+void VLMSlideShowViewController::layoutPageView()
+{
+    const int stripTop = height() - kStripHeight - m_stripOffset;
+    m_collectionView->setGeometry(0, stripTop, width(), kStripHeight);
+    if (!m_pdfImageView->isFullScreen())
+        m_pdfImageView->setGeometry(0, kTopBarHeight, width(), std::max(0, std::min(stripTop, height())));
+    m_playerView->setGeometry(m_pdfImageView->rect());
+    if (m_player)
+        m_player->view()->setGeometry(m_playerView->rect());
+    m_playPauseBtn->move(60, std::max(0, m_playerView->height() - 100));
+    m_videoPlayBtn->move((m_pdfImageView->width() - 80) / 2, (m_pdfImageView->height() - 80) / 2);
+    m_rightMenuView->setGeometry(width() - 10 - 60, (height() - 250) / 2, 60, 250);
+    m_fileNameLabel->adjustSize();
+    m_fileNameLabel->move(10, 10);
+    m_dateLabel->adjustSize();
+    m_dateLabel->move(10 + m_fileNameLabel->width() + 10, 10);
+    m_closePPTBtn->adjustSize();
+    m_closePPTBtn->move(width() - m_closePPTBtn->width() - 10, 10);
+    for (QWidget *top : {static_cast<QWidget *>(m_fileNameLabel), static_cast<QWidget *>(m_dateLabel),
+                         static_cast<QWidget *>(m_closePPTBtn), static_cast<QWidget *>(m_rightMenuView)})
+        top->raise();
 }

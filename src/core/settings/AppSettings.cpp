@@ -22,6 +22,8 @@ QString defaultValue(const char *key)
         {QLatin1String(kCdnKeySliceCuts), QStringLiteral("6,11,19")},
         {QLatin1String(kCdnKeySliceOrder), QStringLiteral("2,0,3,1")},
         {QLatin1String(kCloudAvAppId), QStringLiteral("1400000001")},
+        {QLatin1String(kWebinarAppId), QStringLiteral("1001")},
+        {QLatin1String(kWebinarSigningKey), QString()},
     };
     return defaults.value(QLatin1String(key));
 }

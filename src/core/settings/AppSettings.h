@@ -32,6 +32,12 @@ inline constexpr char kCustomApiBaseUrl[] = "settings/customApiBaseUrl";
 inline constexpr char kCdnKeySliceCuts[] = "settings/cdnKeySliceCuts";
 inline constexpr char kCdnKeySliceOrder[] = "settings/cdnKeySliceOrder";
 
+// The meeting-number login: the application's id at the webinar interface (a short decimal text agreed with the
+// server) and the key its requests are signed with (64 lowercase hexadecimal characters agreed with the server; it is
+// configured at deployment and never built in: without it the meeting-number login is refused).
+inline constexpr char kWebinarAppId[] = "settings/webinarAppId";
+inline constexpr char kWebinarSigningKey[] = "settings/webinarSigningKey";
+
 // The product's application id at the cloud audio/video service (a positive 32-bit number).
 inline constexpr char kCloudAvAppId[] = "settings/cloudAvAppId";
 

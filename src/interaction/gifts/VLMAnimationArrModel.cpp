@@ -7,10 +7,13 @@ VLMAnimationArrModel *VLMAnimationArrModel::getInstance()
     return instance;
 }
 
-void VLMAnimationArrModel::append(const VLMAnimationModel &gift)
+bool VLMAnimationArrModel::append(const VLMAnimationModel &gift)
 {
+    if (m_giftArr.size() >= kMaxGifts)
+        return false;
     m_giftArr.append(gift);
     emit giftArrChanged();
+    return true;
 }
 
 void VLMAnimationArrModel::removeAt(qsizetype index)

@@ -2,7 +2,8 @@
 #pragma once
 
 // The one shared gift-animation queue of the process. Appending and removing through the queue notify its
-// observers (giftArrChanged); the console empties it directly when it closes, without a notice.
+// observers (giftArrChanged); the console empties it directly when it closes, without a notice. Gifts come from any
+// member of the room, so the queue is bounded: a gift arriving while it is full is dropped.
 
 #include "core/models/JsonModel.h"
 
@@ -30,8 +31,11 @@ public:
     static VLMAnimationArrModel *getInstance();
 
     [[nodiscard]] const QList<VLMAnimationModel> &giftArr() const { return m_giftArr; }
-    // Observed changes.
-    void append(const VLMAnimationModel &gift);
+    // Most gifts held at once, the one playing included.
+    static constexpr qsizetype kMaxGifts = 20;
+
+    // Observed changes. Appending fails (and notifies nothing) while the queue is full.
+    bool append(const VLMAnimationModel &gift);
     void removeAt(qsizetype index);
     // Emptied without a notice (the console's close).
     void clearSilently() { m_giftArr.clear(); }

@@ -1,55 +1,260 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/gifts/VLMGiftViews.h"
 
-#include <QHBoxLayout>
+#include "interaction/gifts/VLMGiftDataEngine.h"
+#include "interaction/gifts/VLMGiftRules.h"
+
+#include "core/ui/RemoteImage.h"
+#include "console/VLMMainViewController.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QDebug>
+#include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStripHeight = 150;
+constexpr int kTileSize = 120;
+const QString kTeal = QStringLiteral("rgb(0,148,140)");
+
+QLabel *plainLabel(QWidget *parent, const QString &style)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // gift names and balances come from outside
+    label->setStyleSheet(style);
+    return label;
+}
+
+} // namespace
+
+// ---- tile ------------------------------------------------------------------------------------------------------------
+
+VLMGiftItem::VLMGiftItem(const VLMGiftModel &gift, QWidget *parent) : QWidget(parent), m_giftModel(gift)
+{
+    setObjectName(QStringLiteral("VLMGiftItem"));
+    setFixedSize(kTileSize, kTileSize);
+    m_bjView = new QWidget(this);
+    m_bjView->setObjectName(QStringLiteral("bjView"));
+    m_bjView->setAttribute(Qt::WA_StyledBackground);
+    m_bjView->setGeometry(5, 5, kTileSize - 10, kTileSize - 10);
+    auto *layout = new QVBoxLayout(m_bjView);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_mainImageView = new QLabel(m_bjView);
+    m_mainImageView->setFixedSize(50, 50);
+    m_mainImageView->setScaledContents(true);
+    m_nameLabel = plainLabel(m_bjView, QStringLiteral("color: white;"));
+    m_priceLabel = plainLabel(m_bjView, QStringLiteral("color: white;"));
+    m_nameLabel->setAlignment(Qt::AlignCenter);
+    m_priceLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_mainImageView, 0, Qt::AlignHCenter);
+    layout->addWidget(m_nameLabel);
+    layout->addWidget(m_priceLabel);
+    m_nameLabel->setText(gift.name);
+    m_priceLabel->setText(QStringLiteral("%1 V币").arg(gift.price));
+    const QString image = gift.img_small.isEmpty() || VLMGiftRules::isAbsoluteUrl(gift.img_small)
+                              ? gift.img_small
+                              : PZSingleton::getInstance()->getCDNURLWithURL(gift.img_small);
+    RemoteImage::load(m_mainImageView, image, RemoteImage::defaultImage(m_mainImageView->size()));
+    setSelected(false);
+}
+
+void VLMGiftItem::setSelected(bool selected)
+{
+    m_bjView->setStyleSheet(selected ? QStringLiteral("#bjView { border: 2px solid %1; }").arg(kTeal)
+                                     : QStringLiteral("#bjView { border: none; }"));
+}
+
+// ---- panel -----------------------------------------------------------------------------------------------------------
 
 VLMGiftView::VLMGiftView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMGiftView"));
+    setUI();
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+    hide();
 }
+
+void VLMGiftView::setUI()
+{
+    m_bottomView = new QWidget(this);
+    m_bottomView->setObjectName(QStringLiteral("bottomView"));
+    m_bottomView->setAttribute(Qt::WA_StyledBackground);
+    m_bottomView->setStyleSheet(QStringLiteral("#bottomView { background: rgba(0,0,0,204); }"));
+
+    m_collectionView = new QListWidget(m_bottomView);
+    m_collectionView->setFlow(QListView::LeftToRight);
+    m_collectionView->setWrapping(false);
+    m_collectionView->setSpacing(0);
+    m_collectionView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_collectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionView->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
+                                                   "QListWidget::item:selected { background: transparent; }"));
+    connect(m_collectionView, &QListWidget::itemSelectionChanged, this, &VLMGiftView::selectionChanged);
+
+    m_sendBtn = new QPushButton(QStringLiteral("赠送"), m_bottomView);
+    m_sendBtn->setFixedSize(50, 30);
+    m_sendBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 5px; background: %1;"
+                                            " color: white; font-size: 15px; }")
+                                 .arg(kTeal));
+    connect(m_sendBtn, &QPushButton::clicked, this, &VLMGiftView::sendBtnClick);
+
+    m_TCountLabel = plainLabel(m_bottomView, QStringLiteral("color: white; font-size: 15px; background: transparent;"));
+    m_TCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    showBalance();
+    loadGifts();
+}
+
+bool VLMGiftView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void VLMGiftView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    m_bottomView->setGeometry(0, height() - kStripHeight, w, kStripHeight);
+    m_collectionView->setGeometry(0, kStripHeight - kTileSize, w, kTileSize);
+    m_sendBtn->move(w - 20 - m_sendBtn->width(), 0);
+    m_TCountLabel->setGeometry(0, 0, qMax(0, m_sendBtn->x() - 5), m_sendBtn->height());
+}
+
+void VLMGiftView::mousePressEvent(QMouseEvent *event)
+{
+    // Clicks on the strip (the gifts, the button) keep the panel; a click above it hides the panel.
+    event->accept();
+    if (!m_bottomView->geometry().contains(event->position().toPoint()))
+        hide();
+}
+
+void VLMGiftView::showBalance()
+{
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    m_TCountLabel->setText(QStringLiteral("剩余%1").arg(user ? user->availablescore : QString()));
+}
+
+void VLMGiftView::loadGifts()
+{
+    if (!m_dataSource.isEmpty() || m_loading)
+        return;
+    m_loading = true;
+    m_request = VLMGiftDataEngine::giftsWithLive_id(
+        PZSingleton::getInstance()->currentLiveID(), this,
+        [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            m_loading = false;
+            if (error) {
+                PZSingleton::showAlertWithContent(NQBaseDataEngine::messageForError(reply, *error));
+                return;
+            }
+            m_dataSource = JsonModel::listFromJson<VLMGiftModel>(reply.value(QStringLiteral("data")).toArray());
+            m_collectionView->clear();
+            for (const VLMGiftModel &gift : std::as_const(m_dataSource)) {
+                auto *item = new QListWidgetItem(m_collectionView);
+                item->setSizeHint(QSize(kTileSize, kTileSize));
+                m_collectionView->setItemWidget(item, new VLMGiftItem(gift));
+            }
+        });
+}
+
+VLMGiftItem *VLMGiftView::itemAt(int row) const
+{
+    return qobject_cast<VLMGiftItem *>(m_collectionView->itemWidget(m_collectionView->item(row)));
+}
+
+void VLMGiftView::selectionChanged()
+{
+    for (int row = 0; row < m_collectionView->count(); ++row)
+        if (VLMGiftItem *tile = itemAt(row))
+            tile->setSelected(m_collectionView->item(row)->isSelected());
+}
+
+void VLMGiftView::sendBtnClick()
+{
+    const QList<QListWidgetItem *> chosen = m_collectionView->selectedItems();
+    VLMGiftItem *tile = chosen.isEmpty() ? nullptr : itemAt(m_collectionView->row(chosen.first()));
+    if (!tile) {
+        HNQProgressHUD::showError(QStringLiteral("请选择礼物"), this);
+        return;
+    }
+    sendGiftWith(tile->giftModel());
+}
+
+void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
+{
+    hide();
+    const QPointer<QWidget> console = parentWidget();
+    HNQProgressHUD::showMessage(QStringLiteral("发送中"), console);
+    m_request = VLMGiftDataEngine::recordGiftWithLive_id(
+        PZSingleton::getInstance()->currentLiveID(), gift._id, gift.price, this,
+        [this, gift, console](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            HNQProgressHUD::dismiss();
+            if (error) {
+                HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), console);
+                return;
+            }
+            PZSingleton *session = PZSingleton::getInstance();
+            std::optional<UserModel> user = session->usermodel();
+            if (!user)
+                return;
+            // The gift is paid: the balance goes down whatever else happens. A balance that is not a whole number
+            // stays as it is (the server keeps the real one).
+            if (const auto left = VLMGiftRules::balanceAfter(user->availablescore, gift.price)) {
+                user->availablescore = *left;
+                session->setUsermodel(user);
+            }
+            showBalance();
+            // A console that has closed meanwhile shows and sends nothing more.
+            const auto *main = qobject_cast<const VLMMainViewController *>(console.data());
+            if (!console || (main && main->hasLeft()))
+                return;
+            HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
+            const QJsonObject record = VLMGiftRules::giftRecordWith(
+                *user, gift, [session](const QString &path) { return session->getCDNURLWithURL(path); });
+            VLMSocketManage::getInstance()->socketSendGift(record);
+        });
+}
+
+// ---- banner ----------------------------------------------------------------------------------------------------------
 
 VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMSmallGiftView"));
     setGeometry(frame);
     setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("#VLMSmallGiftView { background: black; border-radius: 25px; }"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
     m_avatar = new QLabel(this);
-    m_text = new QLabel(this);
+    m_avatar->setObjectName(QStringLiteral("avatar"));
+    m_avatar->setGeometry(0, 0, 50, 50);
+    m_avatar->setScaledContents(true);
+    m_avatar->setMask(QRegion(m_avatar->rect(), QRegion::Ellipse)); // a round avatar
+    m_avatar->setStyleSheet(
+        QStringLiteral("#avatar { background: transparent; border: 2px solid %1; border-radius: 25px; }").arg(kTeal));
     // Names and gift names come from other members: never rich text.
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setStyleSheet(QStringLiteral("color: white;"));
+    m_text = plainLabel(this, QStringLiteral("color: white; font-size: 15px; background: transparent;"));
+    m_text->setGeometry(50, 0, 100, 50);
     m_picture = new QLabel(this);
-    layout->addWidget(m_avatar);
-    layout->addWidget(m_text, 1);
-    layout->addWidget(m_picture);
+    m_picture->setGeometry(150, 0, 50, 50);
+    m_picture->setScaledContents(true);
 }
 
 void VLMSmallGiftView::updataGiftWith(const VLMAnimationModel &gift)
 {
+    RemoteImage::load(m_avatar, gift.avatar, RemoteImage::defaultAvatar(m_avatar->size()));
+    RemoteImage::load(m_picture, gift.giftImageSmaller, RemoteImage::defaultImage(m_picture->size()));
     m_text->setText(QStringLiteral("%1送出了%2").arg(gift.userName, gift.giftName));
-}
-
-VLMDaShangViewController::VLMDaShangViewController(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("VLMDaShangViewController"));
-    auto *layout = new QVBoxLayout(this);
-    m_amount = new QLineEdit(this);
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    connect(close, &QPushButton::clicked, this, &VLMDaShangViewController::closeBtnClick);
-    layout->addWidget(m_amount);
-    layout->addWidget(close);
-}
-
-void VLMDaShangViewController::closeBtnClick()
-{
-    m_amount->clear();
-    hide();
-    setParent(nullptr);
 }

@@ -380,6 +380,21 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             afterReconnectRequest();
         if (m_connection)
             m_connection->startPing();
+        // Members may have come and gone meanwhile: the reply's list replaces the old one, and the stage states are
+        // asked for again.
+        if (m_online) {
+            QList<VLMOnlineUserModel> members;
+            if (const auto own = memberFrom(info.toObject(), true))
+                members.append(*own);
+            for (const QJsonValue &entry : list)
+                if (const auto member = entry.isObject() ? memberFrom(entry.toObject(), false) : std::nullopt)
+                    members.append(*member);
+            m_online->replaceUsersWithArray(members);
+            socketSendInteractList();
+        }
+        // What changed while the connection was down (a presentation started or ended, pages and strokes): the
+        // layout reply brings the slide show back in step, and the slide show pulls the current page.
+        socketSendPullLayout();
         return;
     }
 

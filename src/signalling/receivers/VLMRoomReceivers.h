@@ -29,6 +29,9 @@ public:
     virtual void addUserWithModel(const VLMOnlineUserModel &member) = 0;
     virtual void addUsersWithArray(const QList<VLMOnlineUserModel> &members) = 0;
     virtual void removeUserWithModel(const VLMOnlineUserModel &member) = 0;
+    // The room's members as a re-join reply lists them, in place of every entry held (members may have come and gone
+    // while the connection was down).
+    virtual void replaceUsersWithArray(const QList<VLMOnlineUserModel> &members) { Q_UNUSED(members); }
     [[nodiscard]] virtual std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &uasid) const = 0;
     // The member presents slides (1) or not (0).
     virtual void setIsSpeakingWithID(const QString &uasid, int isSpeaking) = 0;

@@ -15,6 +15,7 @@
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "FakeAvClients.h"
+#include "RecordingAlerts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,18 +32,7 @@ inline const QString kHost = QStringLiteral("10001");
 inline const QString kMember = QStringLiteral("10004");
 inline const QString kViewer = QStringLiteral("10005");
 
-// Every alert the client shows, answered at once.
-class RecordedAlerts : public AlertPresenter {
-public:
-    QStringList texts;
-    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
-    {
-        texts.append(sheet.informative);
-        if (answered)
-            answered(0);
-    }
-    void showErrorToast(const QString &text) override { texts.append(text); }
-};
+using RecordedAlerts = TestSupport::RecordingAlerts;
 
 // The invitation waits for the test's answer; an ended invitation is gone.
 class ScriptedSheets : public VLMStageSheets {

@@ -75,6 +75,21 @@ private slots:
         QCOMPARE(model.count(), 2);
     }
 
+    void replacedByARejoinList()
+    {
+        openLive(true);
+        VLMOnlineUserListModel model;
+        model.addUsersWithArray({member("10003"), member("10004")});
+        QSignalSpy resets(&model, &VLMOnlineUserListModel::membersReset);
+        QSignalSpy inserted(&model, &VLMOnlineUserListModel::memberInserted);
+        model.replaceUsersWithArray({member("10004", "osx", 3), member("10006"), member("10006")});
+        QCOMPARE(ids(model), (QStringList{"10004/osx", "10006/osx"}));
+        QCOMPARE(model.statusOfID("10004"), 3);
+        QVERIFY(!model.getOnlineUserModelWithID("10003"));
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+    }
+
     void lookupSkipsWechatAndWeb()
     {
         openLive(true);

@@ -158,7 +158,8 @@ void TestAvLegacy::rolesSwitchPublishing()
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.changeRole(QStringLiteral("Guest"), ok, fail); }), 0);
     QVERIFY(!guest.stack.isCameraOn() && !guest.stack.isMicOn());
     QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("4:20002")), kTimeoutMs);
-    QVERIFY(host.events.seen.contains(QStringLiteral("6:20002")));
+    // Camera and sound go off as two separate events, which need not arrive together.
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("6:20002")), kTimeoutMs);
 
     QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.quitRoom(ok, fail); }), 0);
     QCOMPARE(host.stack.currentRoomNum(), 0);

@@ -100,6 +100,13 @@ public:
             ids.append(m.uasid);
         m_log.add(QStringLiteral("addUsers ") + ids.join(QLatin1Char(',')));
     }
+    void replaceUsersWithArray(const QList<VLMOnlineUserModel> &list) override
+    {
+        QStringList ids;
+        for (const auto &m : list)
+            ids.append(m.uasid);
+        m_log.add(QStringLiteral("replaceUsers ") + ids.join(QLatin1Char(',')));
+    }
     void removeUserWithModel(const VLMOnlineUserModel &m) override { m_log.add(QStringLiteral("removeUser ") + m.uasid); }
     std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &u) const override
     {

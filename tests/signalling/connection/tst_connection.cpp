@@ -215,8 +215,12 @@ private slots:
         QStringList expected{"join_room"};
         if (adminOnStage)
             expected.append(QStringLiteral("hold_mic_recovery"));
+        expected.append(QStringLiteral("hold_mic_members")); // the stage states again, for the re-join's list
+        // The layout is asked again: a presentation may have started, ended or moved on meanwhile.
+        expected.append(QStringLiteral("pull_layout_sync"));
         QCOMPARE(sent, expected);
         QVERIFY(!m_log.calls.contains(QStringLiteral("joined"))); // the re-join reply builds nothing again
+        QVERIFY(m_log.calls.contains(QStringLiteral("replaceUsers 10005"))); // but brings the list up to date
         QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
 
         // After the re-join, other members joining still reach the list and the delegate.

@@ -35,6 +35,9 @@ Standin::Standin(QObject *parent)
     registerRecordingRoutes(*this);
     registerWebRoutes(*this);
     registerStageRoutes(*this);
+    registerCatalogRoutes(*this);
+    registerGiftRoutes(*this);
+    registerSlideRoutes(*this);
     new StandinRoom(*this);
     new StandinMedia(*this);
 }

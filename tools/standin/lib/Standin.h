@@ -84,6 +84,10 @@ void registerWebRoutes(Standin &standin);
 [[nodiscard]] QString webinarSignature(const QString &key, const QString &appid, const QString &timestamp,
                                        const QString &content);
 void registerStageRoutes(Standin &standin);
+void registerCatalogRoutes(Standin &standin);
+void registerGiftRoutes(Standin &standin);
+// Decks, materials, their conversion and the file library (StandinSlides.cpp).
+void registerSlideRoutes(Standin &standin);
 
 // The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).

@@ -53,4 +53,17 @@ void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> d
     });
 }
 
+void finishLoginTab(QWidget *tab, std::function<void()> finished, std::function<void()> quit)
+{
+    QPointer<QWidget> alive(tab);
+    finishWithPostLoginSteps(tab, [alive, finished = std::move(finished), quit = std::move(quit)](bool done) {
+        if (!alive)
+            return;
+        if (done)
+            finished();
+        else
+            quit();
+    });
+}
+
 } // namespace VLMLoginCompletion

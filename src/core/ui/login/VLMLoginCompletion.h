@@ -22,4 +22,8 @@ bool storeSession(const QJsonObject &data, QObject *owner);
 // the tab's window with the error's text and calls `done(false)` once its "确定" is pressed (the caller quits).
 void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done);
 
+// The same for a login tab: `finished` runs when the home window may open, `quit` when the failure's sheet was
+// confirmed; neither runs once the tab has gone.
+void finishLoginTab(QWidget *tab, std::function<void()> finished, std::function<void()> quit);
+
 } // namespace VLMLoginCompletion

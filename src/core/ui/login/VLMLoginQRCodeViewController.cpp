@@ -72,15 +72,7 @@ void VLMLoginQRCodeViewController::showCode(const QString &token, const QByteArr
 
 void VLMLoginQRCodeViewController::stepOne()
 {
-    QPointer<VLMLoginQRCodeViewController> self(this);
-    VLMLoginCompletion::finishWithPostLoginSteps(this, [self](bool done) {
-        if (!self)
-            return;
-        if (done)
-            self->luanchLiveListWindow();
-        else
-            emit self->quitRequested();
-    });
+    VLMLoginCompletion::finishLoginTab(this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
 }
 
 void VLMLoginQRCodeViewController::luanchLiveListWindow()

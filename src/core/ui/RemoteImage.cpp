@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>

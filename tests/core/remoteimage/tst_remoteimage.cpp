@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Remote images against a hostile image server on 127.0.0.1: an image far too large and one that never comes are
 // both given up (the connection is closed), and the label keeps its placeholder.
-#include "catalog/widgets/RemoteImage.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QHostAddress>
 #include <QLabel>

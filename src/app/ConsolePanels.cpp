@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "app/ConsolePanels.h"
+
+#include "console/bar/LiveBottomToolsViewController.h"
+#include "content/slides/VLMSlideListViewController.h"
+#include "interaction/gifts/VLMGiftViews.h"
+#include "interaction/surveys/VLMSurveyListController.h"
+
+#include "core/session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace ConsolePanels {
+
+VLMConsolePanels make()
+{
+    VLMConsolePanels panels;
+    panels.makeSlideList = [](QWidget *console) -> QWidget * {
+        auto *list = new VLMSlideListViewController(console);
+        PZSingleton *session = PZSingleton::getInstance();
+        if (const auto &user = session->usermodel())
+            list->setSelfUserModel(*user);
+        if (const auto &detail = session->liveInfo()) {
+            list->setLiveInfo(*detail);
+            list->setLiveID(detail->video._id);
+        }
+        list->setLayout(int(VLMSocketManage::getInstance()->currentLayout()));
+        return list;
+    };
+    panels.makeGiftView = [](QWidget *console) -> QWidget * { return new VLMGiftView(console); };
+    panels.makeTipPanel = [](QWidget *console) -> QWidget * { return new VLMDaShangViewController(console); };
+    panels.showTipPanel = [](QWidget *panel, const QString &liveID) {
+        if (auto *tip = qobject_cast<VLMDaShangViewController *>(panel))
+            tip->setLiveID(liveID);
+    };
+    panels.showSurveyList = [](QWidget *console) { VLMSurveyListController::addSurveyList(console); };
+    return panels;
+}
+
+void installStatusItemMenu(std::function<QSystemTrayIcon *()> barItem)
+{
+    auto before = std::make_shared<QPointer<QMenu>>();
+    LiveBottomToolsViewController::setStatusItemMenuHook([barItem = std::move(barItem), before](QMenu *menu) {
+        QSystemTrayIcon *item = barItem ? barItem() : nullptr;
+        if (!item)
+            return;
+        if (menu) {
+            if (!*before)
+                *before = item->contextMenu();
+            item->setContextMenu(menu);
+        } else {
+            item->setContextMenu(*before);
+            *before = nullptr;
+        }
+    });
+}
+
+} // namespace ConsolePanels

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "catalog/company/VLMAllLiveController.h"
+
+#include "catalog/company/CatalogSheet.h"
+#include "catalog/company/VLMCatalogItemDelegate.h"
+#include "catalog/company/VLMCatalogModel.h"
+#include "catalog/company/VLMCatalogRules.h"
+#include "catalog/company/VLMMoreViewController.h"
+#include "catalog/company/VLMScrollPaging.h"
+#include "core/api/VLMLiveVideoDataEngine.h"
+#include "core/session/PZSingleton.h"
+#include "core/tools/PZTools.h"
+#include "core/ui/HNQProgressHUD.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+VLMAllLiveController::VLMAllLiveController(const QString &jsonStr, QWidget *parent)
+    : QWidget(parent)
+{
+    setUI(jsonStr);
+    m_paging = new VLMScrollPaging(this, m_table,
+                                   {[this] { m_page = 1; },
+                                    [this] { loadLiveVideo(); },
+                                    {},
+                                    [this] { loadMoreVideo(); }});
+    loadLiveVideo();
+}
+
+void VLMAllLiveController::setUI(const QString &jsonStr)
+{
+    QVBoxLayout *layout = CatalogSheet::prepare(this);
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, user ? user->company.title : QString());
+    disconnect(top.back, nullptr, this, nullptr);
+    connect(top.back, &QPushButton::clicked, this, &VLMAllLiveController::back);
+
+    const QJsonObject page = PZTools::jsonStringToNSDictionary(jsonStr).toObject();
+    for (const QJsonValue &entry : page.value(QStringLiteral("data"))[QStringLiteral("topmenu")].toArray())
+        if (entry.isObject())
+            m_dataSource.append(entry.toObject());
+
+    m_strip = new QScrollArea(this);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setFixedHeight(35);
+    m_strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollBar:horizontal { background: white; }"));
+    auto *content = new QWidget;
+    QFont font;
+    font.setPixelSize(15);
+    int x = 0;
+    for (qsizetype i = 0; i < m_dataSource.size(); ++i) {
+        auto *item = new VLMTopMenuItem(content);
+        item->setDelegate(this);
+        item->setIndex(i);
+        item->setIsSelect(i == 0);
+        const QString title = PZTools::strOrEmpty(m_dataSource.at(i).value(QStringLiteral("title")));
+        item->button()->setText(title);
+        const int width = int(PZSingleton::sizeWithText(title, font, QSizeF(1000, 100)).width()) + 20;
+        item->setGeometry(x, 0, width, 35);
+        x += width;
+        m_itemArr.append(item);
+    }
+    content->setGeometry(0, 0, x, 35);
+    m_strip->setWidget(content);
+    layout->addWidget(m_strip);
+
+    m_table = CatalogSheet::addList(this, layout);
+    m_model = new VLMCatalogModel(this);
+    m_delegate = CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &e) { gotoVideoWith(e); });
+    connect(m_delegate, &VLMCatalogItemDelegate::selectVideoWith, this, &VLMAllLiveController::gotoVideoWith);
+    connect(m_delegate, &VLMCatalogItemDelegate::moreBtnClickWith, this, &VLMAllLiveController::moreBtnClickWith);
+}
+
+QString VLMAllLiveController::selectedDiseaseId() const
+{
+    if (m_currentIndex < 0 || m_currentIndex >= m_dataSource.size())
+        return QString(QLatin1String(""));
+    return PZTools::strOrEmpty(m_dataSource.at(m_currentIndex).value(QStringLiteral("id")));
+}
+
+void VLMAllLiveController::loadLiveVideo()
+{
+    m_lastGroup.reset();
+    m_model->clear();
+    const quint64 generation = ++m_generation;
+    VLMLiveVideoDataEngine::liveVideoWithDisease_id(
+        selectedDiseaseId(), this, [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (generation != m_generation)
+                return; // a department the user has left, or a list reloaded since
+            if (CatalogSheet::finishLoad(this, m_paging, reply, error)) {
+                const QList<VLMLiveVideoModel> rows = VLMCatalogRules::rowsFromReply(reply);
+                m_lastGroup = VLMCatalogRules::historyGroup(rows);
+                m_model->appendRows(rows);
+            }
+            emit loaded();
+        });
+}
+
+void VLMAllLiveController::loadMoreVideo()
+{
+    if (!m_lastGroup) {
+        HNQProgressHUD::dismiss();
+        m_paging->loadFinished();
+        return;
+    }
+    ++m_page;
+    const quint64 generation = m_generation;
+    VLMLiveVideoDataEngine::morevideoWithDisease_id(
+        selectedDiseaseId(), m_lastGroup->_id, m_page, this,
+        [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (generation != m_generation)
+                return;
+            if (CatalogSheet::finishLoad(this, m_paging, reply, error))
+                m_model->appendRows(VLMCatalogRules::rowsFromReply(reply));
+            emit loaded();
+        });
+}
+
+void VLMAllLiveController::selectMenuWithIndex(qint64 index)
+{
+    if (index == m_currentIndex || index < 0 || index >= m_itemArr.size())
+        return;
+    m_table->scrollToTop();
+    m_page = 1;
+    m_currentIndex = index;
+    for (qsizetype i = 0; i < m_itemArr.size(); ++i)
+        m_itemArr.at(i)->setIsSelect(i == index);
+    m_model->clear();
+    HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
+    loadLiveVideo();
+    scrollWithIndex(index);
+}
+
+void VLMAllLiveController::scrollWithIndex(qint64 index)
+{
+    if (const auto x = VLMCatalogRules::stripOffset(index, m_itemArr.size()))
+        m_strip->horizontalScrollBar()->setValue(*x);
+}
+
+void VLMAllLiveController::gotoVideoWith(const VLMLiveListCellModel &entry)
+{
+    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
+}
+
+void VLMAllLiveController::moreBtnClickWith(const VLMLiveVideoModel &row)
+{
+    auto *more = new VLMMoreViewController(row.group, selectedDiseaseId());
+    CatalogSheet::present(more, this);
+}
+
+void VLMAllLiveController::back()
+{
+    close();
+}

@@ -1,0 +1,634 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/bar/LiveBottomToolsViewController.h"
+
+#include "console/wall/VLMLiveDisplayViewController.h"
+
+#include "core/models/MemberId.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "core/ui/Sheet.h"
+#include "platform/av/LegacyAvStack.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcBar, "velmora.bar", QtInfoMsg)
+
+namespace {
+
+constexpr int kBarHeight = 40;
+constexpr int kGap = 15;
+constexpr int kHandAfterGift = 66;
+constexpr int kReenableMs = 500;
+const QColor kBarColor(48, 54, 68);
+const QColor kEndColor(60, 68, 86);
+
+const QString kMicOn = QStringLiteral("liveBottom_4");
+const QString kMicOff = QStringLiteral("liveBottom_4_d");
+const QString kCameraOn = QStringLiteral("liveBottom_5");
+const QString kCameraOff = QStringLiteral("liveBottom_5_d");
+const QString kHandIdle = QStringLiteral("liveBottom_3");
+const QString kHandRaised = QStringLiteral("liveBottom_3_d");
+const QString kShareIdle = QStringLiteral("liveBottom_6");
+const QString kShareOn = QStringLiteral("liveBottom_6_d");
+const QString kOtherSharing = QStringLiteral("当前有用户正在共享桌面或视频，需要等对方关闭共享您才能进行该操作");
+
+std::function<void(QMenu *)> &statusItemHook()
+{
+    static std::function<void(QMenu *)> hook;
+    return hook;
+}
+
+// Button images drawn in code: the image's name stands for the picture; "_d" images are dimmed.
+QIcon iconFor(const QString &name, const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(name.endsWith(QLatin1String("_d")) ? QColor(120, 120, 120) : QColor(Qt::white));
+    painter.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 4, 4);
+    QString glyph = name;
+    glyph.remove(QStringLiteral("liveBottom_"));
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+LiveBottomToolsViewControllerDelegate::~LiveBottomToolsViewControllerDelegate() = default;
+
+LiveBottomToolsViewController::LiveBottomToolsViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LiveBottomToolsViewController"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kBarColor);
+    setPalette(p);
+    setFixedHeight(kBarHeight);
+    connect(VLMSocketManage::getInstance(), &VLMSocketManage::UserStatusChange, this,
+            &LiveBottomToolsViewController::userStatusChnange);
+}
+
+LiveBottomToolsViewController::~LiveBottomToolsViewController()
+{
+    if (m_statusMenu)
+        removeStatusBarMenu();
+}
+
+void LiveBottomToolsViewController::setStatusItemMenuHook(std::function<void(QMenu *)> hook)
+{
+    statusItemHook() = std::move(hook);
+}
+
+void LiveBottomToolsViewController::setDisplayVC(VLMLiveDisplayViewController *wall)
+{
+    m_wall = wall;
+}
+
+bool LiveBottomToolsViewController::cloudPath() const
+{
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    return detail && detail->setupview.usesCloudPath();
+}
+
+QString LiveBottomToolsViewController::ownUserId() const
+{
+    const auto &user = PZSingleton::getInstance()->usermodel();
+    return user ? user->user_id : QString();
+}
+
+QWidget *LiveBottomToolsViewController::sheetWindow() const
+{
+    return window();
+}
+
+QString LiveBottomToolsViewController::imageOf(const QPushButton *button)
+{
+    return button ? button->property("imageName").toString() : QString();
+}
+
+void LiveBottomToolsViewController::setImage(QPushButton *button, const QString &name)
+{
+    button->setProperty("imageName", name);
+    button->setIcon(name.isEmpty() ? QIcon() : iconFor(name, button->size()));
+    button->setIconSize(button->size());
+}
+
+// ---- building -----------------------------------------------------------------------------------------------------
+
+void LiveBottomToolsViewController::viewDidLoad()
+{
+    if (!m_btn_shared)
+        creatUI();
+}
+
+void LiveBottomToolsViewController::creatUI()
+{
+    const auto imageButton = [this](const char *name, const QString &image, QSize size) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setFlat(true);
+        button->setFixedSize(size);
+        setImage(button, image);
+        return button;
+    };
+    const QSize small(36, 29);
+    const QSize wide(92, 29);
+    m_btn_shared = imageButton("btn_shared", QStringLiteral("liveBottom_1"), small);
+    m_btn_daShang = imageButton("btn_daShang", QStringLiteral("liveBottom_2"), small);
+    const bool host = PZSingleton::getInstance()->selfIsHost();
+    if (m_liveInfo.video.is_show_gift == QLatin1String("1") && !host)
+        m_btn_gift = imageButton("btn_gift", QStringLiteral("gift"), QSize(36, 36));
+    m_btn_upHand = imageButton("btn_upHand", kHandIdle, small);
+    m_btn_mic = imageButton("btn_mic", kMicOn, small);
+    m_btn_camera = imageButton("btn_camera", kCameraOn, small);
+    m_btn_survey = imageButton("btn_survey", QStringLiteral("icon_sursey"), small);
+    m_btn_survey->setVisible(m_liveInfo.video.has_survey == QLatin1String("1"));
+    m_updataLayoutBtn = imageButton("updataLayoutBtn", QString(), wide);
+    m_btn_desktopShared = imageButton("btn_desktopShared", kShareIdle, wide);
+    m_cancelHoldMic = new QPushButton(QStringLiteral("结束互动"), this);
+    m_cancelHoldMic->setObjectName(QStringLiteral("cancelHoldMic"));
+    m_cancelHoldMic->setFixedSize(92, 30);
+    m_cancelHoldMic->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3); border-radius: 5px;")
+                                       .arg(kEndColor.red())
+                                       .arg(kEndColor.green())
+                                       .arg(kEndColor.blue()));
+    PZSingleton::setButtonColor(m_cancelHoldMic, Qt::white);
+    m_cancelHoldMic->hide();
+    showLayoutImage();
+
+    if (host) {
+        m_btn_camera->setEnabled(false);
+        m_btn_upHand->setEnabled(false);
+    } else {
+        m_btn_mic->setEnabled(false);
+        m_btn_camera->setEnabled(false);
+        m_btn_desktopShared->setEnabled(false);
+    }
+
+    connect(m_btn_shared, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_sharedClick);
+    connect(m_btn_daShang, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_daShangClick);
+    if (m_btn_gift)
+        connect(m_btn_gift, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_giftSharedClick);
+    connect(m_btn_upHand, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_upHandClick);
+    connect(m_btn_mic, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_micClick);
+    connect(m_btn_camera, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_cameraClick);
+    connect(m_btn_survey, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_surveyClick);
+    connect(m_updataLayoutBtn, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_UpdataLayoutClick);
+    connect(m_btn_desktopShared, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_desktopSharedClick);
+    connect(m_cancelHoldMic, &QPushButton::clicked, this, &LiveBottomToolsViewController::cancelHoldMicBtnClick);
+    placeButtons();
+}
+
+void LiveBottomToolsViewController::placeButtons()
+{
+    if (!m_btn_shared)
+        return;
+    int x = kGap;
+    m_btn_shared->move(x, 5);
+    x += m_btn_shared->width() + kGap;
+    m_btn_daShang->move(x, 5);
+    x += m_btn_daShang->width();
+    if (m_btn_gift) {
+        m_btn_gift->move(x + kGap, 0);
+        x += kHandAfterGift;
+    } else {
+        x += kGap;
+    }
+    for (QPushButton *button : {m_btn_upHand, m_btn_mic, m_btn_camera, m_btn_survey}) {
+        button->move(x, 5);
+        x += button->width() + kGap;
+    }
+    int right = width() - kGap;
+    for (QPushButton *button : {m_updataLayoutBtn, m_btn_desktopShared, m_cancelHoldMic}) {
+        right -= button->width();
+        button->move(right, 5);
+        right -= kGap;
+    }
+}
+
+void LiveBottomToolsViewController::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+// ---- layout -------------------------------------------------------------------------------------------------------
+
+qint64 LiveBottomToolsViewController::layoutStatus()
+{
+    if (m_layoutStatus == 0)
+        m_layoutStatus = m_liveInfo.setupview.layout_mode.toLongLong();
+    return m_layoutStatus;
+}
+
+void LiveBottomToolsViewController::showLayoutImage()
+{
+    const qint64 status = layoutStatus();
+    if (status == 1)
+        setImage(m_updataLayoutBtn, QStringLiteral("均分"));
+    else if (status == 2)
+        setImage(m_updataLayoutBtn, QStringLiteral("讲者"));
+}
+
+void LiveBottomToolsViewController::btn_UpdataLayoutClick()
+{
+    m_layoutStatus = layoutStatus() == 1 ? 2 : 1;
+    showLayoutImage();
+    if (m_delegate)
+        m_delegate->clickUpdataLayoutBtnWithStatus(int(m_layoutStatus));
+}
+
+// ---- share, tip, gift, survey, hand -------------------------------------------------------------------------------
+
+void LiveBottomToolsViewController::btn_sharedClick()
+{
+    if (m_liveInfo.setupview.is_allow_app == QLatin1String("0")) {
+        PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许分享"));
+        return;
+    }
+    if (m_delegate)
+        m_delegate->clickSharedBtn(m_liveInfo);
+}
+
+void LiveBottomToolsViewController::btn_daShangClick()
+{
+    if (m_liveInfo.setupview.is_show_reward == QLatin1String("0")) {
+        PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许打赏"));
+        return;
+    }
+    if (m_delegate)
+        m_delegate->clickDaShangBtn(m_liveInfo.video._id);
+}
+
+void LiveBottomToolsViewController::btn_giftSharedClick()
+{
+    if (m_delegate)
+        m_delegate->clickGiftBtn();
+}
+
+void LiveBottomToolsViewController::btn_surveyClick()
+{
+    if (m_delegate)
+        m_delegate->clickSurveyBtn();
+}
+
+void LiveBottomToolsViewController::btn_upHandClick()
+{
+    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    const auto own = hub->getOnlineUserModelWithID(ownUserId());
+    if (!own)
+        return;
+    if (own->interactStatus == VLMOnlineUserModel::Idle)
+        hub->socketSendUpHand();
+    else if (own->interactStatus == VLMOnlineUserModel::HandRaised)
+        hub->socketSendDownHand();
+}
+
+// ---- microphone and camera ----------------------------------------------------------------------------------------
+
+void LiveBottomToolsViewController::btn_micClick()
+{
+    if (cloudPath())
+        cloudDevicePress(false);
+    else
+        legacyDevice(false);
+}
+
+void LiveBottomToolsViewController::btn_cameraClick()
+{
+    if (cloudPath())
+        cloudDevicePress(true);
+    else
+        legacyDevice(true);
+}
+
+// Cloud path: the button rests 0.5 s after each press; the wall switches the device and the room hears the state.
+void LiveBottomToolsViewController::cloudDevicePress(bool camera)
+{
+    QPushButton *button = camera ? m_btn_camera : m_btn_mic;
+    QTimer *&timer = camera ? m_cameraTimer : m_micTimer;
+    bool &closed = camera ? m_isCameraClose : m_isMicClose;
+    delete std::exchange(timer, nullptr);
+    button->setEnabled(false);
+    timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [button, &timer] {
+        button->setEnabled(true);
+        timer->deleteLater();
+        timer = nullptr;
+    });
+    timer->start(kReenableMs);
+    if (m_wall) {
+        if (camera)
+            closed ? m_wall->enabeldCamera() : m_wall->disabledCamera();
+        else
+            closed ? m_wall->enabledMic() : m_wall->disabledMic();
+    }
+    if (camera)
+        setImage(button, closed ? kCameraOn : kCameraOff);
+    else
+        setImage(button, closed ? kMicOn : kMicOff);
+    closed = !closed;
+    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
+}
+
+// The older stack reports the device state itself; the button waits for the answer.
+void LiveBottomToolsViewController::legacyDevice(bool camera)
+{
+    if (!m_legacy)
+        return;
+    QPushButton *button = camera ? m_btn_camera : m_btn_mic;
+    const bool on = camera ? m_legacy->isCameraOn() : m_legacy->isMicOn();
+    button->setEnabled(false);
+    QPointer<LiveBottomToolsViewController> self(this);
+    const auto done = [self, button, camera, on] {
+        if (!self)
+            return;
+        button->setEnabled(true);
+        if (camera)
+            self->setImage(button, on ? kCameraOff : kCameraOn);
+        else
+            self->setImage(button, on ? kMicOff : kMicOn);
+        av::LegacyAvStack *stack = self->m_legacy;
+        VLMSocketManage::getInstance()->socketSendPushLiveStatus(stack && stack->isMicOn(),
+                                                                 stack && stack->isCameraOn());
+    };
+    const auto failed = [self, button](const QString &, int, const QString &) {
+        if (self)
+            button->setEnabled(true);
+    };
+    if (camera)
+        m_legacy->enableCamera(m_legacy->currentCameraPos(), !on, done, failed);
+    else
+        m_legacy->enableMic(!on, done, failed);
+}
+
+void LiveBottomToolsViewController::closeMicrophone()
+{
+    setImage(m_btn_mic, kMicOff);
+    if (cloudPath())
+        m_isMicClose = true;
+}
+
+// ---- screen sharing -----------------------------------------------------------------------------------------------
+
+void LiveBottomToolsViewController::openScreenShare()
+{
+    setImage(m_btn_desktopShared, kShareOn);
+    m_isScreenShare = true;
+}
+
+void LiveBottomToolsViewController::closeScreenShare()
+{
+    setImage(m_btn_desktopShared, kShareIdle);
+    m_isScreenShare = false;
+}
+
+void LiveBottomToolsViewController::btn_desktopSharedClick()
+{
+    if (m_liveInfo.setupview.is_desktop_share != QLatin1String("1")) {
+        PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许共享屏幕"), sheetWindow());
+        return;
+    }
+    if (cloudPath()) {
+        if (m_isScreenShare) {
+            setImage(m_btn_desktopShared, kShareIdle);
+            if (m_wall)
+                m_wall->openOrCloseScreenShare(false);
+            m_isScreenShare = false;
+            return;
+        }
+        const QStringList keys = m_wall ? m_wall->videoKeys() : QStringList();
+        if (std::any_of(keys.cbegin(), keys.cend(), [](const QString &k) { return k.contains(QLatin1String("SubStream")); })) {
+            PZSingleton::showAlertWithContent(kOtherSharing, sheetWindow());
+            return;
+        }
+        if (m_wall)
+            m_wall->openOrCloseScreenShare(true);
+        return;
+    }
+    // Legacy path: another member's screen or media tile blocks; the own one does not.
+    if (m_wall) {
+        const QString own = ownUserId();
+        for (const VLMVideoView *tile : m_wall->videoArray()) {
+            const QString code = tile->codeID();
+            const bool shareTile = code.contains(QLatin1String("screen")) || code.contains(QLatin1String("media"));
+            // The stream's own member id, which every tile has (a member model may be missing).
+            if (shareTile && !MemberId::same(tile->userID(), own)) {
+                PZSingleton::showAlertWithContent(kOtherSharing, sheetWindow());
+                return;
+            }
+        }
+    }
+    if (m_legacy && m_legacy->isScreenSharing())
+        stopDesktop();
+    else
+        startLegacyShare();
+}
+
+void LiveBottomToolsViewController::showFailure(const QString &step, int code, const QString &message)
+{
+    PZSingleton::showAlertWithContent(QStringLiteral("%1失败,code=%2,Msg=%3").arg(step).arg(code).arg(message),
+                                      sheetWindow());
+}
+
+void LiveBottomToolsViewController::startLegacyShare()
+{
+    if (!m_legacy)
+        return;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QRect rect = screens.isEmpty() ? QRect(0, 0, 100, 100) : screens.last()->geometry();
+    HNQProgressHUD::showMessage(QString(), sheetWindow());
+    // The image shows the share at once; a failed start puts it back.
+    setImage(m_btn_desktopShared, kShareOn);
+    QPointer<LiveBottomToolsViewController> self(this);
+    m_legacy->enableScreenShare(
+        true,
+        [self, rect] {
+            if (!self)
+                return;
+            VLMSocketManage::getInstance()->socketSendSharedScreen();
+            if (self->m_legacy)
+                self->m_legacy->setScreenShareRect(rect);
+            HNQProgressHUD::dismiss();
+            self->addStatusBarMenu();
+        },
+        [self](const QString &, int code, const QString &message) {
+            if (!self)
+                return;
+            HNQProgressHUD::dismiss();
+            self->setImage(self->m_btn_desktopShared, kShareIdle);
+            self->showFailure(QStringLiteral("共享屏幕"), code, message);
+        });
+}
+
+void LiveBottomToolsViewController::stopDesktop()
+{
+    if (!m_legacy || !m_legacy->isScreenSharing())
+        return;
+    HNQProgressHUD::showMessage(QString(), sheetWindow());
+    QPointer<LiveBottomToolsViewController> self(this);
+    m_legacy->enableScreenShare(
+        false,
+        [self] {
+            HNQProgressHUD::dismiss();
+            VLMSocketManage::getInstance()->socketSendSharedScreenCancel();
+        },
+        [self](const QString &, int code, const QString &message) {
+            HNQProgressHUD::dismiss();
+            if (!self)
+                return;
+            // Sharing goes on: the image and the stop item come back.
+            self->setImage(self->m_btn_desktopShared, kShareOn);
+            self->addStatusBarMenu();
+            self->showFailure(QStringLiteral("停止屏幕共享"), code, message);
+        });
+    setImage(m_btn_desktopShared, kShareIdle);
+    removeStatusBarMenu();
+    bringWindowsToFront();
+}
+
+void LiveBottomToolsViewController::addStatusBarMenu()
+{
+    if (!m_statusMenu) {
+        m_statusMenu = new QMenu(QStringLiteral("stopDesktop"), this);
+        m_statusMenu->setMinimumWidth(100);
+        m_statusMenu->addAction(QStringLiteral("停止屏幕共享"), this, &LiveBottomToolsViewController::stopDesktop);
+    }
+    if (statusItemHook())
+        statusItemHook()(m_statusMenu);
+}
+
+void LiveBottomToolsViewController::removeStatusBarMenu()
+{
+    if (statusItemHook())
+        statusItemHook()(nullptr);
+    delete std::exchange(m_statusMenu, nullptr);
+}
+
+void LiveBottomToolsViewController::bringWindowsToFront()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->findChild<QWidget *>(QStringLiteral("VLMLoginViewController")))
+            continue;
+        top->raise();
+    }
+    if (QWidget *console = window()) {
+        console->show();
+        console->raise();
+        console->activateWindow();
+    }
+}
+
+// ---- the stage ----------------------------------------------------------------------------------------------------
+
+void LiveBottomToolsViewController::cancelHoldMicBtnClick()
+{
+    if (VLMSocketManage::getInstance()->isShareScreen()) {
+        PZSingleton::showAlertWithContent(QStringLiteral("请先关闭屏幕共享"), sheetWindow());
+        return;
+    }
+    QPointer<LiveBottomToolsViewController> self(this);
+    auto *console = qobject_cast<QWidget *>(PZSingleton::getInstance()->mainWindowC());
+    Sheet::confirm(console ? console : sheetWindow(), QStringLiteral("提示"), QStringLiteral("您确定要结束互动?"),
+                   [self] {
+                       if (self)
+                           self->endInteraction();
+                   });
+}
+
+void LiveBottomToolsViewController::endInteraction()
+{
+    if (!m_wall)
+        return;
+    QPointer<LiveBottomToolsViewController> self(this);
+    // The bar shows the member off stage only once the wall has really left it.
+    m_wall->dowmCameraVideo([self](bool left) {
+        if (!self || !left)
+            return;
+        if (self->m_wall)
+            self->m_wall->removeVideoViewFromUserID(self->ownUserId());
+        self->m_isMicClose = false;
+        self->m_isCameraClose = false;
+        self->m_isScreenShare = false;
+        self->setImage(self->m_btn_mic, kMicOn);
+        self->setImage(self->m_btn_camera, kCameraOn);
+        emit self->stageEnded();
+    });
+}
+
+void LiveBottomToolsViewController::downLoadVideo()
+{
+    setImage(m_btn_desktopShared, kShareIdle);
+    m_btn_desktopShared->setEnabled(false);
+    m_isScreenShare = false;
+    m_cancelHoldMic->hide();
+    m_btn_mic->setEnabled(false);
+    setImage(m_btn_mic, kMicOn);
+    m_btn_camera->setEnabled(false);
+    setImage(m_btn_camera, kCameraOn);
+    m_isMicClose = false;
+    m_isCameraClose = false;
+    m_btn_upHand->setEnabled(true);
+    setImage(m_btn_upHand, kHandIdle);
+    showLayoutImage();
+}
+
+void LiveBottomToolsViewController::userStatusChnange(const VLMOnlineUserModel &member)
+{
+    if (!m_btn_shared || !MemberId::same(member.uasid, ownUserId()))
+        return;
+    m_cancelHoldMic->hide();
+    switch (member.interactStatus) {
+    case VLMOnlineUserModel::Idle:
+        m_btn_mic->setEnabled(false);
+        m_btn_camera->setEnabled(false);
+        m_btn_desktopShared->setEnabled(false);
+        m_btn_upHand->setEnabled(true);
+        setImage(m_btn_upHand, kHandIdle);
+        return;
+    case VLMOnlineUserModel::HandRaised:
+        m_btn_mic->setEnabled(false);
+        m_btn_camera->setEnabled(false);
+        m_btn_desktopShared->setEnabled(false);
+        setImage(m_btn_upHand, kHandRaised);
+        return;
+    default:
+        break;
+    }
+    m_btn_upHand->setEnabled(false);
+    setImage(m_btn_upHand, kHandIdle);
+    if (member.interactStatus != VLMOnlineUserModel::OnStage)
+        return;
+    m_btn_mic->setEnabled(true);
+    m_btn_camera->setEnabled(true);
+    if (PZSingleton::getInstance()->selfIsHost())
+        m_btn_camera->setEnabled(false);
+    else
+        m_cancelHoldMic->show();
+    if (PZSingleton::getInstance()->isSpeaker()) {
+        m_btn_desktopShared->setEnabled(true);
+        return;
+    }
+    m_btn_desktopShared->setEnabled(false);
+    if (VLMSocketManage::getInstance()->isShareScreen()) {
+        closeScreenShare();
+        if (cloudPath()) {
+            if (m_wall)
+                m_wall->openOrCloseScreenShare(false);
+        } else {
+            stopDesktop();
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "core/login/VLMWebLaunchLink.h"
+
+#include <QUrl>
+
+#include <cctype>
+
+namespace {
+
+// Percent-decodes UTF-8 text; none for a "%" not followed by two hexadecimal digits.
+std::optional<QString> decoded(const QString &text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('%')); i >= 0; i = text.indexOf(QLatin1Char('%'), i + 1)) {
+        if (i + 2 >= text.size() || !isxdigit(text.at(i + 1).toLatin1()) || !isxdigit(text.at(i + 2).toLatin1()))
+            return std::nullopt;
+    }
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+} // namespace
+
+std::optional<VLMWebLaunchLink> VLMWebLaunchLink::parse(const QString &link)
+{
+    const QStringList parts = link.split(QStringLiteral("//?"));
+    if (parts.size() < 2)
+        return std::nullopt;
+    VLMWebLaunchLink result;
+    QString VLMWebLaunchLink::*const fields[] = {&VLMWebLaunchLink::launch_token, &VLMWebLaunchLink::token_expire,
+                                                 &VLMWebLaunchLink::uasid,        &VLMWebLaunchLink::id,
+                                                 &VLMWebLaunchLink::type,         &VLMWebLaunchLink::liveid};
+    static const QString names[] = {QStringLiteral("launch_token"), QStringLiteral("token_expire"),
+                                    QStringLiteral("uasid"),        QStringLiteral("id"),
+                                    QStringLiteral("type"),         QStringLiteral("liveid")};
+    for (const QString &piece : parts.at(1).split(QLatin1Char('&'))) {
+        const qsizetype equals = piece.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const auto key = decoded(piece.left(equals));
+        const auto value = decoded(piece.mid(equals + 1));
+        if (!key || !value)
+            return std::nullopt;
+        for (int i = 0; i < 6; ++i)
+            if (*key == names[i])
+                result.*fields[i] = *value;
+    }
+    return result;
+}

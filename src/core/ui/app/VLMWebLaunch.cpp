@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "core/ui/app/VLMWebLaunch.h"
+
+#include "core/login/VLMRefreshtokenDataEngine.h"
+#include "core/login/VLMWebLaunchLoginDataEngine.h"
+#include "core/session/AppWindows.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/login/VLMLoginWindowController.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+
+VLMWebLaunch::VLMWebLaunch(AppWindows &windows, QObject *parent)
+    : QObject(parent)
+    , m_windows(windows)
+{ }
+
+void VLMWebLaunch::handleURLEvent(const QString &link)
+{
+    const std::optional<VLMWebLaunchLink> parsed = VLMWebLaunchLink::parse(link);
+    if (!parsed || !parsed->isLive() || !parsed->hasTokens()) {
+        qInfo("url scheme: a link that opens nothing");
+        return;
+    }
+    // Set at once, so that a start sequence still to come leaves the first window to the launch.
+    PZSingleton::getInstance()->setLaunchToLiveID(parsed->id);
+    QPointer<VLMWebLaunch> self(this);
+    PZSingleton::getInstance()->loadStoredTokens([self, link = *parsed] {
+        if (self)
+            self->open(link);
+    });
+}
+
+void VLMWebLaunch::open(const VLMWebLaunchLink &link)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setLaunchToLiveID(link.id);
+    if (const auto &user = session->usermodel()) {
+        if (link.uasid.isEmpty() || link.uasid == user->user_id) {
+            session->launchLiveWithID(link.id, QString(), nullptr);
+            return;
+        }
+        // The link belongs to another account: switch only when the user says so.
+        AlertSheet sheet;
+        sheet.icon = AlertSheet::Icon::Information;
+        sheet.title = QStringLiteral("提示");
+        sheet.message = QStringLiteral("该链接属于其他账号，是否切换账号？");
+        sheet.buttons = {QStringLiteral("取消"), QStringLiteral("确定")};
+        sheet.cancelButton = 0;
+        QPointer<VLMWebLaunch> self(this);
+        auto answered = [self, link](int button) {
+            if (self && button == 1)
+                self->webLaunchLoginWithToken(link.launch_token, link.token_expire, link.id);
+        };
+        if (AlertPresenter *alerts = session->alertPresenter())
+            alerts->present(sheet, nullptr, answered);
+        return;
+    }
+    const QString storedUser = UserDefaults::standard().string(QStringLiteral("user_id"));
+    if (!link.uasid.isEmpty() && link.uasid == storedUser && !session->getRefreshtoken().isEmpty()) {
+        refreshStoredSession(link.id);
+        return;
+    }
+    webLaunchLoginWithToken(link.launch_token, link.token_expire, link.id);
+}
+
+void VLMWebLaunch::refreshStoredSession(const QString &liveId)
+{
+    VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(PZSingleton::getInstance()->getRefreshtoken(), this,
+                                                                  sessionReply(liveId, false));
+}
+
+NQResponseBlock VLMWebLaunch::sessionReply(const QString &liveId, bool newUser)
+{
+    QPointer<VLMWebLaunch> self(this);
+    return [self, liveId, newUser](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        if (!self)
+            return;
+        if (error) {
+            self->failed(error->description);
+            return;
+        }
+        // Another account's session replaces the one held: the home window loads the new user's details.
+        if (newUser)
+            PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        // The tokens are stored before the home window opens, which uses them at once.
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        PZSingleton::getInstance()->setAccesstoken(data.value(QStringLiteral("user_access_token")).toString());
+        PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+        self->m_windows.showHomeWindow();
+        PZSingleton::getInstance()->launchLiveWithID(liveId, QString(), nullptr);
+    };
+}
+
+void VLMWebLaunch::webLaunchLoginWithToken(const QString &launchToken, const QString &expire, const QString &liveId)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setLaunchToLiveID(liveId);
+    if (auto *login = qobject_cast<VLMLoginWindowController *>(m_windows.loginWindow()))
+        login->closeFromProgram();
+    VLMWebLaunchLoginDataEngine::control(this, launchToken, expire, sessionReply(liveId, true));
+}
+
+void VLMWebLaunch::failed(const QString &description)
+{
+    QPointer<VLMWebLaunch> self(this);
+    PZSingleton::showAlertWithContent(description, [self] {
+        if (self)
+            self->m_windows.showLoginWindow();
+    });
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "core/ui/login/VLMLoginTabStyle.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace VLMLoginTabStyle {
+
+QPushButton *loginButton(QWidget *tab)
+{
+    auto *button = new QPushButton(QStringLiteral("登录"), tab);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: rgb(0, 148, 140); color: white; font-size: 15pt; border: none; "
+        "min-height: 32px; }"));
+    return button;
+}
+
+void layOut(QWidget *tab, const QList<QWidget *> &fields, QPushButton *loginBtn)
+{
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(40, 30, 40, 30);
+    layout->setSpacing(12);
+    for (QWidget *field : fields)
+        layout->addWidget(field);
+    layout->addSpacing(10);
+    layout->addWidget(loginBtn);
+    layout->addStretch(1);
+}
+
+} // namespace VLMLoginTabStyle

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "interaction/gifts/VLMGiftRules.h"
+
+
+namespace VLMGiftRules {
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 20)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(i == 0 && c == QLatin1Char('-') && text.size() > 1))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<QString> balanceAfter(const QString &balance, const QString &amount)
+{
+    const auto have = wholeNumber(balance);
+    const auto pay = wholeNumber(amount);
+    if (!have || !pay)
+        return std::nullopt;
+    qint64 left = 0;
+    if (__builtin_sub_overflow(*have, *pay, &left))
+        return std::nullopt;
+    return QString::number(left);
+}
+
+bool isAbsoluteUrl(const QString &address)
+{
+    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QJsonObject giftRecordWith(const UserModel &user, const VLMGiftModel &gift,
+                           const std::function<QString(const QString &)> &sign)
+{
+    const auto signedOrEmpty = [&sign](const QString &path) {
+        if (path.isEmpty())
+            return QString();
+        return isAbsoluteUrl(path) ? path : sign(path);
+    };
+    const QString smaller = signedOrEmpty(gift.img_small);
+    const QString large = gift.thumb_img.isEmpty() ? smaller : signedOrEmpty(gift.thumb_img);
+    QJsonValue giftType = QString();
+    if (const auto type = wholeNumber(gift.show_type))
+        giftType = *type;
+    else if (!gift.show_type.isEmpty())
+        giftType = gift.show_type;
+    return {{QStringLiteral("avatar"), signedOrEmpty(user.avatar)},
+            {QStringLiteral("userID"), user.user_id},
+            {QStringLiteral("userName"), user.nickname},
+            {QStringLiteral("giftType"), giftType},
+            {QStringLiteral("giftName"), gift.name},
+            {QStringLiteral("giftImage"), large},
+            {QStringLiteral("giftImageSmaller"), smaller}};
+}
+
+} // namespace VLMGiftRules

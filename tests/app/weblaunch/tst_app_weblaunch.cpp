@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The web launch through the whole application: a link that starts the client is handled before the start sequence
+// picks a window, and a link handed to the running client by a second start opens its live too.
+#include "app/AppRoot.h"
+#include "platform/app/SingleInstance.h"
+
+#include "RecordingAlerts.h"
+#include "Standin.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <future>
+
+namespace {
+
+const QString kKey = QStringLiteral("velmora-weblaunch-test");
+
+} // namespace
+
+class TestAppWebLaunch : public QObject {
+    Q_OBJECT
+private:
+    standin::Standin m_standin;
+    TestSupport::RecordingAlerts m_alerts;
+    QTemporaryDir m_runtime;
+
+    QString link(const QString &token, const QString &liveId)
+    {
+        QJsonObject tokens = m_standin.data().value(QStringLiteral("launch_tokens")).toObject();
+        tokens.insert(token, QStringLiteral("10001"));
+        m_standin.data().insert(QStringLiteral("launch_tokens"), tokens);
+        return QStringLiteral("velmora://?type=live&id=%1&launch_token=%2&token_expire=1893456000&uasid=10001")
+            .arg(liveId, token);
+    }
+    bool liveAsked(const QString &liveId)
+    {
+        for (const standin::Request &r : m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")))
+            if (r.param(QStringLiteral("video_id")) == liveId)
+                return true;
+        return false;
+    }
+
+private slots:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(m_runtime.isValid());
+        QVERIFY(QFile::setPermissions(m_runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(m_standin.start());
+        TestSupport::pointClientAt(m_standin);
+        AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
+        m_standin.http().route(QStringLiteral("/store/lookup"), [](const standin::Request &) {
+            return standin::Reply::json({{QStringLiteral("results"), QJsonArray()}});
+        });
+        m_standin.http().route(QStringLiteral("/api/v1/app/"), [](const standin::Request &) {
+            return standin::Standin::ok(QJsonObject{{QStringLiteral("version"), QStringLiteral("2.3.0")}});
+        });
+    }
+
+    void linkStartsTheClientAndReachesItWhileRunning()
+    {
+        AppRoot root;
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        AppDelegate &delegate = root.delegate();
+        QSignalSpy choice(&delegate, &AppDelegate::startChoiceMade);
+
+        // The start: the link comes before the start sequence chooses its window, as main() passes it.
+        SingleInstance instance(kKey);
+        QCOMPARE(instance.forwardToRunning({}), SingleInstance::Forward::NotRunning);
+        QVERIFY(instance.listen());
+        connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
+        delegate.applicationWillFinishLaunching();
+        delegate.handleURLEvent(link(QStringLiteral("lt-start"), QStringLiteral("990001")));
+        delegate.applicationDidFinishLaunching();
+        QTRY_COMPARE_WITH_TIMEOUT(choice.size(), 1, 10000);
+        QCOMPARE(choice.first().first().toString(), QStringLiteral("web-launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(liveAsked(QStringLiteral("990001")), 15000);
+        QVERIFY(root.homeWindow());
+        QVERIFY(!root.loginWindowController());
+        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
+                 std::optional(QStringLiteral("10001")));
+
+        // A second start hands its link to this client and ends.
+        const QString second = link(QStringLiteral("lt-second"), QStringLiteral("990002"));
+        auto handedOver = std::async(std::launch::async,
+                                     [second] { return SingleInstance(kKey).forwardToRunning({second}, 5000); });
+        QVERIFY(QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                10000));
+        QCOMPARE(handedOver.get(), SingleInstance::Forward::HandedOver);
+        QTRY_VERIFY_WITH_TIMEOUT(liveAsked(QStringLiteral("990002")), 15000);
+    }
+};
+
+QTEST_MAIN(TestAppWebLaunch)
+#include "tst_app_weblaunch.moc"

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The bottom bar: its buttons for every role and stage state, the live's switches, the layout choice, the cloud
+// buttons' pause, and on the legacy path the device buttons, screen sharing and the end of the stage time over a
+// fake older stack, where a failure leaves the bar as it was and says so.
+#include "console/bar/LiveBottomToolsViewController.h"
+#include "console/wall/VLMLiveDisplayViewController.h"
+
+#include "core/session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include "FakeAvClients.h"
+#include "RecordingAlerts.h"
+#include "TestSettings.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using TestSupport::FakeLegacyAvStack;
+
+namespace {
+
+const QString kOwn = QStringLiteral("10003");
+
+struct Presses : LiveBottomToolsViewControllerDelegate {
+    QStringList calls;
+    void clickGiftBtn() override { calls << QStringLiteral("gift"); }
+    void clickUpdataLayoutBtnWithStatus(int status) override { calls << QStringLiteral("layout %1").arg(status); }
+    void clickSurveyBtn() override { calls << QStringLiteral("survey"); }
+    void clickSharedBtn(const LiveDetailModel &live) override { calls << QStringLiteral("share ") + live.video._id; }
+    void clickDaShangBtn(const QString &liveID) override { calls << QStringLiteral("tip ") + liveID; }
+};
+
+LiveDetailModel live(bool cloud)
+{
+    LiveDetailModel detail;
+    detail.video._id = QStringLiteral("502");
+    detail.video.room_id = QStringLiteral("880502");
+    detail.setupview.is_trtc = cloud ? QStringLiteral("1") : QStringLiteral("0");
+    detail.setupview.is_desktop_share = QStringLiteral("1");
+    LecturerModel host;
+    host._id = QStringLiteral("10002");
+    detail.zhubo.append(host);
+    return detail;
+}
+
+void setSession(const LiveDetailModel &detail, bool host, bool speaker)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    UserModel user;
+    user.user_id = kOwn;
+    session->setUsermodel(user);
+    session->setLiveInfo(detail);
+    session->setSelfIsHost(host);
+    session->setIsSpeaker(speaker);
+}
+
+void postStatus(const QString &uasid, int state)
+{
+    VLMOnlineUserModel member;
+    member.uasid = uasid;
+    member.interactStatus = state;
+    emit VLMSocketManage::getInstance()->UserStatusChange(member);
+}
+
+QString flags(const LiveBottomToolsViewController &bar)
+{
+    const auto on = [](const QPushButton *b) { return b->isEnabled() ? 1 : 0; };
+    return QStringLiteral("mic%1 cam%2 share%3 hand%4 end%5")
+        .arg(on(bar.btn_mic()))
+        .arg(on(bar.btn_camera()))
+        .arg(on(bar.btn_desktopShared()))
+        .arg(on(bar.btn_upHand()))
+        .arg(bar.cancelHoldMic()->isHidden() ? 0 : 1);
+}
+
+} // namespace
+
+class TstConsoleBar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+    void init() { m_alerts.texts.clear(); }
+
+    void stageGates_data();
+    void stageGates();
+    void switchGates_data();
+    void switchGates();
+    void layoutChoice();
+    void cloudMicrophonePausesBetweenPresses();
+    void legacyDeviceFailureKeepsTheImage();
+    void legacyShareFailuresPutTheStateBack();
+    void legacyShareIsBlockedOnlyByAnotherMember();
+    void legacyEndInteractionWaitsForTheWall();
+
+private:
+    TestSupport::RecordingAlerts m_alerts;
+};
+
+// Roles and the local user's stage state against the buttons; a state of 0 is the bar as built.
+void TstConsoleBar::stageGates_data()
+{
+    QTest::addColumn<bool>("host");
+    QTest::addColumn<bool>("speaker");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("hand");
+    QTest::newRow("host as built") << true << false << kOwn << 0 << "mic1 cam0 share1 hand0 end0" << "liveBottom_3";
+    QTest::newRow("guest as built") << false << false << kOwn << 0 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3";
+    QTest::newRow("guest idle") << false << false << kOwn << 1 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3";
+    QTest::newRow("guest hand raised") << false << false << kOwn << 2 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3_d";
+    QTest::newRow("guest on stage") << false << false << kOwn << 3 << "mic1 cam1 share0 hand0 end1" << "liveBottom_3";
+    QTest::newRow("speaker on stage") << false << true << kOwn << 3 << "mic1 cam1 share1 hand0 end1" << "liveBottom_3";
+    QTest::newRow("host on stage") << true << false << kOwn << 3 << "mic1 cam0 share0 hand0 end0" << "liveBottom_3";
+    QTest::newRow("guest invited") << false << false << kOwn << 4 << "mic0 cam0 share0 hand0 end0" << "liveBottom_3";
+    QTest::newRow("own id written otherwise") << false << false << "0010003" << 3 << "mic1 cam1 share0 hand0 end1"
+                                              << "liveBottom_3";
+    QTest::newRow("another member") << false << false << "10009" << 3 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3";
+}
+
+void TstConsoleBar::stageGates()
+{
+    QFETCH(bool, host);
+    QFETCH(bool, speaker);
+    QFETCH(QString, member);
+    QFETCH(int, state);
+    setSession(live(true), host, speaker);
+    LiveBottomToolsViewController bar;
+    bar.setLiveInfo(live(true));
+    bar.viewDidLoad();
+    if (state != 0)
+        postStatus(member, state);
+    QTEST(flags(bar), "expected");
+    QTEST(LiveBottomToolsViewController::imageOf(bar.btn_upHand()), "hand");
+}
+
+// The live's switches: which presses are refused with which text, and which buttons exist.
+void TstConsoleBar::switchGates_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("host");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("share refused") << "is_allow_app" << "0" << false << "share" << "alert 此直播不允许分享";
+    QTest::newRow("share missing") << "is_allow_app" << "" << false << "share" << "share 502";
+    QTest::newRow("tip refused") << "is_show_reward" << "0" << false << "tip" << "alert 此直播不允许打赏";
+    QTest::newRow("tip missing") << "is_show_reward" << "" << false << "tip" << "tip 502";
+    QTest::newRow("screen missing") << "is_desktop_share" << "" << true << "screen" << "alert 此直播不允许共享屏幕";
+    QTest::newRow("screen 0") << "is_desktop_share" << "0" << true << "screen" << "alert 此直播不允许共享屏幕";
+    QTest::newRow("gift shown") << "is_show_gift" << "1" << false << "gift" << "gift";
+    QTest::newRow("gift not for host") << "is_show_gift" << "1" << true << "gift" << "none";
+    QTest::newRow("gift off") << "is_show_gift" << "0" << false << "gift" << "none";
+    QTest::newRow("survey shown") << "has_survey" << "1" << false << "survey" << "survey";
+    QTest::newRow("survey hidden") << "has_survey" << "" << false << "survey" << "hidden";
+}
+
+void TstConsoleBar::switchGates()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, host);
+    QFETCH(QString, press);
+    LiveDetailModel detail = live(true);
+    if (key == QLatin1String("is_allow_app"))
+        detail.setupview.is_allow_app = value;
+    else if (key == QLatin1String("is_show_reward"))
+        detail.setupview.is_show_reward = value;
+    else if (key == QLatin1String("is_desktop_share"))
+        detail.setupview.is_desktop_share = value;
+    else if (key == QLatin1String("is_show_gift"))
+        detail.video.is_show_gift = value;
+    else
+        detail.video.has_survey = value;
+    setSession(detail, host, false);
+    QWidget window;
+    auto *bar = new LiveBottomToolsViewController(&window);
+    Presses presses;
+    bar->setDelegate(&presses);
+    bar->setLiveInfo(detail);
+    bar->viewDidLoad();
+    QPushButton *button = press == QLatin1String("share")    ? bar->btn_shared()
+                          : press == QLatin1String("tip")    ? bar->btn_daShang()
+                          : press == QLatin1String("screen") ? bar->btn_desktopShared()
+                          : press == QLatin1String("gift")   ? bar->btn_gift()
+                                                             : bar->btn_survey();
+    QString outcome;
+    if (!button) {
+        outcome = QStringLiteral("none");
+    } else if (button->isHidden() && press == QLatin1String("survey")) {
+        outcome = QStringLiteral("hidden");
+    } else {
+        button->click();
+        outcome = m_alerts.texts.isEmpty() ? presses.calls.value(0, QStringLiteral("nothing"))
+                                           : QStringLiteral("alert ") + m_alerts.last();
+    }
+    QTEST(outcome, "outcome");
+}
+
+// A live without a layout mode shows no layout image; the first press chooses the speaker layout.
+void TstConsoleBar::layoutChoice()
+{
+    setSession(live(true), true, false);
+    LiveBottomToolsViewController bar;
+    Presses presses;
+    bar.setDelegate(&presses);
+    bar.setLiveInfo(live(true));
+    bar.viewDidLoad();
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QString());
+    bar.updataLayoutBtn()->click();
+    QCOMPARE(bar.layoutStatus(), 1);
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QStringLiteral("均分"));
+    bar.updataLayoutBtn()->click();
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QStringLiteral("讲者"));
+    QCOMPARE(presses.calls, (QStringList{"layout 1", "layout 2"}));
+
+    LiveDetailModel average = live(true);
+    average.setupview.layout_mode = QStringLiteral("2");
+    LiveBottomToolsViewController second;
+    second.setLiveInfo(average);
+    second.viewDidLoad();
+    QCOMPARE(LiveBottomToolsViewController::imageOf(second.updataLayoutBtn()), QStringLiteral("讲者"));
+}
+
+void TstConsoleBar::cloudMicrophonePausesBetweenPresses()
+{
+    setSession(live(true), true, false);
+    LiveBottomToolsViewController bar;
+    bar.setLiveInfo(live(true));
+    bar.viewDidLoad();
+    bar.btn_mic()->click();
+    QVERIFY(bar.isMicClose());
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.btn_mic()), QStringLiteral("liveBottom_4_d"));
+    QVERIFY(!bar.btn_mic()->isEnabled());
+    bar.btn_mic()->click(); // a disabled button takes no press
+    QVERIFY(bar.isMicClose());
+    QTRY_VERIFY(bar.btn_mic()->isEnabled());
+    bar.btn_mic()->click();
+    QVERIFY(!bar.isMicClose());
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.btn_mic()), QStringLiteral("liveBottom_4"));
+}
+
+void TstConsoleBar::legacyDeviceFailureKeepsTheImage()
+{
+    setSession(live(false), true, false);
+    FakeLegacyAvStack stack;
+    stack.micOn = true;
+    LiveBottomToolsViewController bar;
+    bar.setLegacyStack(&stack);
+    bar.setLiveInfo(live(false));
+    bar.viewDidLoad();
+    bar.btn_mic()->click();
+    QCOMPARE(stack.calls.last(), QStringLiteral("enableMic 0"));
+    QVERIFY(!bar.btn_mic()->isEnabled());
+    stack.complete(8013);
+    QVERIFY(bar.btn_mic()->isEnabled());
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.btn_mic()), QStringLiteral("liveBottom_4"));
+    bar.btn_mic()->click();
+    stack.complete();
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar.btn_mic()), QStringLiteral("liveBottom_4_d"));
+    QVERIFY(!stack.micOn);
+}
+
+// A failed start shows "not sharing" again; a failed stop shows "sharing" and the stop item again.
+void TstConsoleBar::legacyShareFailuresPutTheStateBack()
+{
+    setSession(live(false), true, false);
+    FakeLegacyAvStack stack;
+    QMenu *statusMenu = nullptr;
+    LiveBottomToolsViewController::setStatusItemMenuHook([&statusMenu](QMenu *menu) { statusMenu = menu; });
+    QWidget window;
+    auto *bar = new LiveBottomToolsViewController(&window);
+    bar->setLegacyStack(&stack);
+    bar->setLiveInfo(live(false));
+    bar->viewDidLoad();
+
+    bar->btn_desktopShared()->click();
+    QCOMPARE(stack.calls.last(), QStringLiteral("enableScreenShare 1"));
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar->btn_desktopShared()), QStringLiteral("liveBottom_6_d"));
+    stack.complete(8013);
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar->btn_desktopShared()), QStringLiteral("liveBottom_6"));
+    QVERIFY(m_alerts.last().contains(QStringLiteral("code=8013")));
+    QVERIFY(!statusMenu);
+
+    bar->btn_desktopShared()->click();
+    stack.complete();
+    QVERIFY(stack.sharing);
+    QVERIFY(statusMenu);
+    QCOMPARE(statusMenu->actions().value(0)->text(), QStringLiteral("停止屏幕共享"));
+
+    statusMenu->actions().value(0)->trigger();
+    QCOMPARE(stack.calls.last(), QStringLiteral("enableScreenShare 0"));
+    QVERIFY(!statusMenu);
+    stack.complete(8012);
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar->btn_desktopShared()), QStringLiteral("liveBottom_6_d"));
+    QVERIFY(statusMenu);
+    QVERIFY(m_alerts.last().contains(QStringLiteral("code=8012")));
+
+    bar->stopDesktop();
+    stack.complete();
+    QVERIFY(!stack.sharing);
+    QVERIFY(!statusMenu);
+    QCOMPARE(LiveBottomToolsViewController::imageOf(bar->btn_desktopShared()), QStringLiteral("liveBottom_6"));
+    LiveBottomToolsViewController::setStatusItemMenuHook({});
+}
+
+void TstConsoleBar::legacyShareIsBlockedOnlyByAnotherMember()
+{
+    setSession(live(false), true, false);
+    FakeLegacyAvStack stack;
+    QWidget window;
+    auto *wall = new VLMLiveDisplayViewController(nullptr, &window);
+    wall->setLegacyStack(&stack);
+    wall->viewDidLoad();
+    auto *bar = new LiveBottomToolsViewController(&window);
+    bar->setLegacyStack(&stack);
+    bar->setDisplayVC(wall);
+    bar->setLiveInfo(live(false));
+    bar->viewDidLoad();
+
+    wall->upVideoFromIDs({av::LegacyEndpoint{kOwn}}, int(av::LegacySrcType::Screen));
+    bar->btn_desktopShared()->click();
+    QVERIFY(stack.calls.contains(QStringLiteral("enableScreenShare 1")));
+    stack.complete(8013);
+    m_alerts.texts.clear();
+
+    wall->upVideoFromIDs({av::LegacyEndpoint{QStringLiteral("10009")}}, int(av::LegacySrcType::Media));
+    stack.calls.clear();
+    bar->btn_desktopShared()->click();
+    QCOMPARE(m_alerts.last(), QStringLiteral("当前有用户正在共享桌面或视频，需要等对方关闭共享您才能进行该操作"));
+    QVERIFY(!stack.calls.contains(QStringLiteral("enableScreenShare 1")));
+}
+
+// "结束互动" on the legacy path: the bar shows the member off stage only once the off-stage chain succeeded.
+void TstConsoleBar::legacyEndInteractionWaitsForTheWall()
+{
+    setSession(live(false), false, false);
+    FakeLegacyAvStack stack;
+    QWidget window;
+    auto *wall = new VLMLiveDisplayViewController(nullptr, &window);
+    wall->setLegacyStack(&stack);
+    wall->viewDidLoad();
+    stack.complete(); // joined as guest
+    auto *bar = new LiveBottomToolsViewController(&window);
+    bar->setLegacyStack(&stack);
+    bar->setDisplayVC(wall);
+    bar->setLiveInfo(live(false));
+    bar->viewDidLoad();
+    connect(wall, &VLMLiveDisplayViewController::stageLeft, bar, &LiveBottomToolsViewController::downLoadVideo);
+    QSignalSpy ended(bar, &LiveBottomToolsViewController::stageEnded);
+    postStatus(kOwn, VLMOnlineUserModel::OnStage);
+    QCOMPARE(flags(*bar), QStringLiteral("mic1 cam1 share0 hand0 end1"));
+
+    bar->endInteraction();
+    QCOMPARE(stack.calls.last(), QStringLiteral("changeRole Guest"));
+    stack.complete(8014);
+    QCOMPARE(m_alerts.texts.value(0), QStringLiteral("下麦:切换角色失败,M=fake,code=8014,Msg=changeRole Guest"));
+    QCOMPARE(flags(*bar), QStringLiteral("mic1 cam1 share0 hand0 end1"));
+    QCOMPARE(ended.count(), 0);
+
+    bar->endInteraction();
+    stack.complete(); // role
+    stack.complete(); // camera
+    QCOMPARE(stack.calls.last(), QStringLiteral("enableMic 0"));
+    stack.complete(); // microphone
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(flags(*bar), QStringLiteral("mic0 cam0 share0 hand1 end0"));
+    QVERIFY(!bar->isMicClose() && !bar->isCameraClose());
+}
+
+QTEST_MAIN(TstConsoleBar)
+#include "tst_console_bar.moc"

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The chat pane on the stand-in's room: who may send, a text that could not be sent, history requests at the top
+// (once per page, only `reverse` on an empty pane, given up when unanswered) and the order of older pages.
+#include "console/chat/VLMChatViewController.h"
+
+#include "RecordingAlerts.h"
+#include "RoomTestKit.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace roomtest;
+
+namespace {
+
+using Alerts = TestSupport::RecordingAlerts;
+
+QJsonObject message(int id, const QString &content)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("uasid"), 10004}, {QStringLiteral("nickname"), QStringLiteral("赵嘉宾")},
+            {QStringLiteral("content"), content}};
+}
+
+QStringList contents(const VLMChatViewController &chat)
+{
+    QStringList out;
+    for (const TopicMessageModel &m : chat.dataArray())
+        out.append(m.content);
+    return out;
+}
+
+} // namespace
+
+class TstChat : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_room = startRoomStandin(m_standin);
+        QVERIFY(m_room);
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+    void init()
+    {
+        signIn(m_standin, QLatin1String(kGuest));
+        m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        hub()->setConnectionTiming(fastTiming());
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        m_chat = std::make_unique<VLMChatViewController>();
+        m_chat->resize(250, 250);
+        m_chat->show();
+        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        m_room->clearFrames();
+        m_alerts.texts.clear();
+    }
+    void cleanup()
+    {
+        m_chat.reset();
+        resetHub();
+        m_log.calls.clear();
+        m_room->reset();
+    }
+
+    void whoMaySend_data()
+    {
+        QTest::addColumn<QString>("showComment");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("absent") << QString() << true;
+        QTest::newRow("\"1\"") << QStringLiteral("1") << true;
+        QTest::newRow("\"0\"") << QStringLiteral("0") << false;
+    }
+    void whoMaySend()
+    {
+        QFETCH(QString, showComment);
+        QFETCH(bool, sent);
+        LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
+        live.setupview.is_show_comment = showComment;
+        PZSingleton::getInstance()->setLiveInfo(live);
+        m_chat->inputTF()->setText(QStringLiteral(" "));
+        m_chat->sendButtonClick();
+        QVERIFY(contents(*m_chat).isEmpty()); // a text shows when the room sends it back
+        if (sent) {
+            QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), 1);
+            QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject()
+                         .value(QStringLiteral("message")).toString(), QStringLiteral(" "));
+            QCOMPARE(m_chat->inputTF()->text(), QString());
+            QTRY_COMPARE(contents(*m_chat), QStringList{QStringLiteral(" ")});
+        } else {
+            QCOMPARE(m_alerts.texts, QStringList{QStringLiteral("此直播不允许评论")});
+            QCOMPARE(m_chat->inputTF()->text(), QStringLiteral(" "));
+        }
+        m_chat->inputTF()->clear();
+        m_chat->sendButtonClick(); // an empty input sends nothing
+        QTest::qWait(50);
+        QCOMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), sent ? 1 : 0);
+    }
+
+    // A text that could not be written, or that the room never echoed before the connection was reopened, stays to
+    // be sent again, with an error.
+    void unsentTextStaysInTheInput()
+    {
+        m_chat->inputTF()->setText(QStringLiteral("第一条"));
+        hub()->closeConnection();
+        m_chat->sendButtonClick();
+        QCOMPARE(m_chat->inputTF()->text(), QStringLiteral("第一条"));
+        QVERIFY(!m_chat->inputError().isEmpty());
+
+        hub()->setDelegate(m_delegate.get());
+        hub()->initSocket();
+        QTRY_VERIFY(hub()->socketIsConnected());
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("join_room")).size(), 1);
+        m_chat->sendButtonClick();
+        QCOMPARE(m_chat->inputTF()->text(), QString());
+        QVERIFY(m_chat->inputError().isEmpty());
+        QTRY_COMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")}); // echoed: nothing to restore
+        m_chat->connectionReopened();
+        QCOMPARE(m_chat->inputTF()->text(), QString());
+
+        hub()->setChatReceiver(nullptr); // the echo of the next text never reaches the pane
+        m_chat->setAnswerTimeoutMs(100);
+        m_chat->inputTF()->setText(QStringLiteral("第二条"));
+        m_chat->sendButtonClick();
+        QCOMPARE(m_chat->inputTF()->text(), QString());
+        QTRY_COMPARE(m_chat->inputTF()->text(), QStringLiteral("第二条"));
+        QVERIFY(!m_chat->inputError().isEmpty());
+        m_chat->inputTF()->setText(QStringLiteral("第二条!"));
+        QTest::keyClick(m_chat->inputTF(), Qt::Key_Exclam);
+        QVERIFY(m_chat->inputError().isEmpty()); // typing clears the error
+    }
+
+    void historyAtTheTop()
+    {
+        VLMChatTableView *view = m_chat->tableView();
+        // An empty pane asks with `reverse` only; reaching the top again before the page arrives asks nothing.
+        hub()->setChatReceiver(nullptr);
+        emit view->liveScrolled(0);
+        emit view->liveScrolled(0);
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        const QJsonObject onlyReverse{{QStringLiteral("reverse"), QStringLiteral("1")}};
+        QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject(), onlyReverse);
+        QVERIFY(m_chat->isLoading());
+        QVERIFY(m_chat->isReverse());
+        // The page never comes: after the time-out the top asks again.
+        m_chat->setAnswerTimeoutMs(100);
+        emit view->liveScrolled(0);
+        QTRY_VERIFY(!m_chat->isLoading());
+        emit view->liveScrolled(0);
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 2);
+        m_chat->connectionReopened(); // so does a reopened connection
+        QVERIFY(!m_chat->isLoading());
+
+        // A scroll that stops short of the top asks nothing.
+        m_chat->addMsgWithArray(QJsonArray{message(9, "九"), message(10, "十")});
+        emit view->liveScrolled(1);
+        // An older page goes in front, in the order received, and asks next time with the first id.
+        m_chat->addMsgWithArray(QJsonArray{message(6, "六"), message(7, "七"), message(8, "八")});
+        QCOMPARE(contents(*m_chat), (QStringList{"六", "七", "八", "九", "十"}));
+        emit view->liveScrolled(0);
+        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 3);
+        QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject()
+                     .value(QStringLiteral("first_detail_id")).toString(), QStringLiteral("6"));
+    }
+
+    void rowsShowPlainTextWithAFullWidthColon()
+    {
+        m_chat->addMsgWithModel(message(1, "<b>粗体</b>"));
+        auto *cell = qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0));
+        QVERIFY(cell);
+        QCOMPARE(cell->nicknameLabel()->text(), QStringLiteral("赵嘉宾："));
+        QCOMPARE(cell->msgLabel()->text(), QStringLiteral("<b>粗体</b>"));
+        QCOMPARE(cell->msgLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(cell->height(), VLMChatTableView::heightForMessage(cell->model()));
+    }
+
+private:
+    static VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+
+    standin::Standin m_standin;
+    standin::StandinRoom *m_room = nullptr;
+    CallLog m_log;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+    std::unique_ptr<VLMChatViewController> m_chat;
+    Alerts m_alerts;
+};
+
+QTEST_MAIN(TstChat)
+#include "tst_chat.moc"

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// What the console does with its bar, side menu and panels: the bar made once and placed below the wall, its layout
+// button following the room layout, the menu items' panels, the gift and tip panels, the watermark picture, the
+// statistics in the quality view and the host's mute reaching the bar.
+#include "console/VLMMainViewController.h"
+
+#include "core/session/PZSingleton.h"
+
+#include "FakeAvClients.h"
+#include "RecordingAlerts.h"
+#include "TestSettings.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void openLive(bool host)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    UserModel user;
+    user.user_id = QStringLiteral("10001");
+    session->setUsermodel(user);
+    LiveDetailModel detail;
+    detail.video._id = QStringLiteral("501");
+    detail.video.room_id = QStringLiteral("880501");
+    detail.video.is_use_watermark = QStringLiteral("1");
+    detail.video.watermark_url = QStringLiteral("marks/501.png");
+    detail.setupview.is_trtc = QStringLiteral("1");
+    detail.setupview.is_show_online_list = QStringLiteral("1");
+    session->setLiveInfo(detail);
+    session->setSelfIsHost(host);
+    session->setAvSig(QStringLiteral("sig"));
+    session->setPrivMapEncrypt(QStringLiteral("map"));
+}
+
+struct Made {
+    int slideLists = 0;
+    int giftViews = 0;
+    int tipPanels = 0;
+    QStringList tipLives;
+    VLMConsolePanels panels()
+    {
+        VLMConsolePanels p;
+        p.makeSlideList = [this](QWidget *console) { ++slideLists; return new QWidget(console); };
+        p.makeGiftView = [this](QWidget *console) { ++giftViews; return new QWidget(console); };
+        p.makeTipPanel = [this](QWidget *console) { ++tipPanels; return new QWidget(console); };
+        p.showTipPanel = [this](QWidget *, const QString &liveID) { tipLives << liveID; };
+        return p;
+    }
+};
+
+} // namespace
+
+class TstConsolePanels : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+
+    void barMadeOnceBelowTheWall()
+    {
+        openLive(true);
+        TestSupport::FakeCloudAvClient client;
+        VLMMainViewController console(nullptr);
+        console.setCloudClient(&client);
+        console.resize(1200, 800);
+        console.socketJoinRoomSuccess();
+        QPointer<LiveBottomToolsViewController> bar = console.liveBottomToolsVC();
+        QVERIFY(bar);
+        QCOMPARE(bar->geometry(), QRect(315, 760, 885, 40));
+        console.socketJoinRoomSuccess();
+        QCOMPARE(console.findChildren<LiveBottomToolsViewController *>().size(), 1);
+        QVERIFY(!console.waterImageView()->pixmap().isNull()); // the placeholder until the picture comes
+
+        console.layoutDidChange(true);
+        QVERIFY(!bar->updataLayoutBtn()->isEnabled());
+        console.layoutDidChange(false);
+        QVERIFY(bar->updataLayoutBtn()->isEnabled());
+
+        // The wall's statistics reach the quality icon and its popover; the host's mute reaches the bar.
+        av::Statistics stats;
+        stats.rtt = 80;
+        stats.receivedBytes = 1572864;
+        client.delegate()->onStatistics(stats);
+        QCOMPARE(console.menuVC(), nullptr); // no menu yet: nothing to show it in
+        console.initMenuViewController();
+        client.delegate()->onStatistics(stats);
+        QCOMPARE(console.menuVC()->quality()->imageName(), QStringLiteral("quality_red"));
+        QVERIFY(console.menuVC()->qualityVC()->texts().contains(QStringLiteral("接收字节数：1.50")));
+        console.closeMicrophone();
+        QCOMPARE(LiveBottomToolsViewController::imageOf(bar->btn_mic()), QStringLiteral("liveBottom_4_d"));
+        QCOMPARE(m_alerts.last(), QStringLiteral("主持人已禁用您的麦克风"));
+    }
+
+    // The menu's items switch the list column; settings open 0.3 s later; each panel is made once.
+    void menuItemsAndPanels()
+    {
+        openLive(true);
+        Made made;
+        VLMMainViewController console(nullptr);
+        console.setPanels(made.panels());
+        console.resize(1200, 800);
+        console.initMenuViewController();
+        QPointer<QWidget> online = console.onlineVC();
+        QVERIFY(online && online->isVisibleTo(&console));
+        QCOMPARE(online->geometry(), QRect(65, 0, 250, 550));
+
+        console.menuVC()->selectRow(1); // "ppt"
+        QCOMPARE(made.slideLists, 1);
+        QVERIFY(console.slideListVC()->isVisibleTo(&console));
+        QVERIFY(!online->isVisibleTo(&console));
+        console.menuVC()->selectRow(0);
+        console.menuVC()->selectRow(1);
+        QCOMPARE(made.slideLists, 1);
+
+        console.menuVC()->selectRow(2); // "seting"
+        QVERIFY(!console.videoSetingWindowC());
+        QTRY_VERIFY(console.videoSetingWindowC());
+
+        console.clickGiftBtn();
+        QVERIFY(console.giftView()->isVisibleTo(&console));
+        console.clickGiftBtn();
+        QVERIFY(!console.giftView()->isVisibleTo(&console));
+        QCOMPARE(made.giftViews, 1);
+
+        console.clickDaShangBtn(QStringLiteral("501"));
+        QCOMPARE(console.dsvc()->geometry(), console.rect());
+        console.dsvc()->setParent(nullptr); // the panel's close takes it off the console
+        console.clickDaShangBtn(QStringLiteral("501"));
+        QCOMPARE(console.dsvc()->parentWidget(), &console);
+        QVERIFY(console.dsvc()->isVisibleTo(&console));
+        QCOMPARE(made.tipPanels, 1);
+        QCOMPARE(made.tipLives, (QStringList{"501", "501"}));
+    }
+
+private:
+    TestSupport::RecordingAlerts m_alerts;
+};
+
+QTEST_MAIN(TstConsolePanels)
+#include "tst_console_panels.moc"

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The set-up the slide and materials tests share: a stand-in, the client's session as one demo user of live 501
+// (CDN signing data included), and a console in the live's room whose slide show is the content library's.
+
+#include "content/slides/VLMSlideShowViewController.h"
+
+#include "console/VLMMainViewController.h"
+#include "core/session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include "../../signalling/common/RoomDemoLive.h"
+#include "RecordingAlerts.h"
+#include "RoomPeer.h"
+#include "Standin.h"
+#include "StandinRoom.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace roomtest {
+
+struct SlideRoom {
+    standin::Standin standin;
+    QJsonObject demo;
+    TestSupport::RecordingAlerts alerts;
+    QPointer<VLMMainViewController> console;
+
+    void start()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(standin.start());
+        TestSupport::pointClientAt(standin);
+        demo = standin.data();
+        PZSingleton::getInstance()->setAlertPresenter(&alerts);
+        VLMSlideShowViewController::registerWithConsole();
+        VLMSocketConnection::Timing timing;
+        timing.retryDelayMs = 200;
+        VLMSocketManage::getInstance()->setConnectionTiming(timing);
+    }
+
+    void reset()
+    {
+        delete console.data();
+        VLMSocketManage::getInstance()->closeSocket();
+        VLMSocketManage::getInstance()->setCurrentSpeakID(QString());
+        VLMSocketManage::getInstance()->setCurrentLayout(0);
+        standin.data() = demo;
+        standin.http().clearFaults();
+        standin.http().clearRequests();
+        standin::StandinRoom::of(standin)->clearFrames();
+        alerts.texts.clear();
+    }
+
+    void logInAs(const QString &userId)
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(standin.issueTokens(userId).access);
+        UserModel user;
+        user.user_id = userId;
+        session->setUsermodel(user);
+        LiveDetailModel live = demoLive(true);
+        session->setLiveInfo(live);
+        session->setSelfIsHost(userId == QLatin1String(kHost));
+        session->setIsCompere(userId == QLatin1String(kCompere));
+        session->setCdnModel(CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), QString()});
+    }
+
+    // The console of the logged-in user, in the live's room.
+    void enterRoom()
+    {
+        console = new VLMMainViewController(nullptr);
+        console->resize(1280, 800);
+        VLMSocketManage *hub = VLMSocketManage::getInstance();
+        hub->setDelegate(console);
+        hub->initSocket();
+        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
+        QTRY_VERIFY(!standin::StandinRoom::of(standin)->framesOf(
+                         PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("pull_layout_sync"))
+                         .isEmpty());
+    }
+
+    [[nodiscard]] VLMSlideShowViewController *pane() const
+    {
+        return console ? dynamic_cast<VLMSlideShowViewController *>(console->slideShowVC()) : nullptr;
+    }
+
+    [[nodiscard]] static QString cdn(const QString &path)
+    {
+        return PZSingleton::getInstance()->getCDNURLWithURL(path);
+    }
+};
+
+} // namespace roomtest

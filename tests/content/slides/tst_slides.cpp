@@ -1,0 +1,513 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Slides: the page state record and its strokes, the page view's mapping between the view and the page, the deck
+// mapping, and the slide show in a stand-in room with other members: the presenter pages, draws, clears and plays a
+// page video; viewers follow only the presenter; a late joiner and a viewer whose connection dropped catch up.
+#include "content/slides/SlidePageImages.h"
+#include "content/slides/SlideSync.h"
+#include "content/slides/VLMPDFImageView.h"
+#include "content/slides/VLMSlideShowDataEngine.h"
+#include "content/slides/VLMRightMenuView.h"
+#include "content/slides/VLMSlideShowSlideModel.h"
+#include "platform/pagevideo/PageVideoPlayer.h"
+
+#include "SlideRoom.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace roomtest;
+using standin::StandinRoom;
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+struct LinesSink : VLMPDFImageViewDelegate {
+    QList<QJsonArray> finished;
+    void finishDrawWithLines(const QJsonArray &lines) override { finished.append(lines); }
+};
+
+SlideSync::PageKeys page(const QString &deck, int n)
+{
+    return {QStringLiteral("第%1页").arg(n), QString::number(deck.toLongLong() * 100 + n), QStringLiteral("png"),
+            SlideRoom::cdn(QStringLiteral("decks/%1/%2.png").arg(deck).arg(n))};
+}
+
+QJsonArray strokes(int count)
+{
+    QJsonArray lines;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject stroke = SlideSync::newStroke(4, QColor(0, 0, 255));
+        stroke.insert(QStringLiteral("line"), QJsonArray{SlideSync::pointJson(QPointF(100 + i, 100)),
+                                                         SlideSync::pointJson(QPointF(400 + i, 300))});
+        lines.append(stroke);
+    }
+    return lines;
+}
+
+QJsonObject pptLayout(const char *speaker)
+{
+    return QJsonObject{{QStringLiteral("layout"), QStringLiteral("ppt")},
+                       {QStringLiteral("ppt_folder_speak"), QJsonObject{{QStringLiteral("folder_id"), 7001},
+                                                                        {QStringLiteral("speak_id"), speaker}}}};
+}
+
+} // namespace
+
+class TstSlides : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_room.start(); }
+    void cleanup()
+    {
+        m_room.reset();
+        SlidePageImages::shared()->clear();
+    }
+
+    // ---- the record ----
+
+    void colourTexts_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("red") << QColor(255, 0, 0) << "0xff0000";
+        QTest::newRow("two digits") << QColor(10, 0, 200) << "0x0a00c8";
+        QTest::newRow("grey") << QColor::fromRgbF(0.5f, 0.5f, 0.5f) << "0x7f7f7f";
+    }
+    void colourTexts()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QString, text);
+        QCOMPARE(SlideSync::colorText(colour), text);
+        QCOMPARE(SlideSync::colorText(SlideSync::colorFrom(text)), text);
+    }
+
+    void receivedValuesAreReadAsTextsOrNumbers()
+    {
+        QCOMPARE(SlideSync::colorFrom(QJsonValue(QStringLiteral("00ff00"))), QColor(0, 255, 0));
+        QCOMPARE(SlideSync::colorFrom(QJsonValue(0x0000ff)), QColor(0, 0, 255));
+        QCOMPARE(SlideSync::colorFrom(QJsonValue(QStringLiteral("blue"))), QColor(255, 0, 0));
+        QCOMPARE(SlideSync::pointFrom(QJsonArray{12.5, QStringLiteral("7.0")}), QPointF(12.5, 7.0));
+        QCOMPARE(SlideSync::pointFrom(QJsonArray{QStringLiteral("1.0"), 0, 3}), QPointF(1, 3)); // first and last
+        QVERIFY(!SlideSync::pointFrom(QJsonArray{1}));
+        QVERIFY(!SlideSync::pointFrom(QJsonArray{QStringLiteral("x"), 1}));
+        // Malformed points are skipped; a stroke with none left is not drawn.
+        const auto stroke = SlideSync::strokeFrom(json(R"({"type":"line","size":"6","color":"0x00ff00",
+            "line":[["1.0","2.0"],[3],"bad",[5,6]]})"));
+        QVERIFY(stroke);
+        QCOMPARE(stroke->points, (QList<QPointF>{QPointF(1, 2), QPointF(5, 6)}));
+        QCOMPARE(stroke->width, 6.0);
+        QVERIFY(!SlideSync::strokeFrom(json(R"({"line":[[1]]})")));
+    }
+
+    void onlyWebAddressesAreTaken_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("https") << "https://cdn.example.org/a/1.png" << true;
+        QTest::newRow("http") << "http://127.0.0.1:8000/cdn/1.png" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("relative") << "decks/1.png" << false;
+        QTest::newRow("no host") << "https:///x.png" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void onlyWebAddressesAreTaken()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, taken);
+        QCOMPARE(SlideSync::isWebUrl(address), taken);
+    }
+
+    void deckMapping()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 12; ++i)
+            list.append(QJsonObject{{QStringLiteral("id"), 100 + i}, {QStringLiteral("release"), 1}});
+        const QJsonObject reply{{QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}};
+        const QList<VLMSlideShowSlideModel> deck = SlideDeck::fromReply(reply);
+        QCOMPARE(deck.size(), 12);
+        QCOMPARE(deck.first().orderNumber, QStringLiteral("1"));
+        QCOMPARE(deck.last().orderNumber, QStringLiteral("12"));
+        QCOMPARE(deck.last()._id, QStringLiteral("111"));
+        QCOMPARE(deck.last()._release, QStringLiteral("1"));
+        QVERIFY(deck.first().videoPaths().isEmpty());
+        // One element without an id empties the deck.
+        list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}});
+        QVERIFY(SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}}).isEmpty());
+        QVERIFY(SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{}}}).isEmpty());
+    }
+
+    void idsInPathsAreOneSegment()
+    {
+        QCOMPARE(ApiPath::withId("/api/v1/filelist/", QStringLiteral("501")), QStringLiteral("/api/v1/filelist/501"));
+        QCOMPARE(ApiPath::withId("/api/v1/filelist/", QStringLiteral("../v2/select/file?x=1")),
+                 QStringLiteral("/api/v1/filelist/..%2Fv2%2Fselect%2Ffile%3Fx%3D1"));
+    }
+
+    // ---- the page view ----
+
+    void mappingBetweenViewAndPage()
+    {
+        const QSizeF image(1000, 500);
+        // 800 x 600: s = 0.8, margins of 100 above and below.
+        QCOMPARE(*VLMPDFImageView::toPage(QPointF(400, 300), QSizeF(800, 600), image), QPointF(500, 250));
+        QCOMPARE(*VLMPDFImageView::toView(QPointF(500, 250), QSizeF(800, 600), image), QPointF(400, 300));
+        // The same page point in 400 x 400: s = 0.4, margins of 100.
+        QCOMPARE(*VLMPDFImageView::toView(QPointF(500, 250), QSizeF(400, 400), image), QPointF(200, 200));
+        QCOMPARE(*VLMPDFImageView::toView(QPointF(0, 0), QSizeF(400, 400), image), QPointF(0, 100));
+        // The margin lies outside the page.
+        QVERIFY(VLMPDFImageView::toPage(QPointF(10, 20), QSizeF(800, 600), image)->y() < 0);
+        QVERIFY(!VLMPDFImageView::toPage(QPointF(1, 1), QSizeF(800, 600), QSizeF()));
+    }
+
+    void drawingInPageCoordinates()
+    {
+        VLMPDFImageView view;
+        LinesSink sink;
+        view.setDelegate(&sink);
+        view.resize(800, 600);
+        view.show();
+        view.setIsCanDraw(true);
+        // No image yet: a press has no place on the page and draws nothing.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(sink.finished.isEmpty());
+        // Received strokes wait for the image size.
+        view.setLines(strokes(2));
+        QCOMPARE(view.placedStrokeCount(), 0);
+        view.setImageSize(QSize(1000, 500));
+        QCOMPARE(view.placedStrokeCount(), 2);
+
+        view.setLineWidth(6);
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(400, 300));
+        QTest::mouseMove(&view, QPoint(480, 340));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(480, 340));
+        QCOMPARE(sink.finished.size(), 1);
+        const QJsonObject drawn = sink.finished.last().last().toObject();
+        QCOMPARE(sink.finished.last().size(), 3);
+        QCOMPARE(drawn.value(QStringLiteral("size")).toInt(), 6);
+        QCOMPARE(drawn.value(QStringLiteral("color")).toString(), QStringLiteral("0xff0000"));
+        QCOMPARE(drawn.value(QStringLiteral("line")).toArray().first().toArray(),
+                 (QJsonArray{QStringLiteral("500.0"), QStringLiteral("250.0")}));
+        // At another size the stroke sits on the same spot of the page.
+        view.resize(400, 400);
+        const QPainterPath::Element start = view.placedPath(2).elementAt(0);
+        QCOMPARE(QPointF(start.x, start.y), QPointF(200, 200));
+    }
+
+    void penToolbarActions()
+    {
+        struct Recorder : VLMRightMenuViewDelegate {
+            QList<int> types;
+            QColor colour;
+            void actionWithType(int type, const QColor &value) override
+            {
+                types.append(type);
+                colour = value;
+            }
+        } recorder;
+        VLMRightMenuView toolbar;
+        toolbar.setDelegate(&recorder);
+        QCOMPARE(toolbar.markedWidth(), int(VLMRightMenuView::Thin));
+        // A colour chosen while the panel is closed still reports.
+        toolbar.changeColor(QColor(0, 128, 0));
+        toolbar.startDrawBtnClick();
+        QVERIFY(toolbar.isOpen());
+        toolbar.boldLineBtnClick();
+        QCOMPARE(toolbar.markedWidth(), int(VLMRightMenuView::Bold));
+        toolbar.clearBtnClick();
+        toolbar.closeDraw(); // reports nothing
+        QVERIFY(!toolbar.isOpen());
+        toolbar.startDrawBtnClick();
+        toolbar.closeBtnClick();
+        QCOMPARE(recorder.types, (QList<int>{5, 0, 2, 6, 0, 1}));
+        QCOMPARE(recorder.colour, QColor());
+        QCOMPARE(toolbar.markedWidth(), int(VLMRightMenuView::Bold));
+    }
+
+    // ---- in the room ----
+
+    void viewerFollowsThePresenterOnly()
+    {
+        RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
+        QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        presenter.pushLayout(pptLayout(kSpeaker));
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
+        QVERIFY(!pane->isPresenter());
+        QVERIFY(pane->rightMenuView()->isHidden() && pane->collectionView()->isHidden());
+
+        presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
+        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
+        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        // The next page was preloaded: its change shows at once from the cache.
+        QTRY_VERIFY(SlidePageImages::shared()->cached(page(QStringLiteral("7001"), 2).filePath));
+        presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 1), strokes(2)));
+        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 2);
+
+        // A page change clears the strokes.
+        presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
+        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
+        QCOMPARE(pane->pdfImageView()->lines().size(), 0);
+
+        // Records from another member, or with a page that is not a web address, change nothing.
+        StandinRoom::of(m_room.standin)
+            ->injectAs(QLatin1String(kGuest),
+                       QJsonObject{{QStringLiteral("action"), QStringLiteral("push_media_sync")},
+                                   {QStringLiteral("room_id"), QLatin1String(kRoomId)},
+                                   {QStringLiteral("params"),
+                                    QJsonObject{{QStringLiteral("raw"),
+                                                 SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(1))}}}});
+        SlideSync::PageKeys local = page(QStringLiteral("7001"), 2);
+        local.filePath = QStringLiteral("file:///etc/passwd");
+        presenter.pushMedia(SlideSync::drawRecord(local, strokes(4)));
+        presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
+        QTRY_COMPARE(pane->pdfImageView()->lines().size(), 1);
+        QCOMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
+    }
+
+    void lateJoinerAndDroppedViewerCatchUp()
+    {
+        RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
+        QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        presenter.pushLayout(pptLayout(kSpeaker));
+        presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 3)));
+        presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(3)));
+        QTest::qWait(100);
+
+        // A late joiner shows the page and every stroke at once.
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 3).filePath);
+        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 3);
+
+        // The connection drops; the presenter draws on meanwhile and turns the page back and draws again.
+        StandinRoom::of(m_room.standin)->drop(QLatin1String(kViewer));
+        presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(5)));
+        presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
+        presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(4)));
+        // After the re-join: the current page and all its strokes, each once.
+        QTRY_COMPARE_WITH_TIMEOUT(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath, 10000);
+        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 4);
+        QCOMPARE(pane->pdfImageView()->lines().size(), 4);
+        QCOMPARE(m_room.pane(), pane);
+
+        // The presentation ends while the viewer is away: the re-join removes the slide show.
+        StandinRoom::of(m_room.standin)->drop(QLatin1String(kViewer));
+        presenter.pushLayout(QJsonObject{{QStringLiteral("layout"), QStringLiteral("normal")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room.pane(), 10000);
+    }
+
+    void viewerVideoFollowsPlayPauseAndClose()
+    {
+        RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
+        QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        presenter.pushLayout(pptLayout(kSpeaker));
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
+        const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
+
+        presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
+        QTRY_VERIFY(pane->player());
+        QCOMPARE(pane->currentVideoUrl(), clip);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->player()->isPlaying(), 10000);
+        presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("pause"), 2));
+        QTRY_VERIFY(!pane->player()->isPlaying());
+        // A video URL that is not a web address is not played; a record without media closes the video.
+        presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), QStringLiteral("file:///x.mp4"),
+                                                   QStringLiteral("play"), 0));
+        presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
+        QTRY_VERIFY(!pane->player());
+        QCOMPARE(pane->currentVideoUrl(), QString());
+    }
+
+    void presenterPagesDrawsPlaysAndCloses()
+    {
+        RoomPeer viewer(m_room.standin, QLatin1String(kViewer));
+        QVERIFY(viewer.join(QLatin1String(kRoomId)));
+        m_room.logInAs(QLatin1String(kHost));
+        releaseFirstDeck();
+        m_room.enterRoom();
+        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
+        QVERIFY(VLMSocketManage::getInstance()->socketSendPsuhLayout(
+            QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                               {QStringLiteral("speak_id"), QLatin1String(kHost)}}));
+        QTRY_VERIFY(m_room.pane());
+        VLMSlideShowViewController *pane = m_room.pane();
+        QTRY_VERIFY(pane->isPresenter());
+        QTRY_COMPARE(pane->dataAry().size(), 4);
+        QCOMPARE(pane->collectionView()->count(), 4);
+        QVERIFY(!pane->rightMenuView()->isHidden());
+
+        // A thumbnail click, then the arrow keys; the left arrow on the first page does nothing.
+        viewer.clear();
+        pane->collectionView()->setCurrentRow(0);
+        QTest::keyClick(m_room.console, Qt::Key_Left);
+        QTest::keyClick(m_room.console, Qt::Key_Right);
+        QTRY_COMPARE(viewer.pageStates().size(), 2);
+        QCOMPARE(viewer.pageStates().at(0), SlideSync::pageRecord(page(QStringLiteral("7001"), 1),
+                                                                  page(QStringLiteral("7001"), 2).filePath));
+        QCOMPARE(viewer.pageStates().at(1), SlideSync::pageRecord(page(QStringLiteral("7001"), 2),
+                                                                  page(QStringLiteral("7001"), 3).filePath));
+        QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("2/4"));
+        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+
+        // Drawing: one stroke is pushed with every stroke of the page; the clear follows.
+        QVERIFY(!pane->videoPlayBtn()->isHidden());
+        pane->rightMenuView()->startDrawBtnClick();
+        QVERIFY(pane->videoPlayBtn()->isHidden());
+        VLMPDFImageView *view = pane->pdfImageView();
+        QTest::mousePress(view, Qt::LeftButton, {}, view->rect().center());
+        QTest::mouseMove(view, view->rect().center() + QPoint(30, 10));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, view->rect().center() + QPoint(30, 10));
+        pane->rightMenuView()->clearBtnClick();
+        pane->rightMenuView()->closeBtnClick();
+        QTRY_COMPARE(viewer.pageStates().size(), 5);
+        const QJsonObject draw = viewer.pageStates().at(2).value(QStringLiteral("page_draw")).toObject();
+        QCOMPARE(draw.value(QStringLiteral("status")).toString(), QStringLiteral("draw"));
+        QCOMPARE(draw.value(QStringLiteral("lines")).toArray().size(), 1);
+        QCOMPARE(viewer.pageStates().at(2).value(QStringLiteral("next_filepath")).toString(), QString());
+        QCOMPARE(viewer.pageStates().at(3), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
+        QCOMPARE(viewer.pageStates().at(4), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
+
+        // The page's one video plays from 0 and pauses in step; closing a paused video pushes nothing.
+        QVERIFY(!pane->videoPlayBtn()->isHidden());
+        viewer.clear();
+        pane->videoPlayBtnClick();
+        const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.pageStates().isEmpty(), 10000);
+        QCOMPARE(viewer.pageStates().first(),
+                 SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
+        QVERIFY(pane->playPauseBtn()->isVisibleTo(pane));
+        QTRY_VERIFY(pane->player()->isPlaying());
+        pane->playPauseBtn()->click();
+        QTRY_COMPARE(viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
+                     QStringLiteral("pause"));
+        const qsizetype sent = viewer.pageStates().size();
+        pane->closeBtnClick();
+        QVERIFY(!pane->player());
+        QTest::qWait(200);
+        QCOMPARE(viewer.pageStates().size(), sent);
+
+        // Closing: the clear, then the "normal" layout, which removes the slide show.
+        viewer.clear();
+        pane->closePPT();
+        QTRY_VERIFY(!m_room.pane());
+        QCOMPARE(viewer.pageStates().size(), 1);
+        QCOMPARE(viewer.pageStates().first(), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
+        QCOMPARE(viewer.messages(QStringLiteral("push_layout_sync")).last()[QStringLiteral("data")]
+                     [QStringLiteral("layout_sync_data")][QStringLiteral("layout")].toString(),
+                 QStringLiteral("normal"));
+    }
+
+    void presenterRestoresTheRoomsPage_data()
+    {
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<int>("strokesKept");
+        // A page from another deck: the first page is shown and pushed, and its record clears the old strokes.
+        QTest::newRow("in the deck") << "700103" << 2 << false << 2;
+        QTest::newRow("not in the deck") << "999" << 0 << true << 0;
+    }
+    void presenterRestoresTheRoomsPage()
+    {
+        QFETCH(QString, fileId);
+        QFETCH(int, shown);
+        QFETCH(bool, pushed);
+        QFETCH(int, strokesKept);
+        releaseFirstDeck();
+        m_room.logInAs(QLatin1String(kHost));
+        m_room.enterRoom();
+        // The room's last page, with strokes, as the host left it.
+        SlideSync::PageKeys last = page(QStringLiteral("7001"), 3);
+        last.fileId = fileId;
+        StandinRoom::of(m_room.standin)
+            ->injectAs(QLatin1String(kHost),
+                       QJsonObject{{QStringLiteral("action"), QStringLiteral("push_media_sync")},
+                                   {QStringLiteral("room_id"), QLatin1String(kRoomId)},
+                                   {QStringLiteral("params"),
+                                    QJsonObject{{QStringLiteral("raw"), SlideSync::drawRecord(last, strokes(2))}}}});
+        StandinRoom::of(m_room.standin)->clearFrames();
+        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
+        VLMSocketManage::getInstance()->socketSendPsuhLayout(
+            QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                               {QStringLiteral("speak_id"), QLatin1String(kHost)}});
+        QTRY_VERIFY(m_room.pane());
+        VLMSlideShowViewController *pane = m_room.pane();
+        QTRY_COMPARE(pane->currentIndex(), shown);
+        QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("%1/4").arg(shown + 1));
+        QCOMPARE(pane->collectionView()->currentRow(), shown);
+        QTest::qWait(200);
+        QCOMPARE(pane->pdfImageView()->lines().size(), strokesKept);
+        const auto pushes = StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QStringLiteral("push_media_sync"));
+        QCOMPARE(pushes.size(), pushed ? 1 : 0);
+        if (pushed)
+            QCOMPARE(pushes.first().object[QStringLiteral("params")][QStringLiteral("raw")].toObject(),
+                     SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
+    }
+
+    void pageImageRetries()
+    {
+        m_room.logInAs(QLatin1String(kViewer));
+        VLMSlideShowViewController pane;
+        pane.resize(800, 600);
+        pane.setRetryIntervalMs(100);
+        const QString url = SlideRoom::cdn(QStringLiteral("decks/7001/4.png"));
+        // Fails twice, then loads: the third attempt shows the page and the retry ends.
+        m_room.standin.http().addFault(QStringLiteral("/cdn/") + QUrl(url).path().mid(5),
+                                       [] {
+                                           standin::Fault f;
+                                           f.kind = standin::Fault::HttpStatus;
+                                           f.code = 500;
+                                           f.count = 2;
+                                           return f;
+                                       }());
+        pane.updataViewWithCurrentSocketData(SlideSync::pageRecord({QStringLiteral("p"), QStringLiteral("1"),
+                                                                    QStringLiteral("png"), url}));
+        QTRY_VERIFY(pane.isRetrying());
+        QTRY_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
+        QVERIFY(!pane.isRetrying());
+        QCOMPARE(pane.loadPPTCount(), 3);
+        QCOMPARE(m_room.standin.http().requestsFor(QUrl(url).path()).size(), 3);
+    }
+
+    void elapsedTime()
+    {
+        QCOMPARE(VLMSlideShowViewController::elapsedText(65), QStringLiteral("用时:01-05"));
+        QCOMPARE(VLMSlideShowViewController::elapsedText(6000), QStringLiteral("用时:100-00"));
+    }
+
+private:
+    // Deck 7001 of live 501 becomes the released one.
+    void releaseFirstDeck()
+    {
+        QJsonObject slides = m_room.standin.data().value(QStringLiteral("slides")).toObject();
+        QJsonObject decks = slides.value(QStringLiteral("decks")).toObject();
+        QJsonArray list = decks.value(QStringLiteral("501")).toArray();
+        QJsonObject first = list.first().toObject();
+        first.insert(QStringLiteral("release"), QStringLiteral("1"));
+        list.replace(0, first);
+        decks.insert(QStringLiteral("501"), list);
+        slides.insert(QStringLiteral("decks"), decks);
+        m_room.standin.data().insert(QStringLiteral("slides"), slides);
+    }
+
+    // The viewer's slide show once the viewer is in the room (none when it does not come).
+    VLMSlideShowViewController *viewerPane()
+    {
+        m_room.logInAs(QLatin1String(kViewer));
+        m_room.enterRoom();
+        return QTest::qWaitFor([this] { return m_room.pane() != nullptr; }, 5000) ? m_room.pane() : nullptr;
+    }
+
+    SlideRoom m_room;
+};
+
+QTEST_MAIN(TstSlides)
+#include "tst_slides.moc"

@@ -1,0 +1,406 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Gifts: the balance and gift-record rules, the player's order, paths, bound and unknown types, the close of the
+// console, and the gift panel against the stand-in (paid, refused, broadcast once, received once, flooded).
+#include "interaction/gifts/VLMGiftPlayer.h"
+#include "interaction/gifts/VLMGiftRules.h"
+#include "interaction/gifts/VLMGiftViews.h"
+
+#include "console/VLMMainViewController.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include "../../signalling/common/RoomDemoLive.h"
+#include "RecordingAlerts.h"
+#include "Standin.h"
+#include "StandinRoom.h"
+#include "StandinSupport.h"
+#include "StandinLives.h"
+#include "TestSettings.h"
+
+#include <QAbstractAnimation>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using standin::StandinRoom;
+
+namespace {
+
+constexpr char kViewer[] = "10005";
+constexpr char kOther[] = "10004";
+
+VLMAnimationArrModel *queue()
+{
+    return VLMAnimationArrModel::getInstance();
+}
+
+QStringList queuedNames()
+{
+    QStringList names;
+    for (const VLMAnimationModel &gift : queue()->giftArr())
+        names << gift.giftName;
+    return names;
+}
+
+QJsonObject record(const QString &name, const QJsonValue &type = 0)
+{
+    return {{QStringLiteral("giftName"), name}, {QStringLiteral("giftType"), type},
+            {QStringLiteral("userName"), QStringLiteral("张三")}};
+}
+
+// Ends the gift playing now.
+void finishGift(VLMGiftPlayer &player)
+{
+    QAbstractAnimation *animation = player.currentAnimation();
+    QVERIFY(animation);
+    animation->setCurrentTime(animation->totalDuration());
+}
+
+} // namespace
+
+class TstGifts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(m_standin.start());
+        TestSupport::pointClientAt(m_standin);
+        m_demo = m_standin.data();
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+
+    void init()
+    {
+        m_standin.data() = m_demo;
+        m_standin.http().clearRequests();
+        m_standin.http().clearFaults();
+        queue()->clearSilently();
+    }
+
+    void cleanup()
+    {
+        m_alerts.texts.clear();
+        delete m_main;
+        VLMSocketManage::getInstance()->closeSocket();
+        StandinRoom::of(m_standin)->clearFrames();
+        queue()->clearSilently();
+    }
+
+    void balances_data()
+    {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("after"); // "-" when the balance stays as it was
+        QTest::newRow("paid") << "100" << "30" << "70";
+        QTest::newRow("below zero") << "10" << "30" << "-20";
+        QTest::newRow("beyond 32 bits") << "5000000000" << "1" << "4999999999";
+        QTest::newRow("unreadable balance") << "abc" << "30" << "-";
+        QTest::newRow("digits then text") << "100abc" << "30" << "-";
+        QTest::newRow("empty balance") << "" << "30" << "-";
+        QTest::newRow("unreadable price") << "100" << "3.5" << "-";
+        QTest::newRow("overflow") << "-9223372036854775807" << "10" << "-";
+    }
+
+    void balances()
+    {
+        QFETCH(QString, balance);
+        QFETCH(QString, price);
+        QFETCH(QString, after);
+        const auto left = VLMGiftRules::balanceAfter(balance, price);
+        QCOMPARE(left.value_or(QStringLiteral("-")), after);
+    }
+
+    void giftRecordSignsOnlyPaths()
+    {
+        const auto sign = [](const QString &path) { return QStringLiteral("S:") + path; };
+        UserModel user;
+        user.user_id = QStringLiteral("7");
+        user.avatar = QStringLiteral("avatars/7.png");
+        VLMGiftModel gift;
+        gift.show_type = QStringLiteral("2");
+        gift.name = QStringLiteral("奖杯");
+        gift.img_small = QStringLiteral("gifts/s.png");
+        QJsonObject sent = VLMGiftRules::giftRecordWith(user, gift, sign);
+        QCOMPARE(sent.value(QStringLiteral("avatar")).toString(), QStringLiteral("S:avatars/7.png"));
+        QCOMPARE(sent.value(QStringLiteral("userName")).toString(), QString()); // no nickname
+        QCOMPARE(sent.value(QStringLiteral("giftType")), QJsonValue(2));
+        // Without a large image the small one stands in.
+        QCOMPARE(sent.value(QStringLiteral("giftImage")).toString(), QStringLiteral("S:gifts/s.png"));
+        QCOMPARE(sent.value(QStringLiteral("giftImageSmaller")).toString(), QStringLiteral("S:gifts/s.png"));
+        QCOMPARE(sent.size(), 7);
+
+        // Absolute addresses, http and https alike, are never signed again; no images and no type give "".
+        for (const QString &absolute : {QStringLiteral("http://a.example/x.png"), QStringLiteral("https://a.example/x.png")}) {
+            user.avatar = absolute;
+            QCOMPARE(VLMGiftRules::giftRecordWith(user, gift, sign).value(QStringLiteral("avatar")).toString(), absolute);
+        }
+        sent = VLMGiftRules::giftRecordWith(user, VLMGiftModel(), sign);
+        for (const char *key : {"giftImage", "giftImageSmaller", "giftType", "giftName"})
+            QCOMPARE(sent.value(QLatin1String(key)), QJsonValue(QString()));
+    }
+
+    void playerPlaysInOrderOneAtATime()
+    {
+        QWidget console;
+        console.resize(800, 600);
+        VLMGiftPlayer player(&console);
+        // Three gifts at once, one of them of a type no client knows: each plays once, in arrival order.
+        player.showGift(record(QStringLiteral("a"), 1));
+        player.showGift(record(QStringLiteral("b"), 7));
+        player.showGift(record(QStringLiteral("c"), QStringLiteral("0")));
+        QVERIFY(player.isAnimation());
+        QCOMPARE(queuedNames(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(player.smallGiftView()->textLabel()->text(), QStringLiteral("张三送出了a"));
+        QVERIFY(!player.bigGiftImageView()->isHidden());
+
+        // The banner alone lasts 5 s; with a flight both last 5 s.
+        QCOMPARE(player.currentAnimation()->totalDuration(), 5000);
+        finishGift(player);
+        QCOMPARE(queuedNames(), (QStringList{"b", "c"}));
+        QVERIFY(player.isAnimation());
+        QVERIFY(player.bigGiftImageView()->isHidden()); // unknown type: banner only
+        QCOMPARE(player.currentAnimation()->totalDuration(), 5000);
+        finishGift(player); // and it ends with its banner
+        QCOMPARE(queuedNames(), QStringList{"c"});
+        finishGift(player);
+        QVERIFY(queuedNames().isEmpty());
+        QVERIFY(!player.isAnimation());
+        QVERIFY(player.smallGiftView()->isHidden());
+    }
+
+    void bannerAndFlightPaths()
+    {
+        QWidget console;
+        console.resize(800, 600);
+        VLMGiftPlayer player(&console);
+        player.showGift(record(QStringLiteral("杯"), QStringLiteral("2")));
+        QAbstractAnimation *animation = player.currentAnimation();
+        QLabel *big = player.bigGiftImageView();
+        QWidget *banner = player.smallGiftView();
+        // Right to left: in from x 800 at y 150 with half the size, rests at x 200, leaves to x -400.
+        QCOMPARE(big->geometry(), QRect(800, 150, 400, 300));
+        animation->setCurrentTime(2500);
+        QCOMPARE(big->pos(), QPoint(200, 150));
+        animation->setCurrentTime(4999);
+        QVERIFY(big->x() < -390);
+        // The banner: 20 above the bottom, in to x 20 in 0.5 s, still until 4.5 s, then up by 50.
+        animation->setCurrentTime(0);
+        QCOMPARE(banner->geometry(), QRect(-200, 530, 200, 50));
+        animation->setCurrentTime(500);
+        QCOMPARE(banner->pos(), QPoint(20, 530));
+        animation->setCurrentTime(4500);
+        QCOMPARE(banner->pos(), QPoint(20, 530));
+        animation->setCurrentTime(4999);
+        QVERIFY(banner->y() < 482);
+
+        // The other directions enter from their own edge and leave across the opposite one.
+        const QSize view(800, 600);
+        QCOMPARE(VLMGiftPlayer::flightFor(QStringLiteral("1"), view)->start.topLeft(), QPoint(-400, 150));
+        QCOMPARE(VLMGiftPlayer::flightFor(QStringLiteral("1"), view)->end.topLeft(), QPoint(800, 150));
+        QCOMPARE(VLMGiftPlayer::flightFor(QStringLiteral("3"), view)->start.topLeft(), QPoint(200, -300));
+        QCOMPARE(VLMGiftPlayer::flightFor(QStringLiteral("3"), view)->end.topLeft(), QPoint(200, 900));
+        QCOMPARE(VLMGiftPlayer::flightFor(QStringLiteral("4"), view)->start.topLeft(), QPoint(200, 900));
+        QVERIFY(!VLMGiftPlayer::flightFor(QStringLiteral("0"), view));
+        QVERIFY(!VLMGiftPlayer::flightFor(QString(), view));
+    }
+
+    void bannerFetchesOnlyWebPictures()
+    {
+        VLMSmallGiftView banner(QRect(-200, 20, 200, 50));
+        VLMAnimationModel gift;
+        gift.avatar = QStringLiteral("file:///etc/passwd");
+        gift.giftImageSmaller = QStringLiteral("javascript:alert(1)");
+        banner.updataGiftWith(gift);
+        // Placeholders show; nothing was asked of anyone (no request reached the stand-in either).
+        QVERIFY(!banner.avatarView()->pixmap().isNull());
+        QVERIFY(!banner.pictureView()->pixmap().isNull());
+        QVERIFY(m_standin.http().requests().isEmpty());
+    }
+
+    void closingTheConsoleStopsEverything()
+    {
+        auto *console = new VLMMainViewController(nullptr);
+        console->resize(800, 600);
+        auto *player = new VLMGiftPlayer(console);
+        console->VLMSocketShowGift(record(QStringLiteral("a"), 1));
+        console->VLMSocketShowGift(record(QStringLiteral("b"), 0));
+        QPointer<QAbstractAnimation> playing = player->currentAnimation();
+        console->leaveLive();
+        QVERIFY(queue()->giftArr().isEmpty());
+        QVERIFY(player->smallGiftView()->isHidden() && player->bigGiftImageView()->isHidden());
+        QVERIFY(!player->isAnimation());
+        // A gift arriving later, or an animation end after the close, starts nothing.
+        console->VLMSocketShowGift(record(QStringLiteral("late")));
+        queue()->append(*JsonModel::fromJson<VLMAnimationModel>(record(QStringLiteral("late"))));
+        QVERIFY(!player->isAnimation());
+        QTest::qWait(50);
+        QVERIFY(!playing || playing->state() == QAbstractAnimation::Stopped);
+        delete console;
+        queue()->clearSilently();
+
+        // The next console starts idle with an empty queue.
+        QWidget next;
+        VLMGiftPlayer nextPlayer(&next);
+        QVERIFY(!nextPlayer.isAnimation());
+        nextPlayer.showGift(record(QStringLiteral("new")));
+        QCOMPARE(queuedNames(), QStringList{"new"});
+    }
+
+    void panelLoadsAndPays()
+    {
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"));
+        QWidget console;
+        console.resize(800, 600);
+        auto *panel = new VLMGiftView(&console);
+        QVERIFY(panel->isHidden());
+        QCOMPARE(panel->geometry(), console.rect());
+        QTRY_COMPARE(panel->collectionView()->count(), 4);
+        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/gifts")).first().param(QStringLiteral("liveid")),
+                 QStringLiteral("501"));
+        QCOMPARE(panel->itemAt(1)->priceLabel()->text(), QStringLiteral("30 V币"));
+        QCOMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余500"));
+        console.show();
+        panel->show();
+
+        // Nothing chosen: said over the panel, nothing sent.
+        panel->sendBtn()->click();
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("请选择礼物"));
+        QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift")).isEmpty());
+
+        panel->collectionView()->setCurrentRow(1);
+        panel->sendBtn()->click();
+        QVERIFY(!panel->isVisible());
+        QTRY_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
+        QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("470"));
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("赠送成功"));
+        const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().param(QStringLiteral("gift_id")), QStringLiteral("302"));
+        QCOMPARE(sent.first().param(QStringLiteral("price")), QStringLiteral("30"));
+
+        // A click on the strip keeps the panel; one above it hides it.
+        panel->show();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(400, 580));
+        QVERIFY(panel->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(400, 100));
+        QVERIFY(!panel->isVisible());
+    }
+
+    void refusedGiftLeavesTheBalance()
+    {
+        // The rocket costs 520: more than the stand-in's 500. An unreadable local balance stays as well.
+        for (const QString &local : {QStringLiteral("500"), QStringLiteral("很多")}) {
+            logInAs(QLatin1String(kViewer), local);
+            QWidget console;
+            auto *panel = new VLMGiftView(&console);
+            QTRY_COMPARE(panel->dataSource().size(), 4);
+            panel->sendGiftWith(panel->dataSource().at(3));
+            QTRY_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
+            QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, local);
+            QCOMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余") + local);
+        }
+        QCOMPARE(m_standin.user(QLatin1String(kViewer))->value(QStringLiteral("availablescore")).toString(),
+                 QStringLiteral("500"));
+    }
+
+    void giftGoesToTheRoomOnceAndEachArrivesOnce()
+    {
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
+        StandinRoom *room = StandinRoom::of(m_standin);
+        new VLMGiftPlayer(m_main);
+        auto *panel = new VLMGiftView(m_main);
+        QTRY_COMPARE(panel->dataSource().size(), 4);
+        panel->sendGiftWith(panel->dataSource().at(0));
+        QTRY_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
+        const QJsonObject raw = room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
+                                    .first()
+                                    .object[QStringLiteral("params")][QStringLiteral("raw")]
+                                    .toObject();
+        QCOMPARE(raw.value(QStringLiteral("cmd")).toInt(), 3009);
+        QCOMPARE(raw[QStringLiteral("data")][QStringLiteral("giftName")].toString(), QStringLiteral("鲜花"));
+        QCOMPARE(raw[QStringLiteral("data")][QStringLiteral("userID")].toString(), QLatin1String(kViewer));
+        // The giver sees its gift at once, and its own echo from the room does not queue it again.
+        QCOMPARE(queuedNames(), QStringList{"鲜花"});
+
+        // Another member's gift reaches this console once.
+        room->injectAs(QLatin1String(kOther), giftFrame(QStringLiteral("掌声")));
+        QTRY_COMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
+        QTest::qWait(100);
+        QCOMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
+
+        // A flood stays bounded and the gift playing keeps playing.
+        for (int i = 0; i < 60; ++i)
+            room->injectAs(QLatin1String(kOther), giftFrame(QString::number(i)));
+        QTRY_COMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
+        QTest::qWait(100);
+        QCOMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
+        QCOMPARE(queuedNames().first(), QStringLiteral("鲜花"));
+    }
+
+    void giftPaidAfterTheCloseShowsNothing()
+    {
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
+        new VLMGiftPlayer(m_main);
+        auto *panel = new VLMGiftView(m_main);
+        QTRY_COMPARE(panel->dataSource().size(), 4);
+        standin::Fault slow;
+        slow.kind = standin::Fault::Delay;
+        slow.delayMs = 300;
+        m_standin.http().addFault(QStringLiteral("/api/v2/record/gift"), slow);
+        panel->sendGiftWith(panel->dataSource().at(0));
+        m_main->leaveLive();
+        // Paid all the same, but nothing is shown, queued or sent for a console that has gone.
+        QTRY_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        QTest::qWait(100);
+        QVERIFY(!HNQProgressHUD::shared() || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
+        QVERIFY(queue()->giftArr().isEmpty());
+        QVERIFY(StandinRoom::of(m_standin)
+                    ->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
+                    .isEmpty());
+    }
+
+private:
+    static QJsonObject giftFrame(const QString &name)
+    {
+        const QJsonObject raw{{QStringLiteral("cmd"), 3009}, {QStringLiteral("data"), record(name)}};
+        return {{QStringLiteral("action"), QStringLiteral("send_to_all_room_member")},
+                {QStringLiteral("type"), QStringLiteral("room")},
+                {QStringLiteral("room_id"), QLatin1String(roomtest::kRoomId)},
+                {QStringLiteral("params"), QJsonObject{{QStringLiteral("raw"), raw}}}};
+    }
+
+    void logInAs(const QString &userId, const QString &balance, bool inRoom = false)
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(m_standin.issueTokens(userId).access);
+        TestSupport::setUserField(m_standin, userId, QStringLiteral("availablescore"), QStringLiteral("500"));
+        UserModel user;
+        user.user_id = userId;
+        user.availablescore = balance;
+        session->setUsermodel(user);
+        session->setLiveInfo(roomtest::demoLive(true));
+        session->setCurrentLiveID(QStringLiteral("501"));
+        if (!inRoom)
+            return;
+        m_main = new VLMMainViewController(nullptr);
+        m_main->resize(800, 600);
+        VLMSocketManage *hub = VLMSocketManage::getInstance();
+        hub->setDelegate(m_main);
+        hub->initSocket();
+        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        QVERIFY(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)));
+        QTRY_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("join_room")).isEmpty());
+        QTest::qWait(100);
+    }
+
+    standin::Standin m_standin;
+    QJsonObject m_demo;
+    TestSupport::RecordingAlerts m_alerts;
+    QPointer<VLMMainViewController> m_main;
+};
+
+QTEST_MAIN(TstGifts)
+#include "tst_gifts.moc"
