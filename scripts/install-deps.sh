@@ -9,7 +9,7 @@ packages=(
   qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qtkeychain-qt6-dev
   libqrencode-dev libicu-dev libgl-dev libxkbcommon-dev libbenchmark-dev
   xvfb xauth dbus gnome-keyring libsecret-1-0 libsecret-tools
-  gstreamer1.0-plugins-good gstreamer1.0-libav fonts-wqy-microhei
+  gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools fonts-wqy-microhei
   # the stand-in rasterises uploaded PDF files into slide pages
   poppler-utils
   # audio/video engine: GStreamer WebRTC in the client, the room media server for the tests and the demo

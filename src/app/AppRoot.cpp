@@ -5,6 +5,7 @@
 #include "app/WindowPlacement.h"
 
 #include "catalog/home/VLMLiveListTwoWindowController.h"
+#include "catalog/home/VLMLogoutoutView.h"
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
@@ -184,7 +185,10 @@ QWidget *AppRoot::meetingDetailPage(QWidget *parent)
     return new VLMCustomMeetViewController(parent);
 }
 
-QWidget *AppRoot::accountPanel(QWidget *, std::function<void()>)
+QWidget *AppRoot::accountPanel(QWidget *over, std::function<void()> onClose)
 {
-    return nullptr;
+    auto *panel = new VLMLogoutoutView(over);
+    panel->setClose(std::move(onClose));
+    panel->setLogout([this] { logOut(); });
+    return panel;
 }

@@ -47,6 +47,12 @@ public:
     void closeRecordingViewer(std::function<void()> done) override;
     void openInBrowser(const QUrl &url) override;
 
+    // Logs out: closes an open live (after asking), the quiz window and the recording viewer, forgets the tokens,
+    // the user and the session, and brings back the login window in place of the live lists.
+    void logOut();
+    // How long the log-out waits at most for the closed windows of a live to go.
+    static constexpr int kLogoutWindowWaitMs = 3000;
+
     // ---- VLMHomePages ----
     [[nodiscard]] QWidget *companyPage(QWidget *parent) override;
     void loadCompanyUrl(QWidget *companyPage) override;
@@ -55,6 +61,11 @@ public:
 
 private:
     void loginFinished();
+    // The log-out once no live console is open any more (`closing`: windows still on their way out); it always runs
+    // to its end.
+    void closeLiveListWindow(QList<QPointer<QObject>> closing = {});
+    // The last step of the log-out, once the windows of a live are gone.
+    void forgetSession();
 
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;

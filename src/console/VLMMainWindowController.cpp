@@ -63,11 +63,7 @@ void VLMMainWindowController::closeEvent(QCloseEvent *event)
     AlertPresenter *presenter = PZSingleton::getInstance()->alertPresenter();
     if (!presenter)
         return;
-    AlertSheet sheet;
-    sheet.message = QStringLiteral("提示");
-    sheet.informative = QStringLiteral("您确定要退出直播?");
-    sheet.buttons = {QStringLiteral("取消"), QStringLiteral("确定")};
-    sheet.cancelButton = 0;
+    const AlertSheet sheet = AlertSheet::confirmation(QStringLiteral("您确定要退出直播?"));
     QPointer<VLMMainViewController> console(m_console);
     presenter->present(sheet, this, [console](int button) {
         if (button == 1 && console)

@@ -1,50 +1,112 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/history/VLMVideoRightViewController.h"
 
+#include "content/history/VLMCoursePage.h"
+#include "content/history/VLMVideoChatViewController.h"
+
+#include "core/session/PZSingleton.h"
+#include "platform/web/WebPageView.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-VLMVideoChatViewController::VLMVideoChatViewController(QWidget *parent) : QWidget(parent)
+namespace {
+
+void paintTab(QPushButton *button, bool selected)
 {
-    setObjectName(QStringLiteral("VLMVideoChatViewController"));
+    button->setStyleSheet(selected ? QStringLiteral("background-color: rgb(0, 148, 140); border: none;")
+                                   : QStringLiteral("background-color: rgb(74, 74, 74); border: none;"));
 }
 
-void VLMVideoChatViewController::removeTimer()
-{
-    m_polling = false;
-}
+} // namespace
 
 VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMVideoRightViewController"));
-    setFixedWidth(320);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *tabs = new QHBoxLayout;
-    const QStringList titles{QStringLiteral("话题"), QStringLiteral("简介"), QStringLiteral("推荐")};
-    for (int i = 0; i < titles.size(); ++i) {
+    root->setSpacing(0);
+    auto *topView = new QHBoxLayout;
+    topView->setSpacing(0);
+    const QStringList titles{QStringLiteral("话题"), QStringLiteral("课程小结"), QStringLiteral("课程信息")};
+    for (int i = 0; i < 3; ++i) {
         auto *tab = new QPushButton(titles.at(i), this);
         const int tag = kTopicTab + i;
-        connect(tab, &QPushButton::clicked, this, [this, tag] { tabClicked(tag); });
-        tabs->addWidget(tab);
+        tab->setProperty("tag", tag);
+        tab->setFixedHeight(36);
+        PZSingleton::setButtonColor(tab, Qt::white);
+        paintTab(tab, tag == kTopicTab);
+        connect(tab, &QPushButton::clicked, this, [this, tag] { selectBtnClick(tag); });
+        topView->addWidget(tab);
+        m_tabs[i] = tab;
     }
-    root->addLayout(tabs);
-    auto *content = new QWidget(this);
-    auto *stack = new QStackedLayout(content);
+    root->addLayout(topView);
+    auto *contentView = new QWidget(this);
+    auto *stack = new QStackedLayout(contentView);
     stack->setStackingMode(QStackedLayout::StackAll);
-    m_webView = new QWidget(content);
-    m_chatVC = new VLMVideoChatViewController(content);
+    // The web view itself is made when a page is first shown: a recording watched with its comments only never
+    // starts the web engine.
+    m_webView = new QWidget(contentView);
+    m_webView->setObjectName(QStringLiteral("webView"));
+    new QVBoxLayout(m_webView);
+    m_webView->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chatVC = new VLMVideoChatViewController(contentView);
     stack->addWidget(m_webView);
     stack->addWidget(m_chatVC);
-    root->addWidget(content, 1);
-    tabClicked(kTopicTab);
+    root->addWidget(contentView, 1);
+    m_webView->hide();
+    m_chatVC->show();
 }
 
-void VLMVideoRightViewController::tabClicked(int tag)
+QPushButton *VLMVideoRightViewController::tabButton(int tag) const
 {
-    const bool topic = tag == kTopicTab;
-    m_chatVC->setVisible(topic);
-    m_webView->setVisible(!topic);
+    const int i = tag - kTopicTab;
+    return i >= 0 && i < 3 ? m_tabs[i] : nullptr;
+}
+
+void VLMVideoRightViewController::selectBtnClick(int tag)
+{
+    if (tag == m_currentTag)
+        return;
+    if (QPushButton *last = tabButton(m_currentTag))
+        paintTab(last, false);
+    if (QPushButton *clicked = tabButton(tag))
+        paintTab(clicked, true);
+    m_currentTag = tag;
+    if (tag == kTopicTab) {
+        m_webView->hide();
+        m_chatVC->show();
+        return;
+    }
+    if (tag != kConclusionTab && tag != kIntroductionTab)
+        return;
+    m_chatVC->hide();
+    m_webView->show();
+    PZSingleton *session = PZSingleton::getInstance();
+    const auto &detail = session->liveInfo();
+    if (!detail) {
+        loadPage(std::nullopt);
+        return;
+    }
+    const QString path = tag == kConclusionTab ? detail->video.livevprinciples_url : detail->video.introduction_url;
+    loadPage(VLMCoursePage::urlFor(path, detail->video._id, session->getAccesstoken()));
+}
+
+void VLMVideoRightViewController::loadPage(const std::optional<QUrl> &url)
+{
+    if (!m_page) {
+        // The course pages get no script bridge: they are only shown.
+        m_page = new WebPageView(m_webView);
+        m_webView->layout()->addWidget(m_page);
+    }
+    // A live without a page for the tab shows a blank page.
+    m_pageUrl = url.value_or(QUrl());
+    if (url) {
+        ++m_pageLoads;
+        m_page->load(*url);
+    } else {
+        m_page->setHtml(QString());
+    }
 }

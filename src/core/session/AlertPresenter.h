@@ -23,6 +23,17 @@ struct AlertSheet {
     // The button that Escape and closing the sheet answer with; none when the sheet can only be answered by a
     // button.
     int cancelButton = -1;
+
+    // "提示" asking `informative`, with "取消" (the first button, also what Escape answers) and "确定" (the second).
+    [[nodiscard]] static AlertSheet confirmation(const QString &informative)
+    {
+        AlertSheet sheet;
+        sheet.message = QStringLiteral("提示");
+        sheet.informative = informative;
+        sheet.buttons = {QStringLiteral("取消"), QStringLiteral("确定")};
+        sheet.cancelButton = 0;
+        return sheet;
+    }
 };
 
 class AlertPresenter {

@@ -32,6 +32,7 @@ Standin::Standin(QObject *parent)
     registerListRoutes(*this);
     registerLiveRoutes(*this);
     registerSurveyRoutes(*this);
+    registerRecordingRoutes(*this);
     registerWebRoutes(*this);
     registerStageRoutes(*this);
     registerCatalogRoutes(*this);
@@ -125,6 +126,36 @@ void Standin::putCdnFile(const QString &path, const QByteArray &content)
     m_cdnFiles.insert(path, content);
 }
 
+namespace {
+
+// The whole file, or the one byte range "bytes=a-b" / "bytes=a-" a player asks for when it seeks.
+Reply rangeReply(const Request &request, const QByteArray &content, const QByteArray &type)
+{
+    const QByteArray range = request.headers.value("range").trimmed();
+    const qint64 size = content.size();
+    if (range.startsWith("bytes=") && !range.contains(',')) {
+        const QList<QByteArray> ends = range.mid(6).split('-');
+        bool firstOk = false;
+        bool lastOk = true;
+        const qint64 first = ends.value(0).toLongLong(&firstOk);
+        const qint64 last = ends.value(1).isEmpty() ? size - 1 : ends.value(1).toLongLong(&lastOk);
+        if (ends.size() == 2 && firstOk && lastOk && first >= 0 && first < size && last >= first) {
+            const qint64 end = qMin(last, size - 1);
+            Reply reply = Reply::raw(206, content.mid(first, end - first + 1), type);
+            const QByteArray contentRange = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(end) + '/'
+                                            + QByteArray::number(size);
+            reply.headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
+            reply.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+            return reply;
+        }
+    }
+    Reply reply = Reply::raw(200, content, type);
+    reply.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    return reply;
+}
+
+} // namespace
+
 void Standin::registerCdnRoutes()
 {
     // <cdn_url>/<cdn_time>/<md5(key + time + "/" + path)>/<path>; anything else is refused with 403.
@@ -150,7 +181,7 @@ void Standin::registerCdnRoutes()
             type = "image/jpeg";
         else if (path.endsWith(QLatin1String(".mp4")))
             type = "video/mp4";
-        return Reply::raw(200, *it, type);
+        return rangeReply(request, *it, type);
     });
 }
 

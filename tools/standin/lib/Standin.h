@@ -77,6 +77,7 @@ void registerQrRoutes(Standin &standin);
 void registerListRoutes(Standin &standin);
 void registerLiveRoutes(Standin &standin);
 void registerSurveyRoutes(Standin &standin);
+void registerRecordingRoutes(Standin &standin);
 void registerWebRoutes(Standin &standin);
 
 // The meeting-number login's signature: lowercase hex SHA-256 of "key-appid-timestamp-content".

@@ -6,7 +6,7 @@
 
 #include "core/models/JsonModel.h"
 
-// One recorded video. `file` is replaced by the playable URL; `end` is "0.0" or empty for a single recorded file;
+// One recorded video. `file` is replaced by the playable URL; a single recorded file gets `star` "0.0" and no `end`;
 // `isSelect` is the viewer's selection mark ("1" selected).
 struct VLMVideo2DModel {
     QString file_id;
@@ -27,7 +27,7 @@ struct VLMVideo2DModel {
 };
 
 // One timed slide page: `time` in seconds ("%f"), `file` the page image URL, `star` = `time`, `end` the next
-// page's time (the largest double for the last page).
+// page's `time`, the same text (the largest double for the last page), so the pages leave no gap between them.
 struct VLMTimeLineModel {
     QString time;
     QString file;

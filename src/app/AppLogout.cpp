@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The log-out: nothing is sent to the server, the session is only forgotten on this machine.
+#include "app/AppRoot.h"
+
+#include "catalog/home/VLMLiveListTwoWindowController.h"
+#include "console/VLMMainWindowController.h"
+#include "core/session/PZSingleton.h"
+#include "interaction/quiz/VLMLiveAnswerWindowController.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+void AppRoot::logOut()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    if (auto *myLives = qobject_cast<QWidget *>(session->liveListTwoWindowVC())) {
+        session->setLiveListTwoWindowVC(nullptr);
+        myLives->hide();
+        myLives->deleteLater();
+    }
+    if (!session->mainVideoViewVC()) {
+        closeLiveListWindow();
+        return;
+    }
+    const AlertSheet sheet = AlertSheet::confirmation(QStringLiteral("您确定要退出直播?"));
+    QPointer<AppRoot> self(this);
+    const auto answered = [self](int button) {
+        if (!self || button != 1)
+            return;
+        const QPointer<QObject> console(PZSingleton::getInstance()->mainWindowC());
+        self->closeLiveConsole([self, console] {
+            PZSingleton *session = PZSingleton::getInstance();
+            session->setCurrentLiveID(QString());
+            session->setMainWindowC(nullptr);
+            session->setUsermodel(std::nullopt);
+            if (self)
+                self->closeLiveListWindow({console});
+        });
+    };
+    if (AlertPresenter *presenter = session->alertPresenter())
+        presenter->present(sheet, session->mainWindowC(), answered);
+    else
+        m_alerts.present(sheet, session->mainWindowC(), answered);
+}
+
+namespace {
+
+// Runs `then` once every window of the list is gone (at once when none is left). A closed window goes with the next
+// turn of the event loop, and with it the requests it still had on their way: none of their answers can then write
+// into the session after it was forgotten. A window that does not go within the bound does not hold the log-out up.
+void whenGone(const QList<QPointer<QObject>> &windows, QObject *context, std::function<void()> then)
+{
+    auto left = std::make_shared<int>(0);
+    auto run = std::make_shared<std::function<void()>>(std::move(then));
+    const auto once = [run] {
+        if (*run)
+            std::exchange(*run, {})();
+    };
+    for (const QPointer<QObject> &window : windows) {
+        if (!window)
+            continue;
+        ++*left;
+        QObject::connect(window, &QObject::destroyed, context, [left, once] {
+            if (--*left == 0)
+                once();
+        });
+    }
+    if (*left == 0) {
+        once();
+        return;
+    }
+    QTimer::singleShot(AppRoot::kLogoutWindowWaitMs, context, once);
+}
+
+} // namespace
+
+void AppRoot::closeLiveListWindow(QList<QPointer<QObject>> closing)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    // The other windows of a live go first: none may outlive the session they show.
+    closing << session->liveHistoryWindowVC() << session->liveAnswerWindowVC();
+    closeRecordingViewer({});
+    if (auto *quiz = qobject_cast<VLMLiveAnswerViewController *>(session->liveAnswerVC()))
+        quiz->closeLive();
+    whenGone(closing, this, [this] { forgetSession(); });
+}
+
+void AppRoot::forgetSession()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    showLoginWindow();
+    session->setAccesstoken(QString());
+    session->setRefreshtoken(QString());
+    UserDefaults::standard().setValue(QStringLiteral("user_id"), QString());
+    session->setUsermodel(std::nullopt);
+    session->setLaunchToLiveID(QString());
+    session->setCdnModel(std::nullopt);
+    session->setLiveInfo(std::nullopt);
+    session->setAvSig(QString());
+    if (m_homeWindow) {
+        m_homeWindow->hide();
+        m_homeWindow->deleteLater();
+        m_homeWindow = nullptr;
+    }
+}

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "content/history/VLMVideoChatViewController.h"
+
+#include "core/ui/RemoteImage.h"
+#include "core/session/PZSingleton.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kAvatarSize = 36;
+constexpr int kThumbSize = 100;
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
+VLMVideoChatViewController::VLMVideoChatViewController(QWidget *parent)
+    : QWidget(parent), m_thread(new VLMTopicThread(this))
+{
+    setObjectName(QStringLiteral("VLMVideoChatViewController"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_tableView = new QListWidget(this);
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableView->setFocusPolicy(Qt::NoFocus);
+    m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tableView->setStyleSheet(QStringLiteral("QListWidget { background-color: rgb(234, 234, 234); border: none; }"));
+    root->addWidget(m_tableView, 1);
+
+    auto *inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(6, 6, 6, 6);
+    m_chatTextField = new QLineEdit(this);
+    m_chatTextField->setObjectName(QStringLiteral("chatTextField"));
+    m_chatTextField->setPlaceholderText(QStringLiteral("说点什么吧"));
+    m_sendBtn = new QPushButton(QStringLiteral("发送"), this);
+    m_sendBtn->setObjectName(QStringLiteral("sendBtn"));
+    inputRow->addWidget(m_chatTextField, 1);
+    inputRow->addWidget(m_sendBtn);
+    root->addLayout(inputRow);
+
+    connect(m_sendBtn, &QPushButton::clicked, this, &VLMVideoChatViewController::sendMsgBtnClick);
+    connect(m_chatTextField, &QLineEdit::returnPressed, this, &VLMVideoChatViewController::sendMsgBtnClick);
+    connect(m_thread, &VLMTopicThread::pageMerged, this, &VLMVideoChatViewController::reloadData);
+    connect(m_thread, &VLMTopicThread::sendFinished, this, [this](bool ok) {
+        m_sendBtn->setEnabled(true);
+        if (ok)
+            m_chatTextField->clear();
+    });
+    // The user scrolled to the very top: older comments.
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == 0 && !m_reloading && m_tableView->count() > 0)
+            m_thread->reachedTop();
+    });
+    m_thread->start();
+}
+
+void VLMVideoChatViewController::removeTimer()
+{
+    m_thread->removeTimer();
+}
+
+void VLMVideoChatViewController::hideEvent(QHideEvent *event)
+{
+    // Only leaving the window stops the poll: a tab that hides the thread does not.
+    if (!event->spontaneous() && !window()->isVisible())
+        removeTimer();
+    QWidget::hideEvent(event);
+}
+
+void VLMVideoChatViewController::sendMsgBtnClick()
+{
+    if (m_thread->sendMsg(m_chatTextField->text()))
+        m_sendBtn->setEnabled(false);
+}
+
+int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message)
+{
+    if (VLMTopicThread::isPicture(message))
+        return kPictureRowHeight;
+    QFont font;
+    font.setPixelSize(14);
+    return int(std::ceil(PZSingleton::sizeWithText(message.content, font, QSizeF(200, 1000)).height())) + 62;
+}
+
+QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message)
+{
+    const bool own = VLMTopicThread::isOwn(message);
+    const bool picture = VLMTopicThread::isPicture(message);
+    auto *row = new QWidget;
+    row->setObjectName(QLatin1String(own ? (picture ? "VLMRightImgCell" : "VLMRightMsgCell")
+                                         : (picture ? "VLMLeftImgCell" : "VLMLeftMsgCell")));
+    row->setAutoFillBackground(false);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 6, 8, 6);
+
+    auto *avatar = new QLabel(row);
+    avatar->setObjectName(QStringLiteral("avatarImageView"));
+    avatar->setFixedSize(kAvatarSize, kAvatarSize);
+    RemoteImage::load(avatar, PZSingleton::getInstance()->getCDNURLWithURL(message.avatar),
+                      RemoteImage::defaultImage(avatar->size()));
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    QLabel *nickname = plainLabel(message.nickname, row);
+    nickname->setObjectName(QStringLiteral("nicknameLabel"));
+    nickname->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+    column->addWidget(nickname, 0, own ? Qt::AlignRight : Qt::AlignLeft);
+    if (picture) {
+        auto *thumb = new QLabel(row);
+        thumb->setObjectName(QStringLiteral("thumbImageView"));
+        thumb->setFixedSize(kThumbSize, kThumbSize);
+        RemoteImage::load(thumb, PZSingleton::getInstance()->getCDNURLWithURL(message.thumb_img),
+                          RemoteImage::defaultImage(thumb->size()));
+        column->addWidget(thumb, 0, own ? Qt::AlignRight : Qt::AlignLeft);
+    } else {
+        QLabel *content = plainLabel(message.content, row);
+        content->setObjectName(QStringLiteral("contentLabel"));
+        content->setWordWrap(true);
+        content->setMaximumWidth(200 + 16);
+        content->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px; padding: 6px 8px;")
+                                   .arg(own ? QStringLiteral("rgb(158, 234, 106)") : QStringLiteral("white")));
+        column->addWidget(content, 0, own ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    column->addStretch(1);
+    if (own) {
+        line->addStretch(1);
+        line->addLayout(column);
+        line->addWidget(avatar, 0, Qt::AlignTop);
+    } else {
+        line->addWidget(avatar, 0, Qt::AlignTop);
+        line->addLayout(column);
+        line->addStretch(1);
+    }
+    return row;
+}
+
+void VLMVideoChatViewController::reloadData(VLMTopicThread::PageKind kind, int added)
+{
+    m_reloading = true;
+    m_tableView->clear();
+    for (const TopicMessageModel &message : m_thread->dataSource()) {
+        auto *item = new QListWidgetItem(m_tableView);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setSizeHint(QSize(0, rowHeight(message)));
+        item->setData(Qt::UserRole, message._id);
+        m_tableView->setItemWidget(item, rowFor(message));
+    }
+    if (kind == VLMTopicThread::PageKind::Newer)
+        m_tableView->scrollToBottom();
+    else if (QListWidgetItem *before = m_tableView->item(added))
+        // The comment that was first before the older page came stays in view.
+        m_tableView->scrollToItem(before, QAbstractItemView::PositionAtTop);
+    m_reloading = false;
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The comment thread beside a recorded live: the topic's comments, the user's own on the right and everyone else's
+// on the left, text or picture, and a field to add one. The comments and their polling are the topic thread's; the
+// thread asks for older comments when the list is scrolled to its very top.
+
+#include "signalling/topic/VLMTopicThread.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class VLMVideoChatViewController : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPictureRowHeight = 147;
+
+    explicit VLMVideoChatViewController(QWidget *parent = nullptr);
+
+    // Stops the thread's polling.
+    void removeTimer();
+    [[nodiscard]] bool isPolling() const { return m_thread->isPolling(); }
+    [[nodiscard]] VLMTopicThread *thread() const { return m_thread; }
+
+    void sendMsgBtnClick();
+
+    [[nodiscard]] QListWidget *tableView() const { return m_tableView; }
+    [[nodiscard]] QLineEdit *chatTextField() const { return m_chatTextField; }
+    [[nodiscard]] QPushButton *sendBtn() const { return m_sendBtn; }
+
+    // The height of a comment's row: 147 for a picture, else the text's height at 14 pt within 200 wide, plus 62.
+    [[nodiscard]] static int rowHeight(const TopicMessageModel &message);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void reloadData(VLMTopicThread::PageKind kind, int added);
+    QWidget *rowFor(const TopicMessageModel &message);
+
+    VLMTopicThread *m_thread;
+    QListWidget *m_tableView = nullptr;
+    QLineEdit *m_chatTextField = nullptr;
+    QPushButton *m_sendBtn = nullptr;
+    bool m_reloading = false;
+};

@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The recording viewer: its time line over several videos and the pages on it, the pane layouts, the course page
+// addresses, and whole recordings opened from the stand-in (real short videos), including failures and closing.
+#include "app/AppRoot.h"
+#include "content/history/VLMCoursePage.h"
+#include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/history/VLMRecordingTimeline.h"
+#include "content/history/VLMSelectVideoViewController.h"
+#include "content/history/VLMTileLineViewController.h"
+#include "content/history/VLMVideoChatViewController.h"
+#include "content/history/VLMVideoPlayViewController.h"
+#include "content/history/VLMVideoRightViewController.h"
+
+#include "core/session/PZSingleton.h"
+#include "platform/media/MediaPlayback.h"
+#include "platform/web/WebPageView.h"
+
+#include "RecordingAlerts.h"
+#include "SignedIn.h"
+#include "StandinLives.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <cfloat>
+
+using Pane = VLMLiveHistoryViewController::Pane;
+
+namespace {
+
+QList<VLMVideo2DModel> videos(const QStringList &lengths)
+{
+    QList<VLMVideo2DModel> list;
+    for (const QString &length : lengths) {
+        VLMVideo2DModel video;
+        video.totaltime = length;
+        list << video;
+    }
+    return list;
+}
+
+QList<VLMTimeLineModel> pages(const QStringList &stars)
+{
+    QList<VLMTimeLineModel> list;
+    for (qsizetype i = 0; i < stars.size(); ++i) {
+        VLMTimeLineModel page;
+        page.time = page.star = stars.at(i);
+        page.end = i + 1 < stars.size() ? stars.at(i + 1) : QString::asprintf("%f", DBL_MAX);
+        list << page;
+    }
+    return list;
+}
+
+} // namespace
+
+class TstViewer : public QObject {
+    Q_OBJECT
+public:
+    // The course pages' web engine shares the application's OpenGL contexts.
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(m_standin.start());
+        TestSupport::pointClientAt(m_standin);
+        TestSupport::signInAs(m_standin, QStringLiteral("10001"));
+    }
+
+    void init()
+    {
+        m_alerts.texts.clear();
+        m_alerts.answer = 0;
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+
+    void spotOnTimeLine_data()
+    {
+        QTest::addColumn<QStringList>("lengths");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<int>("index"); // -1: past the end
+        QTest::addColumn<double>("offset");
+        QTest::newRow("inside the first") << QStringList{"2", "3"} << 1.5 << 0 << 1.5;
+        QTest::newRow("start of the second") << QStringList{"2", "3"} << 2.0 << 1 << 0.0;
+        QTest::newRow("inside the second") << QStringList{"2", "3"} << 4.25 << 1 << 2.25;
+        QTest::newRow("end of the last") << QStringList{"2", "3"} << 5.0 << -1 << 0.0;
+        QTest::newRow("lengths absent") << QStringList{"", "x"} << 0.0 << -1 << 0.0;
+        QTest::newRow("fractional lengths") << QStringList{"61.3", "10"} << 61.3 << 1 << 0.0;
+    }
+
+    void spotOnTimeLine()
+    {
+        QFETCH(QStringList, lengths);
+        QFETCH(double, t);
+        QFETCH(int, index);
+        QFETCH(double, offset);
+        const auto spot = VLMRecordingTimeline::spotOf(videos(lengths), t);
+        QCOMPARE(spot.has_value(), index >= 0);
+        if (spot) {
+            QCOMPARE(int(spot->index), index);
+            QCOMPARE(spot->offset, offset);
+        }
+        // And back: the time line's second of that spot.
+        if (spot)
+            QCOMPARE(VLMRecordingTimeline::recordingTime(videos(lengths), spot->index, spot->offset), t);
+    }
+
+    void pageOfSecond_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<int>("page"); // -1: none
+        QTest::newRow("before the first") << 0.5 << -1;
+        QTest::newRow("start of a page") << 1.0 << 0;
+        QTest::newRow("just before the next") << 2.499 << 0;
+        QTest::newRow("start of the next") << 2.5 << 1;
+        QTest::newRow("last page for ever") << 1e9 << 2;
+    }
+
+    void pageOfSecond()
+    {
+        QFETCH(double, t);
+        QFETCH(int, page);
+        const auto found = VLMRecordingTimeline::pageAt(pages({"1.000000", "2.500000", "61.300000"}), t);
+        QCOMPARE(found ? int(*found) : -1, page);
+    }
+
+    void paneLayouts()
+    {
+        const QSize size(1000, 650);
+        // Layout 1: slides big on the left, video small at the top right above the side panel.
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Pager, 1, true, size), QRect(0, 0, 700, 600));
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Player, 1, true, size), QRect(700, 0, 300, 260));
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Side, 1, true, size), QRect(700, 260, 300, 390));
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Chooser, 1, true, size), QRect(0, 600, 700, 50));
+        // Layout 2 swaps only player and pager.
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Pager, 2, true, size), QRect(700, 0, 300, 260));
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Player, 2, true, size), QRect(0, 0, 700, 600));
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Side, 2, true, size), QRect(700, 260, 300, 390));
+        // Without a timeline the player is big and the side panel runs the full height.
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Player, 1, false, size), QRect(0, 0, 700, 600));
+        QCOMPARE(VLMLiveHistoryViewController::paneRect(Pane::Side, 1, false, size), QRect(700, 0, 300, 650));
+        QVERIFY(VLMLiveHistoryViewController::paneRect(Pane::Pager, 1, false, size).isNull());
+    }
+
+    void coursePageAddress_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("liveId");
+        QTest::addColumn<QString>("expected"); // empty: no page
+        QTest::newRow("https site gets the token")
+            << "https://www.example.org/" << "/live/summary" << "531"
+            << "https://www.example.org/api/v1/live/summary?live_id=531&platform=osx&accesstoken=t%2Bk%26%3D";
+        QTest::newRow("plain http gets no token")
+            << "http://127.0.0.1:9" << "live/info" << "531"
+            << "http://127.0.0.1:9/api/v1/live/info?live_id=531&platform=osx";
+        QTest::newRow("values and path are encoded")
+            << "https://www.example.org" << "/a b?accesstoken=x#f" << "5&x=1"
+            << "https://www.example.org/api/v1/a%20b%3Faccesstoken=x%23f?live_id=5%26x%3D1&platform=osx&accesstoken="
+               "t%2Bk%26%3D";
+        QTest::newRow("no page path") << "https://www.example.org" << "" << "531" << "";
+        QTest::newRow("site elsewhere over http") << "http://www.example.org" << "/p" << "531" << "";
+    }
+
+    void coursePageAddress()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, path);
+        QFETCH(QString, liveId);
+        QFETCH(QString, expected);
+        const QString saved = AppSettings::value(AppSettings::kWebSite);
+        AppSettings::setValue(AppSettings::kWebSite, site);
+        const auto url = VLMCoursePage::urlFor(path, liveId, QStringLiteral("t+k&="));
+        AppSettings::setValue(AppSettings::kWebSite, saved);
+        QCOMPARE(url ? url->toString(QUrl::FullyEncoded) : QString(), expected);
+    }
+
+    // Two real two-second videos and four pages (0, 1.5, 2.5, 3.2 s): one time line, the pager follows it.
+    void playsRecordingAsOneTimeLine()
+    {
+        AppRoot root;
+        PZSingleton *session = PZSingleton::getInstance();
+        VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->videoArr().size(), 2);
+        QCOMPARE(viewer->videoArr().first().isSelect, QStringLiteral("1"));
+        QCOMPARE(viewer->currentLayout(), 1);
+        VLMTileLineViewController *pager = viewer->pptVC();
+        QVERIFY(pager);
+        QCOMPARE(pager->countLabel()->text(), QStringLiteral("1/4"));
+        QVERIFY(pager->lastBtn()->isHidden() && !pager->nextBtn()->isHidden());
+        QVERIFY(viewer->selectVC()->updataLayoutBtn()->isEnabled());
+        QCOMPARE(viewer->pptVC()->geometry().width(), qRound(viewer->width() * 0.7));
+
+        VLMVideoPlayViewController *player = viewer->videoPlayVC();
+        QTRY_VERIFY(player->player()->isPlaying());
+        QVERIFY(player->hasTimer());
+
+        // A second in the second video: the player moves there, the chooser marks it, the pager shows its page.
+        player->videoGoToTime(3.2);
+        QCOMPARE(player->currentIndex(), 1);
+        QVERIFY(player->player()->source().toString().endsWith(QLatin1String("/records/531/part2.mp4")));
+        QCOMPARE(viewer->selectVC()->videoArr().at(1).isSelect, QStringLiteral("1"));
+        QCOMPARE(viewer->selectVC()->videoArr().at(0).isSelect, QStringLiteral("2"));
+        QTRY_COMPARE(pager->countLabel()->text(), QStringLiteral("4/4"));
+        QVERIFY(player->recordingTime() >= 3.2);
+        QVERIFY(!pager->lastBtn()->isHidden() && pager->nextBtn()->isHidden());
+
+        // The last video plays out and stays: no switch, the progress timer goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(!player->player()->isPlaying(), 5000);
+        QTest::qWait(1200);
+        QCOMPARE(player->currentIndex(), 1);
+        QVERIFY(player->hasTimer());
+
+        // "上一页" seeks back into the first video; it then plays to its end and the second one follows.
+        pager->lastBtnClick();
+        pager->lastBtnClick();
+        QCOMPARE(pager->countLabel()->text(), QStringLiteral("2/4"));
+        QCOMPARE(player->currentIndex(), 0);
+        QCOMPARE(viewer->selectVC()->videoArr().at(0).isSelect, QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 5000);
+        QCOMPARE(viewer->selectVC()->videoArr().at(1).isSelect, QStringLiteral("1"));
+        QTRY_VERIFY(player->player()->isPlaying());
+
+        // Picking video 1 in the chooser starts it and takes the pager back to page 1 at once.
+        viewer->selectVC()->pickItem(0);
+        QCOMPARE(player->currentIndex(), 0);
+        QCOMPARE(pager->countLabel()->text(), QStringLiteral("1/4"));
+
+        // Two swaps return to the first layout exactly.
+        const QRect pagerAt = pager->geometry();
+        viewer->selectVC()->updateLayoutBtnClick();
+        QCOMPARE(viewer->currentLayout(), 2);
+        QCOMPARE(player->geometry(), pagerAt);
+        viewer->selectVC()->updateLayoutBtnClick();
+        QCOMPARE(viewer->currentLayout(), 1);
+        QCOMPARE(pager->geometry(), pagerAt);
+
+        // The window's close button: "取消" leaves it running, "确定" closes it cleanly.
+        auto *window = qobject_cast<QWidget *>(session->liveHistoryWindowVC());
+        QPointer<QWidget> gone(window);
+        window->close();
+        QVERIFY(window->isVisible());
+        QCOMPARE(m_alerts.last(), QStringLiteral("您确定要退出录播?"));
+        QVERIFY(player->hasTimer() && viewer->chatVC()->chatVC()->isPolling());
+        m_alerts.answer = 1;
+        window->close();
+        QTRY_VERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
+        QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
+        QTRY_VERIFY(!gone);
+    }
+
+    // A recording of one embedded video, the live's switches off: no pager, no swap, sharing and tipping refused.
+    void recordingWithoutTimeline()
+    {
+        AppRoot root;
+        VLMLiveHistoryViewController *viewer = open(QStringLiteral("532"));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->videoArr().size(), 1);
+        QVERIFY(!viewer->pptVC());
+        QVERIFY(!viewer->selectVC()->updataLayoutBtn()->isEnabled());
+        viewer->selectVC()->updateLayoutBtnClick();
+        QCOMPARE(viewer->currentLayout(), 1);
+        QCOMPARE(viewer->chatVC()->height(), viewer->height());
+        QCOMPARE(viewer->selectVC()->collectionView()->count(), 1);
+        QCOMPARE(viewer->selectVC()->collectionView()->item(0)->text(), QStringLiteral("1"));
+
+        viewer->selectVC()->shareBtnClick();
+        QCOMPARE(m_alerts.last(), QStringLiteral("此直播不允许分享"));
+        viewer->selectVC()->dashangBtnClick();
+        QCOMPARE(m_alerts.last(), QStringLiteral("此直播不允许打赏"));
+        QVERIFY(!viewer->selectVC()->dsvc());
+        // Course pages: the live has no paths, so nothing is loaded.
+        viewer->chatVC()->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
+        QVERIFY(viewer->chatVC()->pageUrl().isEmpty());
+        QCOMPARE(viewer->chatVC()->pageLoads(), 0);
+        closeViewer();
+    }
+
+    void sidePanelAndTip()
+    {
+        AppRoot root;
+        VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
+        QVERIFY(viewer);
+        VLMVideoRightViewController *side = viewer->chatVC();
+        QVERIFY(side->chatVC()->isVisible() && !side->webView()->isVisible());
+        side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
+        QVERIFY(!side->chatVC()->isVisible() && side->webView()->isVisible());
+        QCOMPARE(side->pageUrl().path(), QStringLiteral("/api/v1/live/summary"));
+        QVERIFY(side->pageView());
+        QTRY_COMPARE(side->pageView()->url(), side->pageUrl());
+        QCOMPARE(QUrlQuery(side->pageUrl()).queryItemValue(QStringLiteral("live_id")), QStringLiteral("531"));
+        side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
+        QCOMPARE(side->pageLoads(), 1);
+        side->selectBtnClick(VLMVideoRightViewController::kIntroductionTab);
+        side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
+        QCOMPARE(side->pageLoads(), 3);
+        side->selectBtnClick(VLMVideoRightViewController::kTopicTab);
+        QVERIFY(side->chatVC()->isVisible() && !side->webView()->isVisible());
+        // The hidden thread kept polling all along.
+        QVERIFY(side->chatVC()->isPolling());
+        QTRY_VERIFY(side->chatVC()->tableView()->count() > 0);
+
+        viewer->selectVC()->dashangBtnClick();
+        VLMDaShangViewController *tip = viewer->selectVC()->dsvc();
+        QVERIFY(tip && tip->isVisible());
+        QCOMPARE(tip->liveID(), QStringLiteral("531"));
+        QCOMPARE(tip->geometry(), viewer->rect());
+        tip->closeBtnClick();
+        viewer->selectVC()->dashangBtnClick();
+        QCOMPARE(viewer->selectVC()->dsvc(), tip);
+        QVERIFY(tip->isVisible());
+        closeViewer();
+    }
+
+    void failedAndEmptyRecordings_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("document missing") << "unzip_url" << QJsonValue(QStringLiteral("records/none"))
+                                          << QStringLiteral("视频加载失败");
+        QTest::newRow("no videos") << "zip_url" << QJsonValue(QString()) << QStringLiteral("暂无录播");
+    }
+
+    void failedAndEmptyRecordings()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, message);
+        const QJsonObject original = *m_standin.live(QStringLiteral("531"));
+        TestSupport::setLiveField(m_standin, QStringLiteral("531"), field, value);
+        AppRoot root;
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAlertPresenter(&m_alerts);
+        VLMLiveListCellModel entry;
+        entry._id = QStringLiteral("531");
+        entry.live_status = QStringLiteral("3");
+        entry.pushlivetype = QStringLiteral("2");
+        session->launchLiveWithLive(entry, nullptr);
+        QTRY_VERIFY(m_alerts.texts.contains(message));
+        // The sheet's "确定" closed the viewer and cleared the open live.
+        QTRY_VERIFY(!session->liveHistoryWindowVC());
+        QVERIFY(!session->liveHistoryVC() && !session->liveInfo() && session->currentLiveID().isEmpty());
+        TestSupport::setLiveField(m_standin, QStringLiteral("531"), field, original.value(field));
+    }
+
+private:
+    VLMLiveHistoryViewController *open(const QString &liveId)
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        // The application root put its own presenter in place.
+        session->setAlertPresenter(&m_alerts);
+        VLMLiveListCellModel entry;
+        entry._id = liveId;
+        entry.live_status = QStringLiteral("3");
+        entry.pushlivetype = QStringLiteral("2");
+        session->launchLiveWithLive(entry, nullptr);
+        if (!QTest::qWaitFor([session] {
+                auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
+                return viewer && viewer->videoPlayVC();
+            }, 5000))
+            return nullptr;
+        return qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
+    }
+
+    void closeViewer()
+    {
+        auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC());
+        QVERIFY(viewer);
+        QPointer<QWidget> window(viewer->window());
+        bool done = false;
+        viewer->closeLiveWith([&done] { done = true; });
+        QVERIFY(done);
+        QVERIFY(!viewer->videoPlayVC()->hasTimer() && !viewer->videoPlayVC()->player()->isPlaying());
+        QVERIFY(!viewer->chatVC()->chatVC()->isPolling());
+        PZSingleton *session = PZSingleton::getInstance();
+        QVERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
+        QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
+        QTRY_VERIFY(!window);
+    }
+
+    standin::Standin m_standin;
+    TestSupport::RecordingAlerts m_alerts;
+};
+
+QTEST_MAIN(TstViewer)
+#include "tst_viewer.moc"

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The recording loader for each kind of recording (one file, a CDN folder with its document, an embedded document),
+// its signing of video and page addresses, the page intervals, and its failures, against the stand-in's CDN.
+#include "core/session/PZSingleton.h"
+#include "core/session/VLMRecordingLoader.h"
+
+#include "StandinSupport.h"
+#include "TestSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <cfloat>
+
+namespace {
+
+struct Answer {
+    int calls = 0;
+    bool ok = false;
+    QList<VLMVideo2DModel> videos;
+    std::optional<QList<VLMTimeLineModel>> timeline;
+
+    VLMRecordingLoader::Callback callback()
+    {
+        return [this](bool o, const QList<VLMVideo2DModel> &v, const std::optional<QList<VLMTimeLineModel>> &t) {
+            ++calls;
+            ok = o;
+            videos = v;
+            timeline = t;
+        };
+    }
+};
+
+LiveDetailModel recording(const QJsonObject &record, const QString &id = QStringLiteral("531"))
+{
+    LiveDetailModel detail;
+    detail.video._id = id;
+    JsonModel::fill(detail.record_video_info, record);
+    return detail;
+}
+
+// JSON written with single quotes.
+QJsonObject document(QByteArray json)
+{
+    return QJsonDocument::fromJson(json.replace('\'', '"')).object();
+}
+
+} // namespace
+
+class TstRecordings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        QVERIFY(m_standin.start());
+        TestSupport::pointClientAt(m_standin);
+    }
+
+    void init()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        session->setCurrentLiveID(QStringLiteral("531"));
+        m_standin.http().clearRequests();
+    }
+
+    void recordedFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("path") << "rec/a.mp4" << signedUrl(QStringLiteral("rec/a.mp4"));
+        QTest::newRow("absolute") << "https://media.example.org/a.mp4" << "https://media.example.org/a.mp4";
+    }
+
+    void recordedFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("record_file"), file},
+                                                           {QStringLiteral("zip_url"), QStringLiteral("r.zip")}}));
+        Answer answer;
+        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        QCOMPARE(answer.calls, 1);
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.videos.size(), 1);
+        QCOMPARE(answer.videos.first().file, expected);
+        QCOMPARE(answer.videos.first().star, QStringLiteral("0.0"));
+        QVERIFY(answer.videos.first().end.isEmpty());
+        QVERIFY(!answer.timeline);
+        QVERIFY(m_standin.http().requests().isEmpty());
+    }
+
+    // Times in milliseconds (numbers or texts) become seconds; each page ends where the next begins, to the digit.
+    void embeddedDocument()
+    {
+        const QJsonObject doc = document("{'medialist': {'video_2d': [{'file': 'intro.mp4', 'totaltime': '61.3'},"
+                                         "                            {'file': 'https://v.example.org/b.mp4'}]},"
+                                         " 'media': {'video_2d': 'ignored.mp4'},"
+                                         " 'timeline': [{'time': 0, 'file': '1.png'}, {'time': '250', 'file': '3.png'},"
+                                         "              {'time': 61300, 'file': 'http://img.example.org/x.png'}]}");
+        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("unzip_url"), QStringLiteral("rec/live9")},
+                                                           {QStringLiteral("lvb_record"), doc}}));
+        Answer answer;
+        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        QCOMPARE(answer.calls, 1);
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.videos.size(), 2);
+        QCOMPARE(answer.videos.at(0).file, signedUrl(QStringLiteral("rec/live9/intro.mp4")));
+        QCOMPARE(answer.videos.at(0).totaltime, QStringLiteral("61.3"));
+        QCOMPARE(answer.videos.at(1).file, QStringLiteral("https://v.example.org/b.mp4"));
+        QVERIFY(answer.timeline);
+        const QList<VLMTimeLineModel> &pages = *answer.timeline;
+        QCOMPARE(pages.size(), 3);
+        const QStringList times{"0.000000", "0.250000", "61.300000"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(pages.at(i).time, times.at(i));
+            QCOMPARE(pages.at(i).star, times.at(i));
+            if (i < 2)
+                QCOMPARE(pages.at(i).end, times.at(i + 1));
+        }
+        QCOMPARE(pages.at(2).end, QString::asprintf("%f", DBL_MAX));
+        QCOMPARE(pages.at(2).end.toDouble(), DBL_MAX);
+        QCOMPARE(pages.at(1).file, signedUrl(QStringLiteral("rec/live9/images/3.png")));
+        QCOMPARE(pages.at(2).file, QStringLiteral("http://img.example.org/x.png"));
+    }
+
+    void documentVideos_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("medialist without video_2d decides") << QByteArray("{'medialist': {}, 'media': {'video_2d': 'a.mp4'}}")
+                                                            << QStringList();
+        QTest::newRow("media alone") << QByteArray("{'media': {'video_2d': 'a.mp4'}}") << QStringList{"f/a.mp4"};
+        QTest::newRow("neither") << QByteArray("{'timeline': []}") << QStringList();
+    }
+
+    void documentVideos()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, files);
+        const QList<VLMVideo2DModel> videos = VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"));
+        QCOMPARE(videos.size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QCOMPARE(videos.at(i).file, signedUrl(files.at(i)));
+        QVERIFY(VLMRecordingLoader::getTimeLineArrWith(document(json), QStringLiteral("f")).isEmpty());
+    }
+
+    // A recording folder: "timeline.json" is fetched from the signed CDN address and read.
+    void folder()
+    {
+        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                                                           {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        Answer answer;
+        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        QCOMPARE(answer.calls, 0);
+        QTRY_COMPARE(answer.calls, 1);
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.videos.size(), 2);
+        QCOMPARE(answer.videos.at(1).file, signedUrl(QStringLiteral("records/531/part2.mp4")));
+        QCOMPARE(answer.videos.at(1).totaltime, QStringLiteral("2"));
+        QCOMPARE(answer.timeline->size(), 4);
+        QCOMPARE(answer.timeline->at(1).end, QStringLiteral("2.500000"));
+        QCOMPARE(answer.timeline->at(3).file, signedUrl(QStringLiteral("records/531/images/4.png")));
+        const auto requests = m_standin.http().requests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().path.endsWith(QLatin1String("/records/531/timeline.json")));
+    }
+
+    void folderFailures_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("cdnData");
+        QTest::newRow("no document") << "records/none" << true;
+        QTest::newRow("not JSON") << "records/broken" << true;
+        QTest::newRow("no CDN data") << "records/531" << false;
+    }
+
+    void folderFailures()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, cdnData);
+        m_standin.putCdnFile(QStringLiteral("records/broken/timeline.json"), "<html>");
+        PZSingleton *session = PZSingleton::getInstance();
+        if (!cdnData)
+            session->setCdnModel(CDNModel{});
+        session->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("x.zip")},
+                                        {QStringLiteral("unzip_url"), folder}}));
+        Answer answer;
+        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        QCOMPARE(answer.calls, 0);
+        QTRY_COMPARE(answer.calls, 1);
+        QVERIFY(!answer.ok);
+        QVERIFY(answer.videos.isEmpty());
+        QVERIFY(!answer.timeline);
+    }
+
+    // The fetch belongs to its owner and to the live it was made for.
+    void droppedFetch()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                                        {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        Answer ownerGone;
+        auto *owner = new QObject;
+        VLMRecordingLoader::getVideoArrWithCallback(owner, ownerGone.callback());
+        delete owner;
+
+        Answer otherLive;
+        VLMRecordingLoader::getVideoArrWithCallback(this, otherLive.callback());
+        session->setCurrentLiveID(QStringLiteral("501"));
+
+        Answer control;
+        VLMRecordingLoader::getVideoArrWithCallback(this, control.callback());
+        QTRY_COMPARE(control.calls, 1);
+        QTest::qWait(100);
+        QCOMPARE(ownerGone.calls, 0);
+        QCOMPARE(otherLive.calls, 0);
+    }
+
+private:
+    QString signedUrl(const QString &path)
+    {
+        PZSingleton::getInstance()->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        return PZSingleton::getInstance()->getCDNURLWithURL(path);
+    }
+
+    standin::Standin m_standin;
+};
+
+QTEST_MAIN(TstRecordings)
+#include "tst_recordings.moc"
