@@ -101,6 +101,7 @@ private slots:
     void initTestCase() { QVERIFY2(m_servers.start(), qPrintable(m_servers.janus().error())); }
     void guestBeforeHostGetsHostAbsent();
     void rolesSwitchPublishing();
+    void lateGuestSeesTheHost();
     void filterKitWorksOnRawFrames_data();
     void filterKitWorksOnRawFrames();
     void fakesCoverEveryCall();
@@ -164,6 +165,22 @@ void TestAvLegacy::rolesSwitchPublishing()
     QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.quitRoom(ok, fail); }), 0);
     QCOMPARE(host.stack.currentRoomNum(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("4:20001")), kTimeoutMs);
+}
+
+void TestAvLegacy::lateGuestSeesTheHost()
+{
+    // A guest who comes in after the host started sending (the host's stream is then listed in the join reply, not
+    // announced later) still gets the picture, not only the events.
+    Client host(QStringLiteral("20003"), m_servers);
+    QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.createRoom(kRoom + 2, host.options("LiveMaster", true), ok, fail); }), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("3:20003")), kTimeoutMs);
+
+    Client guest(QStringLiteral("20004"), m_servers);
+    QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.joinRoom(kRoom + 2, guest.options("Guest", false), ok, fail); }), 0);
+    QWidget *hostAtGuest = guest.stack.frameDispatcher().addRenderView(&guest.window, {0, 0, 320, 180},
+                                                                       host.userId, LegacySrcType::Camera);
+    QTRY_VERIFY_WITH_TIMEOUT(frames(hostAtGuest) > 3, kTimeoutMs);
+    QVERIFY(guest.events.firstFrames.contains(QStringLiteral("20003:1")));
 }
 
 void TestAvLegacy::filterKitWorksOnRawFrames_data()
