@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The older stack on the engine against a real room media server: a guest before the host gets 10010, roles switch
-// publishing with their completions and stream events, render views show the streams, the audio-data hook runs off
-// the main thread and stops when unregistered, and the filter kit works on raw frames.
+// publishing with their completions and stream events, render views show the streams, a guest who joins once the
+// host is sending sees its picture, the audio-data hook runs off the main thread and stops when unregistered, and the
+// filter kit works on raw frames.
 #include "AvTestServer.h"
 #include "FakeAvClients.h"
 #include "platform/av/GstLegacyAvStack.h"
