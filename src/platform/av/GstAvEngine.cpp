@@ -397,6 +397,9 @@ void GstAvEngine::finishEnter(int result)
     m_reconnectDelayMs = 500;
     m_statsTimer.start();
     schedulePublisherUpdate();
+    // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
+    // now, or they would only be seen once someone else comes or goes.
+    scheduleSubscriberRebuild();
     if (first && m_enterDone) {
         auto done = std::move(m_enterDone);
         m_enterDone = {};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The older stack on the engine against a real room media server: a guest before the host gets 10010, roles switch
-// publishing with their completions and stream events, render views show the streams, the audio-data hook runs off
-// the main thread and stops when unregistered, and the filter kit works on raw frames.
+// publishing with their completions and stream events, render views show the streams, a guest who joins once the
+// host is sending sees its picture, the audio-data hook runs off the main thread and stops when unregistered, and the
+// filter kit works on raw frames.
 #include "AvTestServer.h"
 #include "FakeAvClients.h"
 #include "platform/av/GstLegacyAvStack.h"
@@ -101,6 +102,7 @@ private slots:
     void initTestCase() { QVERIFY2(m_servers.start(), qPrintable(m_servers.janus().error())); }
     void guestBeforeHostGetsHostAbsent();
     void rolesSwitchPublishing();
+    void lateGuestSeesTheHost();
     void filterKitWorksOnRawFrames_data();
     void filterKitWorksOnRawFrames();
     void fakesCoverEveryCall();
@@ -164,6 +166,22 @@ void TestAvLegacy::rolesSwitchPublishing()
     QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.quitRoom(ok, fail); }), 0);
     QCOMPARE(host.stack.currentRoomNum(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("4:20001")), kTimeoutMs);
+}
+
+void TestAvLegacy::lateGuestSeesTheHost()
+{
+    // A guest who comes in after the host started sending (the host's stream is then listed in the join reply, not
+    // announced later) still gets the picture, not only the events.
+    Client host(QStringLiteral("20003"), m_servers);
+    QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.createRoom(kRoom + 2, host.options("LiveMaster", true), ok, fail); }), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("3:20003")), kTimeoutMs);
+
+    Client guest(QStringLiteral("20004"), m_servers);
+    QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.joinRoom(kRoom + 2, guest.options("Guest", false), ok, fail); }), 0);
+    QWidget *hostAtGuest = guest.stack.frameDispatcher().addRenderView(&guest.window, {0, 0, 320, 180},
+                                                                       host.userId, LegacySrcType::Camera);
+    QTRY_VERIFY_WITH_TIMEOUT(frames(hostAtGuest) > 3, kTimeoutMs);
+    QVERIFY(guest.events.firstFrames.contains(QStringLiteral("20003:1")));
 }
 
 void TestAvLegacy::filterKitWorksOnRawFrames_data()
