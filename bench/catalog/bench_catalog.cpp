@@ -45,28 +45,37 @@ QList<VLMLiveVideoModel> rows(int count)
     return all;
 }
 
-void BM_AppendPageToModel(benchmark::State &state)
+// Appends pages to `model`, starting again from a fresh list of the benchmark's size each time it has doubled. With
+// a view, events are handled after each page (the view lays the new rows out and repaints) and after each reset.
+void appendPages(benchmark::State &state, VLMCatalogModel &model, bool withView)
 {
     const int size = int(state.range(0));
     const QList<VLMLiveVideoModel> next = page(size);
-    VLMCatalogModel model;
     int appended = size;
     for (auto _ : state) {
         if (appended >= size) {
             state.PauseTiming();
             model.setRows(rows(size)); // a list of its own, as a reply gives it
+            if (withView)
+                QCoreApplication::processEvents();
             appended = 0;
             state.ResumeTiming();
         }
         model.appendRows(next);
         appended += 10;
+        if (withView)
+            QCoreApplication::processEvents();
     }
+}
+
+void BM_AppendPageToModel(benchmark::State &state)
+{
+    VLMCatalogModel model;
+    appendPages(state, model, false);
 }
 
 void BM_AppendPageToList(benchmark::State &state)
 {
-    const int size = int(state.range(0));
-    const QList<VLMLiveVideoModel> next = page(size);
     VLMCatalogModel model;
     QWidget sheet;
     auto *layout = new QVBoxLayout(&sheet);
@@ -74,25 +83,11 @@ void BM_AppendPageToList(benchmark::State &state)
     CatalogSheet::showCatalog(view, &model, {});
     sheet.resize(350, 800);
     sheet.show();
-    int appended = size;
-    for (auto _ : state) {
-        if (appended >= size) {
-            state.PauseTiming();
-            model.setRows(rows(size));
-            QCoreApplication::processEvents();
-            appended = 0;
-            state.ResumeTiming();
-        }
-        model.appendRows(next);
-        appended += 10;
-        QCoreApplication::processEvents(); // the list lays the new rows out and repaints
-    }
+    appendPages(state, model, true);
 }
 
 void BM_AppendPageToQListView(benchmark::State &state)
 {
-    const int size = int(state.range(0));
-    const QList<VLMLiveVideoModel> next = page(size);
     VLMCatalogModel model;
     QListView view;
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -100,20 +95,7 @@ void BM_AppendPageToQListView(benchmark::State &state)
     view.setItemDelegate(new VLMCatalogItemDelegate(&view));
     view.resize(350, 800);
     view.show();
-    int appended = size;
-    for (auto _ : state) {
-        if (appended >= size) {
-            state.PauseTiming();
-            model.setRows(rows(size));
-            view.doItemsLayout();
-            QCoreApplication::processEvents();
-            appended = 0;
-            state.ResumeTiming();
-        }
-        model.appendRows(next);
-        appended += 10;
-        QCoreApplication::processEvents(); // the view lays the new rows out and repaints
-    }
+    appendPages(state, model, true);
 }
 
 } // namespace

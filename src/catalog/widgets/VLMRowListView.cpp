@@ -52,23 +52,22 @@ void VLMRowListView::doItemsLayout()
     QAbstractItemView::doItemsLayout();
 }
 
-int VLMRowListView::measure(int row) const
+void VLMRowListView::measure(int first, int last, int *heights) const
 {
-    const QModelIndex index = model()->index(row, 0, rootIndex());
-    const QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
-    if (!delegate)
-        return 0;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    return std::max(0, delegate->sizeHint(option, index).height());
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        const QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
+        heights[row - first] = delegate ? std::max(0, delegate->sizeHint(option, index).height()) : 0;
+    }
 }
 
 void VLMRowListView::measureAll()
 {
     const int count = model() ? model()->rowCount(rootIndex()) : 0;
     m_heights.resize(count);
-    for (int row = 0; row < count; ++row)
-        m_heights[row] = measure(row);
+    measure(0, count - 1, m_heights.data());
     accumulateFrom(0);
     contentsChanged();
 }
@@ -96,11 +95,8 @@ void VLMRowListView::rowsInserted(const QModelIndex &parent, int start, int end)
         measureAll();
         return;
     }
-    QList<int> added(end - start + 1);
-    for (int row = start; row <= end; ++row)
-        added[row - start] = measure(row);
-    m_heights.insert(start, added.size(), 0);
-    std::copy(added.cbegin(), added.cend(), m_heights.begin() + start);
+    m_heights.insert(start, end - start + 1, 0);
+    measure(start, end, m_heights.data() + start);
     accumulateFrom(start);
     updateGeometries();
     // Only the rows from the first new one down can have changed on screen.
@@ -117,13 +113,12 @@ void VLMRowListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &
         return;
     const int first = std::max(0, topLeft.row());
     const int last = std::min(int(m_heights.size()) - 1, bottomRight.row());
-    bool moved = false;
-    for (int row = first; row <= last; ++row) {
-        const int height = measure(row);
-        moved = moved || height != m_heights.at(row);
-        m_heights[row] = height;
-    }
-    if (moved) {
+    if (last < first)
+        return;
+    QList<int> heights(last - first + 1);
+    measure(first, last, heights.data());
+    if (!std::equal(heights.cbegin(), heights.cend(), m_heights.cbegin() + first)) {
+        std::copy(heights.cbegin(), heights.cend(), m_heights.begin() + first);
         accumulateFrom(first);
         contentsChanged();
     }

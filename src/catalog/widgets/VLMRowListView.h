@@ -45,7 +45,7 @@ protected:
 
 private:
     [[nodiscard]] int rowAtY(int contentsY) const; // -1 when no row is there
-    [[nodiscard]] int measure(int row) const;
+    void measure(int first, int last, int *heights) const; // the heights of rows first to last, in order
     void measureAll();
     void accumulateFrom(int row);
     void contentsChanged();
