@@ -4,6 +4,7 @@
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "content/slides/VLMSlideListViewController.h"
 #include "interaction/gifts/VLMGiftViews.h"
+#include "interaction/sharing/VLMLiveShareViewController.h"
 #include "interaction/surveys/VLMSurveyListController.h"
 
 #include "core/session/PZSingleton.h"
@@ -39,6 +40,9 @@ VLMConsolePanels make()
             tip->setLiveID(liveID);
     };
     panels.showSurveyList = [](QWidget *console) { VLMSurveyListController::addSurveyList(console); };
+    panels.showShareSheet = [](QWidget *console, const LiveDetailModel &live) {
+        VLMLiveShareViewController::present(console, live);
+    };
     return panels;
 }
 

@@ -39,6 +39,7 @@ struct Made {
     int giftViews = 0;
     int tipPanels = 0;
     QStringList tipLives;
+    QStringList sharedLives;
     VLMConsolePanels panels()
     {
         VLMConsolePanels p;
@@ -46,6 +47,7 @@ struct Made {
         p.makeGiftView = [this](QWidget *console) { ++giftViews; return new QWidget(console); };
         p.makeTipPanel = [this](QWidget *console) { ++tipPanels; return new QWidget(console); };
         p.showTipPanel = [this](QWidget *, const QString &liveID) { tipLives << liveID; };
+        p.showShareSheet = [this](QWidget *, const LiveDetailModel &live) { sharedLives << live.video._id; };
         return p;
     }
 };
@@ -135,6 +137,9 @@ private slots:
         QVERIFY(console.dsvc()->isVisibleTo(&console));
         QCOMPARE(made.tipPanels, 1);
         QCOMPARE(made.tipLives, (QStringList{"501", "501"}));
+
+        console.clickSharedBtn(*PZSingleton::getInstance()->liveInfo());
+        QCOMPARE(made.sharedLives, QStringList{"501"});
     }
 
 private:
