@@ -5,13 +5,13 @@
 #include "catalog/company/VLMCatalogModel.h"
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/company/VLMScrollPaging.h"
+#include "catalog/widgets/VLMRowListView.h"
 #include "core/api/NQBaseDataEngine.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/session/PZSingleton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,25 +71,25 @@ TopBar addTopBar(QWidget *sheet, QVBoxLayout *layout, const QString &title, cons
     return top;
 }
 
-QListView *addList(QWidget *sheet, QVBoxLayout *layout)
+VLMRowListView *addList(QWidget *sheet, QVBoxLayout *layout)
 {
-    auto *list = new QListView(sheet);
+    auto *list = new VLMRowListView(sheet);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMouseTracking(true);
-    list->setStyleSheet(QStringLiteral("QListView { background: white; }"));
+    list->setStyleSheet(QStringLiteral("VLMRowListView { background: white; }"));
     layout->addWidget(list, 1);
     return list;
 }
 
-VLMCatalogItemDelegate *showCatalog(QListView *list, VLMCatalogModel *model,
+VLMCatalogItemDelegate *showCatalog(VLMRowListView *list, VLMCatalogModel *model,
                                     std::function<void(const VLMLiveListCellModel &entry)> open)
 {
     auto *delegate = new VLMCatalogItemDelegate(list);
+    list->setItemDelegate(delegate); // before the model: the rows are measured by the delegate
     list->setModel(model);
-    list->setItemDelegate(delegate);
     QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
                      [list, model, open = std::move(open)] {
                          const QModelIndexList selected = list->selectionModel()->selectedIndexes();

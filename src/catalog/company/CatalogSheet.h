@@ -13,7 +13,7 @@
 #include <functional>
 
 class QLabel;
-class QListView;
+class VLMRowListView;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -36,12 +36,13 @@ struct TopBar {
 // Adds the top bar to `layout`; the back button closes `sheet`.
 TopBar addTopBar(QWidget *sheet, QVBoxLayout *layout, const QString &title, const QString &submitText = QString());
 
-// A white list with per-pixel scrolling and single selection, added to `layout`.
-QListView *addList(QWidget *sheet, QVBoxLayout *layout);
+// A white list with per-pixel scrolling and single selection, added to `layout`; a page appended to its model is
+// laid out at the same cost whatever the length of the list.
+VLMRowListView *addList(QWidget *sheet, QVBoxLayout *layout);
 
 // Shows the catalog model in the list through a new row delegate (returned). Selecting a one-column row hands its
 // first entry to `open`; the selection is cleared at once, so the same row can be clicked again.
-VLMCatalogItemDelegate *showCatalog(QListView *list, VLMCatalogModel *model,
+VLMCatalogItemDelegate *showCatalog(VLMRowListView *list, VLMCatalogModel *model,
                                     std::function<void(const VLMLiveListCellModel &entry)> open);
 
 // The end of a list load on a sheet: the paging rule may trigger again; an error's text shows over the sheet, else

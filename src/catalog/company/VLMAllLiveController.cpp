@@ -7,6 +7,7 @@
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/company/VLMMoreViewController.h"
 #include "catalog/company/VLMScrollPaging.h"
+#include "catalog/widgets/VLMRowListView.h"
 #include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/session/PZSingleton.h"
 #include "core/tools/PZTools.h"
@@ -14,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>

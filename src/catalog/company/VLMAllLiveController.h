@@ -16,7 +16,7 @@
 
 #include <optional>
 
-class QListView;
+class VLMRowListView;
 class QScrollArea;
 class VLMCatalogItemDelegate;
 class VLMCatalogModel;
@@ -40,7 +40,7 @@ public:
     [[nodiscard]] qint64 currentIndex() const { return m_currentIndex; }
     [[nodiscard]] const QList<VLMTopMenuItem *> &itemArr() const { return m_itemArr; }
     [[nodiscard]] QScrollArea *strip() const { return m_strip; }
-    [[nodiscard]] QListView *tableView() const { return m_table; }
+    [[nodiscard]] VLMRowListView *tableView() const { return m_table; }
     [[nodiscard]] VLMCatalogModel *model() const { return m_model; }
     [[nodiscard]] VLMCatalogItemDelegate *rowDelegate() const { return m_delegate; }
     [[nodiscard]] VLMScrollPaging *paging() const { return m_paging; }
@@ -60,7 +60,7 @@ private:
     qint64 m_currentIndex = 0;
     QList<VLMTopMenuItem *> m_itemArr;
     QScrollArea *m_strip = nullptr;
-    QListView *m_table = nullptr;
+    VLMRowListView *m_table = nullptr;
     VLMCatalogModel *m_model = nullptr;
     VLMCatalogItemDelegate *m_delegate = nullptr;
     VLMScrollPaging *m_paging = nullptr;

@@ -6,11 +6,11 @@
 #include "catalog/company/VLMCatalogModel.h"
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/company/VLMScrollPaging.h"
+#include "catalog/widgets/VLMRowListView.h"
 #include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 
-#include <QListView>
 #include <QVBoxLayout>
 
 VLMMoreViewController::VLMMoreViewController(const VLMGroupModel &group, const QString &diseaseId, QWidget *parent)

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-class QListView;
+class VLMRowListView;
 class VLMCatalogItemDelegate;
 class VLMCatalogModel;
 class VLMScrollPaging;
@@ -25,7 +25,7 @@ public:
     [[nodiscard]] const VLMGroupModel &group() const { return m_group; }
     [[nodiscard]] const QString &disease_id() const { return m_diseaseId; }
     [[nodiscard]] quint64 page() const { return m_page; }
-    [[nodiscard]] QListView *tableView() const { return m_table; }
+    [[nodiscard]] VLMRowListView *tableView() const { return m_table; }
     [[nodiscard]] VLMCatalogModel *model() const { return m_model; }
     [[nodiscard]] VLMCatalogItemDelegate *rowDelegate() const { return m_delegate; }
     [[nodiscard]] VLMScrollPaging *paging() const { return m_paging; }
@@ -37,7 +37,7 @@ private:
     VLMGroupModel m_group;
     QString m_diseaseId;
     quint64 m_page = 1;
-    QListView *m_table = nullptr;
+    VLMRowListView *m_table = nullptr;
     VLMCatalogModel *m_model = nullptr;
     VLMCatalogItemDelegate *m_delegate = nullptr;
     VLMScrollPaging *m_paging = nullptr;

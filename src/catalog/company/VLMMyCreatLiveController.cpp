@@ -7,11 +7,11 @@
 #include "catalog/company/VLMCompanyDataEngine.h"
 #include "catalog/company/VLMScrollPaging.h"
 #include "catalog/lists/VLMLiveListRules.h"
+#include "catalog/widgets/VLMRowListView.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include <QHBoxLayout>
-#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-class QListView;
+class VLMRowListView;
 class QPushButton;
 class VLMCatalogModel;
 class VLMScrollPaging;
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] QPushButton *leftButton() const { return m_left; }
     [[nodiscard]] QPushButton *rightButton() const { return m_right; }
     [[nodiscard]] QWidget *lineLabel() const { return m_line; }
-    [[nodiscard]] QListView *tableView() const { return m_table; }
+    [[nodiscard]] VLMRowListView *tableView() const { return m_table; }
     [[nodiscard]] VLMScrollPaging *paging() const { return m_paging; }
 
 signals:
@@ -50,7 +50,7 @@ private:
     QPushButton *m_left = nullptr;
     QPushButton *m_right = nullptr;
     QWidget *m_line = nullptr;
-    QListView *m_table = nullptr;
+    VLMRowListView *m_table = nullptr;
     VLMCatalogModel *m_model = nullptr;
     VLMScrollPaging *m_paging = nullptr;
     quint64 m_generation = 0; // which tab's replies are still wanted

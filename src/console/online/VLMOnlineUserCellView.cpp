@@ -3,10 +3,13 @@
 
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -15,7 +18,8 @@ constexpr int kActionWidth = 72;
 constexpr int kIconWidth = 10;
 constexpr int kSwitchWidth = 36;
 
-// Addresses without a scheme get one; only https is fetched from outside the machine.
+// Addresses without a scheme get one; only https is fetched from outside the machine (plain http only from a
+// loopback host, the local stand-in).
 QString avatarAddressOf(const QString &avatar)
 {
     if (avatar.isEmpty())
@@ -25,7 +29,7 @@ QString avatarAddressOf(const QString &avatar)
     if (avatar.startsWith(QLatin1String("//")))
         return QStringLiteral("https:") + avatar;
     if (avatar.startsWith(QLatin1String("http://")))
-        return QStringLiteral("https://") + avatar.mid(7);
+        return AppSettings::isLoopbackHost(QUrl(avatar).host()) ? avatar : QStringLiteral("https://") + avatar.mid(7);
     return QStringLiteral("https://") + avatar;
 }
 
@@ -86,8 +90,9 @@ void VLMOnlineUserCellView::setModel(const std::shared_ptr<VLMOnlineUserModel> &
     const VLMOnlineUserModel &m = *member;
     m_nameLabel->setText(m.nickname);
     m_avatarAddress = avatarAddressOf(m.avatar);
-    m_avatarImageView->setProperty("imageAddress", m_avatarAddress);
     m_avatarImageView->setProperty("placeholder", QStringLiteral("defaultAvatar"));
+    // Rows are bound only while in sight; a picture asked for an earlier member and arriving late is not shown.
+    RemoteImage::load(m_avatarImageView, m_avatarAddress, RemoteImage::defaultAvatar(QSize(kAvatar, kAvatar)));
 
     m_upHandIconView->hide();
     m_upHandIconWidth = 0;

@@ -46,6 +46,7 @@ public:
     // The speaker switch's image name, "on" or "off".
     [[nodiscard]] QString speakerImageName() const { return m_speakerImageName; }
     void setSpeakerImageName(const QString &name);
+    [[nodiscard]] QLabel *avatarImageView() const { return m_avatarImageView; }
     // The address the avatar is loaded from.
     [[nodiscard]] QString avatarAddress() const { return m_avatarAddress; }
     [[nodiscard]] bool controlsShown() const;

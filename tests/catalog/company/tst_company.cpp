@@ -7,6 +7,7 @@
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/company/VLMMoreViewController.h"
 #include "catalog/company/VLMMyCreatLiveController.h"
+#include "catalog/widgets/VLMRowListView.h"
 #include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>

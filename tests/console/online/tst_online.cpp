@@ -3,13 +3,20 @@
 // stand-in's API.
 #include "console/online/VLMOnlineUserViewController.h"
 
+#include "core/ui/RemoteImage.h"
+
 #include "RecordingAlerts.h"
 #include "RoomTestKit.h"
 
+#include <QBuffer>
+#include <QHostAddress>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace roomtest;
 
@@ -41,6 +48,69 @@ void viewAs(const QString &userId, bool cloud = true)
 }
 
 using Alerts = TestSupport::RecordingAlerts;
+
+// Serves "/<colour>.png" as a small picture of that colour on 127.0.0.1; a path starting "/late-" is held until
+// release().
+class AvatarServer : public QObject {
+public:
+    AvatarServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray &request = m_requests[socket];
+                    request += socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray path = request.split(' ').value(1);
+                    if (path.startsWith("/late-"))
+                        m_held.append({socket, path.mid(6)});
+                    else
+                        answer(socket, path.mid(1));
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] QString url(const QString &name) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(m_server.serverPort()).arg(name);
+    }
+    [[nodiscard]] bool holding() const { return !m_held.isEmpty(); }
+    void release()
+    {
+        for (const auto &[socket, name] : std::as_const(m_held))
+            answer(socket, name);
+        m_held.clear();
+    }
+    int answered = 0;
+
+private:
+    void answer(QTcpSocket *socket, QByteArray name)
+    {
+        name.chop(4); // ".png"
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(QColor(QString::fromLatin1(name)));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(png.size()) + "\r\n\r\n" + png);
+        socket->disconnectFromHost();
+        ++answered;
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_requests;
+    QList<std::pair<QTcpSocket *, QByteArray>> m_held;
+};
+
+QColor avatarColour(const VLMOnlineUserCellView &cell)
+{
+    const QImage image = cell.avatarImageView()->pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+}
 
 } // namespace
 
@@ -137,19 +207,55 @@ private slots:
         viewAs(QLatin1String(kHost));
         VLMOnlineUserCellView cell;
         Entry m = member("10004");
-        m->avatar = QStringLiteral("//img.example.org/a.png");
+        m->avatar = QStringLiteral("//127.0.0.1:9/a.png");
         m->isSpeaking = 1;
         m->nickname = QStringLiteral("<i>赵</i>");
         cell.setModel(m);
-        QCOMPARE(cell.avatarAddress(), QStringLiteral("https://img.example.org/a.png"));
+        QCOMPARE(cell.avatarAddress(), QStringLiteral("https://127.0.0.1:9/a.png"));
         QVERIFY(!cell.setSpeakerBtn()->isEnabled()); // the presenter's switch is shown but disabled
         QVERIFY(cell.controlsShown());
         QCOMPARE(cell.nameLabel()->textFormat(), Qt::PlainText);
-        m->avatar = QStringLiteral("https://img.example.org/b.png");
+        m->avatar = QStringLiteral("https://127.0.0.1:9/b.png");
         m->isSpeaking = 0;
         cell.setModel(m);
         QCOMPARE(cell.avatarAddress(), m->avatar);
         QVERIFY(cell.setSpeakerBtn()->isEnabled());
+    }
+
+    // A row reused for another member before the earlier member's picture arrives keeps showing the later
+    // member's picture, or the default avatar when that member has none.
+    void lateAvatarOfAnEarlierMemberIsNotShown_data()
+    {
+        QTest::addColumn<bool>("secondHasAvatar");
+        QTest::newRow("picture") << true;
+        QTest::newRow("no picture") << false;
+    }
+    void lateAvatarOfAnEarlierMemberIsNotShown()
+    {
+        QFETCH(bool, secondHasAvatar);
+        viewAs(QLatin1String(kHost));
+        AvatarServer server;
+        QVERIFY(server.listen());
+        VLMOnlineUserCellView cell;
+        cell.resize(250, 44);
+        Entry first = member(QStringLiteral("10004"));
+        first->avatar = server.url(QStringLiteral("late-red"));
+        cell.setModel(first);
+        const QImage defaultAvatar = RemoteImage::defaultAvatar(QSize(30, 30)).toImage();
+        QCOMPARE(avatarColour(cell), defaultAvatar.pixelColor(defaultAvatar.rect().center()));
+        QTRY_VERIFY(server.holding());
+
+        Entry second = member(QStringLiteral("10005"));
+        second->avatar = secondHasAvatar ? server.url(QStringLiteral("blue")) : QString();
+        cell.setModel(second);
+        const QColor expected = secondHasAvatar ? QColor(Qt::blue) : avatarColour(cell);
+        QTRY_COMPARE(avatarColour(cell), expected);
+
+        const int before = server.answered;
+        server.release();
+        QCOMPARE(server.answered, before + 1);
+        QTest::qWait(300); // the earlier picture arrives meanwhile
+        QCOMPARE(avatarColour(cell), expected);
     }
 
     void searchIsASnapshot()
