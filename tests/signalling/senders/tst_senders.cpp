@@ -170,7 +170,9 @@ private slots:
         // The server's echo of the gift comes back from the giver and is not shown again.
         QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).size(), 1);
         QTest::qWait(100);
-        QCOMPARE(m_log.calls, QStringList{QStringLiteral(R"(gift {"gift_id":7})")});
+        // Only the gift calls count: room traffic of the earlier cases may still be arriving.
+        const QStringList gifts = m_log.calls.filter(QRegularExpression(QStringLiteral("^gift ")));
+        QCOMPARE(gifts, QStringList{QStringLiteral(R"(gift {"gift_id":7})")});
     }
 
     void sendsFailWithoutOpenSocket()
