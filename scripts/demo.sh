@@ -130,6 +130,11 @@ else
 fi
 echo
 
+# The web pages' engine refuses to start as root with its sandbox on: a demo run as root goes without it.
+if [ "$(id -u)" = 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$build/src/app/velmora"
 elif command -v xvfb-run >/dev/null; then
