@@ -18,7 +18,7 @@ constexpr int kActionWidth = 72;
 constexpr int kIconWidth = 10;
 constexpr int kSwitchWidth = 36;
 
-// Addresses without a scheme get one; only https is fetched from outside the machine (plain http only from a
+// Addresses that begin with "//" get a scheme, bare paths load nothing; only https is fetched from outside the machine (plain http only from a
 // loopback host, the local stand-in).
 QString avatarAddressOf(const QString &avatar)
 {
@@ -30,7 +30,8 @@ QString avatarAddressOf(const QString &avatar)
         return QStringLiteral("https:") + avatar;
     if (avatar.startsWith(QLatin1String("http://")))
         return AppSettings::isLoopbackHost(QUrl(avatar).host()) ? avatar : QStringLiteral("https://") + avatar.mid(7);
-    return QStringLiteral("https://") + avatar;
+    // A bare path names no host: putting a scheme in front would look its first segment up as one.
+    return {};
 }
 
 } // namespace

@@ -220,6 +220,10 @@ private slots:
         cell.setModel(m);
         QCOMPARE(cell.avatarAddress(), m->avatar);
         QVERIFY(cell.setSpeakerBtn()->isEnabled());
+        // A bare path names no host and is not looked up as one.
+        m->avatar = QStringLiteral("avatars/10004.png");
+        cell.setModel(m);
+        QVERIFY(cell.avatarAddress().isEmpty());
     }
 
     // A row reused for another member before the earlier member's picture arrives keeps showing the later
