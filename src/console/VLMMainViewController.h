@@ -157,6 +157,8 @@ private:
     void stopGifts();
     void addBottomBar();
     void showInListColumn(QWidget *panel, QWidget *other);
+    // Raises the panel as far as a shown check-in form or survey list lets it.
+    void raiseBelowSheets(QWidget *panel);
     void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;
