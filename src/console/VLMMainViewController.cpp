@@ -272,6 +272,12 @@ void VLMMainViewController::closeMicrophone()
     PZSingleton::showAlertWithContent(QStringLiteral("主持人已禁用您的麦克风"));
 }
 
+void VLMMainViewController::openMicrophone()
+{
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->openMicrophone();
+}
+
 void VLMMainViewController::closeLive()
 {
     stopGifts();
@@ -408,6 +414,8 @@ void VLMMainViewController::addBottomBar()
     }
     connect(m_stage, &VLMStageController::microphoneClosedByHost, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::closeMicrophone);
+    connect(m_stage, &VLMStageController::microphoneOpenedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::openMicrophone);
     connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::userStatusChnange);
     // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".

@@ -33,6 +33,8 @@ public:
     virtual ~VLMLiveDisplayViewControllerDelegate();
     // The host's mute command turned the local microphone off (older path).
     virtual void closeMicrophone() = 0;
+    // The host's command turned the local microphone on again (older path).
+    virtual void openMicrophone() { }
 };
 
 class VLMLiveDisplayViewController : public QWidget,
