@@ -19,24 +19,21 @@
 
 #include "RecordingAlerts.h"
 #include "SignedIn.h"
+#include "StandinComments.h"
 #include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
 #include <QApplication>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <QWheelEvent>
 
 #include <cfloat>
@@ -488,7 +485,8 @@ private slots:
         // 8 more comments beside the 4 of the demo data: the first page holds the newest 10.
         const QString other = m_standin.issueTokens(QStringLiteral("10002")).access;
         for (int i = 1; i <= 8; ++i)
-            QVERIFY(postComment(other, QStringLiteral("7531"), QStringLiteral("补充%1").arg(i)));
+            QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7531"), QStringLiteral("补充%1").arg(i))
+                         .isEmpty());
         LiveDetailModel detail;
         detail.video._id = QStringLiteral("531");
         detail.topic.topic_id = QStringLiteral("7531");
@@ -594,24 +592,6 @@ private:
         QVERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
         QTRY_VERIFY(!window);
-    }
-
-    // Stores a comment on the topic over the API, as another member's client does.
-    bool postComment(const QString &token, const QString &topic, const QString &text)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_standin.baseUrl() + QStringLiteral("/api/v1/topicstore")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("accesstoken"), token);
-        form.addQueryItem(QStringLiteral("topic_id"), topic);
-        form.addQueryItem(QStringLiteral("parent_id"), QStringLiteral("0"));
-        form.addQueryItem(QStringLiteral("info"), text);
-        QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return finished && answer.value(QStringLiteral("code")).toInt() == 200;
     }
 
     standin::Standin m_standin;
