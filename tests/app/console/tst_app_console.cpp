@@ -12,6 +12,7 @@
 
 #include "AvTestServer.h"
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -89,7 +90,7 @@ private slots:
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton *session = PZSingleton::getInstance();
         session->setAlertPresenter(&m_alerts);
-        logInAs(QStringLiteral("10001"));
+        TestSupport::signInAs(m_servers.standin(), QStringLiteral("10001"));
         m_room->injectAs(QStringLiteral("10002"),
                          layoutFrame(QStringLiteral("880501"), QStringLiteral("ppt"), QStringLiteral("10002")));
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
@@ -131,7 +132,7 @@ private slots:
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton *session = PZSingleton::getInstance();
         session->setAlertPresenter(&m_alerts);
-        logInAs(QStringLiteral("10001"));
+        TestSupport::signInAs(m_servers.standin(), QStringLiteral("10001"));
         session->launchLiveWithID(QStringLiteral("502"), QString(), nullptr);
         VLMMainViewController *console = openedConsole();
         QVERIFY(console);
@@ -179,15 +180,6 @@ private slots:
     }
 
 private:
-    void logInAs(const QString &userId)
-    {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_servers.standin().issueTokens(userId).access);
-        UserModel user;
-        user.user_id = userId;
-        session->setUsermodel(user);
-    }
-
     static VLMMainViewController *openedConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
@@ -237,12 +229,9 @@ private:
         });
     }
 
-    // Waits for a stack call's completion; true on success.
     static bool run(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call)
     {
-        int result = -1;
-        call([&result] { result = 0; }, [&result](const QString &, int code, const QString &) { result = code; });
-        return QTest::qWaitFor([&result] { return result != -1; }, kTimeoutMs) && result == 0;
+        return TestSupport::legacyCallSucceeds(call, kTimeoutMs);
     }
 
     TestSupport::AvTestServer m_servers;

@@ -15,6 +15,7 @@
 
 #include "AvTestServer.h"
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -164,10 +165,7 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         TestSupport::RecordingAlerts alerts;
         session->setAlertPresenter(&alerts);
-        session->setAccesstoken(m_servers.standin().issueTokens(kGuest).access);
-        UserModel user;
-        user.user_id = kGuest;
-        session->setUsermodel(user);
+        TestSupport::signInAs(m_servers.standin(), kGuest);
 
         av::GstAvEngine engine(av::AvEngineOptions{QUrl(), false, true, false});
         QSignalSpy streams(&engine, &av::GstAvEngine::streamChanged);
