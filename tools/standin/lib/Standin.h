@@ -96,8 +96,8 @@ void registerSlideRoutes(Standin &standin);
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).
 [[nodiscard]] QJsonObject surveyStatistics(Standin &standin, const QString &surveyId, const QString &questionId);
 
-// JPEG bytes of a picture.
-[[nodiscard]] QByteArray jpegBytes(const QImage &image);
+// A picture encoded in an image format ("PNG", "JPG").
+[[nodiscard]] QByteArray encodedImage(const QImage &image, const char *format);
 // A drawn picture of the demo data: the cover of a demo live ("lives/<id>/cover.jpg", when that live has it as its
 // cover) or of the generated catalog ("catalog/<n>.jpg"), or a user's avatar ("avatars/<id>.png"); nothing for other
 // paths (StandinCovers.cpp).

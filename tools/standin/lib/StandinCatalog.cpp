@@ -382,9 +382,9 @@ void registerCatalogRoutes(Standin &standin)
                 return Standin::error(400, QStringLiteral("thumb 无效"));
             const QString path = folder + QStringLiteral("/%1x%2.jpg").arg(w).arg(h);
             standin.putCdnFile(
-                path,
-                jpegBytes(
-                    image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, w, h)));
+                path, encodedImage(
+                          image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, w, h),
+                          "JPG"));
             thumbs.insert(size, path);
         }
         return Standin::ok(QJsonObject{{QStringLiteral("file"), original}, {QStringLiteral("thumb"), thumbs}});

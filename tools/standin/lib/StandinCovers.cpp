@@ -74,23 +74,14 @@ QImage drawnAvatar(int seed, const QString &nickname)
     return image;
 }
 
-QByteArray pngBytes(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
 
-QByteArray jpegBytes(const QImage &image)
+QByteArray encodedImage(const QImage &image, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -101,17 +92,17 @@ std::optional<QByteArray> demoPicture(const Standin &standin, const QString &pat
     static const QRegularExpression avatarPath(QStringLiteral("^avatars/(\\d{1,9})\\.png$"));
     if (const auto m = avatarPath.match(path); m.hasMatch()) {
         const auto user = standin.user(m.captured(1));
-        return pngBytes(
-            drawnAvatar(m.captured(1).toInt(), user ? user->value(QStringLiteral("nickname")).toString() : QString()));
+        const QString nickname = user ? user->value(QStringLiteral("nickname")).toString() : QString();
+        return encodedImage(drawnAvatar(m.captured(1).toInt(), nickname), "PNG");
     }
     if (const auto m = livePath.match(path); m.hasMatch()) {
         const auto live = standin.live(m.captured(1));
         if (!live || live->value(QStringLiteral("img_thumb")).toString() != path)
             return std::nullopt;
-        return jpegBytes(drawnCover(m.captured(1).toInt(), live->value(QStringLiteral("title")).toString()));
+        return encodedImage(drawnCover(m.captured(1).toInt(), live->value(QStringLiteral("title")).toString()), "JPG");
     }
     if (const auto m = catalogPath.match(path); m.hasMatch())
-        return jpegBytes(drawnCover(m.captured(1).toInt() * 5 + 3, QString()));
+        return encodedImage(drawnCover(m.captured(1).toInt() * 5 + 3, QString()), "JPG");
     return std::nullopt;
 }
 
