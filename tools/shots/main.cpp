@@ -27,6 +27,7 @@
 #include "console/stage/VLMOnlineUserListModel.h"
 #include "console/wall/VLMLiveDisplayViewController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/history/VLMPageImageView.h"
 #include "content/history/VLMTileLineViewController.h"
 #include "content/history/VLMVideoPlayViewController.h"
 #include "content/slides/VLMPDFImageView.h"
@@ -525,7 +526,7 @@ void takePictures(AppRoot &root, Photographer &camera, Member &member)
             viewer = shown<VLMLiveHistoryViewController>();
             VLMVideoPlayViewController *video = viewer ? viewer->videoPlayVC() : nullptr;
             return video && video->player() && video->player()->isPlaying() && video->player()->position() > 0.3
-                   && (!viewer->pptVC() || !viewer->pptVC()->pptImageView()->pixmap().isNull());
+                   && (!viewer->pptVC() || !viewer->pptVC()->pptImageView()->picture().isNull());
         },
         QStringLiteral("the recording playing with its slides"));
     camera.shoot(viewer, QStringLiteral("recording"));
