@@ -53,7 +53,9 @@ void VLMGiftView::setUI()
     m_bottomView = new QWidget(this);
     m_bottomView->setObjectName(QStringLiteral("bottomView"));
     m_bottomView->setAttribute(Qt::WA_StyledBackground);
-    m_bottomView->setStyleSheet(QStringLiteral("#bottomView { background: rgba(0,0,0,204); }"));
+    // Opaque: the chat box and the bottom bar it lies over must not show through between the gifts and prices.
+    m_bottomView->setStyleSheet(
+        QStringLiteral("#bottomView { background: rgb(24,26,31); border-top: 1px solid rgb(64,68,76); }"));
 
     m_gifts = new VLMGiftListModel(this);
     m_collectionView = new QListView(m_bottomView);

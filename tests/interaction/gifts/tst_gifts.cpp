@@ -370,6 +370,13 @@ private slots:
         console.setPalette(green);
         console.setAutoFillBackground(true);
         console.resize(1280, 720);
+        // Beneath the panel, where the bottom bar is: a control of another colour.
+        auto *bar = new QWidget(&console);
+        QPalette red;
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        bar->setPalette(red);
+        bar->setAutoFillBackground(true);
+        bar->setGeometry(640, 680, 640, 40);
         auto *panel = new VLMGiftView(&console);
         console.show();
         panel->show();
@@ -381,6 +388,11 @@ private slots:
         for (int y = 0; y < stripTop; y += 7)
             for (int x = 0; x < shown.width(); x += 7)
                 QCOMPARE(shown.pixelColor(x, y), QColor(0, 255, 0));
+        // Nothing of the console shows through the strip: beside the gifts it is one colour, over the bar too.
+        const QColor strip = shown.pixelColor(700, stripTop + 40);
+        for (int y = stripTop + 2; y < shown.height(); y += 3)
+            for (int x = 5 * VLMGiftListModel::kTileSize; x < 1000; x += 3)
+                QCOMPARE(shown.pixelColor(x, y), strip);
         bool white = false;
         for (int y = stripTop; y < shown.height() && !white; ++y)
             for (int x = 0; x < 4 * VLMGiftListModel::kTileSize && !white; ++x)
