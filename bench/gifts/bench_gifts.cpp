@@ -42,13 +42,16 @@ void BM_OpenGiftPanel(benchmark::State &state)
 {
     TestSupport::useTestSettings();
     QString token;
-    StandinThread server([&token](standin::Standin &standin) {
+    CDNModel cdn;
+    StandinThread server([&token, &cdn](standin::Standin &standin) {
         standin.data().insert(QStringLiteral("gifts"), manyGifts());
         token = standin.issueTokens(QLatin1String(roomtest::kViewer)).access;
+        cdn = CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), QString()};
     });
     TestSupport::pointClientAt(server.standin());
     PZSingleton *session = PZSingleton::getInstance();
     session->setAccesstoken(token);
+    session->setCdnModel(cdn);
     UserModel user;
     user.user_id = QLatin1String(roomtest::kViewer);
     user.availablescore = QStringLiteral("500");
