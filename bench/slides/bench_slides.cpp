@@ -18,6 +18,7 @@
 #include "content/slides/VLMPDFImageView.h"
 #include "content/slides/VLMSlideShowViewController.h"
 
+#include "../common/ThreadCpu.h"
 #include "core/tools/PZTools.h"
 #include "signalling/hub/RoomFrameReader.h"
 
@@ -30,16 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // Runs the event loop until the view's layer is complete; the longest turn in main-thread CPU milliseconds.
 double finishLayer(const VLMPDFImageView &view)

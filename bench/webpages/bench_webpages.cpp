@@ -12,6 +12,7 @@
 #include "platform/web/WebPageView.h"
 
 #include "../common/StandinThread.h"
+#include "../common/ThreadCpu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,17 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <unistd.h>
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 QByteArray page(const QString &script)
 {
@@ -63,16 +56,26 @@ StandinThread &server()
     return thread;
 }
 
-// Loads the page in a view of the trusted site and runs the event loop until the page says it is done.
-void runPage(WebPageView &view, const QString &path)
+// Loads the page in a shown view of the trusted site and runs the event loop until the page says it is done, then
+// for `settleMs` more; the main thread's CPU milliseconds for it all. A page that does not finish fails the run.
+double runPage(benchmark::State &state, WebPageView &view, const QString &path, int settleMs = 0)
 {
+    view.resize(800, 600);
+    view.show();
     const quint16 port = server().standin().port();
     view.setTrustedSite([port](const QUrl &url) { return url.port() == port; });
+    const double start = threadCpuMs();
     view.load(QUrl(server().standin().baseUrl() + path));
     QElapsedTimer clock;
     clock.start();
     while (view.title() != QLatin1String("done") && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    clock.restart();
+    while (clock.elapsed() < settleMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (view.title() != QLatin1String("done"))
+        state.SkipWithError("the page did not finish");
+    return threadCpuMs() - start;
 }
 
 void BM_ConfirmLoop(benchmark::State &state)
@@ -81,18 +84,12 @@ void BM_ConfirmLoop(benchmark::State &state)
     double mainMs = 0;
     for (auto _ : state) {
         WebPageView view;
-        view.resize(800, 600);
-        view.show();
         dialogs = 0;
         view.setConfirmHandler([&dialogs](const QString &) {
             ++dialogs;
             return true;
         });
-        const double start = threadCpuMs();
-        runPage(view, QStringLiteral("/t/confirms"));
-        mainMs = threadCpuMs() - start;
-        if (view.title() != QLatin1String("done"))
-            state.SkipWithError("the page did not finish");
+        mainMs = runPage(state, view, QStringLiteral("/t/confirms"));
     }
     state.counters["dialogs"] = dialogs;
     state.counters["main_thread_ms"] = mainMs;
@@ -105,24 +102,13 @@ void BM_BridgeFlood(benchmark::State &state)
     double mainMs = 0;
     for (auto _ : state) {
         WebPageView view;
-        view.resize(800, 600);
-        view.show();
         heard = 0;
         QObject::connect(&view, &WebPageView::bridgeMessage, &view, [&view, &heard](const QString &text) {
             ++heard;
             VLMJSManager::shareManager()->solveJSActivityWithControl(&view, &view, text);
         });
-        const double start = threadCpuMs();
-        runPage(view, QStringLiteral("/t/flood"));
-        // What is still on its way arrives.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        mainMs = threadCpuMs() - start;
+        mainMs = runPage(state, view, QStringLiteral("/t/flood"), 500); // what is on its way arrives
         crossed = view.messagesCrossed();
-        if (view.title() != QLatin1String("done"))
-            state.SkipWithError("the page did not finish");
     }
     state.counters["messages_posted"] = 20001;
     state.counters["messages_crossed"] = crossed;
