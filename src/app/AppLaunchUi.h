@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace av {
-class GstLegacyAvStack;
+class MediaEngine;
 }
 class QWidget;
 
@@ -34,9 +34,10 @@ public:
 private:
     [[nodiscard]] QWidget *viewOf(QObject *controller) const;
 
-    // The older audio/video stack of the run, made for the first console (it is initialised once per run).
-    av::GstLegacyAvStack &legacyStack();
+    // The audio/video engine of the run, loaded and made for the first console (the older stack is initialised once
+    // per run); nullptr with the reason in `error` when the audio/video module cannot be loaded.
+    av::MediaEngine *mediaEngine(QString *error);
 
     std::function<QWidget *()> m_fallbackView;
-    std::unique_ptr<av::GstLegacyAvStack> m_legacy;
+    std::unique_ptr<av::MediaEngine> m_media;
 };

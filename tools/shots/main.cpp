@@ -39,7 +39,6 @@
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/ui/login/VLMLoginViewController.h"
 #include "core/web/VLMCompanyViewController.h"
-#include "platform/av/VideoSurface.h"
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
 
@@ -191,8 +190,9 @@ VLMMainViewController *console()
 int framesOf(VLMLiveDisplayViewController *wall)
 {
     int showing = 0;
-    for (auto *surface : wall->findChildren<av::VideoSurface *>())
-        showing += surface->isVisible() && surface->frameCount() > 0 ? 1 : 0;
+    // The surfaces are the audio/video module's widgets, known by name.
+    for (auto *surface : wall->findChildren<QWidget *>(QStringLiteral("avVideoSurface")))
+        showing += surface->isVisible() && surface->property("frameCount").toInt() > 0 ? 1 : 0;
     return showing;
 }
 
