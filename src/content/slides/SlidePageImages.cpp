@@ -2,7 +2,6 @@
 #include "content/slides/SlidePageImages.h"
 
 #include "content/slides/SlideSync.h"
-#include "core/settings/AppSettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -41,7 +40,7 @@ void SlidePageImages::load(const QString &url, QObject *context, Loaded loaded)
         loaded(*image, QString());
         return;
     }
-    if (!SlideSync::isWebUrl(url) || !AppSettings::isPrivateTransport(QUrl(url))) {
+    if (!SlideSync::isFetchable(url)) {
         loaded(QImage(), tr("图片地址无效"));
         return;
     }
