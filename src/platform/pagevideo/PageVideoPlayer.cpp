@@ -1,70 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/pagevideo/PageVideoPlayer.h"
 
+#include "platform/media/VideoFrameView.h"
+
 #include <QAudioOutput>
-#include <QImage>
 #include <QMediaPlayer>
-#include <QPainter>
 #include <QPointer>
-#include <QVideoFrame>
 #include <QVideoSink>
-#include <QWidget>
 
 namespace pagevideo {
-
-namespace {
-
-// Shows the newest frame of a sink, scaled to fit with its aspect kept, on black. A frame is turned into an image
-// only when it is painted, so frames that arrive while the view is hidden or between repaints cost nothing.
-class FrameView : public QWidget {
-public:
-    explicit FrameView(QWidget *parent) : QWidget(parent), m_sink(new QVideoSink(this))
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            m_frame = frame;
-            m_image = QImage();
-            update();
-        });
-    }
-
-    [[nodiscard]] QVideoSink *sink() const { return m_sink; }
-    [[nodiscard]] bool hasFrame() const { return m_frame.isValid(); }
-    void clear()
-    {
-        m_frame = QVideoFrame();
-        m_image = QImage();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (m_image.isNull() && m_frame.isValid())
-            m_image = m_frame.toImage();
-        if (m_image.isNull())
-            return;
-        const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_image);
-    }
-
-private:
-    QVideoSink *m_sink;
-    QVideoFrame m_frame;
-    QImage m_image; // m_frame as an image, made at its first paint
-};
-
-} // namespace
 
 struct PageVideoPlayer::Parts {
     QMediaPlayer *player = nullptr;
     QAudioOutput *audio = nullptr;
     // A child of the caller's widget, which may be deleted first.
-    QPointer<FrameView> view;
+    QPointer<VideoFrameView> view;
 };
 
 PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject(parent), m_parts(new Parts)
@@ -72,7 +22,7 @@ PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject
     m_parts->player = new QMediaPlayer(this);
     m_parts->audio = new QAudioOutput(this);
     m_parts->player->setAudioOutput(m_parts->audio);
-    m_parts->view = new FrameView(viewParent);
+    m_parts->view = new VideoFrameView(viewParent);
     m_parts->view->setObjectName(QStringLiteral("pageVideoView"));
     m_parts->player->setVideoSink(m_parts->view->sink());
     connect(m_parts->player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {

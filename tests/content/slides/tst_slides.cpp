@@ -682,27 +682,16 @@ private slots:
 
 private:
     // Deck 7001 of live 501 becomes the released one.
-    void releaseFirstDeck()
-    {
-        QJsonObject slides = m_room.standin.data().value(QStringLiteral("slides")).toObject();
-        QJsonObject decks = slides.value(QStringLiteral("decks")).toObject();
-        QJsonArray list = decks.value(QStringLiteral("501")).toArray();
-        QJsonObject first = list.first().toObject();
-        first.insert(QStringLiteral("release"), QStringLiteral("1"));
-        list.replace(0, first);
-        decks.insert(QStringLiteral("501"), list);
-        slides.insert(QStringLiteral("decks"), decks);
-        m_room.standin.data().insert(QStringLiteral("slides"), slides);
-    }
-
+    void releaseFirstDeck() { changeFirstDeck(QStringLiteral("release"), QStringLiteral("1")); }
     // Deck 7001 of live 501 lists this many pages.
-    void setDeckPages(int pages)
+    void setDeckPages(int pages) { changeFirstDeck(QStringLiteral("pages"), pages); }
+    void changeFirstDeck(const QString &key, const QJsonValue &value)
     {
         QJsonObject slides = m_room.standin.data().value(QStringLiteral("slides")).toObject();
         QJsonObject decks = slides.value(QStringLiteral("decks")).toObject();
         QJsonArray list = decks.value(QStringLiteral("501")).toArray();
         QJsonObject first = list.first().toObject();
-        first.insert(QStringLiteral("pages"), pages);
+        first.insert(key, value);
         list.replace(0, first);
         decks.insert(QStringLiteral("501"), list);
         slides.insert(QStringLiteral("decks"), decks);
