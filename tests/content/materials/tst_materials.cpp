@@ -2,10 +2,10 @@
 // The materials panel against the stand-in: the deck list and its start buttons, refused uploads, a PDF upload that
 // the stand-in really converts and that is then presented, a file the server cannot convert, deletion, and the file
 // library's one commit of files chosen in departments and nested folders, and the library closing on quit.
+#include "app/AppRoot.h"
 #include "content/materials/VLMDataHouseViewController.h"
 #include "content/materials/VLMSlideListDataEngine.h"
 #include "content/slides/VLMSlideListViewController.h"
-#include "core/web/VLMJSManager.h"
 
 #include "../slides/SlideRoom.h"
 
@@ -309,6 +309,7 @@ private slots:
 
     void libraryClosesOnQuit()
     {
+        AppRoot root;
         makePanel();
         QTRY_COMPARE(m_panel->dataAry().size(), 2);
         m_panel->dataWarahouseBtnClick();
@@ -318,8 +319,8 @@ private slots:
         library->clickRow(0);
         QPointer<VLMFolderViewController> folder;
         QTRY_VERIFY((folder = library->findChild<VLMFolderViewController *>()));
-        // The quit notice the application relays once quitting is certain (after a quit from its menu).
-        emit VLMJSManager::shareManager()->exitVelmora();
+        // The application's notice once quitting is certain (after a quit from its menu, confirmed).
+        emit root.delegate().exitVelmora();
         QTRY_VERIFY(!library);
         QVERIFY(!folder);
     }
