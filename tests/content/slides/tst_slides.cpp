@@ -759,16 +759,37 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("played");
-        QTest::newRow("https") << "https://127.0.0.1:9/decks/clip.mp4" << true;
-        QTest::newRow("http on this machine") << "http://127.0.0.1:9/decks/clip.mp4" << true;
-        // Not a loopback address (should the rule fail, it still never leaves this machine).
-        QTest::newRow("http elsewhere") << "http://0.0.0.0:9/decks/clip.mp4" << false;
-        QTest::newRow("not the web") << "file:///tmp/clip.mp4" << false;
+        QTest::addColumn<bool>("presenting");
+        const struct {
+            const char *name;
+            const char *address;
+            bool played;
+        } cases[] = {
+            {"https", "https://127.0.0.1:9/decks/clip.mp4", true},
+            {"http on this machine", "http://127.0.0.1:9/decks/clip.mp4", true},
+            // Not a loopback address (should the rule fail, it still never leaves this machine).
+            {"http elsewhere", "http://0.0.0.0:9/decks/clip.mp4", false},
+            {"not the web", "file:///tmp/clip.mp4", false},
+        };
+        for (const auto &c : cases) {
+            for (const bool presenting : {false, true}) {
+                QTest::addRow("%s, %s", c.name, presenting ? "presenter" : "viewer")
+                    << QString::fromLatin1(c.address) << c.played << presenting;
+            }
+        }
     }
     void pageVideoAddresses()
     {
         QFETCH(QString, address);
         QFETCH(bool, played);
+        QFETCH(bool, presenting);
+        if (presenting) {
+            VLMSlideShowViewController *pane = presentAsHost();
+            QVERIFY(pane);
+            pane->playVideoWithUrl(address, 0.0);
+            QCOMPARE(pane->player() != nullptr, played);
+            return;
+        }
         RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
         QVERIFY(presenter.join(QLatin1String(kRoomId)));
         presenter.pushLayout(pptLayout(kSpeaker));
@@ -779,14 +800,6 @@ private slots:
         presenter.pushMedia(record);
         QTRY_COMPARE(viewing->pageState(), record);
         QCOMPARE(viewing->player() != nullptr, played);
-
-        VLMSlideShowViewController presenting;
-        UserModel self;
-        self.user_id = QLatin1String(kSpeaker);
-        presenting.setSelfUserModel(self);
-        presenting.setCurrentSpeakID(QLatin1String(kSpeaker));
-        presenting.playVideoWithUrl(address, 0.0);
-        QCOMPARE(presenting.player() != nullptr, played);
     }
 
     void viewerSeesLoadingThenTheNamedPage()
