@@ -3,6 +3,7 @@
 
 #include "content/materials/VLMSlideListDataEngine.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/web/VLMJSManager.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -157,6 +158,8 @@ VLMDataHouseViewController::VLMDataHouseViewController(QWidget *parent) : Librar
     m_commitBtn->setObjectName(QStringLiteral("commitBtn"));
     m_commitBtn->setStyleSheet(QStringLiteral("background: rgb(0,140,145); color: white; padding: 6px 24px;"));
     connect(m_commitBtn, &QPushButton::clicked, this, &VLMDataHouseViewController::commitBtnClick);
+    // The application's quit notice (sent once quitting is certain) closes the library with its folder sheets.
+    connect(VLMJSManager::shareManager(), &VLMJSManager::exitVelmora, this, &VLMDataHouseViewController::back);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->addWidget(m_scrollView);
