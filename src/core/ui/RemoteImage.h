@@ -19,7 +19,7 @@ inline constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
 // An image that moves no data for this long is given up.
 inline constexpr int kImageTimeoutMs = 20000;
 
-// "defaultImage" (covers) and "defaultAvatar" (avatars), drawn in code.
+// The catalogue's placeholders "defaultImage" (covers) and "defaultAvatar" (avatars) at the size.
 [[nodiscard]] QPixmap defaultImage(const QSize &size);
 [[nodiscard]] QPixmap defaultAvatar(const QSize &size);
 
