@@ -5,6 +5,7 @@
 #include "content/slides/VLMSlideShowDataEngine.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "platform/pagevideo/PageVideoPlayer.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -25,17 +26,15 @@ namespace {
 constexpr int kStripHeight = 120;
 constexpr int kTopBarHeight = 0;
 
-QToolButton *roundButton(QWidget *parent, const QString &name, const QString &text, int size)
+QToolButton *roundButton(QWidget *parent, const QString &name, const QString &image, const QString &toolTip, int size)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(text);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(size, size);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,128); color: white; border: 0; "
-                                    "border-radius: %1px; font-size: %2px; }")
-                         .arg(size / 2)
-                         .arg(size / 3));
+    ButtonStyle::filled(b, QColor(0, 0, 0, 128), Qt::white, size / 2);
+    ButtonStyle::setPicture(b, image, toolTip);
+    b->setIconSize(QSize(size / 2, size / 2));
     return b;
 }
 
@@ -68,16 +67,19 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     m_pdfImageView->setDelegate(this);
     m_pdfImageView->setFullScreenToggle([this] { toggleFullScreen(); });
 
-    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("▶"), 80);
+    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("视频播放"),
+                                 QStringLiteral("播放视频"), 80);
     m_videoPlayBtn->hide();
     connect(m_videoPlayBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::videoPlayBtnClick);
     m_playerView = new QWidget(m_pdfImageView);
     m_playerView->setObjectName(QStringLiteral("playerView"));
     m_playerView->hide();
-    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("×"), 60);
+    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("closeVideo"),
+                             QStringLiteral("关闭视频"), 60);
     m_closeBtn->move(60, 40);
     connect(m_closeBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::closeBtnClick);
-    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("⏯"), 60);
+    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("视频播放"),
+                                 QStringLiteral("播放"), 60);
     connect(m_playPauseBtn, &QToolButton::clicked, this, [this] {
         // Every change of the player is pushed by the player's own report.
         if (!m_player)
@@ -556,6 +558,10 @@ void VLMSlideShowViewController::loadVideo(const QString &url, const std::option
         m_playPauseBtn->raise();
         connect(m_player.get(), &pagevideo::PageVideoPlayer::playingChanged, this,
                 &VLMSlideShowViewController::playerStateChanged);
+        connect(m_player.get(), &pagevideo::PageVideoPlayer::playingChanged, m_playPauseBtn, [this](bool playing) {
+            ButtonStyle::setPicture(m_playPauseBtn, playing ? QStringLiteral("videoPause") : QStringLiteral("视频播放"),
+                                    playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+        });
         connect(m_player.get(), &pagevideo::PageVideoPlayer::ended, this, [this] {
             if (isPresenter() && m_selected && !m_currentVideoUrl.isEmpty())
                 pushMedia(QStringLiteral("pause"));

@@ -33,7 +33,7 @@ void filled(QAbstractButton *button, const QColor &fill, const QColor &text, int
     using PlatformHelpers::setStyleFragment;
     setStyleFragment(button, QStringLiteral("fill"),
                      QStringLiteral("background-color: %1; color: %2; border: none; border-radius: %3px; "
-                                    "padding: 2px 8px;")
+                                    "padding: 2px 4px;")
                          .arg(css(fill), css(text))
                          .arg(radius));
     setStyleFragment(button, QStringLiteral("fill:hover"),

@@ -66,6 +66,8 @@ constexpr char16_t MonetizationOn = 0xe263;
 constexpr char16_t Person = 0xe7fd;
 constexpr char16_t Image = 0xe3f4;
 constexpr char16_t Refresh = 0xe5d5;
+constexpr char16_t ChevronLeft = 0xe5cb;
+constexpr char16_t ChevronRight = 0xe5cc;
 } // namespace Glyph
 
 constexpr QRgb kWhite = 0xffffffff;
@@ -86,7 +88,9 @@ struct Picture {
     const char *name; // UTF-8
     char16_t glyph; // 0: the application icon
     QRgb ink;
-    qreal scale = 1.0; // of the glyph within the centred square
+    // The glyph's em square against the centred square: above 1 for glyphs that leave much of their em empty (a
+    // switch is a flat shape), so that they fill a small view.
+    qreal scale = 1.0;
     Backdrop backdrop = Backdrop::None;
     QRgb backdropColour = 0;
 };
@@ -100,7 +104,7 @@ const Picture kPictures[] = {
     {"error", Glyph::HighlightOff, kWhite},
     {"defaultAvatar", Glyph::Person, kWhite, 0.72, Backdrop::Disc, 0xffc4c9d1},
     {"defaultImage", Glyph::Image, 0xffa0a6b0, 0.45, Backdrop::Fill, 0xffe2e5ea},
-    {"close02", Glyph::Close, 0xff505050},
+    {"close02", Glyph::Close, kWhite},
     // bottom tool bar
     {"liveBottom_1", Glyph::Share, kWhite},
     {"liveBottom_2", Glyph::Paid, kWhite},
@@ -139,15 +143,15 @@ const Picture kPictures[] = {
     {"voice2", Glyph::VolumeDown, kVoiceGreen},
     {"voice3", Glyph::VolumeUp, kVoiceGreen},
     // online row: switches, platforms, raised hand
-    {"on", Glyph::ToggleOn, kBrand},
-    {"off", Glyph::ToggleOff, kGrey},
-    {"111111", Glyph::Wechat, 0xff09bb07},
-    {"222222", Glyph::Language, kBlue},
-    {"platform_tv", Glyph::Tv, 0xff6b7a8f},
-    {"hand_raised", Glyph::PanTool, 0xfff59e00},
+    {"on", Glyph::ToggleOn, kBrand, 1.5},
+    {"off", Glyph::ToggleOff, kGrey, 1.5},
+    {"111111", Glyph::Wechat, 0xff09bb07, 1.2},
+    {"222222", Glyph::Language, kBlue, 1.2},
+    {"platform_tv", Glyph::Tv, 0xff6b7a8f, 1.2},
+    {"hand_raised", Glyph::PanTool, 0xfff59e00, 1.25},
     // settings window switches
-    {"on02", Glyph::ToggleOn, kBrand},
-    {"off02", Glyph::ToggleOff, kGrey},
+    {"on02", Glyph::ToggleOn, kBrand, 1.5},
+    {"off02", Glyph::ToggleOff, kGrey, 1.5},
     // pen toolbar: the three widths are dots of three sizes
     {"startDraw", Glyph::Edit, kWhite},
     {"closeDraw", Glyph::Close, kWhite},
@@ -171,7 +175,10 @@ const Picture kPictures[] = {
     // tip panel
     {"dashangdefault", Glyph::MonetizationOn, kAmber},
     {"close", Glyph::Close, 0xff787878},
-    // department and speaker pickers
+    // company catalog: the arrows of a row of lives
+    {"previous", Glyph::ChevronLeft, kWhite},
+    {"next", Glyph::ChevronRight, kWhite},
+    // department picker
     {"keshi_select", Glyph::CheckCircle, kBrand},
 };
 

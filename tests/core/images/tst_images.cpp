@@ -164,7 +164,7 @@ private slots:
         PZSingleton::setButtonColor(&button, Qt::white);
         QImage image = grab(button);
         QVERIFY(near(image.pixelColor(40, 3), teal));
-        QVERIFY(near(image.pixelColor(4, 14), teal));
+        QVERIFY(near(image.pixelColor(1, 14), teal));
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0); // the rounded corner
 
         button.setEnabled(false);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/login/VLMLoginViewController.h"
 
-#include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/settings/AppSettings.h"
+#include "core/ui/ImageCatalogue.h"
+#include "core/ui/login/VLMLoginQRCodeViewController.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,6 +20,8 @@ VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *me
     m_logoBtn = new QPushButton(QStringLiteral("Velmora"), this);
     m_logoBtn->setFlat(true);
     m_logoBtn->setFixedHeight(70);
+    m_logoBtn->setIcon(ImageCatalogue::icon(QStringLiteral("barImage")));
+    m_logoBtn->setIconSize(QSize(40, 40));
     m_logoBtn->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: rgb(0,148,140); border: none;"));
     connect(m_logoBtn, &QPushButton::clicked, this, &VLMLoginViewController::logoBtnClick);
     root->addWidget(m_logoBtn);
