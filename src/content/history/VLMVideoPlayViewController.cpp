@@ -7,10 +7,12 @@
 #include "content/history/VLMTileLineViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "platform/media/MediaPlayback.h"
 
 #include <QHideEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,7 +30,11 @@ VLMVideoPlayViewController::VLMVideoPlayViewController(QWidget *parent)
     setObjectName(QStringLiteral("VLMVideoPlayViewController"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_player->view(this));
+    QWidget *video = m_player->view(this);
+    layout->addWidget(video);
+    // The playback view's full-screen toggle shows the catalogue's picture.
+    if (auto *toggle = video->findChild<QToolButton *>(QStringLiteral("fullScreenButton")))
+        ButtonStyle::picture(toggle, QStringLiteral("fullscreen"), QStringLiteral("全屏"), QSize(20, 20));
     connect(m_player, &MediaPlayback::endOfMedia, this, &VLMVideoPlayViewController::videoEnded);
     connect(m_player, &MediaPlayback::failed, this,
             [](const QString &message) { qWarning("recording: a video cannot play: %s", qUtf8Printable(message)); });
