@@ -7,12 +7,10 @@
 #include "content/history/VLMTileLineViewController.h"
 
 #include "core/session/PZSingleton.h"
-#include "core/ui/ButtonStyle.h"
 #include "platform/media/MediaPlayback.h"
 
 #include <QHideEvent>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,12 +28,9 @@ VLMVideoPlayViewController::VLMVideoPlayViewController(QWidget *parent)
     setObjectName(QStringLiteral("VLMVideoPlayViewController"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget *video = m_player->view(this);
-    layout->addWidget(video);
-    // The playback view's full-screen toggle shows the catalogue's picture.
-    if (auto *toggle = video->findChild<QToolButton *>(QStringLiteral("fullScreenButton")))
-        ButtonStyle::picture(toggle, QStringLiteral("fullscreen"), QStringLiteral("全屏"), QSize(20, 20));
+    layout->addWidget(m_player->view(this));
     connect(m_player, &MediaPlayback::endOfMedia, this, &VLMVideoPlayViewController::videoEnded);
+    connect(m_player, &MediaPlayback::seekedByUser, this, &VLMVideoPlayViewController::videoSeekedByUser);
     connect(m_player, &MediaPlayback::failed, this,
             [](const QString &message) { qWarning("recording: a video cannot play: %s", qUtf8Printable(message)); });
     QTimer::singleShot(kStartDelayMs, this, &VLMVideoPlayViewController::hahha);
@@ -80,6 +75,15 @@ void VLMVideoPlayViewController::videoProgressChange()
 {
     if (auto *viewer = openViewer(); viewer && viewer->pptVC())
         viewer->pptVC()->upDataPPTWith(recordingTime());
+}
+
+void VLMVideoPlayViewController::videoSeekedByUser(double seconds)
+{
+    // The pager shows the new second's page at once, and the next tick comes a full second later, when the
+    // player reports the position it moved to. Playing or paused stays as the user left it.
+    createTimer();
+    if (auto *viewer = openViewer(); viewer && viewer->pptVC())
+        viewer->pptVC()->upDataPPTWith(VLMRecordingTimeline::recordingTime(m_videoArr, m_currentIndex, seconds));
 }
 
 void VLMVideoPlayViewController::videoEnded()

@@ -67,7 +67,6 @@ constexpr char16_t Person = 0xe7fd;
 constexpr char16_t Image = 0xe3f4;
 constexpr char16_t Refresh = 0xe5d5;
 constexpr char16_t ChevronLeft = 0xe5cb;
-constexpr char16_t Fullscreen = 0xe5d0;
 constexpr char16_t ChevronRight = 0xe5cc;
 } // namespace Glyph
 
@@ -165,8 +164,6 @@ const Picture kPictures[] = {
     {"视频播放", Glyph::PlayArrow, kWhite},
     {"closeVideo", Glyph::Close, kWhite},
     {"videoPause", Glyph::Pause, kWhite},
-    // recording viewer: the video's full-screen toggle
-    {"fullscreen", Glyph::Fullscreen, kWhite},
     {"pptPagebg", Glyph::Bookmark, 0xff8a8f99},
     {"pptPagebgSelected", Glyph::Bookmark, kBrand},
     // materials panel and file library
