@@ -17,6 +17,7 @@
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
+#include "WidgetPixels.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -63,9 +64,7 @@ QStringList shownMarked(const VLMDiseaseViewController &picker)
 {
     QStringList titles;
     for (QPushButton *item : picker.items()) {
-        QImage image(item->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        item->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = TestSupport::paintedImage(*item);
         const QColor bottom = image.pixelColor(item->width() / 2, item->height() - 1);
         const bool line =
             std::abs(bottom.red() - 0) < 8 && std::abs(bottom.green() - 148) < 8 && std::abs(bottom.blue() - 140) < 8;

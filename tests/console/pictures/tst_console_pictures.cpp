@@ -13,6 +13,7 @@
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "TestSettings.h"
+#include "WidgetPixels.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -48,22 +49,14 @@ void setSession(bool host)
     session->setIsSpeaker(false);
 }
 
-// What the widget paints itself, on a clear picture.
 QImage paint(QWidget *widget)
 {
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return TestSupport::paintedImage(*widget);
 }
 
 int visiblePixels(const QImage &image)
 {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 60 ? 1 : 0;
-    return count;
+    return TestSupport::visiblePixels(image, 60);
 }
 
 // A button that shows a catalogue picture and no title, paints it and names its action.

@@ -7,6 +7,8 @@
 #include "core/ui/ImageCatalogue.h"
 #include "core/ui/ImageView.h"
 
+#include "WidgetPixels.h"
+
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,22 +20,11 @@ namespace {
 
 const QList<State> kStates{State::Normal, State::Selected, State::Dimmed, State::Hover};
 
-int visiblePixels(const QImage &image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-    return count;
-}
+using TestSupport::visiblePixels;
 
-// What the widget paints, on a clear picture (a window's own background left out).
 QImage grab(QWidget &widget)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return TestSupport::paintedImage(widget);
 }
 
 // Whether two pictures of one size are the same but for the rounding at the edges of their shapes.
