@@ -2,6 +2,8 @@
 #include "core/ui/login/VLMLoginViewController.h"
 
 #include "core/settings/AppSettings.h"
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/ImageCatalogue.h"
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 
@@ -78,10 +80,9 @@ QPushButton *VLMLoginViewController::tabButton(int tag) const
 
 void VLMLoginViewController::setSelected(QPushButton *button, bool selected)
 {
-    button->setStyleSheet(selected ? QStringLiteral("background: rgb(0,148,140); color: white; font-size: 15px; "
-                                                    "border: none;")
-                                   : QStringLiteral("background: white; color: rgb(0,148,140); font-size: 15px; "
-                                                    "border: none;"));
+    const QColor brand(0, 148, 140);
+    ButtonStyle::filled(button, selected ? brand : QColor(Qt::white), selected ? QColor(Qt::white) : brand, 0);
+    PlatformHelpers::setStyleFragment(button, QStringLiteral("font"), QStringLiteral("font-size: 15px;"));
 }
 
 void VLMLoginViewController::selectBtnClick(int tag)
