@@ -4,6 +4,7 @@
 #include "content/slides/SlidePageImages.h"
 #include "content/slides/VLMSlideShowDataEngine.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/OverlaySpinner.h"
 #include "platform/pagevideo/PageVideoPlayer.h"
@@ -37,30 +38,16 @@ constexpr int kMaxPageNameChars = 40;
 // Each thumbnail row keeps the path of the page image it shows.
 constexpr int kThumbnailPathRole = Qt::UserRole + 1;
 
-QToolButton *roundButton(QWidget *parent, const QString &name, const QString &text, int size)
+QToolButton *roundButton(QWidget *parent, const QString &name, const QString &image, const QString &toolTip, int size)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(text);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(size, size);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,128); color: white; border: 0; "
-                                    "border-radius: %1px; font-size: %2px; }")
-                         .arg(size / 2)
-                         .arg(size / 3));
+    ButtonStyle::filled(b, QColor(0, 0, 0, 128), Qt::white, size / 2);
+    ButtonStyle::setPicture(b, image, toolTip);
+    b->setIconSize(QSize(size / 2, size / 2));
     return b;
-}
-
-// One of the style's standard pictures in white, for the dark round buttons over the page and the video.
-QIcon whiteIcon(const QStyle *style, QStyle::StandardPixmap which, int size)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap = style->standardIcon(which).pixmap(QSize(size, size), ratio);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), Qt::white);
-    painter.end();
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -92,20 +79,19 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     m_pdfImageView->setDelegate(this);
     m_pdfImageView->setFullScreenToggle([this] { toggleFullScreen(); });
 
-    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("▶"), 80);
-    m_videoPlayBtn->setToolTip(QStringLiteral("播放视频"));
+    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("视频播放"),
+                                 QStringLiteral("播放视频"), 80);
     m_videoPlayBtn->hide();
     connect(m_videoPlayBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::videoPlayBtnClick);
     m_playerView = new QWidget(m_pdfImageView);
     m_playerView->setObjectName(QStringLiteral("playerView"));
     m_playerView->hide();
-    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("×"), 60);
-    m_closeBtn->setToolTip(QStringLiteral("关闭视频"));
+    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("closeVideo"),
+                             QStringLiteral("关闭视频"), 60);
     m_closeBtn->move(60, 40);
     connect(m_closeBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::closeBtnClick);
-    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QString(), 60);
-    m_playPauseBtn->setIconSize(QSize(28, 28));
-    showPlayPauseState(false);
+    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("视频播放"),
+                                 QStringLiteral("播放"), 60);
     connect(m_playPauseBtn, &QToolButton::clicked, this, [this] {
         // Every change of the player is pushed by the player's own report.
         if (!m_player)
@@ -809,9 +795,8 @@ void VLMSlideShowViewController::closeBtnClick()
 
 void VLMSlideShowViewController::showPlayPauseState(bool playing)
 {
-    m_playPauseBtn->setIcon(
-        whiteIcon(style(), playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay, m_playPauseBtn->iconSize().width()));
-    m_playPauseBtn->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    ButtonStyle::setPicture(m_playPauseBtn, playing ? QStringLiteral("videoPause") : QStringLiteral("视频播放"),
+                            playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
 }
 
 void VLMSlideShowViewController::playerStateChanged(bool playing)
