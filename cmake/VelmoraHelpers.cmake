@@ -86,7 +86,9 @@ function(velmora_add_test name)
     set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
     file(MAKE_DIRECTORY ${home})
     set(env "HOME=${home}" "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false"
-            "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>")
+            "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>"
+            # an image name missing from the catalogue ends the test
+            "VELMORA_STRICT_IMAGES=1")
     if(VELMORA_SANITIZE)
         # Qt keeps process-long allocations that the leak checker would report; the other checks stay on.
         list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -10,6 +10,8 @@ packages=(
   libqrencode-dev libicu-dev libgl-dev libxkbcommon-dev libbenchmark-dev
   xvfb xauth dbus gnome-keyring libsecret-1-0 libsecret-tools
   gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools fonts-wqy-microhei
+  # the icon font the client's pictures are drawn from (built into the application)
+  fonts-material-design-icons-iconfont
   # the stand-in rasterises uploaded PDF files into slide pages
   poppler-utils
   # audio/video engine: GStreamer WebRTC in the client, the room media server for the tests and the demo
