@@ -117,7 +117,10 @@ VLMCaptureSourceWindowController::VLMCaptureSourceWindowController(av::CloudAvCl
     m_windowNote->setVisible(m_sections.windowList.isEmpty());
     layout->addWidget(m_windowNote);
     m_windowGrid = makeGrid(m_sections.windowList, 1);
+    // An empty section shows only its note; the buttons stay at the bottom of the sheet.
+    m_windowGrid->setVisible(!m_sections.windowList.isEmpty());
     layout->addWidget(m_windowGrid, 1);
+    layout->addStretch();
 
     auto *buttons = new QHBoxLayout;
     auto *end = new QPushButton(tr("结束共享"), this);

@@ -434,7 +434,7 @@ private slots:
     }
 
     // A single click chooses (a double click too, once); each item shows its thumbnail and, beside its name, its
-    // icon. An empty window section says why it is empty.
+    // icon. An empty window section shows only a note saying why it is empty.
     void pickerClicksAndPictures()
     {
         auto pictured = [](int type, const QString &name, QColor thumbnail, QColor icon) {
@@ -496,6 +496,7 @@ private slots:
         picker = new VLMCaptureSourceWindowController(client);
         picker->beginSheet(nullptr);
         QVERIFY(picker->windowNote()->isVisible());
+        QVERIFY(picker->windowGrid()->isHidden());
         QVERIFY(picker->windowNote()->text().contains(QStringLiteral("Wayland")));
         picker->onClose();
     }
