@@ -6,6 +6,7 @@
 // screen switched with completions, stream events 3..10 from the room's publish events, render views per stream, a
 // beauty filter kit and the audio-data hook on a streaming thread.
 
+#include "platform/av/BeautyFilter.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/LegacyAvStack.h"
 
@@ -84,6 +85,7 @@ private:
     int m_cameraPos = 0;
     int m_beauty = 0;
     int m_whiteness = 0;
+    BeautyFilter m_filter; // for the frames handed to processData(), on the main thread
     QHash<int, int> m_dbVolumes;
     LegacyLocalVideoDelegate *m_localVideo = nullptr;
 

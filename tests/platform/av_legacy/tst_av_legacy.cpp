@@ -207,12 +207,12 @@ void TestAvLegacy::filterKitWorksOnRawFrames()
     stack.filterKit().setBeautyLevel(9);
     stack.filterKit().setWhitenessLevel(5);
     QByteArray frame(size, char(100));
-    frame[5] = char(200); // a speck that smoothing spreads out (I420)
+    frame[5] = char(130); // a faint speck that smoothing spreads out (I420)
     const QByteArray before = frame;
     QCOMPARE(stack.filterKit().processData(reinterpret_cast<uchar *>(frame.data()), type, type, size, 4, 4), result);
     QCOMPARE(uchar(frame[0]) > uchar(before[0]), brighter);
     if (type == 2 && result == 0)
-        QVERIFY(uchar(frame[5]) < 200); // smoothed
+        QVERIFY(uchar(frame[5]) < 130 + 5 * 3); // smoothed (and brightened by 15)
 }
 
 void TestAvLegacy::fakesCoverEveryCall()
