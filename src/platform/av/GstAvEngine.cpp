@@ -2,8 +2,10 @@
 #include "platform/av/GstAvEngine.h"
 
 #include "platform/av/AvDevices.h"
+#include "platform/av/BeautyFilter.h"
 #include "platform/av/GstCommon.h"
 #include "platform/av/JanusConnection.h"
+#include "platform/av/JanusSubscription.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
 
@@ -193,6 +195,7 @@ QSize resolutionSize(int resolution)
 struct GstAvEngine::Publisher {
     qint64 handle = 0;
     std::unique_ptr<WebRtcPeer> peer;
+    std::shared_ptr<BeautyFilter> beauty; // the camera's, while its pipeline runs
     bool video = false;
     bool audio = false;
     bool running = false;   // wanted on the server (joined or on its way)
@@ -214,7 +217,7 @@ struct GstAvEngine::Music {
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_incomingMutex(std::make_unique<QMutex>())
+    , m_speakerMutex(std::make_unique<QMutex>())
     , m_camera(std::make_unique<Publisher>())
     , m_share(std::make_unique<Publisher>())
     , m_upStats(std::make_unique<PeerStats>())
@@ -226,9 +229,9 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     m_publisherTimer.setSingleShot(true);
     m_publisherTimer.setInterval(kPublisherSettleMs);
     connect(&m_publisherTimer, &QTimer::timeout, this, &GstAvEngine::updatePublishers);
-    m_subscriberTimer.setSingleShot(true);
-    m_subscriberTimer.setInterval(kSubscriberSettleMs);
-    connect(&m_subscriberTimer, &QTimer::timeout, this, &GstAvEngine::rebuildSubscriber);
+    m_subscriptionTimer.setSingleShot(true);
+    m_subscriptionTimer.setInterval(kSubscriberSettleMs);
+    connect(&m_subscriptionTimer, &QTimer::timeout, this, &GstAvEngine::updateSubscription);
     connect(&m_volumeTimer, &QTimer::timeout, this, &GstAvEngine::reportVolumes);
     m_statsTimer.setInterval(kStatisticsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &GstAvEngine::pollStatistics);
@@ -309,8 +312,8 @@ void GstAvEngine::connectServer()
         for (Publisher *p : {m_camera.get(), m_share.get()})
             if (p->handle == handle && p->peer)
                 p->peer->addRemoteCandidate(mline, c);
-        if (handle == m_subscriberHandle && m_subscriber)
-            m_subscriber->addRemoteCandidate(mline, c);
+        if (m_subscription && handle == m_subscription->handle())
+            m_subscription->addRemoteCandidate(mline, c);
     });
     connect(m_janus, &JanusConnection::handleState, this,
             [this](qint64 handle, const QString &kind, const QJsonObject &) {
@@ -322,9 +325,9 @@ void GstAvEngine::connectServer()
                         Publisher &p = handle == m_camera->handle ? *m_camera : *m_share;
                         stopPublisher(p);
                         schedulePublisherUpdate();
-                    } else if (handle == m_subscriberHandle) {
-                        m_subscribedFeeds.clear();
-                        scheduleSubscriberRebuild();
+                    } else if (m_subscription && handle == m_subscription->handle()) {
+                        dropSubscription();
+                        scheduleSubscriptionUpdate();
                     }
                 }
             });
@@ -365,7 +368,7 @@ void GstAvEngine::onServerReady()
                               {QStringLiteral("room"), qint64(m_params.roomId)},
                               {QStringLiteral("publishers"), 64},
                               {QStringLiteral("audiocodec"), QStringLiteral("opus")},
-                              {QStringLiteral("videocodec"), QStringLiteral("vp8")},
+                              {QStringLiteral("videocodec"), QStringLiteral("vp8,h264")},
                               {QStringLiteral("notify_joining"), true}},
                              {}, [this, join](const QJsonObject &reply) {
                                  const int error = reply.value(QStringLiteral("error_code")).toInt();
@@ -399,7 +402,7 @@ void GstAvEngine::finishEnter(int result)
     schedulePublisherUpdate();
     // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
     // now, or they would only be seen once someone else comes or goes.
-    scheduleSubscriberRebuild();
+    scheduleSubscriptionUpdate();
     if (first && m_enterDone) {
         auto done = std::move(m_enterDone);
         m_enterDone = {};
@@ -438,9 +441,7 @@ void GstAvEngine::onServerLost()
     const bool wasConnected = m_presenceHandle != 0;
     stopPublisher(*m_camera);
     stopPublisher(*m_share);
-    m_subscriber.reset();
-    m_subscriberHandle = 0;
-    m_subscribedFeeds.clear();
+    dropSubscription();
     m_presenceHandle = 0;
     m_feeds.clear();
     m_participants.clear();
@@ -467,13 +468,11 @@ void GstAvEngine::leaveServer()
 {
     m_reconnectTimer.stop();
     m_publisherTimer.stop();
-    m_subscriberTimer.stop();
+    m_subscriptionTimer.stop();
     m_statsTimer.stop();
     stopPublisher(*m_camera);
     stopPublisher(*m_share);
-    m_subscriber.reset();
-    m_subscriberHandle = 0;
-    m_subscribedFeeds.clear();
+    dropSubscription();
     if (m_janus) {
         m_janus->disconnect(this);
         m_janus->close();
@@ -503,8 +502,12 @@ void GstAvEngine::exitRoom()
 
 // ---- room events -----------------------------------------------------------------------------------------------------
 
-void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &)
+void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep)
 {
+    if (m_subscription && handle == m_subscription->handle()) {
+        m_subscription->onEvent(data, jsep);
+        return;
+    }
     if (handle != m_presenceHandle)
         return;
     if (data.contains(QStringLiteral("publishers")))
@@ -613,118 +616,81 @@ void GstAvEngine::updateUsers()
                 m_delegate->onRemoteUserLeaveRoom(userId, 0);
         }
     }
-    QSet<qint64> feeds;
-    for (const Feed &feed : std::as_const(m_feeds))
-        if (feed.video || feed.audio)
-            feeds.insert(feed.id);
-    if (feeds != m_subscribedFeeds)
-        scheduleSubscriberRebuild();
+    if (!m_subscription || wantedFeeds() != m_subscription->carried())
+        scheduleSubscriptionUpdate();
 }
 
 // ---- subscriber ------------------------------------------------------------------------------------------------------
 
-void GstAvEngine::scheduleSubscriberRebuild()
+QSet<qint64> GstAvEngine::wantedFeeds() const
 {
-    if (m_entered)
-        m_subscriberTimer.start();
+    QSet<qint64> feeds;
+    for (const Feed &feed : std::as_const(m_feeds))
+        if (feed.video || feed.audio)
+            feeds.insert(feed.id);
+    return feeds;
 }
 
-void GstAvEngine::rebuildSubscriber()
+void GstAvEngine::scheduleSubscriptionUpdate()
+{
+    // Changes that come close together (a member republishing, several members arriving) go out as one.
+    if (m_entered && !m_subscriptionTimer.isActive())
+        m_subscriptionTimer.start();
+}
+
+void GstAvEngine::updateSubscription()
 {
     if (!m_janus || !m_janus->isReady())
         return;
-    m_subscriber.reset();
-    if (m_subscriberHandle)
-        m_janus->detach(m_subscriberHandle);
-    m_subscriberHandle = 0;
-    {
-        QMutexLocker lock(m_incomingMutex.get());
-        m_incoming.clear();
-    }
-    QSet<qint64> feeds;
-    QJsonArray streams;
-    for (const Feed &feed : std::as_const(m_feeds)) {
-        if (!feed.video && !feed.audio)
-            continue;
-        feeds.insert(feed.id);
-        streams.append(QJsonObject{{QStringLiteral("feed"), feed.id}});
-    }
-    m_subscribedFeeds = feeds;
-    if (feeds.isEmpty())
+    const QSet<qint64> feeds = wantedFeeds();
+    if (feeds.isEmpty()) {
+        // Nothing to carry: the connection goes (one whose every stream is switched off takes none again).
+        dropSubscription();
         return;
-    const QPointer<JanusConnection> janus = m_janus;
-    m_janus->attach(kVideoRoom, [this, janus, streams](qint64 handle) {
-        if (!handle || janus != m_janus)
-            return;
-        if (m_subscriberHandle) // a newer rebuild got there first
-            janus->detach(m_subscriberHandle);
-        m_subscriberHandle = handle;
-        janus->message(
-            handle,
-            {{QStringLiteral("request"), QStringLiteral("join")},
-             {QStringLiteral("ptype"), QStringLiteral("subscriber")},
-             {QStringLiteral("room"), qint64(m_params.roomId)},
-             {QStringLiteral("private_id"), m_presenceId},
-             {QStringLiteral("streams"), streams}},
-            {}, [this, janus, handle](const QJsonObject &reply) {
-                if (janus != m_janus || handle != m_subscriberHandle)
+    }
+    if (!m_subscription) {
+        m_subscription = std::make_unique<JanusSubscription>(m_janus, m_params.roomId, m_presenceId, loopbackServer());
+        JanusSubscription *subscription = m_subscription.get();
+        connect(subscription, &JanusSubscription::peerCreated, this,
+                [this, subscription](WebRtcPeer *peer) { onSubscriptionPeer(subscription, peer); });
+        // Queued: the subscription goes from the event loop, never from inside its own work.
+        const int generation = ++m_subscriptionGeneration;
+        connect(
+            subscription, &JanusSubscription::ended, this,
+            [this, generation] {
+                if (generation != m_subscriptionGeneration || !m_subscription)
                     return;
-                const QJsonObject jsep = reply.value(QStringLiteral("jsep")).toObject();
-                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("attached")
-                    || jsep.value(QStringLiteral("type")).toString() != QLatin1String("offer")) {
-                    // A feed went away meanwhile: try again with the current set.
-                    m_subscribedFeeds.clear();
-                    m_subscriberTimer.start(500);
-                    return;
-                }
-                {
-                    QMutexLocker lock(m_incomingMutex.get());
-                    for (const QJsonValue &s : reply.value(QStringLiteral("streams")).toArray()) {
-                        const QJsonObject stream = s.toObject();
-                        IncomingStream in;
-                        if (!parseDisplay(stream.value(QStringLiteral("feed_display")).toString(), &in.userId,
-                                          &in.share))
-                            continue;
-                        in.audio = stream.value(QStringLiteral("type")).toString() == QLatin1String("audio");
-                        m_incoming.insert(stream.value(QStringLiteral("mindex")).toInt(), in);
-                    }
-                }
-                m_subscriber = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Subscriber, loopbackServer());
-                WebRtcPeer *peer = m_subscriber.get();
-                peer->setIncomingPadHandler(
-                    [this, peer](GstPad *pad, int mline) { onSubscriberPad(peer, pad, mline); });
-                connect(peer, &WebRtcPeer::localDescription, this,
-                        [this, handle](const QString &type, const QString &sdp) {
-                            if (m_janus && handle == m_subscriberHandle)
-                                m_janus->message(handle, {{QStringLiteral("request"), QStringLiteral("start")}},
-                                                 {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}});
-                        });
-                connect(peer, &WebRtcPeer::localCandidate, this, [this, handle](int mline, const QString &c) {
-                    if (m_janus && handle == m_subscriberHandle)
-                        m_janus->trickle(handle, mline, c);
-                });
-                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-                connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
-                connect(peer, &WebRtcPeer::iceFailed, this, [this] {
-                    qCWarning(lcAv) << "subscriber connection failed; rebuilding";
-                    m_subscribedFeeds.clear();
-                    scheduleSubscriberRebuild();
-                });
-                peer->start();
-                peer->setRemoteDescription(QStringLiteral("offer"), jsep.value(QStringLiteral("sdp")).toString());
-            });
-    });
+                dropSubscription();
+                scheduleSubscriptionUpdate();
+            },
+            Qt::QueuedConnection);
+    }
+    m_subscription->setFeeds(feeds);
 }
 
-void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
+void GstAvEngine::dropSubscription()
 {
-    // On a streaming thread.
-    IncomingStream in;
-    {
-        QMutexLocker lock(m_incomingMutex.get());
-        in = m_incoming.value(mline);
-    }
+    m_subscriptionTimer.stop();
+    m_subscription.reset();
+}
+
+void GstAvEngine::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
+{
+    peer->setIncomingPadHandler([this, subscription, peer](GstPad *pad, int mline) {
+        onSubscriberPad(subscription, peer, pad, mline);
+    });
+    connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+    connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
+}
+
+void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline)
+{
+    // On a streaming thread; the subscription outlives its peer's streaming threads.
+    QString userId;
+    bool share = false;
+    if (!parseDisplay(subscription->stream(mline).display, &userId, &share))
+        userId.clear();
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -735,12 +701,14 @@ void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
 
     GstElement *pipeline = peer->pipeline();
     GstElement *bin = nullptr;
-    if (in.userId.isEmpty()) {
+    if (userId.isEmpty()) {
         bin = addBin(pipeline, "fakesink name=in sync=false");
-    } else if (media == "video" && encoding == "VP8") {
-        bin = addBin(pipeline, "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink");
+    } else if (media == "video" && (encoding == "VP8" || encoding == "H264")) {
+        bin = addBin(pipeline, encoding == "VP8"
+                                   ? "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink"
+                                   : "queue name=in ! rtph264depay ! avdec_h264 ! videoconvert ! appsink name=sink");
         if (bin)
-            peer->attachVideoSink(keyFor(in.userId, in.share), child(bin, "sink"));
+            peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"));
     } else if (media == "audio" && encoding == "OPUS") {
         const bool play = m_options.playRemoteAudio && soundServerRunning();
         const QByteArray description =
@@ -749,7 +717,7 @@ void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
             + (play ? " ! volume name=speaker ! pulsesink name=playout" : " ! volume name=speaker ! fakesink sync=true");
         bin = addBin(pipeline, description.constData());
         if (bin && play) {
-            QMutexLocker lock(m_incomingMutex.get());
+            QMutexLocker lock(m_speakerMutex.get());
             if (!m_speakerSink.isEmpty())
                 g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
         }
@@ -836,6 +804,7 @@ void GstAvEngine::stopPublisher(Publisher &publisher)
         stopBGM(); // the music is mixed into this publisher's sound
     ++publisher.generation;
     publisher.peer.reset();
+    publisher.beauty.reset();
     if (publisher.handle && m_janus && m_janus->isReady())
         m_janus->detach(publisher.handle);
     publisher.handle = 0;
@@ -999,10 +968,10 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
             "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label valignment=top "
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
-            "smooth name=smooth active=false ! videobalance name=balance ! tee name=t "
+            "identity name=beauty ! videobalance name=balance ! tee name=t "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
-            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=2 ! "
+            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
             "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
         if (!bin) {
             gst_object_unref(source);
@@ -1011,6 +980,8 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
         g_object_set(child(bin, "label"), "text", m_params.userId.toUtf8().constData(), "silent", !generated, nullptr);
         g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
         peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
+        m_camera->beauty = std::make_shared<BeautyFilter>();
+        BeautyFilter::attach(child(bin, "beauty"), m_camera->beauty);
         gst_bin_add(GST_BIN(pipeline), source);
         if (!linkBranch(source, bin, peer.webrtc()))
             return false;
@@ -1072,7 +1043,7 @@ bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
         "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "
         "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
         "t. ! queue leaky=downstream max-size-buffers=2 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 "
-        "target-bitrate=1000000 threads=2 ! rtpvp8pay ! "
+        "target-bitrate=1000000 threads=1 ! rtpvp8pay ! "
         "capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
     if (!bin) {
         gst_object_unref(source);
@@ -1116,9 +1087,8 @@ void GstAvEngine::applyEncoderSettings()
 void GstAvEngine::applyBeauty()
 {
     WebRtcPeer *peer = m_camera->peer.get();
-    if (GstElement *smooth = findInPipeline(peer, "smooth"))
-        g_object_set(smooth, "active", m_beauty > 0, "filter-size", 3 + 2 * (std::clamp(m_beauty, 0, 9) / 2),
-                     nullptr);
+    if (m_camera->beauty)
+        m_camera->beauty->setLevel(m_beauty);
     if (GstElement *balance = findInPipeline(peer, "balance"))
         g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
                      1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
@@ -1152,7 +1122,7 @@ void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
     } else {
         m_volumeTimer.stop();
     }
-    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscriber.get()})
+    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscription ? m_subscription->peer() : nullptr})
         if (peer)
             peer->setLevelInterval(m_volumeIntervalMs);
 }
@@ -1405,7 +1375,7 @@ void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
 {
     m_speakerId = id;
     // Streams that start from now on play there (the sound server's sink name).
-    QMutexLocker lock(m_incomingMutex.get());
+    QMutexLocker lock(m_speakerMutex.get());
     m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
 }
 
@@ -1415,10 +1385,9 @@ void GstAvEngine::onLevel(const QString &key, double db)
 {
     QString userId;
     if (key.startsWith(QLatin1String("lvl-"))) {
-        const int mline = key.mid(4).toInt();
-        QMutexLocker lock(m_incomingMutex.get());
-        userId = m_incoming.value(mline).userId;
-        if (userId.isEmpty())
+        bool share = false;
+        if (!m_subscription || !parseDisplay(m_subscription->stream(key.mid(4).toInt()).display, &userId, &share)
+            || share)
             return;
     } else if (key == QLatin1String("level-local")) {
         if (m_muted)
@@ -1460,7 +1429,8 @@ void GstAvEngine::pollStatistics()
     m_cpuClock.start();
 
     const bool up = m_camera->published;
-    const bool down = m_subscriber != nullptr;
+    WebRtcPeer *subscriber = m_subscription ? m_subscription->peer() : nullptr;
+    const bool down = subscriber != nullptr;
     statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
     statistics.upLoss = up ? uint(std::lround(m_upStats->upLossPct)) : 0;
     statistics.downLoss = down ? uint(std::lround(m_downStats->downLossPct)) : 0;
@@ -1482,8 +1452,8 @@ void GstAvEngine::pollStatistics()
     }
     if (m_camera->peer)
         m_camera->peer->requestStats();
-    if (m_subscriber)
-        m_subscriber->requestStats();
+    if (subscriber)
+        subscriber->requestStats();
 }
 
 // ---- background music ------------------------------------------------------------------------------------------------

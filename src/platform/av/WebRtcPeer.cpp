@@ -106,6 +106,8 @@ WebRtcPeer::~WebRtcPeer()
     // Stopping joins the streaming threads, so no callback runs after this.
     g_signal_handlers_disconnect_by_data(m_webrtc, this);
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    for (GstPad *pad : std::as_const(m_incomingPads))
+        gst_object_unref(pad);
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
@@ -245,8 +247,39 @@ void WebRtcPeer::onPadAdded(GstElement *, GstPad *pad, gpointer data)
         gst_object_unref(transceiver);
     }
     QMutexLocker lock(&self->m_padMutex);
+    // A renegotiation that gives an m-line to another stream brings a new pad for it; the branch behind the old
+    // pad gets nothing any more and goes.
+    if (GstPad *old = std::exchange(self->m_incomingPads[mline], GST_PAD(gst_object_ref(pad)))) {
+        const std::shared_ptr<GstPad> held(old, [](GstPad *p) { gst_object_unref(p); });
+        self->post([self, held] { self->releaseBranch(held.get()); });
+    }
     if (self->m_padHandler)
         self->m_padHandler(pad, mline);
+}
+
+void WebRtcPeer::releaseBranch(GstPad *source)
+{
+    // Whatever still comes out of the pad is dropped before it looks for its peer, so unlinking is safe.
+    gst_pad_add_probe(
+        source, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+        [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
+    GstPad *sink = gst_pad_get_peer(source);
+    if (!sink)
+        return;
+    GstElement *branch = gst_pad_get_parent_element(sink);
+    gst_pad_unlink(source, sink);
+    gst_object_unref(sink);
+    if (!branch)
+        return;
+    {
+        QMutexLocker lock(&m_elementsMutex);
+        m_levels.removeIf([branch](GstElement *level) {
+            return gst_object_has_as_ancestor(GST_OBJECT(level), GST_OBJECT(branch));
+        });
+    }
+    gst_element_set_state(branch, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_pipeline), branch);
+    gst_object_unref(branch);
 }
 
 GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink)

@@ -84,6 +84,7 @@ private:
     static void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data);
     static void onNewTransceiver(GstElement *webrtc, GObject *transceiver, gpointer data);
     void onDescriptionCreated(GstPromise *promise, const char *kind);
+    void releaseBranch(GstPad *source);
     void post(std::function<void()> fn);
 
     Role m_role;
@@ -93,8 +94,9 @@ private:
     QMutex m_elementsMutex; // guards m_sinks and m_levels, which grow on streaming threads
     std::vector<std::unique_ptr<SinkContext>> m_sinks;
     QList<GstElement *> m_levels;
-    QMutex m_padMutex;
+    QMutex m_padMutex; // guards m_padHandler and m_incomingPads
     std::function<void(GstPad *, int)> m_padHandler;
+    QHash<int, GstPad *> m_incomingPads; // the latest pad of each m-line, with a reference
     bool m_remoteSet = false;
     QList<QPair<int, QString>> m_pendingCandidates;
     bool m_iceFailed = false;

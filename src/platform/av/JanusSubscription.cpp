@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "platform/av/JanusSubscription.h"
+
+#include "platform/av/JanusConnection.h"
+#include "platform/av/WebRtcPeer.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSubscription, "velmora.av.subscription")
+
+namespace av {
+
+namespace {
+
+const QString kVideoRoom = QStringLiteral("janus.plugin.videoroom");
+constexpr int kMaxFailures = 3;
+constexpr int kRetryMs = 500;
+
+// The version of a session description ("o=- <session> <version> IN IP4 ..."), or 0.
+qint64 offerVersion(const QString &sdp)
+{
+    const qsizetype start = sdp.indexOf(QLatin1String("o="));
+    if (start < 0)
+        return 0;
+    const qsizetype end = sdp.indexOf(QLatin1Char('\n'), start);
+    return sdp.mid(start, end < 0 ? -1 : end - start).split(QLatin1Char(' ')).value(2).toLongLong();
+}
+
+QJsonArray feedList(const QSet<qint64> &feeds)
+{
+    QJsonArray list;
+    for (qint64 feed : feeds)
+        list.append(QJsonObject{{QStringLiteral("feed"), feed}});
+    return list;
+}
+
+} // namespace
+
+JanusSubscription::JanusSubscription(JanusConnection *janus, quint32 room, qint64 privateId, bool loopbackOnly,
+                                     QObject *parent)
+    : QObject(parent), m_janus(janus), m_room(room), m_privateId(privateId), m_loopbackOnly(loopbackOnly)
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &JanusSubscription::pump);
+}
+
+JanusSubscription::~JanusSubscription()
+{
+    m_peer.reset();
+    if (m_janus && m_handle)
+        m_janus->detach(m_handle);
+}
+
+void JanusSubscription::setFeeds(const QSet<qint64> &feeds)
+{
+    if (feeds != m_wanted) {
+        m_wanted = feeds;
+        m_skipped.clear();
+        m_failures = 0;
+    }
+    pump();
+}
+
+JanusSubscription::Stream JanusSubscription::stream(int mline) const
+{
+    QMutexLocker lock(&m_streamsMutex);
+    return m_streams.value(mline);
+}
+
+void JanusSubscription::pump()
+{
+    if (m_ended || m_busy || m_attaching || m_retry.isActive() || !m_janus || !m_janus->isReady())
+        return;
+    if (!m_handle) {
+        if ((m_wanted - m_skipped).isEmpty())
+            return;
+        m_attaching = true;
+        const QPointer<JanusConnection> janus = m_janus;
+        janus->attach(kVideoRoom, [this, janus](qint64 handle) {
+            m_attaching = false;
+            if (janus != m_janus)
+                return;
+            if (!handle) {
+                end("attach refused");
+                return;
+            }
+            m_handle = handle;
+            pump();
+        });
+        return;
+    }
+    if (!m_joined) {
+        const QSet<qint64> joining = m_wanted - m_skipped;
+        if (!joining.isEmpty())
+            send({{QStringLiteral("request"), QStringLiteral("join")},
+                  {QStringLiteral("ptype"), QStringLiteral("subscriber")},
+                  {QStringLiteral("room"), qint64(m_room)},
+                  {QStringLiteral("private_id"), m_privateId},
+                  {QStringLiteral("streams"), feedList(joining)}},
+                 joining);
+        return;
+    }
+    const QSet<qint64> adding = m_wanted - m_carried - m_skipped;
+    const QSet<qint64> removing = m_carried - m_wanted;
+    if (adding.isEmpty() && removing.isEmpty())
+        return;
+    QJsonObject update{{QStringLiteral("request"), QStringLiteral("update")}};
+    if (!adding.isEmpty())
+        update.insert(QStringLiteral("subscribe"), feedList(adding));
+    if (!removing.isEmpty())
+        update.insert(QStringLiteral("unsubscribe"), feedList(removing));
+    send(update, adding);
+}
+
+void JanusSubscription::send(const QJsonObject &request, const QSet<qint64> &adding)
+{
+    m_busy = true;
+    qCDebug(lcSubscription) << "asking" << request.value(QStringLiteral("request")).toString() << "adding"
+                            << adding.size();
+    const QPointer<JanusConnection> janus = m_janus;
+    const qint64 handle = m_handle;
+    janus->message(handle, request, {}, [this, janus, handle, adding](const QJsonObject &reply) {
+        if (janus == m_janus && handle == m_handle)
+            onAnswer(reply, adding);
+    });
+}
+
+void JanusSubscription::onAnswer(const QJsonObject &reply, const QSet<qint64> &adding)
+{
+    const QString kind = reply.value(QStringLiteral("videoroom")).toString();
+    if (kind != QLatin1String("attached") && kind != QLatin1String("updated")) {
+        // Refused: a feed went away meanwhile, or the server was busy with a change of its own. Asked again a few
+        // times; after that the owner's next set of feeds asks anew, or (never joined) it starts over.
+        qCDebug(lcSubscription) << "request refused:" << reply.value(QStringLiteral("error")).toString();
+        m_busy = false;
+        if (++m_failures <= kMaxFailures)
+            m_retry.start(kRetryMs * m_failures);
+        else if (!m_joined)
+            end("join refused");
+        return;
+    }
+    m_joined = true;
+    m_failures = 0;
+    if (!takeStreams(reply.value(QStringLiteral("streams")).toArray()))
+        return;
+    m_skipped += adding - m_carried;
+    const QJsonObject jsep = reply.value(QStringLiteral("jsep")).toObject();
+    if (jsep.value(QStringLiteral("type")).toString() == QLatin1String("offer"))
+        takeOffer(jsep.value(QStringLiteral("sdp")).toString());
+    else
+        finished(); // nothing to negotiate
+}
+
+void JanusSubscription::onEvent(const QJsonObject &data, const QJsonObject &jsep)
+{
+    if (data.value(QStringLiteral("videoroom")).toString() != QLatin1String("updated")
+        || jsep.value(QStringLiteral("type")).toString() != QLatin1String("offer") || m_ended)
+        return;
+    // The server changed the subscription by itself (a publisher left). Its offer waits while another is being
+    // answered, and one older than an offer already answered is out of date.
+    if (m_busy) {
+        m_queuedOffer = QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("jsep"), jsep}};
+        return;
+    }
+    const QString sdp = jsep.value(QStringLiteral("sdp")).toString();
+    if (offerVersion(sdp) <= m_offerVersion)
+        return;
+    const QSet<qint64> before = m_carried;
+    if (!takeStreams(data.value(QStringLiteral("streams")).toArray()))
+        return;
+    m_skipped += before - m_carried; // gone from the room: not asked for again until the owner's set changes
+    m_busy = true;
+    takeOffer(sdp);
+}
+
+bool JanusSubscription::takeStreams(const QJsonArray &streams)
+{
+    // The server lists every m-line of the connection, those no longer in use as inactive.
+    QHash<int, Stream> now;
+    QSet<qint64> carried;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject s = value.toObject();
+        const QString type = s.value(QStringLiteral("type")).toString();
+        const qint64 feed = s.value(QStringLiteral("feed_id")).toInteger();
+        if (!s.value(QStringLiteral("active")).toBool(true) || !feed
+            || (type != QLatin1String("audio") && type != QLatin1String("video")))
+            continue;
+        now.insert(s.value(QStringLiteral("mindex")).toInt(),
+                   Stream{feed, s.value(QStringLiteral("feed_display")).toString(), type == QLatin1String("audio")});
+        carried.insert(feed);
+    }
+    if (carried.isEmpty()) {
+        // A connection whose every stream was switched off takes none again (the receiving side leaves it for
+        // good): it ends, and a new one is made for the next feed. Nothing flows on it that could be cut.
+        end("no streams left");
+        return false;
+    }
+    m_carried = carried;
+    QMutexLocker lock(&m_streamsMutex);
+    m_streams = now;
+    return true;
+}
+
+void JanusSubscription::takeOffer(const QString &sdp)
+{
+    if (!m_peer) {
+        m_peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Subscriber, m_loopbackOnly);
+        WebRtcPeer *peer = m_peer.get();
+        emit peerCreated(peer);
+        const qint64 handle = m_handle;
+        connect(peer, &WebRtcPeer::localDescription, this, [this, handle](const QString &type, const QString &answer) {
+            if (!m_janus || handle != m_handle)
+                return;
+            m_janus->message(handle, {{QStringLiteral("request"), QStringLiteral("start")}},
+                             {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), answer}},
+                             [this, handle](const QJsonObject &) {
+                                 if (handle == m_handle)
+                                     finished();
+                             });
+        });
+        connect(peer, &WebRtcPeer::localCandidate, this, [this, handle](int mline, const QString &candidate) {
+            if (m_janus && handle == m_handle)
+                m_janus->trickle(handle, mline, candidate);
+        });
+        connect(peer, &WebRtcPeer::iceFailed, this, [this] {
+            qCWarning(lcSubscription) << "subscriber connection failed";
+            end("connection failed");
+        });
+        peer->start();
+    }
+    m_offerVersion = std::max(m_offerVersion, offerVersion(sdp));
+    m_peer->setRemoteDescription(QStringLiteral("offer"), sdp);
+}
+
+void JanusSubscription::finished()
+{
+    m_busy = false;
+    const QJsonObject queued = std::exchange(m_queuedOffer, {});
+    if (!queued.isEmpty())
+        onEvent(queued.value(QStringLiteral("data")).toObject(), queued.value(QStringLiteral("jsep")).toObject());
+    if (!m_busy)
+        pump();
+}
+
+void JanusSubscription::end(const char *why)
+{
+    if (std::exchange(m_ended, true))
+        return;
+    qCDebug(lcSubscription) << "subscription ends:" << why;
+    emit ended();
+}
+
+void JanusSubscription::addRemoteCandidate(int mline, const QString &candidate)
+{
+    if (m_peer)
+        m_peer->addRemoteCandidate(mline, candidate);
+}
+
+} // namespace av
