@@ -180,15 +180,24 @@ bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
 QSize resolutionSize(int resolution)
 {
     switch (resolution) {
-    case Resolution160x160: return {160, 160};
-    case Resolution320x180: return {320, 180};
-    case Resolution320x240: return {320, 240};
-    case Resolution480x480: return {480, 480};
-    case Resolution640x360: return {640, 360};
-    case Resolution640x480: return {640, 480};
-    case Resolution960x540: return {960, 540};
-    case Resolution1280x720: return {1280, 720};
-    default: return {};
+    case Resolution160x160:
+        return {160, 160};
+    case Resolution320x180:
+        return {320, 180};
+    case Resolution320x240:
+        return {320, 240};
+    case Resolution480x480:
+        return {480, 480};
+    case Resolution640x360:
+        return {640, 360};
+    case Resolution640x480:
+        return {640, 480};
+    case Resolution960x540:
+        return {960, 540};
+    case Resolution1280x720:
+        return {1280, 720};
+    default:
+        return {};
     }
 }
 
@@ -198,7 +207,7 @@ struct GstAvEngine::Publisher {
     std::shared_ptr<BeautyFilter> beauty; // the camera's, while its pipeline runs
     bool video = false;
     bool audio = false;
-    bool running = false;   // wanted on the server (joined or on its way)
+    bool running = false; // wanted on the server (joined or on its way)
     bool published = false; // the server answered the offer
     int generation = 0;
 };
@@ -215,13 +224,9 @@ struct GstAvEngine::Music {
 };
 
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_speakerMutex(std::make_unique<QMutex>())
-    , m_camera(std::make_unique<Publisher>())
-    , m_share(std::make_unique<Publisher>())
-    , m_upStats(std::make_unique<PeerStats>())
-    , m_downStats(std::make_unique<PeerStats>())
+    : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
+      m_camera(std::make_unique<Publisher>()), m_share(std::make_unique<Publisher>()),
+      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>())
 {
     gst::ensureInit();
     m_reconnectTimer.setSingleShot(true);
@@ -266,7 +271,8 @@ void GstAvEngine::setLogLevel(int)
     // ever logs a signature or a key.
 }
 
-// ---- room ------------------------------------------------------------------------------------------------------------
+// ---- room
+// ------------------------------------------------------------------------------------------------------------
 
 void GstAvEngine::enterRoom(const EnterRoomParams &params, AppScene)
 {
@@ -284,7 +290,8 @@ void GstAvEngine::enter(const EnterRoomParams &params, bool create, std::functio
     leaveServer();
     if (params.roomId == 0 || params.userId.isEmpty() || params.userId.size() > kMaxUserIdLength
         || params.userSig.isEmpty() || !m_options.roomServer.isValid()) {
-        QMetaObject::invokeMethod(this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
         return;
     }
     m_params = params;
@@ -500,7 +507,8 @@ void GstAvEngine::exitRoom()
         m_delegate->onExitRoom(0);
 }
 
-// ---- room events -----------------------------------------------------------------------------------------------------
+// ---- room events
+// -----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep)
 {
@@ -620,7 +628,8 @@ void GstAvEngine::updateUsers()
         scheduleSubscriptionUpdate();
 }
 
-// ---- subscriber ------------------------------------------------------------------------------------------------------
+// ---- subscriber
+// ------------------------------------------------------------------------------------------------------
 
 QSet<qint64> GstAvEngine::wantedFeeds() const
 {
@@ -676,9 +685,8 @@ void GstAvEngine::dropSubscription()
 
 void GstAvEngine::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
 {
-    peer->setIncomingPadHandler([this, subscription, peer](GstPad *pad, int mline) {
-        onSubscriberPad(subscription, peer, pad, mline);
-    });
+    peer->setIncomingPadHandler(
+        [this, subscription, peer](GstPad *pad, int mline) { onSubscriberPad(subscription, peer, pad, mline); });
     connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
     connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
     connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
@@ -714,7 +722,8 @@ void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *p
         const QByteArray description =
             QByteArrayLiteral("queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=lvl-")
             + QByteArray::number(mline)
-            + (play ? " ! volume name=speaker ! pulsesink name=playout" : " ! volume name=speaker ! fakesink sync=true");
+            + (play ? " ! volume name=speaker ! pulsesink name=playout"
+                    : " ! volume name=speaker ! fakesink sync=true");
         bin = addBin(pipeline, description.constData());
         if (bin && play) {
             QMutexLocker lock(m_speakerMutex.get());
@@ -738,7 +747,8 @@ void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *p
     gst_object_unref(sink);
 }
 
-// ---- publishers ------------------------------------------------------------------------------------------------------
+// ---- publishers
+// ------------------------------------------------------------------------------------------------------
 
 void GstAvEngine::schedulePublisherUpdate()
 {
@@ -790,12 +800,15 @@ void GstAvEngine::reconcile(Publisher &publisher, bool wanted, bool asWanted, bo
 void GstAvEngine::republishLater(Publisher &publisher, int generation)
 {
     // Not from inside the failing peer's own signal; nothing when the publisher has been rebuilt meanwhile.
-    QMetaObject::invokeMethod(this, [this, &publisher, generation] {
-        if (generation != publisher.generation)
-            return;
-        stopPublisher(publisher);
-        schedulePublisherUpdate();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, &publisher, generation] {
+            if (generation != publisher.generation)
+                return;
+            stopPublisher(publisher);
+            schedulePublisherUpdate();
+        },
+        Qt::QueuedConnection);
 }
 
 void GstAvEngine::stopPublisher(Publisher &publisher)
@@ -847,71 +860,72 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
         if (!handle)
             return fail(QStringLiteral("attach refused"));
         publisher.handle = handle;
-        janus->message(handle,
-                       {{QStringLiteral("request"), QStringLiteral("join")},
-                        {QStringLiteral("ptype"), QStringLiteral("publisher")},
-                        {QStringLiteral("room"), qint64(m_params.roomId)},
-                        {QStringLiteral("display"), displayFor(m_params.userId, share)}},
-                       {}, [=, this, &publisher](const QJsonObject &reply) {
-                           if (janus != m_janus || generation != publisher.generation)
-                               return;
-                           if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
-                               return fail(reply.value(QStringLiteral("error")).toString());
-                           publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
-                           WebRtcPeer *peer = publisher.peer.get();
-                           const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
-                           if (!built)
-                               return fail(QStringLiteral("cannot build the media pipeline"));
-                           connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-                           connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-                           connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
-                               // A camera or microphone that cannot be opened (busy, gone): carry on with the
-                               // generated picture and sound.
-                               if (share || !m_usingDevices || generation != publisher.generation)
-                                   return;
-                               m_devicesFailed = true;
-                               republishLater(publisher, generation);
-                           });
-                           if (!share)
-                               connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
-                           connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
-                               if (janus)
-                                   janus->trickle(handle, mline, c);
-                           });
-                           connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
-                               qCWarning(lcAv) << "publisher connection failed; publishing again";
-                               republishLater(publisher, generation);
-                           });
-                           connect(peer, &WebRtcPeer::localDescription, this,
-                                   [=, this, &publisher](const QString &type, const QString &sdp) {
-                                       janus->message(
-                                           handle,
-                                           {{QStringLiteral("request"), QStringLiteral("publish")},
-                                            {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
-                                           {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
-                                           [=, this, &publisher](const QJsonObject &answer) {
-                                               if (janus != m_janus || generation != publisher.generation)
-                                                   return;
-                                               const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
-                                               if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
-                                                   return fail(answer.value(QStringLiteral("error")).toString());
-                                               publisher.peer->setRemoteDescription(
-                                                   QStringLiteral("answer"), jsep.value(QStringLiteral("sdp")).toString());
-                                               publisher.published = true;
-                                               if (share) {
-                                                   emit streamChanged(m_params.userId, 's', true);
-                                               } else {
-                                                   if (publisher.video)
-                                                       emit streamChanged(m_params.userId, 'v', true);
-                                                   if (publisher.audio)
-                                                       emit streamChanged(m_params.userId, 'a', true);
-                                               }
-                                               finish(0);
-                                           });
-                                   });
-                           if (!peer->start())
-                               fail(QStringLiteral("cannot start the media pipeline"));
-                       });
+        janus->message(
+            handle,
+            {{QStringLiteral("request"), QStringLiteral("join")},
+             {QStringLiteral("ptype"), QStringLiteral("publisher")},
+             {QStringLiteral("room"), qint64(m_params.roomId)},
+             {QStringLiteral("display"), displayFor(m_params.userId, share)}},
+            {}, [=, this, &publisher](const QJsonObject &reply) {
+                if (janus != m_janus || generation != publisher.generation)
+                    return;
+                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
+                    return fail(reply.value(QStringLiteral("error")).toString());
+                publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
+                WebRtcPeer *peer = publisher.peer.get();
+                const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
+                if (!built)
+                    return fail(QStringLiteral("cannot build the media pipeline"));
+                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+                connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
+                    // A camera or microphone that cannot be opened (busy, gone): carry on with the
+                    // generated picture and sound.
+                    if (share || !m_usingDevices || generation != publisher.generation)
+                        return;
+                    m_devicesFailed = true;
+                    republishLater(publisher, generation);
+                });
+                if (!share)
+                    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
+                connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
+                    if (janus)
+                        janus->trickle(handle, mline, c);
+                });
+                connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
+                    qCWarning(lcAv) << "publisher connection failed; publishing again";
+                    republishLater(publisher, generation);
+                });
+                connect(peer, &WebRtcPeer::localDescription, this,
+                        [=, this, &publisher](const QString &type, const QString &sdp) {
+                            janus->message(
+                                handle,
+                                {{QStringLiteral("request"), QStringLiteral("publish")},
+                                 {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
+                                {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
+                                [=, this, &publisher](const QJsonObject &answer) {
+                                    if (janus != m_janus || generation != publisher.generation)
+                                        return;
+                                    const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
+                                    if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
+                                        return fail(answer.value(QStringLiteral("error")).toString());
+                                    publisher.peer->setRemoteDescription(QStringLiteral("answer"),
+                                                                         jsep.value(QStringLiteral("sdp")).toString());
+                                    publisher.published = true;
+                                    if (share) {
+                                        emit streamChanged(m_params.userId, 's', true);
+                                    } else {
+                                        if (publisher.video)
+                                            emit streamChanged(m_params.userId, 'v', true);
+                                        if (publisher.audio)
+                                            emit streamChanged(m_params.userId, 'a', true);
+                                    }
+                                    finish(0);
+                                });
+                        });
+                if (!peer->start())
+                    fail(QStringLiteral("cannot start the media pipeline"));
+            });
     });
 }
 
@@ -965,7 +979,8 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
         }
         GstElement *bin = addBin(
             pipeline,
-            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label valignment=top "
+            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label "
+            "valignment=top "
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
             "identity name=beauty ! videobalance name=balance ! tee name=t "
@@ -997,10 +1012,10 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
                 gst_util_set_object_arg(G_OBJECT(source), "wave", "silence");
         }
         GstElement *bin = addBin(
-            pipeline,
-            "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
-            "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
-            "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
+            pipeline, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
+                      "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
+                      "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out "
+                      "caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
         if (!bin) {
             gst_object_unref(source);
             return false;
@@ -1031,8 +1046,8 @@ bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
         if (area.isEmpty() && index >= 0 && index < screens.size())
             area = screens.at(index)->geometry();
         if (!area.isEmpty())
-            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx",
-                         guint(area.right()), "endy", guint(area.bottom()), nullptr);
+            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx", guint(area.right()),
+                         "endy", guint(area.bottom()), nullptr);
     } else {
         source = gst::make("videotestsrc");
         g_object_set(source, "is-live", TRUE, nullptr);
@@ -1074,7 +1089,9 @@ void GstAvEngine::applyEncoderSettings()
         if (m_encoder.resMode == 1)
             size.transpose();
         setCaps(caps, QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
-                          .arg(size.width()).arg(size.height()).arg(std::clamp(m_encoder.videoFps, 1, 60)));
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(std::clamp(m_encoder.videoFps, 1, 60)));
     }
     if (GstElement *enc = findInPipeline(peer, "enc"))
         g_object_set(enc, "target-bitrate", std::clamp(m_encoder.videoBitrate, 50, 10000) * 1000, nullptr);
@@ -1094,7 +1111,8 @@ void GstAvEngine::applyBeauty()
                      1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
 }
 
-// ---- local media -----------------------------------------------------------------------------------------------------
+// ---- local media
+// -----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::startLocalAudio()
 {
@@ -1143,7 +1161,8 @@ void GstAvEngine::stopLocalPreview()
 VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
 {
     const QString key = keyFor(userId, share);
-    auto *surface = view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
+    auto *surface =
+        view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
     if (surface) {
         for (auto it = m_views.begin(); it != m_views.end();)
             it = it.value() == surface ? m_views.erase(it) : std::next(it);
@@ -1261,7 +1280,8 @@ void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
     applyBeauty();
 }
 
-// ---- screen share ----------------------------------------------------------------------------------------------------
+// ---- screen share
+// ----------------------------------------------------------------------------------------------------
 
 QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
@@ -1273,7 +1293,8 @@ QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailS
         ScreenCaptureSource source;
         source.type = ScreenCaptureSource::Screen;
         source.name = screen->name().isEmpty() ? QStringLiteral("屏幕 %1").arg(i + 1) : screen->name();
-        source.thumbnail = grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        source.thumbnail =
+            grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         source.icon = grab.isNull() ? QImage() : grab.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         source.sourceId = i;
         sources.append(source);
@@ -1300,7 +1321,8 @@ void GstAvEngine::stopScreenCapture()
     setSharing(false);
 }
 
-// ---- devices ---------------------------------------------------------------------------------------------------------
+// ---- devices
+// ---------------------------------------------------------------------------------------------------------
 
 AvDevices &GstAvEngine::devices()
 {
@@ -1379,7 +1401,8 @@ void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
     m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
 }
 
-// ---- volumes and statistics ------------------------------------------------------------------------------------------
+// ---- volumes and statistics
+// ------------------------------------------------------------------------------------------
 
 void GstAvEngine::onLevel(const QString &key, double db)
 {
@@ -1422,7 +1445,8 @@ void GstAvEngine::pollStatistics()
             statistics.appCpu = uint(std::lround(100.0 * (ticks - m_lastCpuTicks) * tick / seconds));
     }
     if (readSystemTicks(&busy, &total) && total > m_lastSystemTotal && m_lastSystemTotal)
-        statistics.systemCpu = uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
+        statistics.systemCpu =
+            uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
     m_lastCpuTicks = ticks;
     m_lastSystemBusy = busy;
     m_lastSystemTotal = total;
@@ -1456,7 +1480,8 @@ void GstAvEngine::pollStatistics()
         subscriber->requestStats();
 }
 
-// ---- background music ------------------------------------------------------------------------------------------------
+// ---- background music
+// ------------------------------------------------------------------------------------------------
 
 void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
                           std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
@@ -1530,8 +1555,8 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
             if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
                 return GST_PAD_PROBE_OK;
             const End end = *static_cast<End *>(data);
-            QMetaObject::invokeMethod(end.engine, [end] { end.engine->finishMusic(end.generation); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                end.engine, [end] { end.engine->finishMusic(end.generation); }, Qt::QueuedConnection);
             return GST_PAD_PROBE_DROP;
         },
         new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });

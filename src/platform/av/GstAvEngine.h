@@ -206,9 +206,9 @@ private:
     int m_reconnectDelayMs = 500;
 
     // Room members and their feeds.
-    QHash<qint64, Feed> m_feeds;            // publishers with streams, by feed id
-    QHash<qint64, QString> m_participants;  // every "c:" participant by id
-    QHash<QString, UserState> m_users;      // reported state per user id
+    QHash<qint64, Feed> m_feeds; // publishers with streams, by feed id
+    QHash<qint64, QString> m_participants; // every "c:" participant by id
+    QHash<QString, UserState> m_users; // reported state per user id
 
     // Subscriber connection.
     QTimer m_subscriptionTimer;
@@ -216,7 +216,7 @@ private:
     int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
     std::unique_ptr<QMutex> m_speakerMutex;
     QString m_speakerSink; // read on the streaming thread under m_speakerMutex
-    bool m_usingDevices = false;  // the camera publisher reads a real camera or microphone
+    bool m_usingDevices = false; // the camera publisher reads a real camera or microphone
     bool m_devicesFailed = false; // they could not be opened: generated picture and sound until another choice
 
     // Publishers: camera/microphone and share.

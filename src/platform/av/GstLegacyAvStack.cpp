@@ -37,8 +37,7 @@ int legacyCode(int engineError)
 } // namespace
 
 GstLegacyAvStack::GstLegacyAvStack(AvEngineOptions options, QObject *parent)
-    : QObject(parent)
-    , m_engine(std::move(options))
+    : QObject(parent), m_engine(std::move(options))
 {
     connect(&m_engine, &GstAvEngine::streamChanged, this, &GstLegacyAvStack::onStreamChanged);
     connect(&m_engine, &GstAvEngine::firstFrame, this, [this](const QString &userId, bool share, QSize size) {
@@ -77,7 +76,8 @@ void GstLegacyAvStack::later(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-// ---- account ---------------------------------------------------------------------------------------------------------
+// ---- account
+// ---------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setChannelMode(int, const QString &)
 {
@@ -100,8 +100,7 @@ void GstLegacyAvStack::setLogLevel(int level)
 }
 
 void GstLegacyAvStack::setMessagingLogLevel(int)
-{
-}
+{ }
 
 void GstLegacyAvStack::login(const QString &userId, const QString &sig, LegacySuccess ok, LegacyFailure fail)
 {
@@ -132,7 +131,8 @@ void GstLegacyAvStack::logout(LegacySuccess ok, LegacyFailure)
     });
 }
 
-// ---- room ------------------------------------------------------------------------------------------------------------
+// ---- room
+// ------------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::createRoom(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail)
 {
@@ -170,7 +170,8 @@ void GstLegacyAvStack::enter(int roomNum, const LegacyLiveOptions &options, bool
             m_options = {};
             if (fail)
                 fail(moduleFor(result), legacyCode(result),
-                     result == ErrRoomNotFound ? QStringLiteral("room does not exist") : QStringLiteral("cannot enter room"));
+                     result == ErrRoomNotFound ? QStringLiteral("room does not exist")
+                                               : QStringLiteral("cannot enter room"));
             return;
         }
         if (mayPublish() && (m_options.autoCamera || m_options.autoMic))
@@ -236,7 +237,8 @@ void GstLegacyAvStack::changeRole(const QString &role, LegacySuccess ok, LegacyF
     });
 }
 
-// ---- devices ---------------------------------------------------------------------------------------------------------
+// ---- devices
+// ---------------------------------------------------------------------------------------------------------
 
 namespace {
 std::function<void(int)> completion(LegacySuccess ok, LegacyFailure fail, const QString &what)
@@ -294,7 +296,8 @@ void GstLegacyAvStack::setScreenShareRect(QRect rect)
     m_engine.selectScreenCaptureTarget(screen, rect, true, false);
 }
 
-// ---- stream events ---------------------------------------------------------------------------------------------------
+// ---- stream events
+// ---------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::onStreamChanged(const QString &userId, char kind, bool available)
 {
@@ -316,7 +319,8 @@ void GstLegacyAvStack::onStreamChanged(const QString &userId, char kind, bool av
     listener->onEndpointsUpdateInfo(event, {LegacyEndpoint{userId.isEmpty() ? m_userId : userId}});
 }
 
-// ---- render views ----------------------------------------------------------------------------------------------------
+// ---- render views
+// ----------------------------------------------------------------------------------------------------
 
 QWidget *GstLegacyAvStack::addRenderView(QWidget *parent, QRect rect, const QString &identifier, LegacySrcType srcType)
 {
@@ -336,7 +340,8 @@ void GstLegacyAvStack::removeRenderView(const QString &identifier, LegacySrcType
     m_engine.unbindStream(identifier == m_userId && !share ? QString() : identifier, share);
 }
 
-// ---- filter kit ------------------------------------------------------------------------------------------------------
+// ---- filter kit
+// ------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setBeautyLevel(int level)
 {
@@ -377,7 +382,8 @@ int GstLegacyAvStack::processData(uchar *data, int inType, int outType, int size
     return 0;
 }
 
-// ---- audio and video hooks -------------------------------------------------------------------------------------------
+// ---- audio and video hooks
+// -------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setAudioDataEventDelegate(LegacyAudioDataDelegate *delegate)
 {

@@ -17,10 +17,7 @@
 
 namespace av {
 
-class GstLegacyAvStack : public QObject,
-                         public LegacyAvStack,
-                         private LegacyFrameDispatcher,
-                         private LegacyFilterKit {
+class GstLegacyAvStack : public QObject, public LegacyAvStack, private LegacyFrameDispatcher, private LegacyFilterKit {
     Q_OBJECT
 public:
     explicit GstLegacyAvStack(AvEngineOptions options = {}, QObject *parent = nullptr);

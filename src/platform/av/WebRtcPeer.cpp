@@ -62,9 +62,7 @@ QString sdpText(GstWebRTCSessionDescription *description)
 } // namespace
 
 WebRtcPeer::WebRtcPeer(Role role, bool loopbackOnly, QObject *parent)
-    : QObject(parent)
-    , m_role(role)
-    , m_loopbackOnly(loopbackOnly)
+    : QObject(parent), m_role(role), m_loopbackOnly(loopbackOnly)
 {
     gst::ensureInit();
     qRegisterMetaType<PeerStats>();
@@ -273,9 +271,8 @@ void WebRtcPeer::releaseBranch(GstPad *source)
         return;
     {
         QMutexLocker lock(&m_elementsMutex);
-        m_levels.removeIf([branch](GstElement *level) {
-            return gst_object_has_as_ancestor(GST_OBJECT(level), GST_OBJECT(branch));
-        });
+        m_levels.removeIf(
+            [branch](GstElement *level) { return gst_object_has_as_ancestor(GST_OBJECT(level), GST_OBJECT(branch)); });
     }
     gst_element_set_state(branch, GST_STATE_NULL);
     gst_bin_remove(GST_BIN(m_pipeline), branch);

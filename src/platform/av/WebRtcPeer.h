@@ -23,7 +23,7 @@ namespace av {
 struct PeerStats {
     quint64 bytesSent = 0;
     quint64 bytesReceived = 0;
-    double rttMs = -1;       // -1: not known
+    double rttMs = -1; // -1: not known
     double upLossPct = 0;
     double downLossPct = 0;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The audio/video engine against a real room media server on loopback: members see and hear each other, a share
-// comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused, and a server that goes away is
-// reported and rejoined once it is back.
+// comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused,
+// and a server that goes away is reported and rejoined once it is back.
 #include "AvTestServer.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/JanusConnection.h"
@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <cmath>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
+#include <cmath>
 
 using namespace av;
 
@@ -32,9 +32,15 @@ public:
     void onEnterRoom(int result) override { enterResults.append(result); }
     void onError(int code, const QString &) override { errors.append(code); }
     void onRemoteUserEnterRoom(const QString &userId) override { events.append(QStringLiteral("enter:") + userId); }
-    void onRemoteUserLeaveRoom(const QString &userId, int) override { events.append(QStringLiteral("leave:") + userId); }
+    void onRemoteUserLeaveRoom(const QString &userId, int) override
+    {
+        events.append(QStringLiteral("leave:") + userId);
+    }
     void onUserVideoAvailable(const QString &userId, bool on) override { record(QStringLiteral("video:"), userId, on); }
-    void onUserSubStreamAvailable(const QString &userId, bool on) override { record(QStringLiteral("sub:"), userId, on); }
+    void onUserSubStreamAvailable(const QString &userId, bool on) override
+    {
+        record(QStringLiteral("sub:"), userId, on);
+    }
     void onUserAudioAvailable(const QString &userId, bool on) override { record(QStringLiteral("audio:"), userId, on); }
     void onUserVoiceVolume(const QList<VolumeInfo> &list, int) override
     {
@@ -63,9 +69,7 @@ private:
 
 // One member: an engine with generated picture and a tone for sound, its recorder and the views it draws into.
 struct Member {
-    Member(const QString &id, const QUrl &server)
-        : userId(id)
-        , engine(AvEngineOptions{server, false, true, false})
+    Member(const QString &id, const QUrl &server) : userId(id), engine(AvEngineOptions{server, false, true, false})
     {
         engine.setDelegate(&recorder);
     }
@@ -112,8 +116,7 @@ int framesIn(QWidget *view)
 // milliseconds, not the time it waited. A cut in the stream shows however busy the machine is; a late thread does not.
 class FrameGapMeter : public QObject {
 public:
-    explicit FrameGapMeter(QWidget *view)
-        : m_view(view)
+    explicit FrameGapMeter(QWidget *view) : m_view(view)
     {
         m_seen = framesIn(view);
         m_clock.start();
@@ -277,10 +280,12 @@ void TestAvEngine::membersSeeEachOther()
     QVERIFY(QTest::qWaitFor([&] { return surface->frameSize() == QSize(320, 240); }, kMediaTimeoutMs));
 
     // Statistics count the bytes both ways.
-    QVERIFY(QTest::qWaitFor([&] {
-        return !m_a->recorder.statistics.isEmpty() && m_a->recorder.statistics.last().sentBytes > 0
-               && m_a->recorder.statistics.last().receivedBytes > 0;
-    }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !m_a->recorder.statistics.isEmpty() && m_a->recorder.statistics.last().sentBytes > 0
+                   && m_a->recorder.statistics.last().receivedBytes > 0;
+        },
+        kMediaTimeoutMs));
     QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
 }
 
@@ -330,7 +335,8 @@ void TestAvEngine::beautyChangesTheSentPicture()
         const int seen = surface->frameCount();
         [&] { QVERIFY(QTest::qWaitFor([&] { return surface->frameCount() > seen + 2; }, kMediaTimeoutMs)); }();
         const QImage frame = surface->lastFrame();
-        return frame.copy(0, frame.height() / 4, frame.width(), frame.height() / 2).convertToFormat(QImage::Format_RGB32);
+        return frame.copy(0, frame.height() / 4, frame.width(), frame.height() / 2)
+            .convertToFormat(QImage::Format_RGB32);
     };
     auto largestDifference = [](const QImage &a, const QImage &b) {
         int largest = 0;
@@ -387,11 +393,25 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
         for (int i = 0; i < samples; ++i)
             qToLittleEndian<qint16>(qint16(20000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
         QByteArray wav("RIFF");
-        auto put32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-        auto put16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+        auto put32 = [&](quint32 v) {
+            char b[4];
+            qToLittleEndian(v, b);
+            wav.append(b, 4);
+        };
+        auto put16 = [&](quint16 v) {
+            char b[2];
+            qToLittleEndian(v, b);
+            wav.append(b, 2);
+        };
         put32(36 + pcm.size());
         wav.append("WAVEfmt ");
-        put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
+        put32(16);
+        put16(1);
+        put16(1);
+        put32(rate);
+        put32(rate * 2);
+        put16(2);
+        put16(16);
         wav.append("data");
         put32(pcm.size());
         wav.append(pcm);
@@ -405,8 +425,13 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
 
     int begun = -1, completed = 0;
     qint64 elapsed = -1, total = 0;
-    m_a->engine.playBGM(path, [&](int err) { begun = err; },
-                        [&](qint64 e, qint64 t) { elapsed = e; total = t; }, [&](int) { ++completed; });
+    m_a->engine.playBGM(
+        path, [&](int err) { begun = err; },
+        [&](qint64 e, qint64 t) {
+            elapsed = e;
+            total = t;
+        },
+        [&](int) { ++completed; });
     QCOMPARE(begun, 0);
     // The music is heard by the other member although the microphone is muted, and then it ends once.
     QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
@@ -471,10 +496,12 @@ void TestAvEngine::lostServerIsReportedAndRejoined()
 
     QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
     const int seen = framesIn(bSeenByA);
-    QVERIFY(QTest::qWaitFor([&] {
-        return m_a->recorder.lastIndexOf(QStringLiteral("video:10002:1"))
-               > m_a->recorder.lastIndexOf(QStringLiteral("video:10002:0"));
-    }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_a->recorder.lastIndexOf(QStringLiteral("video:10002:1"))
+                   > m_a->recorder.lastIndexOf(QStringLiteral("video:10002:0"));
+        },
+        kMediaTimeoutMs));
     QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > seen + 5; }, kMediaTimeoutMs));
     QCOMPARE(m_a->recorder.enterResults.size(), 1); // rejoining is not a new entry
 }
