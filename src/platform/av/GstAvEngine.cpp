@@ -28,7 +28,6 @@ namespace av {
 
 namespace {
 
-const QString kVideoRoom = QStringLiteral("janus.plugin.videoroom");
 constexpr int kVideoRoomRoomExists = 427;
 constexpr int kStatisticsIntervalMs = 2000;
 constexpr int kPublisherSettleMs = 60;
@@ -343,7 +342,7 @@ void GstAvEngine::connectServer()
 
 void GstAvEngine::onServerReady()
 {
-    m_janus->attach(kVideoRoom, [this](qint64 handle) {
+    m_janus->attach(kVideoRoomPlugin, [this](qint64 handle) {
         if (!handle) {
             onServerFailed(ErrRoomRefused, QStringLiteral("attach refused"));
             return;
@@ -854,7 +853,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
         finish(ErrMediaFailed);
         reportError(ErrMediaFailed, why);
     };
-    janus->attach(kVideoRoom, [=, this, &publisher](qint64 handle) {
+    janus->attach(kVideoRoomPlugin, [=, this, &publisher](qint64 handle) {
         if (janus != m_janus || generation != publisher.generation)
             return;
         if (!handle)

@@ -13,7 +13,6 @@ namespace av {
 
 namespace {
 
-const QString kVideoRoom = QStringLiteral("janus.plugin.videoroom");
 constexpr int kMaxFailures = 3;
 constexpr int kRetryMs = 500;
 
@@ -77,7 +76,7 @@ void JanusSubscription::pump()
             return;
         m_attaching = true;
         const QPointer<JanusConnection> janus = m_janus;
-        janus->attach(kVideoRoom, [this, janus](qint64 handle) {
+        janus->attach(kVideoRoomPlugin, [this, janus](qint64 handle) {
             m_attaching = false;
             if (janus != m_janus)
                 return;

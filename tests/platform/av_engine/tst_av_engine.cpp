@@ -160,7 +160,7 @@ public:
     H264Publisher(const QUrl &server, const QString &token, const QString &userId, quint32 room)
     {
         connect(&m_janus, &JanusConnection::ready, this, [this, userId, room] {
-            m_janus.attach(QStringLiteral("janus.plugin.videoroom"), [this, userId, room](qint64 handle) {
+            m_janus.attach(kVideoRoomPlugin, [this, userId, room](qint64 handle) {
                 m_handle = handle;
                 m_janus.message(handle,
                                 {{QStringLiteral("request"), QStringLiteral("join")},
