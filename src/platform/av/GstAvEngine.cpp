@@ -684,19 +684,21 @@ void GstAvEngine::dropSubscription()
 
 void GstAvEngine::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
 {
-    peer->setIncomingPadHandler(
-        [this, subscription, peer](GstPad *pad, int mline) { onSubscriberPad(subscription, peer, pad, mline); });
+    peer->setIncomingPadHandler([this, subscription, peer](GstPad *pad, int mline, quint32 ssrc) {
+        onSubscriberPad(subscription, peer, pad, mline, ssrc);
+    });
     connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
     connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
     connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
 }
 
-void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline)
+void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline,
+                                  quint32 ssrc)
 {
     // On a streaming thread; the subscription outlives its peer's streaming threads.
     QString userId;
     bool share = false;
-    if (!parseDisplay(subscription->stream(mline).display, &userId, &share))
+    if (!parseDisplay(subscription->stream(ssrc, mline).display, &userId, &share))
         userId.clear();
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)
@@ -718,9 +720,10 @@ void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *p
             peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"));
     } else if (media == "audio" && encoding == "OPUS") {
         const bool play = m_options.playRemoteAudio && soundServerRunning();
+        // The level's name says which stream it measures: "lvl-<ssrc>-<m-line>".
+        const QByteArray levelName = "lvl-" + QByteArray::number(ssrc) + '-' + QByteArray::number(mline);
         const QByteArray description =
-            QByteArrayLiteral("queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=lvl-")
-            + QByteArray::number(mline)
+            "queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=" + levelName
             + (play ? " ! volume name=speaker ! pulsesink name=playout"
                     : " ! volume name=speaker ! fakesink sync=true");
         bin = addBin(pipeline, description.constData());
@@ -730,8 +733,7 @@ void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *p
                 g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
         }
         if (bin) {
-            const QString level = QStringLiteral("lvl-%1").arg(mline);
-            peer->makeLevel(level, m_volumeIntervalMs, child(bin, level.toUtf8().constData()));
+            peer->makeLevel(QString::fromLatin1(levelName), m_volumeIntervalMs, child(bin, levelName.constData()));
             tapAudio(child(bin, "speaker"), 6);
         }
     } else {
@@ -1407,8 +1409,11 @@ void GstAvEngine::onLevel(const QString &key, double db)
 {
     QString userId;
     if (key.startsWith(QLatin1String("lvl-"))) {
+        const QStringList numbers = key.mid(4).split(QLatin1Char('-'));
         bool share = false;
-        if (!m_subscription || !parseDisplay(m_subscription->stream(key.mid(4).toInt()).display, &userId, &share)
+        if (!m_subscription || numbers.size() != 2
+            || !parseDisplay(m_subscription->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
+                             &share)
             || share)
             return;
     } else if (key == QLatin1String("level-local")) {

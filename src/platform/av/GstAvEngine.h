@@ -164,7 +164,7 @@ private:
     void updateSubscription();
     void dropSubscription();
     void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
-    void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline);
+    void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
 
     void schedulePublisherUpdate();
     void updatePublishers();

@@ -61,10 +61,12 @@ void JanusSubscription::setFeeds(const QSet<qint64> &feeds)
     pump();
 }
 
-JanusSubscription::Stream JanusSubscription::stream(int mline) const
+JanusSubscription::Stream JanusSubscription::stream(quint32 ssrc, int mline) const
 {
     QMutexLocker lock(&m_streamsMutex);
-    return m_streams.value(mline);
+    if (const auto it = m_streamsBySsrc.constFind(ssrc); it != m_streamsBySsrc.cend())
+        return it.value();
+    return m_mlinesWithSsrcs.contains(mline) ? Stream{} : m_streams.value(mline);
 }
 
 void JanusSubscription::pump()
@@ -229,7 +231,40 @@ void JanusSubscription::takeOffer(const QString &sdp)
         peer->start();
     }
     m_offerVersion = std::max(m_offerVersion, offerVersion(sdp));
+    takeSsrcs(sdp);
     m_peer->setRemoteDescription(QStringLiteral("offer"), sdp);
+    QSet<quint32> flowing;
+    {
+        QMutexLocker lock(&m_streamsMutex);
+        for (auto it = m_streamsBySsrc.cbegin(); it != m_streamsBySsrc.cend(); ++it)
+            flowing.insert(it.key());
+    }
+    if (!flowing.isEmpty())
+        m_peer->releaseIncomingExcept(flowing);
+}
+
+void JanusSubscription::takeSsrcs(const QString &sdp)
+{
+    // "a=ssrc:<ssrc> ..." lines under each "m=" line name the streams the server sends on that m-line.
+    QHash<quint32, Stream> bySsrc;
+    QSet<int> named;
+    int mline = -1;
+    QMutexLocker lock(&m_streamsMutex);
+    for (QStringView line : QStringView(sdp).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u"m=")) {
+            ++mline;
+        } else if (line.startsWith(u"a=ssrc:") && m_streams.contains(mline)) {
+            bool ok = false;
+            const quint32 ssrc = line.mid(7, line.indexOf(u' ') - 7).toUInt(&ok);
+            if (ok) {
+                bySsrc.insert(ssrc, m_streams.value(mline));
+                named.insert(mline);
+            }
+        }
+    }
+    m_streamsBySsrc = bySsrc;
+    m_mlinesWithSsrcs = named;
 }
 
 void JanusSubscription::finished()

@@ -5,11 +5,13 @@
 // feeds changes in place: new feeds are subscribed and gone ones unsubscribed on the same connection (the server
 // renegotiates it), so the streams already flowing are never cut. One change is on its way at a time; changes
 // that come meanwhile are gathered and sent together once it is done. When the server drops a feed by itself (its
-// publisher left), its offer without that feed is answered the same way.
+// publisher left), its offer without that feed is answered the same way, and the decoding branches of streams that
+// are gone are released. A connection whose streams are all gone is not renegotiated but ends, as does one that
+// fails.
 //
-// A connection whose streams are all gone is not renegotiated but ends, as does one that fails: the owner routes the
-// server's events and candidates for handle() here, builds the decoding branches when the peer reports an incoming
-// pad (stream() tells what an m-line carries), and makes a new subscription after ended() when it wants feeds.
+// The owner routes the server's events and candidates for handle() here, builds the decoding branches when the peer
+// reports an incoming pad (stream() tells what it carries), and makes a new subscription after ended() when it
+// wants feeds.
 
 #include <QHash>
 #include <QJsonObject>
@@ -46,8 +48,10 @@ public:
 
     [[nodiscard]] qint64 handle() const { return m_handle; }
     [[nodiscard]] WebRtcPeer *peer() const { return m_peer.get(); }
-    // What the m-line carries, or a stream without a feed; safe on any thread.
-    [[nodiscard]] Stream stream(int mline) const;
+    // The stream an incoming pad carries, by its SSRC as the server's offer lists it (the receiving side may give
+    // a stream that takes over an m-line to another m-line of the same codec), else by its m-line; a stream
+    // without a feed when neither is known. Safe on any thread.
+    [[nodiscard]] Stream stream(quint32 ssrc, int mline) const;
 
     // An event of the server for handle() that answers no request of ours.
     void onEvent(const QJsonObject &data, const QJsonObject &jsep);
@@ -67,6 +71,7 @@ private:
     // Takes what the server says the connection carries; false when that is nothing (and the subscription ends).
     bool takeStreams(const QJsonArray &streams);
     void takeOffer(const QString &sdp);
+    void takeSsrcs(const QString &sdp);
     void finished();
     void end(const char *why);
 
@@ -91,6 +96,8 @@ private:
     std::unique_ptr<WebRtcPeer> m_peer;
     mutable QMutex m_streamsMutex;
     QHash<int, Stream> m_streams; // by m-line
+    QHash<quint32, Stream> m_streamsBySsrc;
+    QSet<int> m_mlinesWithSsrcs; // m-lines whose streams the offer names by SSRC
 };
 
 } // namespace av

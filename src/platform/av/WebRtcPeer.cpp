@@ -122,7 +122,7 @@ bool WebRtcPeer::start()
     return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
-void WebRtcPeer::setIncomingPadHandler(std::function<void(GstPad *, int)> handler)
+void WebRtcPeer::setIncomingPadHandler(std::function<void(GstPad *, int, quint32)> handler)
 {
     QMutexLocker lock(&m_padMutex);
     m_padHandler = std::move(handler);
@@ -244,15 +244,39 @@ void WebRtcPeer::onPadAdded(GstElement *, GstPad *pad, gpointer data)
         mline = static_cast<int>(index);
         gst_object_unref(transceiver);
     }
+    guint ssrc = 0;
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    if (caps && !gst_caps_is_empty(caps))
+        gst_structure_get_uint(gst_caps_get_structure(caps, 0), "ssrc", &ssrc);
+    if (caps)
+        gst_caps_unref(caps);
     QMutexLocker lock(&self->m_padMutex);
-    // A renegotiation that gives an m-line to another stream brings a new pad for it; the branch behind the old
-    // pad gets nothing any more and goes.
-    if (GstPad *old = std::exchange(self->m_incomingPads[mline], GST_PAD(gst_object_ref(pad)))) {
-        const std::shared_ptr<GstPad> held(old, [](GstPad *p) { gst_object_unref(p); });
-        self->post([self, held] { self->releaseBranch(held.get()); });
-    }
+    if (ssrc)
+        self->m_incomingPads.insert(ssrc, GST_PAD(gst_object_ref(pad)));
     if (self->m_padHandler)
-        self->m_padHandler(pad, mline);
+        self->m_padHandler(pad, mline, ssrc);
+}
+
+void WebRtcPeer::releaseIncomingExcept(const QSet<quint32> &ssrcs)
+{
+    QList<GstPad *> gone;
+    {
+        QMutexLocker lock(&m_padMutex);
+        for (auto it = m_incomingPads.begin(); it != m_incomingPads.end();) {
+            if (ssrcs.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            gone.append(it.value());
+            it = m_incomingPads.erase(it);
+        }
+    }
+    for (GstPad *pad : std::as_const(gone)) {
+        releaseBranch(pad);
+        gst_object_unref(pad);
+    }
 }
 
 void WebRtcPeer::releaseBranch(GstPad *source)

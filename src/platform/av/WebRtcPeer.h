@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -47,8 +48,12 @@ public:
     void addRemoteCandidate(int mlineIndex, const QString &candidate);
     void requestStats();
 
-    // Subscriber: called on a streaming thread for each incoming stream pad, with its m-line index.
-    void setIncomingPadHandler(std::function<void(GstPad *pad, int mlineIndex)> handler);
+    // Subscriber: called on a streaming thread for each incoming stream pad, with the index of the m-line the
+    // connection gave it to and its SSRC (0 when not known).
+    void setIncomingPadHandler(std::function<void(GstPad *pad, int mlineIndex, quint32 ssrc)> handler);
+    // Releases the branches behind incoming streams whose SSRC is not among these (streams the other side stopped
+    // sending for good).
+    void releaseIncomingExcept(const QSet<quint32> &ssrcs);
 
     // Makes appsink deliver its frames as frame(key, image) (frames are dropped while one is still on its way to
     // the main thread). A new appsink is made when sink is null.
@@ -95,8 +100,8 @@ private:
     std::vector<std::unique_ptr<SinkContext>> m_sinks;
     QList<GstElement *> m_levels;
     QMutex m_padMutex; // guards m_padHandler and m_incomingPads
-    std::function<void(GstPad *, int)> m_padHandler;
-    QHash<int, GstPad *> m_incomingPads; // the latest pad of each m-line, with a reference
+    std::function<void(GstPad *, int, quint32)> m_padHandler;
+    QHash<quint32, GstPad *> m_incomingPads; // by SSRC, with a reference
     bool m_remoteSet = false;
     QList<QPair<int, QString>> m_pendingCandidates;
     bool m_iceFailed = false;
