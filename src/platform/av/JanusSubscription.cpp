@@ -77,17 +77,17 @@ void JanusSubscription::pump()
         if ((m_wanted - m_skipped).isEmpty())
             return;
         m_attaching = true;
+        // Answers may come after this subscription is gone: they are checked against it, and a handle attached for
+        // nothing is given back.
         const QPointer<JanusConnection> janus = m_janus;
-        janus->attach(kVideoRoomPlugin, [this, janus](qint64 handle) {
-            m_attaching = false;
-            if (janus != m_janus)
-                return;
-            if (!handle) {
-                end("attach refused");
+        const QPointer<JanusSubscription> self = this;
+        janus->attach(kVideoRoomPlugin, [self, janus](qint64 handle) {
+            if (!self) {
+                if (janus && handle)
+                    janus->detach(handle);
                 return;
             }
-            m_handle = handle;
-            pump();
+            self->onAttached(handle);
         });
         return;
     }
@@ -114,16 +114,26 @@ void JanusSubscription::pump()
     send(update, adding);
 }
 
+void JanusSubscription::onAttached(qint64 handle)
+{
+    m_attaching = false;
+    if (!handle) {
+        end("attach refused");
+        return;
+    }
+    m_handle = handle;
+    pump();
+}
+
 void JanusSubscription::send(const QJsonObject &request, const QSet<qint64> &adding)
 {
     m_busy = true;
     qCDebug(lcSubscription) << "asking" << request.value(QStringLiteral("request")).toString() << "adding"
                             << adding.size();
-    const QPointer<JanusConnection> janus = m_janus;
-    const qint64 handle = m_handle;
-    janus->message(handle, request, {}, [this, janus, handle, adding](const QJsonObject &reply) {
-        if (janus == m_janus && handle == m_handle)
-            onAnswer(reply, adding);
+    const QPointer<JanusSubscription> self = this;
+    m_janus->message(m_handle, request, {}, [self, adding](const QJsonObject &reply) {
+        if (self)
+            self->onAnswer(reply, adding);
     });
 }
 
@@ -213,11 +223,12 @@ void JanusSubscription::takeOffer(const QString &sdp)
         connect(peer, &WebRtcPeer::localDescription, this, [this, handle](const QString &type, const QString &answer) {
             if (!m_janus || handle != m_handle)
                 return;
+            const QPointer<JanusSubscription> self = this;
             m_janus->message(handle, {{QStringLiteral("request"), QStringLiteral("start")}},
                              {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), answer}},
-                             [this, handle](const QJsonObject &) {
-                                 if (handle == m_handle)
-                                     finished();
+                             [self](const QJsonObject &) {
+                                 if (self)
+                                     self->finished();
                              });
         });
         connect(peer, &WebRtcPeer::localCandidate, this, [this, handle](int mline, const QString &candidate) {

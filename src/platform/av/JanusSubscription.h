@@ -66,6 +66,7 @@ signals:
 
 private:
     void pump();
+    void onAttached(qint64 handle);
     void send(const QJsonObject &request, const QSet<qint64> &adding);
     void onAnswer(const QJsonObject &reply, const QSet<qint64> &adding);
     // Takes what the server says the connection carries; false when that is nothing (and the subscription ends).
