@@ -30,7 +30,8 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     VLMSocketManage::getInstance()->setDelegate(this);
     m_onlineUsers = new VLMOnlineUserListModel(this);
     VLMSocketManage::getInstance()->setOnlineUserReceiver(m_onlineUsers);
-    m_stage = new VLMStageController(m_onlineUsers, [this] { return m_displayVC.data(); }, this);
+    m_stage = new VLMStageController(
+        m_onlineUsers, [this] { return m_displayVC.data(); }, this);
     VLMSocketManage::getInstance()->setStageReceiver(m_stage);
 }
 
@@ -131,7 +132,7 @@ void VLMMainViewController::showOnlineList()
     if (!m_onlineVC)
         m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, this);
     m_onlineVC->show();
-    m_onlineVC->raise();
+    raiseBelowSheets(m_onlineVC);
     layoutPanels();
 }
 
@@ -184,8 +185,10 @@ void VLMMainViewController::socketJoinRoomSuccess()
             m_waterImageView->setScaledContents(true);
         }
         layoutPanels();
-        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url),
-                          RemoteImage::defaultImage(m_waterImageView->size()));
+        // Nothing shows until the watermark's picture has come: no picture, no bar over the wall.
+        QPixmap nothing(m_waterImageView->size());
+        nothing.fill(Qt::transparent);
+        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url), nothing);
         m_displayVC->stackUnder(m_waterImageView);
         m_waterImageView->show();
     }
@@ -196,6 +199,10 @@ void VLMMainViewController::socketJoinRoomSuccess()
 
 void VLMMainViewController::layoutDidChange(bool slides)
 {
+    const int layout = slides ? 1 : 0;
+    // The materials panel offers starting a presentation only while the room shows no slides.
+    if (m_slideListVC && m_panels.setSlideListLayout)
+        m_panels.setSlideListLayout(m_slideListVC, layout);
     if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
         m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
     if (slides && ConsoleSlideShow::maker()) {
@@ -204,11 +211,7 @@ void VLMMainViewController::layoutDidChange(bool slides)
             m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
         }
         if (m_slideShowView) {
-            // Just below a shown survey or check-in sheet, else on top.
-            if (m_surveyListView)
-                m_slideShowView->stackUnder(m_surveyListView);
-            else
-                m_slideShowView->raise();
+            raiseBelowSheets(m_slideShowView);
             m_slideShowView->show();
             layoutPanels();
             m_slideShowVC->setCurrentSpeakID(VLMSocketManage::getInstance()->currentSpeakID());
@@ -218,8 +221,29 @@ void VLMMainViewController::layoutDidChange(bool slides)
     }
     if (!m_displayVC)
         return;
-    m_displayVC->setLayout(slides ? 1 : 0);
+    m_displayVC->setLayout(layout);
     m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::raiseBelowSheets(QWidget *panel)
+{
+    // A shown check-in form or survey list stays on top until it is answered: the panel goes just below the lower
+    // of them (children are listed from the bottom of the stack to its top).
+    QWidget *lowest = nullptr;
+    qsizetype lowestIndex = 0;
+    for (QWidget *sheet : {static_cast<QWidget *>(m_checkIn->checkInfoVC()), m_surveyListView.data()}) {
+        if (!sheet || sheet == panel || sheet->parentWidget() != this || sheet->isHidden())
+            continue;
+        const qsizetype index = children().indexOf(sheet);
+        if (!lowest || index < lowestIndex) {
+            lowest = sheet;
+            lowestIndex = index;
+        }
+    }
+    if (lowest)
+        panel->stackUnder(lowest);
+    else
+        panel->raise();
 }
 
 void VLMMainViewController::dropSlideShow()
@@ -249,6 +273,12 @@ void VLMMainViewController::closeMicrophone()
     if (m_liveBottomToolsVC)
         m_liveBottomToolsVC->closeMicrophone();
     PZSingleton::showAlertWithContent(QStringLiteral("主持人已禁用您的麦克风"));
+}
+
+void VLMMainViewController::openMicrophone()
+{
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->openMicrophone();
 }
 
 void VLMMainViewController::closeLive()
@@ -387,6 +417,8 @@ void VLMMainViewController::addBottomBar()
     }
     connect(m_stage, &VLMStageController::microphoneClosedByHost, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::closeMicrophone);
+    connect(m_stage, &VLMStageController::microphoneOpenedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::openMicrophone);
     connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::userStatusChnange);
     // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".
@@ -454,7 +486,7 @@ void VLMMainViewController::showInListColumn(QWidget *panel, QWidget *other)
         return;
     layoutPanels();
     panel->show();
-    panel->raise();
+    raiseBelowSheets(panel);
 }
 
 void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)

@@ -7,6 +7,7 @@
 #include "JanusRunner.h"
 #include "Standin.h"
 #include "StandinMedia.h"
+#include "platform/av/LegacyAvStack.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -66,5 +67,13 @@ private:
     standin::Standin m_standin;
     JanusRunner m_janus;
 };
+
+// Waits for a call of the older stack to complete; true on success.
+inline bool legacyCallSucceeds(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call, int timeoutMs)
+{
+    int result = -1;
+    call([&result] { result = 0; }, [&result](const QString &, int code, const QString &) { result = code; });
+    return QTest::qWaitFor([&result] { return result != -1; }, timeoutMs) && result == 0;
+}
 
 } // namespace TestSupport

@@ -217,6 +217,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "alerts").contains(QStringLiteral("您已被主播禁用麦克风")),
                                  kWaitMs);
         QVERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalAudio")));
+        QCOMPARE(m_member.state().value(QStringLiteral("micImage")).toString(), QStringLiteral("liveBottom_4_d"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.wall()->videoView(kMember)->isMuteShown(), kWaitMs);
         triggerMenuItem(QStringLiteral("禁用摄像头"));
         QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")),
                                  kWaitMs);
@@ -224,6 +226,18 @@ private slots:
         QCOMPARE(entry->disabledMic, 1);
         QCOMPARE(entry->disabledCamera, 1);
         QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "打开麦克风"}));
+
+        // The microphone on again: the member's button shows it live, and the host's tile of the member loses its
+        // mute mark.
+        const qsizetype audioStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio"));
+        triggerMenuItem(QStringLiteral("打开麦克风"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio")),
+                                  audioStarts + 1, kWaitMs);
+        const QJsonObject member = m_member.state();
+        QCOMPARE(member.value(QStringLiteral("micImage")).toString(), QStringLiteral("liveBottom_4"));
+        QVERIFY(!member.value(QStringLiteral("micClosed")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isMuteShown(), kWaitMs);
+        QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "禁用麦克风"}));
     }
 
     // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins

@@ -26,12 +26,15 @@ struct Recorder : AppWindows, AlertPresenter {
 
     void showLoginWindow() override { events << QStringLiteral("login"); }
     void showHomeWindow() override { events << QStringLiteral("home"); }
+    void closeHomeWindow() override { events << QStringLiteral("close home"); }
     void showMyLivesWindow() override { }
     [[nodiscard]] QWidget *loginWindow() const override { return login; }
     void launchLiveWithLive(const VLMLiveListCellModel &, QWidget *) override { }
+    // The user the live opens for: the one known at that moment.
     void launchLiveWithID(const QString &id, const QString &title, QWidget *) override
     {
-        events << QStringLiteral("live %1|%2").arg(id, title);
+        const auto &user = PZSingleton::getInstance()->usermodel();
+        events << QStringLiteral("live %1|%2 for %3").arg(id, title, user ? user->user_id : QStringLiteral("nobody"));
     }
     void openWebLaunchLink(const QString &) override { }
     void closeLiveConsole(std::function<void()> done) override { done(); }
@@ -114,6 +117,15 @@ private slots:
         QTest::newRow("only up to a second //?") << "velmora://?type=live//?id=9" << true << "live" << "" << "" << "";
         QTest::newRow("malformed escape") << "velmora://?type=live&id=%zz" << false << "" << "" << "" << "";
         QTest::newRow("cut escape") << "velmora://?type=live&id=5%2" << false << "" << "" << "" << "";
+        // Characters beyond ASCII after "%" are no hexadecimal digits, whatever their byte values.
+        QTest::newRow("non-ASCII escape") << QStringLiteral("velmora://?type=live&id=%\u00e91") << false << ""
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("non-ASCII second digit") << QStringLiteral("velmora://?type=live&id=%1\uff10") << false << ""
+                                                << ""
+                                                << ""
+                                                << "";
         QTest::newRow("no //?") << "velmora:type=live" << false << "" << "" << "" << "";
     }
     void parsing()
@@ -157,7 +169,7 @@ private slots:
         setLoggedIn(QStringLiteral("10001"));
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10001")));
-        QTRY_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501|")});
+        QTRY_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501| for 10001")});
         QCOMPARE(PZSingleton::getInstance()->launchToLiveID(), QStringLiteral("501"));
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
     }
@@ -176,8 +188,9 @@ private slots:
         m_recorder.events.clear();
         m_recorder.answer = 1;
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
-        QTRY_COMPARE(m_recorder.events.size(), 3);
-        QCOMPARE(m_recorder.events.mid(1), (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        // The old account's windows go; the new user is loaded before the home window and the live.
+        QTRY_COMPARE(m_recorder.events.size(), 4);
+        QCOMPARE(m_recorder.events.mid(1), (QStringList{"close home", "home", "live 501| for 10002"}));
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
                  std::optional(QStringLiteral("10002")));
     }
@@ -189,7 +202,7 @@ private slots:
         PZSingleton::getInstance()->setRefreshtoken(m_standin.issueTokens(QStringLiteral("10003")).refresh);
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10003")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        QTRY_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10003"}));
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 1);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -215,7 +228,7 @@ private slots:
         m_recorder.login = login;
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(uasid, QStringLiteral("lt-4")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        QTRY_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10004"}));
         QVERIFY(!login->isVisible());
         delete login;
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 0);
@@ -237,6 +250,14 @@ private slots:
         PZSingleton::getInstance()->setRefreshtoken(QStringLiteral("rt-revoked"));
         launch.handleURLEvent(link(QStringLiteral("10003")));
         QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
+        // The login went through but the user's details cannot be loaded: no home window and no live.
+        m_recorder.events.clear();
+        giveLaunchToken(QStringLiteral("lt-5"), QStringLiteral("10004"));
+        m_standin.http().addFault(QStringLiteral("/api/v1/userview"),
+                                  standin::Fault::apiError(500, QStringLiteral("服务繁忙")));
+        launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-5")));
+        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 服务繁忙"), QStringLiteral("login")}));
+        QVERIFY(!PZSingleton::getInstance()->usermodel());
     }
 };
 

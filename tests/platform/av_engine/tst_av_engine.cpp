@@ -231,6 +231,7 @@ private slots:
     void muteSilencesTheRemoteLevel();
     void musicIsMixedIntoTheSentSound();
     void destroyedViewIsUnbound();
+    void fitKeepsThePictureWholeOnEveryResize();
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
     void lostServerIsReportedAndRejoined();
@@ -457,6 +458,44 @@ void TestAvEngine::destroyedViewIsUnbound()
     QTest::qWait(500);
     QWidget *again = m_b->viewOf(m_a->userId);
     QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, kMediaTimeoutMs));
+}
+
+// A fitted 16:9 picture fills the tile's width or height and leaves black bars on the other axis, after each
+// resize of the tile; filling crops it instead.
+void TestAvEngine::fitKeepsThePictureWholeOnEveryResize()
+{
+    QWidget view;
+    view.resize(400, 400);
+    auto *surface = new VideoSurface(&view);
+    QImage frame(160, 90, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    surface->setFrame(frame);
+    view.show();
+    const auto redRun = [&](bool across) {
+        const QImage shown = surface->grab().toImage();
+        int run = 0;
+        const int n = across ? shown.width() : shown.height();
+        for (int i = 0; i < n; ++i) {
+            const QRgb p = across ? shown.pixel(i, shown.height() / 2) : shown.pixel(shown.width() / 2, i);
+            run += qRed(p) > 200 && qGreen(p) < 50 ? 1 : 0;
+        }
+        return run;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return surface->size() == view.size(); }));
+    QCOMPARE(redRun(false), 400); // filled: cropped at the sides, no bars
+    surface->setFillMode(FillMode::Fit);
+    struct Case {
+        QSize size;
+        bool across; // the axis with bars
+        int picture; // the picture's extent on that axis
+    };
+    for (const Case &c : {Case{QSize(400, 400), false, 225}, Case{QSize(300, 100), true, 177},
+                          Case{QSize(640, 360), true, 640}, Case{QSize(200, 600), false, 112}}) {
+        view.resize(c.size);
+        QVERIFY(QTest::qWaitFor([&] { return surface->size() == c.size; }));
+        QVERIFY2(qAbs(redRun(c.across) - c.picture) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height())));
+    }
 }
 
 void TestAvEngine::badSignatureIsRefused_data()
