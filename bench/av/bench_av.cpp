@@ -7,6 +7,8 @@
 // - a host with one guest on stage: one process publishes (beauty at the default, preview shown) and receives the
 //   guest's feed into a tile that is shown; the bare twin encodes without beauty and decodes one feed.
 //   Target: at most 1.5 times the bare twin, frames held at 15 per second;
+// - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
+//   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
 // Other members are helper processes (this program with --member), so only the measured side runs in this process;
 // a helper that watches the measured publisher reports the frames it receives, which gives the publisher's real
@@ -407,6 +409,38 @@ void BM_BareHostWithGuest(benchmark::State &state)
     }
 }
 
+// ---- encoder threads ------------------------------------------------------------------------------------------------
+
+// The engine's VP8 settings for the camera (0: 640x360, 1: 1280x720 at 15 fps) and the share (2: 1280x720 at 5 fps),
+// encoding a moving picture with the given number of threads; the cheapest count is what the engine uses.
+void BM_EncoderThreads(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const bool share = kind == 2;
+    const QSize size = kind == 0 ? QSize(640, 360) : QSize(1280, 720);
+    const QString encoder =
+        (share ? QStringLiteral("vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 target-bitrate=1000000")
+               : QStringLiteral("vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default "
+                                "target-bitrate=%1")
+                     .arg(kBitrateKbps * 1000))
+        + QStringLiteral(" threads=%1").arg(state.range(1));
+    for (auto _ : state) {
+        GstElement *pipeline = launch(QStringLiteral("videotestsrc is-live=true pattern=ball ! "
+                                                     "video/x-raw,width=%1,height=%2,framerate=%3/1 ! videoconvert ! "
+                                                     "video/x-raw,format=I420 ! %4 ! rtpvp8pay ! fakesink")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(share ? 5 : kFps)
+                                          .arg(encoder));
+        if (!pipeline) {
+            state.SkipWithError("cannot build the pipeline");
+            return;
+        }
+        measure(state);
+        stop(pipeline);
+    }
+}
+
 // ---- subscriber ---------------------------------------------------------------------------------------------------
 
 void BM_EngineSubscriber(benchmark::State &state)
@@ -480,6 +514,12 @@ BENCHMARK(BM_BarePublisher)
 BENCHMARK(BM_EnginePublisher)
     ->Arg(av::Resolution640x360)
     ->Arg(av::Resolution1280x720)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_EncoderThreads)
+    ->ArgNames({"kind", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 4}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
