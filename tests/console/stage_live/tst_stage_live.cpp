@@ -238,6 +238,27 @@ private slots:
         QVERIFY(!member.value(QStringLiteral("micClosed")).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isMuteShown(), kWaitMs);
         QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "禁用麦克风"}));
+        // The state the member sent with the microphone still has the camera off.
+        QVERIFY(m_host.wall()->videoView(kMember)->isCameraCoverShown());
+
+        // The camera on again: button, flag and the host's tile of the member agree.
+        const qsizetype previewStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview"));
+        triggerMenuItem(QStringLiteral("打开摄像头"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")),
+                                  previewStarts + 1, kWaitMs);
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
+        QVERIFY(!m_member.state().value(QStringLiteral("cameraClosed")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
+
+        // Turned off by the host, the camera comes back with one press of the member's button.
+        triggerMenuItem(QStringLiteral("禁用摄像头"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("cameraImage")).toString(),
+                                  QStringLiteral("liveBottom_5_d"), kWaitMs);
+        m_member.command(QStringLiteral("camera"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")),
+                                  previewStarts + 2, kWaitMs);
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
     }
 
     // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins
