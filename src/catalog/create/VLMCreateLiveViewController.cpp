@@ -14,12 +14,14 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,6 +44,44 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     label->setText(text);
     return label;
 }
+
+// A row's cell paints its own background with a grey line at its foot, whatever the list's style.
+void styleRow(QWidget *cell, const QColor &background)
+{
+    cell->setObjectName(QStringLiteral("createRow"));
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#createRow { background: %1; border-bottom: 1px solid rgb(233,233,233); }")
+                            .arg(background.name()));
+}
+
+// The slide row's on/off switch: a rounded track, brand-coloured when on and grey when off, with a white knob.
+class SlideSwitch : public QAbstractButton {
+public:
+    explicit SlideSwitch(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setFixedSize(44, 24);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor track = isChecked() ? QColor(0, 148, 140) : QColor(204, 204, 204);
+        if (!isEnabled())
+            track.setAlpha(120);
+        painter.setBrush(track);
+        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        const qreal knob = bounds.height() - 4;
+        const qreal x = isChecked() ? bounds.right() - 2 - knob : bounds.left() + 2;
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(x, bounds.top() + 2, knob, knob));
+    }
+};
 
 } // namespace
 
@@ -136,14 +176,15 @@ void VLMCreateLiveViewController::redrawRow(int row)
         line->addWidget(plainLabel(model.leftStr, cell));
         line->addStretch(1);
         if (model.key == QLatin1String("slide")) {
-            auto *toggle = new QPushButton(model.value == QLatin1String("1") ? QStringLiteral("on")
-                                                                             : QStringLiteral("off"),
-                                           cell);
+            auto *toggle = new SlideSwitch(cell);
             toggle->setObjectName(QStringLiteral("slideSwitch"));
-            toggle->setFlat(true);
-            connect(toggle, &QPushButton::clicked, this, [this, row] {
-                if (VLMCreateLiveRules::toggleSlide(m_dataSource[row]))
-                    redrawRow(row);
+            toggle->setAccessibleName(model.leftStr);
+            toggle->setChecked(model.value == QLatin1String("1"));
+            // A teaching live always has its slides: its switch shows on and does not move.
+            toggle->setEnabled(model.pushLiveType == QLatin1String("2"));
+            connect(toggle, &QAbstractButton::clicked, this, [this, row, toggle] {
+                VLMCreateLiveRules::toggleSlide(m_dataSource[row]);
+                toggle->setChecked(m_dataSource.at(row).value == QLatin1String("1"));
             });
             line->addWidget(toggle);
         } else {
@@ -152,12 +193,13 @@ void VLMCreateLiveViewController::redrawRow(int row)
             right->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
             line->addWidget(right);
         }
-        cell->setStyleSheet(QStringLiteral("border-bottom: 1px solid rgb(233,233,233);"));
+        styleRow(cell, QColor(Qt::white));
         break;
     }
+    case VLMCreateLiveModel::Spacer:
+        styleRow(cell, QColor(244, 244, 244));
+        break;
     default:
-        cell->setAutoFillBackground(true);
-        cell->setPalette(QPalette(QColor(244, 244, 244)));
         break;
     }
     m_table->setItemWidget(item, cell);

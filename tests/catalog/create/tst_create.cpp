@@ -19,10 +19,11 @@
 #include "RecordingAlerts.h"
 
 #include <QDateTimeEdit>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -159,6 +160,61 @@ private slots:
         QVERIFY(applyAccessChoice(access, QStringLiteral("2"), QStringLiteral("s3cret")));
         QCOMPARE(access.rightStr, QStringLiteral("密码访问:******"));
         QCOMPARE(access.zs_watch_password, QStringLiteral("s3cret"));
+    }
+
+    // The form as a person sees it: the spacer rows are grey bands, the field rows white; the slide row shows a
+    // switch and no text of its own, which moves for an interactive live and stays on for a teaching live.
+    void formLooksTidy_data()
+    {
+        QTest::addColumn<QString>("pushType");
+        QTest::newRow("interactive") << QStringLiteral("2");
+        QTest::newRow("teaching") << QStringLiteral("0");
+    }
+    void formLooksTidy()
+    {
+        QFETCH(QString, pushType);
+        VLMCreateLiveViewController form(page(qPrintable(QStringLiteral("{\"pushlivetype\":%1}").arg(pushType))), {},
+                                         {});
+        form.resize(350, 900);
+        QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
+        form.show();
+        QVERIFY(loaded.wait());
+        QListWidget *table = form.tableView();
+        QTRY_COMPARE(table->count(), int(form.dataSource().size()));
+        QCoreApplication::processEvents();
+        const QImage shown = table->viewport()->grab().toImage();
+        const auto middleOf = [&](int row) { return table->visualItemRect(table->item(row)).center(); };
+        for (int row = 0; row < form.dataSource().size(); ++row) {
+            const int type = form.dataSource().at(row).type;
+            if (type == VLMCreateLiveModel::Spacer)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(244, 244, 244));
+            else if (type == VLMCreateLiveModel::Field)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(Qt::white));
+        }
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            QVERIFY2(label->text() != QLatin1String("on") && label->text() != QLatin1String("off"),
+                     qPrintable(label->text()));
+
+        const int slideRow = form.rowWithKey(QStringLiteral("slide"));
+        auto *toggle =
+            table->itemWidget(table->item(slideRow))->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
+        QVERIFY(toggle && toggle->isVisible());
+        QVERIFY(toggle->text().isEmpty());
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(toggle->isEnabled(), pushType == QLatin1String("2"));
+        // The track shows the state: brand colour beside the knob when on, grey when off.
+        const auto trackColour = [toggle](bool on) {
+            const QImage track = toggle->grab().toImage();
+            return track.pixelColor(on ? track.width() / 5 : track.width() * 4 / 5, track.height() / 2);
+        };
+        const bool moves = pushType == QLatin1String("2");
+        if (moves)
+            QCOMPARE(trackColour(true), QColor(0, 148, 140));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(form.dataSource().at(slideRow).value, moves ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(toggle->isChecked(), !moves);
+        if (moves)
+            QCOMPARE(trackColour(false), QColor(204, 204, 204));
     }
 
     void startBeforeEnd_data()
