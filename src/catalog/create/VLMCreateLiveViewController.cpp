@@ -10,18 +10,17 @@
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 
-#include <QAbstractButton>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,35 +52,6 @@ void styleRow(QWidget *cell, const QColor &background)
     cell->setStyleSheet(QStringLiteral("#createRow { background: %1; border-bottom: 1px solid rgb(233,233,233); }")
                             .arg(background.name()));
 }
-
-// The slide row's on/off switch: a rounded track, brand-coloured when on and grey when off, with a white knob.
-class SlideSwitch : public QAbstractButton {
-public:
-    explicit SlideSwitch(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setFixedSize(44, 24);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor track = isChecked() ? QColor(0, 148, 140) : QColor(204, 204, 204);
-        if (!isEnabled())
-            track.setAlpha(120);
-        painter.setBrush(track);
-        const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        const qreal knob = bounds.height() - 4;
-        const qreal x = isChecked() ? bounds.right() - 2 - knob : bounds.left() + 2;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(x, bounds.top() + 2, knob, knob));
-    }
-};
 
 } // namespace
 
@@ -176,15 +146,15 @@ void VLMCreateLiveViewController::redrawRow(int row)
         line->addWidget(plainLabel(model.leftStr, cell));
         line->addStretch(1);
         if (model.key == QLatin1String("slide")) {
-            auto *toggle = new SlideSwitch(cell);
+            auto *toggle = new QPushButton(cell);
             toggle->setObjectName(QStringLiteral("slideSwitch"));
-            toggle->setAccessibleName(model.leftStr);
-            toggle->setChecked(model.value == QLatin1String("1"));
-            // A teaching live always has its slides: its switch shows on and does not move.
-            toggle->setEnabled(model.pushLiveType == QLatin1String("2"));
-            connect(toggle, &QAbstractButton::clicked, this, [this, row, toggle] {
-                VLMCreateLiveRules::toggleSlide(m_dataSource[row]);
-                toggle->setChecked(m_dataSource.at(row).value == QLatin1String("1"));
+            toggle->setFixedSize(48, 28);
+            ButtonStyle::picture(toggle,
+                                 model.value == QLatin1String("1") ? QStringLiteral("on") : QStringLiteral("off"),
+                                 model.leftStr, QSize(40, 28));
+            connect(toggle, &QPushButton::clicked, this, [this, row] {
+                if (VLMCreateLiveRules::toggleSlide(m_dataSource[row]))
+                    redrawRow(row);
             });
             line->addWidget(toggle);
         } else {

@@ -12,11 +12,13 @@
 #include "catalog/create/VLMSelectAccessTypeView.h"
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
+#include "WidgetPixels.h"
 
 #include <QDateTimeEdit>
 #include <QJsonArray>
@@ -57,6 +59,23 @@ VLMDiseaseList departments(int count)
     for (int i = 1; i <= count; ++i)
         list.append(std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
     return list;
+}
+
+// The items the picker draws as marked: the mark picture and the brand-colour line at the bottom.
+QStringList shownMarked(const VLMDiseaseViewController &picker)
+{
+    QStringList titles;
+    for (QPushButton *item : picker.items()) {
+        const QImage image = TestSupport::paintedImage(*item);
+        const QColor bottom = image.pixelColor(item->width() / 2, item->height() - 1);
+        const bool line =
+            std::abs(bottom.red() - 0) < 8 && std::abs(bottom.green() - 148) < 8 && std::abs(bottom.blue() - 140) < 8;
+        if (line != !item->icon().isNull())
+            titles << QStringLiteral("line and picture disagree on ") + item->text();
+        else if (line)
+            titles << item->text();
+    }
+    return titles;
 }
 
 QStringList marked(const VLMDiseaseList &list)
@@ -162,8 +181,8 @@ private slots:
         QCOMPARE(access.zs_watch_password, QStringLiteral("s3cret"));
     }
 
-    // The form as a person sees it: the spacer rows are grey bands, the field rows white; the slide row shows a
-    // switch and no text of its own, which moves for an interactive live and stays on for a teaching live.
+    // The form as a person sees it: the spacer rows are grey bands, the field rows white, and no state is drawn as
+    // text.
     void formLooksTidy_data()
     {
         QTest::addColumn<QString>("pushType");
@@ -195,26 +214,19 @@ private slots:
             QVERIFY2(label->text() != QLatin1String("on") && label->text() != QLatin1String("off"),
                      qPrintable(label->text()));
 
+        // The slide switch is a picture of its state; it moves for an interactive live only.
         const int slideRow = form.rowWithKey(QStringLiteral("slide"));
-        auto *toggle =
-            table->itemWidget(table->item(slideRow))->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
-        QVERIFY(toggle && toggle->isVisible());
-        QVERIFY(toggle->text().isEmpty());
-        QVERIFY(toggle->isChecked());
-        QCOMPARE(toggle->isEnabled(), pushType == QLatin1String("2"));
-        // The track shows the state: brand colour beside the knob when on, grey when off.
-        const auto trackColour = [toggle](bool on) {
-            const QImage track = toggle->grab().toImage();
-            return track.pixelColor(on ? track.width() / 5 : track.width() * 4 / 5, track.height() / 2);
+        const auto slideSwitch = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return table->itemWidget(table->item(slideRow))->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
         };
+        QVERIFY(slideSwitch() && slideSwitch()->isVisible());
+        QVERIFY(slideSwitch()->text().isEmpty());
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), QStringLiteral("on"));
+        QTest::mouseClick(slideSwitch(), Qt::LeftButton);
         const bool moves = pushType == QLatin1String("2");
-        if (moves)
-            QCOMPARE(trackColour(true), QColor(0, 148, 140));
-        QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(form.dataSource().at(slideRow).value, moves ? QStringLiteral("0") : QStringLiteral("1"));
-        QCOMPARE(toggle->isChecked(), !moves);
-        if (moves)
-            QCOMPARE(trackColour(false), QColor(204, 204, 204));
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), moves ? QStringLiteral("off") : QStringLiteral("on"));
     }
 
     void startBeforeEnd_data()
@@ -318,7 +330,9 @@ private slots:
             // Unknown ids are ignored, a repeated id marks once; back keeps the marks on the form's objects.
             VLMDiseaseViewController picker(list, {"3", "9", "3"}, {});
             QCOMPARE(marked(list), QStringList{"3"});
+            QCOMPARE(shownMarked(picker), QStringList{"科3"});
             picker.selectItem(0);
+            QCOMPARE(shownMarked(picker), (QStringList{"科1", "科3"}));
         }
         QCOMPARE(marked(list), (QStringList{"1", "3"}));
 
@@ -326,8 +340,10 @@ private slots:
             result << ids << titles;
         });
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
+        QCOMPARE(shownMarked(picker), (QStringList{"科1", "科2", "科3"})); // reopened
         picker.reverseChoiceBtnClick();
         QCOMPARE(marked(list), QStringList{"4"});
+        QCOMPARE(shownMarked(picker), QStringList{"科4"});
         picker.reverseChoiceBtnClick();
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
         for (int i : {0, 1, 2})

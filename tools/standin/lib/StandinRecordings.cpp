@@ -29,16 +29,6 @@ QByteArray pageImage(int number)
     return encodedImage(image, "PNG");
 }
 
-QByteArray mediaClip()
-{
-#ifdef VELMORA_STANDIN_MEDIA_DIR
-    QFile clip(QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/clip-2s.mp4"));
-    if (clip.open(QIODevice::ReadOnly))
-        return clip.readAll();
-#endif
-    return {};
-}
-
 void putRecording(Standin &standin, const QJsonObject &recording, const QByteArray &clip)
 {
     const QString folder = recording.value(QStringLiteral("folder")).toString();
@@ -101,6 +91,16 @@ QString now()
 
 } // namespace
 
+QByteArray recordingClip()
+{
+#ifdef VELMORA_STANDIN_MEDIA_DIR
+    QFile clip(QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/clip-2s.mp4"));
+    if (clip.open(QIODevice::ReadOnly))
+        return clip.readAll();
+#endif
+    return {};
+}
+
 void registerRecordingRoutes(Standin &standin)
 {
     QFile file(QStringLiteral(":/standin/recordings.json"));
@@ -114,7 +114,7 @@ void registerRecordingRoutes(Standin &standin)
     standin.data().insert(QStringLiteral("lives"), lives);
 
     // Every recorded live has something to play: the one clip under each video it names.
-    const QByteArray clip = mediaClip();
+    const QByteArray clip = recordingClip();
     for (const QJsonValue &recording : data.value(QStringLiteral("recordings")).toArray())
         putRecording(standin, recording.toObject(), clip);
     if (!clip.isEmpty())
