@@ -68,6 +68,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <functional>
@@ -116,8 +117,12 @@ template <class T> T *waitShown(const QString &what)
     return found;
 }
 
-QVariant evaluate(QWebEngineView *view, const QString &script)
+QVariant evaluate(WebPageView *page, const QString &script)
 {
+    // The web engine's own view inside the client's view.
+    auto *view = page->findChild<QWebEngineView *>();
+    if (!view)
+        throw Failure("the web view shows no page");
     // Shared with the callback, which may come after a failed wait.
     auto answer = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });

@@ -19,18 +19,17 @@ namespace {
 
 // The web engine draws pages with OpenGL when the application has a context every other context shares with. Qt
 // makes one at start when asked to (Qt::AA_ShareOpenGLContexts), which maps the OpenGL driver into every start of
-// the client; instead it is made here, just before the web engine is loaded for the first page. Without OpenGL
-// (no driver, the offscreen platform) the engine draws in software.
+// the client; instead it is made here, just before the web engine is loaded for the first page.
 void shareOpenGlWithTheWebEngine()
 {
     if (qt_gl_global_share_context())
         return;
+    // As Qt does at start: the context is shared even when it could not be created, for the web engine reads its
+    // format either way (and draws in software then).
     auto *context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (context->create())
-        qt_gl_set_global_share_context(context);
-    else
-        delete context;
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 } // namespace
