@@ -12,6 +12,7 @@
 #include "catalog/create/VLMSelectAccessTypeView.h"
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include "ApiRecorder.h"
@@ -20,10 +21,11 @@
 #include "WidgetPixels.h"
 
 #include <QDateTimeEdit>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -177,6 +179,54 @@ private slots:
         QVERIFY(applyAccessChoice(access, QStringLiteral("2"), QStringLiteral("s3cret")));
         QCOMPARE(access.rightStr, QStringLiteral("密码访问:******"));
         QCOMPARE(access.zs_watch_password, QStringLiteral("s3cret"));
+    }
+
+    // The form as a person sees it: the spacer rows are grey bands, the field rows white, and no state is drawn as
+    // text.
+    void formLooksTidy_data()
+    {
+        QTest::addColumn<QString>("pushType");
+        QTest::newRow("interactive") << QStringLiteral("2");
+        QTest::newRow("teaching") << QStringLiteral("0");
+    }
+    void formLooksTidy()
+    {
+        QFETCH(QString, pushType);
+        VLMCreateLiveViewController form(page(qPrintable(QStringLiteral("{\"pushlivetype\":%1}").arg(pushType))), {},
+                                         {});
+        form.resize(350, 900);
+        QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
+        form.show();
+        QVERIFY(loaded.wait());
+        QListWidget *table = form.tableView();
+        QTRY_COMPARE(table->count(), int(form.dataSource().size()));
+        QCoreApplication::processEvents();
+        const QImage shown = table->viewport()->grab().toImage();
+        const auto middleOf = [&](int row) { return table->visualItemRect(table->item(row)).center(); };
+        for (int row = 0; row < form.dataSource().size(); ++row) {
+            const int type = form.dataSource().at(row).type;
+            if (type == VLMCreateLiveModel::Spacer)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(244, 244, 244));
+            else if (type == VLMCreateLiveModel::Field)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(Qt::white));
+        }
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            QVERIFY2(label->text() != QLatin1String("on") && label->text() != QLatin1String("off"),
+                     qPrintable(label->text()));
+
+        // The slide switch is a picture of its state; it moves for an interactive live only.
+        const int slideRow = form.rowWithKey(QStringLiteral("slide"));
+        const auto slideSwitch = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return table->itemWidget(table->item(slideRow))->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
+        };
+        QVERIFY(slideSwitch() && slideSwitch()->isVisible());
+        QVERIFY(slideSwitch()->text().isEmpty());
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), QStringLiteral("on"));
+        QTest::mouseClick(slideSwitch(), Qt::LeftButton);
+        const bool moves = pushType == QLatin1String("2");
+        QCOMPARE(form.dataSource().at(slideRow).value, moves ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), moves ? QStringLiteral("off") : QStringLiteral("on"));
     }
 
     void startBeforeEnd_data()
