@@ -89,7 +89,7 @@ av::EnterRoomParams paramsFor(const QString &userId)
 {
     av::EnterRoomParams params;
     params.userId = userId;
-    params.userSig = g_servers->media().signToken();
+    params.userSig = g_servers->media().signature(userId, kRoom);
     params.roomId = kRoom;
     return params;
 }
@@ -167,7 +167,8 @@ struct Feeds {
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process->start(QCoreApplication::applicationFilePath(),
                            {QStringLiteral("--publish"), g_servers->roomServer().toString(),
-                            g_servers->media().signToken(), QStringLiteral("feed-%1").arg(i)});
+                            g_servers->media().signature(QStringLiteral("feed-%1").arg(i), kRoom),
+                            QStringLiteral("feed-%1").arg(i)});
             processes.append(process);
         }
     }
@@ -289,7 +290,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     av::gst::ensureInit();
     TestSupport::AvTestServer servers;
-    if (!servers.start()) {
+    if (!servers.start() || !servers.openRoom(kRoom)) {
         fprintf(stderr, "bench_av: %s\n", qPrintable(servers.janus().error()));
         return 1;
     }

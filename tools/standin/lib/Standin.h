@@ -99,6 +99,9 @@ void registerSlideRoutes(Standin &standin);
 [[nodiscard]] bool idListed(const QJsonValue &ids, const QString &userId);
 // The user is the live's host or one of its comperes.
 [[nodiscard]] bool isLiveAdmin(const QJsonObject &live, const QString &userId);
+// The live is one that must be signed up for (by password or sign-up) and the user has not, nor has a role in it:
+// its detail, and anything else of it, is not for this user yet.
+[[nodiscard]] bool mustSignUp(const QJsonObject &live, const QString &userId);
 
 // A user's record as the login replies and the user details carry it: no password and no role; the company, as an
 // object, only for a user of that company.
