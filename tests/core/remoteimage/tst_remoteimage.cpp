@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// Remote images against a hostile image server on 127.0.0.1: an image far too large and one that never comes are
-// both given up (the connection is closed), and the label keeps its placeholder.
+// Remote images: which addresses the rule lets out at all, and against a hostile image server on 127.0.0.1: an image
+// far too large, one of too many pixels and one that never comes are all given up, and the label keeps its
+// placeholder.
 #include "core/ui/RemoteImage.h"
 
+#include <QDataStream>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -61,6 +63,38 @@ private:
 
 constexpr qint64 kTestMaxBytes = 1024 * 1024;
 
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    out.writeRawData(type.constData(), 4);
+    out.writeRawData(data.constData(), int(data.size()));
+    out << crc32(type + data);
+    return chunk;
+}
+
+// The header of a PNG of the given size, with a token of pixel data: a reader knows its size before decoding any.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(16, '\0'))
+           + pngChunk("IEND", QByteArray());
+}
+
 } // namespace
 
 class TestRemoteImage : public QObject {
@@ -88,6 +122,51 @@ private slots:
         RemoteImage::load(&label, server.url(), placeholder);
         QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 10000);
         QCOMPARE(label.pixmap().toImage(), placeholder.toImage());
+    }
+
+    void onlyPrivateTransportsAreFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("https") << "https://cdn.example.org/a.png" << true;
+        QTest::newRow("http to loopback") << "http://127.0.0.1:8800/a.png" << true;
+        QTest::newRow("http to localhost") << "http://localhost/a.png" << true;
+        QTest::newRow("http elsewhere") << "http://cdn.example.org/a.png" << false;
+        QTest::newRow("http to a private address") << "http://10.0.0.1/a.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png" << false;
+        QTest::newRow("no scheme") << "//cdn.example.org/a.png" << false;
+        QTest::newRow("bare path") << "avatars/1.png" << false;
+    }
+    void onlyPrivateTransportsAreFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fetched);
+        QCOMPARE(RemoteImage::isFetchable(QUrl(address)), fetched);
+        if (fetched)
+            return;
+        // Refused at once, with nothing sent.
+        QString error;
+        RemoteImage::fetchImage(address, this, [&error](const QImage &, const QString &why) { error = why; });
+        QCOMPARE(error, QStringLiteral("图片地址无效"));
+    }
+
+    void imageOfTooManyPixelsIsDropped()
+    {
+        const QByteArray png = pngHeaderOnly(20000, 20000);
+        HostileImageServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                                      + QByteArray::number(png.size()) + "\r\n\r\n" + png,
+                                  false);
+        QVERIFY(server.listen());
+        QString error;
+        bool done = false;
+        RemoteImage::fetchImage(server.url(), this, [&](const QImage &image, const QString &why) {
+            QVERIFY(image.isNull());
+            error = why;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(error, QStringLiteral("图片过大"));
     }
 
     void stalledImageTimesOut()
