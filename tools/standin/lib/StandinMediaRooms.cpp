@@ -61,25 +61,9 @@ void MediaRooms::configure(const QUrl &server, const QByteArray &adminKey)
     m_server = server;
     m_adminKey = adminKey;
     // Another server knows none of the rooms: they are made there when asked for again.
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
-    m_session = 0;
-    m_handle = 0;
-    m_pending.clear();
-    m_keepAlive.stop();
+    dropConnection();
     m_retry.stop();
-    for (auto it = m_rooms.begin(); it != m_rooms.end();) {
-        if (it->waiting.isEmpty()) {
-            it = m_rooms.erase(it);
-            continue;
-        }
-        it->open = it->creating = false;
-        ++it;
-    }
+    m_rooms.removeIf([](decltype(m_rooms)::iterator room) { return room->waiting.isEmpty(); });
     if (!m_rooms.isEmpty() && isEnabled())
         connectServer();
 }
@@ -145,10 +129,11 @@ void MediaRooms::onConnected()
     });
 }
 
-void MediaRooms::onDisconnected()
+void MediaRooms::dropConnection()
 {
     if (m_socket) {
         m_socket->disconnect(this);
+        m_socket->abort();
         m_socket->deleteLater();
         m_socket = nullptr;
     }
@@ -158,6 +143,11 @@ void MediaRooms::onDisconnected()
     m_keepAlive.stop();
     for (Room &room : m_rooms)
         room.open = room.creating = false;
+}
+
+void MediaRooms::onDisconnected()
+{
+    dropConnection();
     // Until the server answers again; with no room to make there is nothing to come back for.
     if (!m_rooms.isEmpty())
         m_retry.start();

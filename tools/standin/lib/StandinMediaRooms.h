@@ -57,6 +57,8 @@ private:
     void connectServer();
     void onConnected();
     void onDisconnected();
+    // Forgets the session with the server (the rooms are no longer known to be there).
+    void dropConnection();
     void createRoom(quint32 room);
     void finish(quint32 room, bool ok);
     void send(QJsonObject request, std::function<void(const QJsonObject &reply)> done = {});
