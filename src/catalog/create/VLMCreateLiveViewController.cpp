@@ -10,9 +10,10 @@
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -41,6 +42,15 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     return label;
+}
+
+// A row's cell paints its own background with a grey line at its foot, whatever the list's style.
+void styleRow(QWidget *cell, const QColor &background)
+{
+    cell->setObjectName(QStringLiteral("createRow"));
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#createRow { background: %1; border-bottom: 1px solid rgb(233,233,233); }")
+                            .arg(background.name()));
 }
 
 } // namespace
@@ -136,11 +146,12 @@ void VLMCreateLiveViewController::redrawRow(int row)
         line->addWidget(plainLabel(model.leftStr, cell));
         line->addStretch(1);
         if (model.key == QLatin1String("slide")) {
-            auto *toggle = new QPushButton(model.value == QLatin1String("1") ? QStringLiteral("on")
-                                                                             : QStringLiteral("off"),
-                                           cell);
+            auto *toggle = new QPushButton(cell);
             toggle->setObjectName(QStringLiteral("slideSwitch"));
-            toggle->setFlat(true);
+            toggle->setFixedSize(48, 28);
+            ButtonStyle::picture(toggle,
+                                 model.value == QLatin1String("1") ? QStringLiteral("on") : QStringLiteral("off"),
+                                 model.leftStr, QSize(40, 28));
             connect(toggle, &QPushButton::clicked, this, [this, row] {
                 if (VLMCreateLiveRules::toggleSlide(m_dataSource[row]))
                     redrawRow(row);
@@ -152,12 +163,13 @@ void VLMCreateLiveViewController::redrawRow(int row)
             right->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
             line->addWidget(right);
         }
-        cell->setStyleSheet(QStringLiteral("border-bottom: 1px solid rgb(233,233,233);"));
+        styleRow(cell, QColor(Qt::white));
         break;
     }
+    case VLMCreateLiveModel::Spacer:
+        styleRow(cell, QColor(244, 244, 244));
+        break;
     default:
-        cell->setAutoFillBackground(true);
-        cell->setPalette(QPalette(QColor(244, 244, 244)));
         break;
     }
     m_table->setItemWidget(item, cell);

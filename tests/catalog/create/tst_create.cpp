@@ -12,17 +12,20 @@
 #include "catalog/create/VLMSelectAccessTypeView.h"
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
+#include "WidgetPixels.h"
 
 #include <QDateTimeEdit>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,6 +59,23 @@ VLMDiseaseList departments(int count)
     for (int i = 1; i <= count; ++i)
         list.append(std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
     return list;
+}
+
+// The items the picker draws as marked: the mark picture and the brand-colour line at the bottom.
+QStringList shownMarked(const VLMDiseaseViewController &picker)
+{
+    QStringList titles;
+    for (QPushButton *item : picker.items()) {
+        const QImage image = TestSupport::paintedImage(*item);
+        const QColor bottom = image.pixelColor(item->width() / 2, item->height() - 1);
+        const bool line =
+            std::abs(bottom.red() - 0) < 8 && std::abs(bottom.green() - 148) < 8 && std::abs(bottom.blue() - 140) < 8;
+        if (line != !item->icon().isNull())
+            titles << QStringLiteral("line and picture disagree on ") + item->text();
+        else if (line)
+            titles << item->text();
+    }
+    return titles;
 }
 
 QStringList marked(const VLMDiseaseList &list)
@@ -161,6 +181,54 @@ private slots:
         QCOMPARE(access.zs_watch_password, QStringLiteral("s3cret"));
     }
 
+    // The form as a person sees it: the spacer rows are grey bands, the field rows white, and no state is drawn as
+    // text.
+    void formLooksTidy_data()
+    {
+        QTest::addColumn<QString>("pushType");
+        QTest::newRow("interactive") << QStringLiteral("2");
+        QTest::newRow("teaching") << QStringLiteral("0");
+    }
+    void formLooksTidy()
+    {
+        QFETCH(QString, pushType);
+        VLMCreateLiveViewController form(page(qPrintable(QStringLiteral("{\"pushlivetype\":%1}").arg(pushType))), {},
+                                         {});
+        form.resize(350, 900);
+        QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
+        form.show();
+        QVERIFY(loaded.wait());
+        QListWidget *table = form.tableView();
+        QTRY_COMPARE(table->count(), int(form.dataSource().size()));
+        QCoreApplication::processEvents();
+        const QImage shown = table->viewport()->grab().toImage();
+        const auto middleOf = [&](int row) { return table->visualItemRect(table->item(row)).center(); };
+        for (int row = 0; row < form.dataSource().size(); ++row) {
+            const int type = form.dataSource().at(row).type;
+            if (type == VLMCreateLiveModel::Spacer)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(244, 244, 244));
+            else if (type == VLMCreateLiveModel::Field)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(Qt::white));
+        }
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            QVERIFY2(label->text() != QLatin1String("on") && label->text() != QLatin1String("off"),
+                     qPrintable(label->text()));
+
+        // The slide switch is a picture of its state; it moves for an interactive live only.
+        const int slideRow = form.rowWithKey(QStringLiteral("slide"));
+        const auto slideSwitch = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return table->itemWidget(table->item(slideRow))->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
+        };
+        QVERIFY(slideSwitch() && slideSwitch()->isVisible());
+        QVERIFY(slideSwitch()->text().isEmpty());
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), QStringLiteral("on"));
+        QTest::mouseClick(slideSwitch(), Qt::LeftButton);
+        const bool moves = pushType == QLatin1String("2");
+        QCOMPARE(form.dataSource().at(slideRow).value, moves ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), moves ? QStringLiteral("off") : QStringLiteral("on"));
+    }
+
     void startBeforeEnd_data()
     {
         QTest::addColumn<QString>("first");
@@ -262,7 +330,9 @@ private slots:
             // Unknown ids are ignored, a repeated id marks once; back keeps the marks on the form's objects.
             VLMDiseaseViewController picker(list, {"3", "9", "3"}, {});
             QCOMPARE(marked(list), QStringList{"3"});
+            QCOMPARE(shownMarked(picker), QStringList{"科3"});
             picker.selectItem(0);
+            QCOMPARE(shownMarked(picker), (QStringList{"科1", "科3"}));
         }
         QCOMPARE(marked(list), (QStringList{"1", "3"}));
 
@@ -270,8 +340,10 @@ private slots:
             result << ids << titles;
         });
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
+        QCOMPARE(shownMarked(picker), (QStringList{"科1", "科2", "科3"})); // reopened
         picker.reverseChoiceBtnClick();
         QCOMPARE(marked(list), QStringList{"4"});
+        QCOMPARE(shownMarked(picker), QStringList{"科4"});
         picker.reverseChoiceBtnClick();
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
         for (int i : {0, 1, 2})

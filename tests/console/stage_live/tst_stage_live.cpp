@@ -4,16 +4,18 @@
 // end of the stage time, a refusal, a withdrawal and an invitation over the channel limit; stage and device commands
 // from a member who is not entitled to them are ignored.
 #include "StageClient.h"
+#include "core/ui/RemoteImage.h"
 
 #include "Standin.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +172,18 @@ private slots:
         QCOMPARE(m_member.state().value(QStringLiteral("input")).toString(), QString());
     }
 
+    // The room's member details carry the avatar as the full loopback address the service sends: the host's row of
+    // the member shows the member's picture, not the default one.
+    void memberRowShowsTheMembersAvatar()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(memberCell(), kWaitMs);
+        const QUrl address(memberCell()->avatarAddress());
+        QCOMPARE(address.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY2(address.path().endsWith(QLatin1String("/avatars/10004.png")), qPrintable(address.toString()));
+        const QImage placeholder = RemoteImage::defaultAvatar(memberCell()->avatarImageView()->size()).toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(memberCell()->avatarImageView()->pixmap().toImage() != placeholder, kWaitMs);
+    }
+
     void commandsFromMembersNotEntitledAreIgnored()
     {
         const QJsonObject before = m_member.state();
@@ -222,6 +236,10 @@ private slots:
         triggerMenuItem(QStringLiteral("禁用摄像头"));
         QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")),
                                  kWaitMs);
+        // The member's camera button follows the host's command, and the room hears that the camera is off.
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5_d"));
+        QVERIFY(m_member.state().value(QStringLiteral("cameraClosed")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
         const auto entry = m_host.console()->onlineUsers()->entryWithID(kMember);
         QCOMPARE(entry->disabledMic, 1);
         QCOMPARE(entry->disabledCamera, 1);
@@ -238,6 +256,27 @@ private slots:
         QVERIFY(!member.value(QStringLiteral("micClosed")).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isMuteShown(), kWaitMs);
         QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "禁用麦克风"}));
+        // The state the member sent with the microphone still has the camera off.
+        QVERIFY(m_host.wall()->videoView(kMember)->isCameraCoverShown());
+
+        // The camera on again: button, flag and the host's tile of the member agree.
+        const qsizetype previewStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview"));
+        triggerMenuItem(QStringLiteral("打开摄像头"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")),
+                                  previewStarts + 1, kWaitMs);
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
+        QVERIFY(!m_member.state().value(QStringLiteral("cameraClosed")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
+
+        // Turned off by the host, the camera comes back with one press of the member's button.
+        triggerMenuItem(QStringLiteral("禁用摄像头"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("cameraImage")).toString(),
+                                  QStringLiteral("liveBottom_5_d"), kWaitMs);
+        m_member.command(QStringLiteral("camera"));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")),
+                                  previewStarts + 2, kWaitMs);
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
     }
 
     // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins

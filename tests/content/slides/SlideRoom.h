@@ -69,7 +69,8 @@ struct SlideRoom {
         session->setCdnModel(CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), QString()});
     }
 
-    // The console of the logged-in user, in the live's room.
+    // The console of the logged-in user, in the live's room: the console joins once the connection opens, as in
+    // a live, and then pulls the room's layout.
     void enterRoom()
     {
         console = new VLMMainViewController(nullptr);
@@ -78,10 +79,10 @@ struct SlideRoom {
         hub->setDelegate(console);
         hub->initSocket();
         QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
-        QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
-        QTRY_VERIFY(!standin::StandinRoom::of(standin)->framesOf(
-                         PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("pull_layout_sync"))
-                         .isEmpty());
+        const QString self = PZSingleton::getInstance()->usermodel()->user_id;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty(), 10000);
+        QCOMPARE(standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("join_room")).size(), 1);
     }
 
     [[nodiscard]] VLMSlideShowViewController *pane() const

@@ -9,9 +9,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <cfloat>
+#include <memory>
 
 namespace {
 
@@ -217,6 +220,40 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(ownerGone.calls, 0);
         QCOMPARE(otherLive.calls, 0);
+    }
+
+    // Every recorded live of the demo data, whatever kind of recording it has, gives videos that the CDN serves as
+    // a real clip (an MP4 file), so no replay the demo lists opens an empty viewer.
+    void everyDemoReplayPlays()
+    {
+        QNetworkAccessManager network;
+        QStringList replays;
+        for (const QJsonValue &value : m_standin.lives()) {
+            const QJsonObject live = value.toObject();
+            QJsonObject record;
+            for (const char *key : {"record_file", "zip_url", "unzip_url", "lvb_record"})
+                if (live.contains(QLatin1String(key)))
+                    record.insert(QLatin1String(key), live.value(QLatin1String(key)));
+            if (standin::idText(live.value(QStringLiteral("live_status"))) != QLatin1String("3") || record.isEmpty())
+                continue; // not a recorded live
+            const QString id = standin::idText(live.value(QStringLiteral("id")));
+            replays << id;
+            PZSingleton::getInstance()->setCurrentLiveID(id);
+            PZSingleton::getInstance()->setLiveInfo(recording(record, id));
+            Answer answer;
+            VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+            QTRY_COMPARE(answer.calls, 1);
+            QVERIFY2(answer.ok && !answer.videos.isEmpty(), qPrintable(id));
+            for (const VLMVideo2DModel &video : answer.videos) {
+                std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(video.file))));
+                QTRY_VERIFY(reply->isFinished());
+                const QByteArray clip = reply->readAll();
+                QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(id + QLatin1Char(' ') + video.file));
+                QVERIFY2(clip.mid(4, 4) == "ftyp", qPrintable(id + QLatin1Char(' ') + video.file));
+            }
+        }
+        for (const char *id : {"505", "506", "531", "532"})
+            QVERIFY2(replays.contains(QLatin1String(id)), id);
     }
 
 private:

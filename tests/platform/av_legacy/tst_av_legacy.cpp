@@ -141,9 +141,13 @@ void TestAvLegacy::rolesSwitchPublishing()
 {
     Client host(kHost, m_servers);
     Client guest(QStringLiteral("20002"), m_servers);
-    QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.createRoom(kRoom, host.options("LiveMaster", true), ok, fail); }), 0);
+    QCOMPARE(
+        host.run([&](auto ok, auto fail) { host.stack.createRoom(kRoom, host.options("LiveMaster", true), ok, fail); }),
+        0);
     QCOMPARE(host.stack.currentRoomNum(), kRoom);
-    QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.joinRoom(kRoom, guest.options("Guest", false), ok, fail); }), 0);
+    QCOMPARE(
+        guest.run([&](auto ok, auto fail) { guest.stack.joinRoom(kRoom, guest.options("Guest", false), ok, fail); }),
+        0);
 
     // The host's camera and sound reach the guest as events 3 and 5, and its picture reaches the guest's view.
     QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("3:10002")), kTimeoutMs);
@@ -161,7 +165,8 @@ void TestAvLegacy::rolesSwitchPublishing()
     host.stack.registerAudioDataCallback(6);
 
     // A guest may not switch the camera on; on stage it may, in the chain's order.
-    QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.enableCamera(0, true, ok, fail); }), int(LegacyErrNotInRoom));
+    QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.enableCamera(0, true, ok, fail); }),
+             int(LegacyErrNotInRoom));
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.changeRole(QStringLiteral("LiveGuest"), ok, fail); }), 0);
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.enableCamera(0, true, ok, fail); }), 0);
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.enableMic(true, ok, fail); }), 0);
@@ -230,12 +235,12 @@ void TestAvLegacy::filterKitWorksOnRawFrames()
     stack.filterKit().setBeautyLevel(9);
     stack.filterKit().setWhitenessLevel(5);
     QByteArray frame(size, char(100));
-    frame[5] = char(200); // a speck that smoothing spreads out (I420)
+    frame[5] = char(130); // a faint speck that smoothing spreads out (I420)
     const QByteArray before = frame;
     QCOMPARE(stack.filterKit().processData(reinterpret_cast<uchar *>(frame.data()), type, type, size, 4, 4), result);
     QCOMPARE(uchar(frame[0]) > uchar(before[0]), brighter);
     if (type == 2 && result == 0)
-        QVERIFY(uchar(frame[5]) < 200); // smoothed
+        QVERIFY(uchar(frame[5]) < 130 + 5 * 3); // smoothed (and brightened by 15)
 }
 
 void TestAvLegacy::fakesCoverEveryCall()
@@ -243,7 +248,8 @@ void TestAvLegacy::fakesCoverEveryCall()
     // The fakes stand in for both interfaces in logic tests: their completions run when the test says so.
     TestSupport::FakeLegacyAvStack legacy;
     int joined = 0;
-    legacy.joinRoom(kRoom, {}, [&] { joined = 1; }, [&](const QString &, int code, const QString &) { joined = code; });
+    legacy.joinRoom(
+        kRoom, {}, [&] { joined = 1; }, [&](const QString &, int code, const QString &) { joined = code; });
     legacy.complete(LegacyErrHostAbsent);
     QCOMPARE(joined, int(LegacyErrHostAbsent));
     TestSupport::FakeCloudAvClient cloud;

@@ -73,7 +73,7 @@ std::optional<QJsonObject> Standin::live(const QString &id) const
     for (const QJsonValue &l : lives())
         if (l[QStringLiteral("id")].toVariant().toString() == id)
             return l.toObject();
-    return std::nullopt;
+    return m_liveGenerator ? m_liveGenerator(id) : std::nullopt;
 }
 
 Standin::Tokens Standin::issueTokens(const QString &userId)
@@ -165,6 +165,14 @@ QString Standin::signedCdnUrl(const QString &path) const
     const QByteArray digest = cdnDigest(m_cdnKey, m_cdnTime, path);
     return cdnUrl() + QLatin1Char('/') + m_cdnTime + QLatin1Char('/') + QString::fromLatin1(digest) + QLatin1Char('/')
            + path;
+}
+
+QString Standin::avatarAddress(const QJsonObject &user) const
+{
+    const QString avatar = user.value(QStringLiteral("avatar")).toString();
+    if (avatar.isEmpty() || avatar.contains(QLatin1String("://")))
+        return avatar;
+    return signedCdnUrl(avatar);
 }
 
 void Standin::registerCdnRoutes()
