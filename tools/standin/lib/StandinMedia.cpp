@@ -18,17 +18,6 @@ namespace {
 const QByteArray kPlugin = "janus.plugin.videoroom";
 constexpr int kOlderStackAppId = 1400000001;
 
-std::optional<QJsonObject> liveWithRoom(const Standin &standin, quint32 room)
-{
-    const QString wanted = QString::number(room);
-    for (const QJsonValue &value : standin.lives()) {
-        const QJsonObject live = value.toObject();
-        if (idText(live.value(QStringLiteral("room_id"))) == wanted)
-            return live;
-    }
-    return std::nullopt;
-}
-
 // Who makes a live's room by coming: on the cloud path whoever comes first, on the older path its first host.
 bool opensRoom(const QJsonObject &live, const QString &userId)
 {
@@ -60,7 +49,7 @@ StandinMedia::StandinMedia(Standin &standin)
         const qint64 room = r.param(QStringLiteral("room_id")).toLongLong(&ok);
         if (!ok || room <= 0 || room > 0xffffffffLL)
             return respond(Standin::error(400, QStringLiteral("房间号无效")));
-        const auto live = liveWithRoom(m_standin, quint32(room));
+        const auto live = m_standin.liveWithRoom(quint32(room));
         if (!live)
             return respond(Standin::error(404, QStringLiteral("房间不存在")));
         if (mustSignUp(*live, *caller))
