@@ -15,15 +15,20 @@ first_line() {
 
 # A private room media server (never the system service) and the stand-in issuing its access tokens.
 start_demo_services() {
-  # The secret the stand-in signs the media server's access tokens with, readable by this user only.
-  (umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
-  "$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
+  # The secret the stand-in signs the media server's access tokens with, and the key it creates the lives' rooms with
+  # (nobody else can), readable by this user only.
+  (umask 077
+   head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret"
+   head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-admin-key")
+  "$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" \
+    --admin-key-file "$run/media-admin-key" >"$run/janus.out" 2>"$run/janus.log" &
   janus_pid=$!
   media_url=$(first_line "$run/janus.out" 's/^url \(.*\)$/\1/p')
   [ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; return 1; }
 
   "$build/tools/standin/velmora-standin" --port 0 --media-server "$media_url" \
-    --media-secret-file "$run/media-secret" >"$run/standin.out" 2>"$run/standin.log" &
+    --media-secret-file "$run/media-secret" --media-admin-key-file "$run/media-admin-key" \
+    >"$run/standin.out" 2>"$run/standin.log" &
   standin_pid=$!
   port=$(first_line "$run/standin.out" 's/^port \([0-9]*\)$/\1/p')
   [ -n "$port" ] || { echo "the stand-in did not start:"; cat "$run/standin.log"; return 1; }

@@ -13,7 +13,8 @@
 // Other members are helper processes (this program with --member), so only the measured side runs in this process;
 // a helper that watches the measured publisher reports the frames it receives, which gives the publisher's real
 // frame rate (fps_sent). Run it under a display (xvfb-run -a) so that windows are shown through xcb; without one it
-// falls back to off-screen windows.
+// falls back to off-screen windows. The room is made by the stand-in, as for a live, and every member enters it with
+// a signature the stand-in issues for that room and that member.
 // Counters: cpu_pct (% of one core over the window), vs_bare (cpu_pct over the bare twin's), fps_sent, fps_preview,
 // fps_shown (frames per second drawn in the remote tile), fps_per_feed, cpu_pct_per_feed, rss_mb (resident memory
 // at the end).
@@ -161,8 +162,9 @@ public:
             }
         });
         m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--member"), g_servers->roomServer().toString(), g_servers->media().signToken(),
-                         userId, watch.isEmpty() ? QStringLiteral("-") : watch});
+                        {QStringLiteral("--member"), g_servers->roomServer().toString(),
+                         g_servers->media().signature(userId, kRoom), userId,
+                         watch.isEmpty() ? QStringLiteral("-") : watch});
     }
     ~HelperMember()
     {
@@ -214,7 +216,7 @@ av::EnterRoomParams paramsFor(const QString &userId)
 {
     av::EnterRoomParams params;
     params.userId = userId;
-    params.userSig = g_servers->media().signToken();
+    params.userSig = g_servers->media().signature(userId, kRoom);
     params.roomId = kRoom;
     return params;
 }
@@ -542,7 +544,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("velmora.*.debug=false"));
     av::gst::ensureInit();
     TestSupport::AvTestServer servers;
-    if (!servers.start()) {
+    if (!servers.start() || !servers.openRoom(kRoom)) {
         fprintf(stderr, "bench_av: %s\n", qPrintable(servers.janus().error()));
         return 1;
     }

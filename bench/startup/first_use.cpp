@@ -5,6 +5,7 @@
 //                      the stand-in on a thread of its own.
 // Prints "<what> <milliseconds>".
 #include "app/AppLaunchUi.h"
+#include "app/ConsolePanels.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
@@ -57,7 +58,7 @@ int firstConsole()
     server.run([&access](standin::Standin &standin) { access = standin.issueTokens(QStringLiteral("10001")).access; });
     PZSingleton::getInstance()->setAccesstoken(access);
 
-    AppLaunchUi ui([] { return nullptr; });
+    AppLaunchUi ui([] { return nullptr; }, ConsolePanels::make([] { return nullptr; }));
     QElapsedTimer clock;
     clock.start();
     ui.openConsole(QStringLiteral("521"), QStringLiteral("直播"));

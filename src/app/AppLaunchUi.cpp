@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppLaunchUi.h"
 
-#include "app/ConsolePanels.h"
-#include "app/WindowPlacement.h"
-
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
 #include "interaction/gifts/VLMGiftPlayer.h"
@@ -12,6 +9,7 @@
 #include "catalog/widgets/VLMInputView.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/WindowPlacement.h"
 #include "platform/av/AvModule.h"
 #include "platform/modules/PlatformModules.h"
 
@@ -25,7 +23,8 @@ void showInFront(QWidget *window)
 
 } // namespace
 
-AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView) : m_fallbackView(std::move(fallbackView))
+AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView, VLMConsolePanels consolePanels)
+    : m_fallbackView(std::move(fallbackView)), m_consolePanels(std::move(consolePanels))
 { }
 
 AppLaunchUi::~AppLaunchUi() = default;
@@ -99,7 +98,7 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
     new VLMGiftPlayer(window->contentViewController());
     // Both paths run on the one engine: the cloud client is the older stack's engine.
     window->contentViewController()->setCloudClient(&media->cloud());
-    window->contentViewController()->setPanels(ConsolePanels::make());
+    window->contentViewController()->setPanels(m_consolePanels);
     // The signatures are for the media server their reply names.
     QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
                      window, [media](const QUrl &server) { media->setRoomServer(server); });

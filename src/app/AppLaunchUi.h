@@ -5,6 +5,7 @@
 // when a launch has none, as a web link), the alerts, and the openers of the live console, the live-quiz window
 // and the recording viewer, each stored in the session, shown in front and centred.
 
+#include "console/VLMConsolePanels.h"
 #include "console/launch/LiveLauncher.h"
 
 #include <functional>
@@ -18,7 +19,8 @@ class QWidget;
 class AppLaunchUi : public LiveLaunchUi {
 public:
     // `fallbackView`: where the overlays and the password entry go when the launch has no calling screen.
-    explicit AppLaunchUi(std::function<QWidget *()> fallbackView);
+    // `consolePanels`: given to every live console it opens.
+    AppLaunchUi(std::function<QWidget *()> fallbackView, VLMConsolePanels consolePanels);
     ~AppLaunchUi() override;
 
     void bringToFront(QObject *window) override;
@@ -39,5 +41,6 @@ private:
     av::MediaEngine *mediaEngine(QString *error);
 
     std::function<QWidget *()> m_fallbackView;
+    VLMConsolePanels m_consolePanels;
     std::unique_ptr<av::MediaEngine> m_media;
 };

@@ -2,18 +2,17 @@
 #include "app/AppRoot.h"
 
 #include "app/ConsolePanels.h"
-#include "app/WindowPlacement.h"
 
 #include "catalog/home/VLMLiveListTwoWindowController.h"
 #include "catalog/home/VLMLogoutoutView.h"
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
-#include "content/slides/VLMSlideShowViewController.h"
 #include "core/session/PZSingleton.h"
-#include "core/ui/login/VLMLoginWindowController.h"
+#include "core/ui/WindowPlacement.h"
 #include "core/ui/login/VLMCustomViewController.h"
 #include "core/ui/login/VLMLoginUserNameViewController.h"
+#include "core/ui/login/VLMLoginWindowController.h"
 #include "core/web/VLMCompanyViewController.h"
 #include "core/web/VLMCustomMeetViewController.h"
 #include "core/web/VLMJSManager.h"
@@ -44,7 +43,8 @@ using WindowPlacement::bringToFront;
 AppRoot::AppRoot(QObject *parent)
     : QObject(parent)
     , m_delegate(*this)
-    , m_launchUi([this]() -> QWidget * { return m_homeWindow; })
+    , m_launchUi([this]() -> QWidget * { return m_homeWindow; },
+                 ConsolePanels::make([this] { return m_delegate.barItem(); }))
     , m_launcher(m_launchUi)
     , m_webLaunch(*this)
 {
@@ -56,9 +56,6 @@ AppRoot::AppRoot(QObject *parent)
     connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
     // The company page's buttons open the catalog sheets.
     VLMJSManager::shareManager()->setCatalogSheets(&m_catalogSheets);
-    ConsolePanels::installStatusItemMenu([this] { return m_delegate.barItem(); });
-    // Consoles show slides with the content library's slide show.
-    VLMSlideShowViewController::registerWithConsole();
 }
 
 AppRoot::~AppRoot()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/ConsolePanels.h"
 
-#include "console/bar/LiveBottomToolsViewController.h"
 #include "content/slides/VLMSlideListViewController.h"
+#include "content/slides/VLMSlideShowViewController.h"
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/sharing/VLMLiveShareViewController.h"
 #include "interaction/surveys/VLMSurveyListController.h"
@@ -18,7 +18,30 @@
 
 namespace ConsolePanels {
 
-VLMConsolePanels make()
+namespace {
+
+std::function<void(QMenu *)> statusItemMenu(std::function<QSystemTrayIcon *()> barItem)
+{
+    // The item's own menu comes back when the bar's menu goes.
+    auto before = std::make_shared<QPointer<QMenu>>();
+    return [barItem = std::move(barItem), before](QMenu *menu) {
+        QSystemTrayIcon *item = barItem ? barItem() : nullptr;
+        if (!item)
+            return;
+        if (menu) {
+            if (!*before)
+                *before = item->contextMenu();
+            item->setContextMenu(menu);
+        } else {
+            item->setContextMenu(*before);
+            *before = nullptr;
+        }
+    };
+}
+
+} // namespace
+
+VLMConsolePanels make(std::function<QSystemTrayIcon *()> barItem)
 {
     VLMConsolePanels panels;
     panels.makeSlideList = [](QWidget *console) -> QWidget * {
@@ -37,6 +60,7 @@ VLMConsolePanels make()
         if (auto *list = qobject_cast<VLMSlideListViewController *>(slideList))
             list->setLayout(layout);
     };
+    panels.makeSlideShow = [](QWidget *console) { return VLMSlideShowViewController::makeForConsole(console); };
     panels.makeGiftView = [](QWidget *console) -> QWidget * { return new VLMGiftView(console); };
     panels.makeTipPanel = [](QWidget *console) -> QWidget * { return new VLMDaShangViewController(console); };
     panels.showTipPanel = [](QWidget *panel, const QString &liveID) {
@@ -47,25 +71,8 @@ VLMConsolePanels make()
     panels.showShareSheet = [](QWidget *console, const LiveDetailModel &live) {
         VLMLiveShareViewController::present(console, live);
     };
+    panels.setStatusItemMenu = statusItemMenu(std::move(barItem));
     return panels;
-}
-
-void installStatusItemMenu(std::function<QSystemTrayIcon *()> barItem)
-{
-    auto before = std::make_shared<QPointer<QMenu>>();
-    LiveBottomToolsViewController::setStatusItemMenuHook([barItem = std::move(barItem), before](QMenu *menu) {
-        QSystemTrayIcon *item = barItem ? barItem() : nullptr;
-        if (!item)
-            return;
-        if (menu) {
-            if (!*before)
-                *before = item->contextMenu();
-            item->setContextMenu(menu);
-        } else {
-            item->setContextMenu(*before);
-            *before = nullptr;
-        }
-    });
 }
 
 } // namespace ConsolePanels

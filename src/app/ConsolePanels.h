@@ -10,8 +10,8 @@ class QSystemTrayIcon;
 
 namespace ConsolePanels {
 
-[[nodiscard]] VLMConsolePanels make();
-// Lets the bottom bar put its "停止屏幕共享" menu on the status-bar item and take it off again.
-void installStatusItemMenu(std::function<QSystemTrayIcon *()> barItem);
+// `barItem` is the application's status-bar item (none while there is none): the bottom bar puts its
+// "停止屏幕共享" menu on it and takes it off again.
+[[nodiscard]] VLMConsolePanels make(std::function<QSystemTrayIcon *()> barItem);
 
 } // namespace ConsolePanels

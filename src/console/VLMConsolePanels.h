@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The panels of the live console that live in higher libraries (materials, gift and tip panels, survey list,
-// share sheet). The composition root provides them; a missing one makes its button or menu
-// item do nothing.
+// The panels of the live console that live in higher libraries (materials, slide show, gift and tip panels, survey
+// list, share sheet) and the status-bar item the application owns. The composition root provides them; a missing
+// one makes its button or menu item do nothing. This is the console's one way to reach them.
 
 #include "core/models/ReplyModels.h"
 
 #include <functional>
 
+class ConsoleSlideShow;
+class QMenu;
 class QWidget;
 
 struct VLMConsolePanels {
@@ -16,6 +18,9 @@ struct VLMConsolePanels {
     std::function<QWidget *(QWidget *console)> makeSlideList;
     // The room layout (0 video wall, 1 slides) for a slide list made above, at every change of the layout.
     std::function<void(QWidget *slideList, int layout)> setSlideListLayout;
+    // Made inside the console for the open live and user when the room layout turns to slides; dropped when it
+    // turns back.
+    std::function<ConsoleSlideShow *(QWidget *console)> makeSlideShow;
     // Made once per console, laid over the whole console, hidden until the gift button shows it.
     std::function<QWidget *(QWidget *console)> makeGiftView;
     // Made on the first tip press and kept; given the live id before each showing; laid over the whole console.
@@ -23,4 +28,7 @@ struct VLMConsolePanels {
     std::function<void(QWidget *panel, const QString &liveID)> showTipPanel;
     std::function<void(QWidget *console)> showSurveyList;
     std::function<void(QWidget *console, const LiveDetailModel &live)> showShareSheet;
+    // Puts the bottom bar's "停止屏幕共享" menu on the status-bar item while the older path shares the screen, and
+    // takes it off again (nullptr).
+    std::function<void(QMenu *menu)> setStatusItemMenu;
 };

@@ -42,7 +42,12 @@ std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() 
 
 VLMMainViewController::~VLMMainViewController() = default;
 
-VLMSurveyChangeReceiver::~VLMSurveyChangeReceiver() = default;
+void VLMMainViewController::setPanels(const VLMConsolePanels &panels)
+{
+    m_panels = panels;
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->setStatusItemMenu(m_panels.setStatusItemMenu);
+}
 
 void VLMMainViewController::setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver)
 {
@@ -56,8 +61,6 @@ void VLMMainViewController::socketSurveyChangeWith(const QJsonArray &items)
     if (m_surveyListView && m_surveyList)
         m_surveyList->socketSurveyChangeWith(items);
 }
-
-VLMGiftPlayerReceiver::~VLMGiftPlayerReceiver() = default;
 
 void VLMMainViewController::setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver)
 {
@@ -205,9 +208,9 @@ void VLMMainViewController::layoutDidChange(bool slides)
         m_panels.setSlideListLayout(m_slideListVC, layout);
     if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
         m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
-    if (slides && ConsoleSlideShow::maker()) {
+    if (slides && m_panels.makeSlideShow) {
         if (!m_slideShowView) {
-            m_slideShowVC = ConsoleSlideShow::maker()(this);
+            m_slideShowVC = m_panels.makeSlideShow(this);
             m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
         }
         if (m_slideShowView) {
@@ -415,6 +418,7 @@ void VLMMainViewController::addBottomBar()
     m_liveBottomToolsVC->setDelegate(this);
     m_liveBottomToolsVC->setDisplayVC(m_displayVC);
     m_liveBottomToolsVC->setLegacyStack(m_legacy);
+    m_liveBottomToolsVC->setStatusItemMenu(m_panels.setStatusItemMenu);
     m_liveBottomToolsVC->viewDidLoad();
     if (m_displayVC) {
         connect(m_displayVC, &VLMLiveDisplayViewController::screenShareShown, m_liveBottomToolsVC,

@@ -11,11 +11,9 @@
 
 #include "console/start/ConsoleStartSequence.h"
 
-#include "console/VLMGiftPlayerReceiver.h"
+#include "console/ConsoleSlideShow.h"
 #include "console/VLMConsoleCheckIn.h"
 #include "console/VLMConsolePanels.h"
-#include "console/ConsoleSlideShow.h"
-#include "console/VLMSurveyChangeReceiver.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
@@ -23,6 +21,8 @@
 #include "console/stage/VLMOnlineUserListModel.h"
 #include "console/stage/VLMStageController.h"
 #include "core/session/LiveConsole.h"
+#include "core/session/VLMGiftPlayerReceiver.h"
+#include "core/session/VLMSurveyChangeReceiver.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
 #include <QPointer>
@@ -86,8 +86,8 @@ public:
     [[nodiscard]] VLMLiveDisplayViewController *displayVC() const { return m_displayVC; }
     [[nodiscard]] QLabel *waterImageView() const { return m_waterImageView; }
     [[nodiscard]] LiveBottomToolsViewController *liveBottomToolsVC() const { return m_liveBottomToolsVC; }
-    // The panels of the higher libraries (see VLMConsolePanels).
-    void setPanels(const VLMConsolePanels &panels) { m_panels = panels; }
+    // The panels of the higher libraries and the status-bar item (see VLMConsolePanels).
+    void setPanels(const VLMConsolePanels &panels);
     [[nodiscard]] QWidget *slideListVC() const { return m_slideListVC; }
     [[nodiscard]] QWidget *giftView() const { return m_giftView; }
     [[nodiscard]] QWidget *dsvc() const { return m_dsvc; }
@@ -121,7 +121,7 @@ public:
     void openMicrophone() override;
     void closeCamera() override;
     void openCamera() override;
-    [[nodiscard]] bool hasLeft() const { return m_left; }
+    [[nodiscard]] bool hasLeft() const override { return m_left; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
@@ -135,11 +135,11 @@ public:
     void setingWhiteValueChange(int level) override;
 
     // The survey list shown over the console (none when none is shown); it gets the room's survey changes.
-    void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver);
+    void setSurveyList(QWidget *list, VLMSurveyChangeReceiver *receiver) override;
     void socketSurveyChangeWith(const QJsonArray &items) override;
 
     // The gift player over the console (an object living no longer than the console); gifts are dropped without one.
-    void setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver);
+    void setGiftPlayer(QObject *player, VLMGiftPlayerReceiver *receiver) override;
     void VLMSocketShowGift(const QJsonObject &gift) override;
 
     // ---- ConsoleStartHost ----

@@ -2,11 +2,10 @@
 #include "console/VLMMainWindowController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QPointer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 VLMMainWindowControllerDelegate::~VLMMainWindowControllerDelegate() = default;
@@ -20,19 +19,7 @@ VLMMainWindowController::VLMMainWindowController(av::LegacyAvStack *legacy, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_console);
     m_console->setDelegate(this);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const Sizes sizes = sizesForScreen(screen->geometry().size());
-        resize(sizes.content);
-        setMaximumSize(sizes.maximum);
-        setMinimumSize(sizes.minimum);
-    }
-}
-
-VLMMainWindowController::Sizes VLMMainWindowController::sizesForScreen(const QSize &screen)
-{
-    const int w = screen.width();
-    const int h = screen.height();
-    return {QSize(2 * w / 3, 2 * h / 3), QSize(w, h), QSize(w / 2, h / 2)};
+    WindowPlacement::sizeForPrimaryScreen(this);
 }
 
 void VLMMainWindowController::setLiveID(const QString &liveID)

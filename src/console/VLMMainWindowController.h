@@ -31,14 +31,6 @@ public:
     // The console's close callback: tells the window's delegate once and drops it.
     void liveWindowDidclose() override;
 
-    // The sizes for a screen of the given size: content 2W/3 x 2H/3, maximum W x H, minimum W/2 x H/2.
-    struct Sizes {
-        QSize content;
-        QSize maximum;
-        QSize minimum;
-    };
-    [[nodiscard]] static Sizes sizesForScreen(const QSize &screen);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 

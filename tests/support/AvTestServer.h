@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The audio/video tests' servers: the stand-in (which issues the media signatures) and a private room media server
-// on a free loopback port that checks them. signatureFor() asks the stand-in's real endpoint, as the console does.
+// The audio/video tests' servers: the stand-in (which issues the media signatures and makes the lives' rooms) and a
+// private room media server on a free loopback port that checks them. signatureFor() asks the stand-in's real
+// endpoint, as the console does.
 
 #include "JanusRunner.h"
 #include "Standin.h"
@@ -16,6 +17,7 @@
 #include <QNetworkReply>
 #include <QTest>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace TestSupport {
 
@@ -26,14 +28,26 @@ public:
         if (!m_standin.start())
             return false;
         media().setRoomServer(QUrl()); // set below once the server runs
-        if (!m_janus.start(media().tokenSecret()))
+        media().setAdminKey(m_adminKey);
+        if (!m_janus.start(media().tokenSecret(), m_adminKey))
             return false;
         media().setRoomServer(QUrl(m_janus.url()));
         return true;
     }
     // Stops the media server (by its process id) and starts it again on the same address.
     void stopMediaServer() { m_janus.stop(); }
-    bool restartMediaServer() { return m_janus.start(media().tokenSecret(), m_janus.port()); }
+    bool restartMediaServer() { return m_janus.start(media().tokenSecret(), m_adminKey, m_janus.port()); }
+    // The key the media server takes for creating rooms: the stand-in's, which tests only read to show that
+    // nobody else has it.
+    [[nodiscard]] QByteArray adminKey() const { return m_adminKey; }
+
+    // Makes a room on the media server as the stand-in does for a live (for rooms of no live).
+    bool openRoom(quint32 room)
+    {
+        int made = -1;
+        media().rooms().open(room, [&made](bool ok) { made = ok; });
+        return QTest::qWaitFor([&made] { return made != -1; }, 2 * standin::MediaRooms::kOpenTimeoutMs) && made == 1;
+    }
 
     standin::Standin &standin() { return m_standin; }
     standin::StandinMedia &media() { return *standin::StandinMedia::of(m_standin); }
@@ -66,6 +80,7 @@ public:
 private:
     standin::Standin m_standin;
     JanusRunner m_janus;
+    const QByteArray m_adminKey = QUuid::createUuid().toByteArray(QUuid::Id128);
 };
 
 // Waits for a call of the older stack to complete; true on success.

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <cctype>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -30,6 +31,17 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
+// A secret goes into the configuration between quotes: only characters that cannot end or escape the string.
+bool plainSecret(const QByteArray &secret)
+{
+    if (secret.isEmpty())
+        return false;
+    for (const char c : secret)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !QByteArrayView("+/=_-").contains(c))
+            return false;
+    return true;
+}
+
 } // namespace
 
 JanusRunner::~JanusRunner()
@@ -48,7 +60,7 @@ QString JanusRunner::logPath() const
     return m_dir ? m_dir->filePath(QStringLiteral("janus.log")) : QString();
 }
 
-bool JanusRunner::writeConfig(const QByteArray &tokenSecret)
+bool JanusRunner::writeConfig(const QByteArray &tokenSecret, const QByteArray &adminKey)
 {
     QDir dir(m_dir->path());
     for (const char *sub : {"plugins", "transports", "events", "loggers"})
@@ -64,25 +76,32 @@ bool JanusRunner::writeConfig(const QByteArray &tokenSecret)
     }
     // A range of media ports of its own, so servers of tests running side by side do not meet.
     const int rtpLow = 20000 + 200 * QRandomGenerator::global()->bounded(200);
-    const QByteArray general = QStringLiteral(
-        "general: {\n"
-        "  configs_folder = \"%1\"\n  plugins_folder = \"%1/plugins\"\n  transports_folder = \"%1/transports\"\n"
-        "  events_folder = \"%1/events\"\n  loggers_folder = \"%1/loggers\"\n"
-        "  interface = \"127.0.0.1\"\n  session_timeout = 60\n  debug_level = 4\n"
-        "  token_auth = true\n  token_auth_secret = \"%2\"\n"
-        "  admin_secret = \"%3\"\n"
-        "}\n"
-        "media: { rtp_port_range = \"%4-%5\"\n  slowlink_threshold = 4\n  min_nack_queue = 500 }\n"
-        "nat: { ice_enforce_list = \"lo\"\n  full_trickle = true\n  ignore_mdns = true\n  nice_debug = false }\n"
-        "plugins: { }\ntransports: { }\nevents: { broadcast = false }\nloggers: { }\n")
-        .arg(m_dir->path(), QString::fromLatin1(tokenSecret),
-             QString::number(QRandomGenerator::global()->generate64(), 16))
-        .arg(rtpLow).arg(rtpLow + 199).toUtf8();
-    const QByteArray websockets = QStringLiteral(
-        "general: { json = \"compact\"\n  ws = true\n  ws_ip = \"127.0.0.1\"\n  ws_port = %1\n  wss = false }\n"
-        "admin: { admin_ws = false\n  admin_wss = false }\n").arg(m_port).toUtf8();
-    // Rooms are made by the clients that host them; notify_joining tells members about each other.
-    const QByteArray videoroom = "general: { }\n";
+    const QByteArray general =
+        QStringLiteral(
+            "general: {\n"
+            "  configs_folder = \"%1\"\n  plugins_folder = \"%1/plugins\"\n  transports_folder = \"%1/transports\"\n"
+            "  events_folder = \"%1/events\"\n  loggers_folder = \"%1/loggers\"\n"
+            "  interface = \"127.0.0.1\"\n  session_timeout = 60\n  debug_level = 4\n"
+            "  token_auth = true\n  token_auth_secret = \"%2\"\n"
+            "  admin_secret = \"%3\"\n"
+            "}\n"
+            "media: { rtp_port_range = \"%4-%5\"\n  slowlink_threshold = 4\n  min_nack_queue = 500 }\n"
+            "nat: { ice_enforce_list = \"lo\"\n  full_trickle = true\n  ignore_mdns = true\n  nice_debug = false }\n"
+            "plugins: { }\ntransports: { }\nevents: { broadcast = false }\nloggers: { }\n")
+            .arg(m_dir->path(), QString::fromLatin1(tokenSecret),
+                 QString::number(QRandomGenerator::global()->generate64(), 16))
+            .arg(rtpLow)
+            .arg(rtpLow + 199)
+            .toUtf8();
+    const QByteArray websockets =
+        QStringLiteral(
+            "general: { json = \"compact\"\n  ws = true\n  ws_ip = \"127.0.0.1\"\n  ws_port = %1\n  wss = false }\n"
+            "admin: { admin_ws = false\n  admin_wss = false }\n")
+            .arg(m_port)
+            .toUtf8();
+    // Rooms are made only by whoever holds the admin key (the service that issues the access tokens), which also
+    // guards forwarding a room's media elsewhere. Each room has its own secret for changing or destroying it.
+    const QByteArray videoroom = "general: { admin_key = \"" + adminKey + "\"\n  lock_rtp_forward = true }\n";
     if (!writeFile(dir.filePath(QStringLiteral("janus.jcfg")), general)
         || !writeFile(dir.filePath(QStringLiteral("janus.transport.websockets.jcfg")), websockets)
         || !writeFile(dir.filePath(QStringLiteral("janus.plugin.videoroom.jcfg")), videoroom)) {
@@ -92,17 +111,21 @@ bool JanusRunner::writeConfig(const QByteArray &tokenSecret)
     return true;
 }
 
-bool JanusRunner::start(const QByteArray &tokenSecret, quint16 port)
+bool JanusRunner::start(const QByteArray &tokenSecret, const QByteArray &adminKey, quint16 port)
 {
     stop();
     m_error.clear();
+    if (!plainSecret(tokenSecret) || !plainSecret(adminKey)) {
+        m_error = QStringLiteral("a token secret and an admin key of letters, digits and \"+/=_-\" are needed");
+        return false;
+    }
     m_dir = std::make_unique<QTemporaryDir>();
     m_port = port ? port : freePort();
     if (!m_dir->isValid() || !m_port) {
         m_error = QStringLiteral("no temporary folder or free port");
         return false;
     }
-    if (!writeConfig(tokenSecret))
+    if (!writeConfig(tokenSecret, adminKey))
         return false;
 
     m_process = std::make_unique<QProcess>();

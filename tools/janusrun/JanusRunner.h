@@ -3,8 +3,8 @@
 
 // Runs a private room media server for tests and the demo: its configuration is generated into a temporary folder
 // (only the VideoRoom plugin and the WebSocket transport, everything on 127.0.0.1, signed-token access with the given
-// secret), it listens on a free loopback port, and it is stopped by its process id. The system's own service and
-// its configuration are never used.
+// secret, rooms created only with the given admin key), it listens on a free loopback port, and it is stopped by its
+// process id. The system's own service and its configuration are never used.
 
 #include <QProcess>
 #include <QString>
@@ -19,9 +19,11 @@ public:
     JanusRunner(const JanusRunner &) = delete;
     JanusRunner &operator=(const JanusRunner &) = delete;
 
-    // Starts the server and waits until it answers (a few hundred milliseconds). port 0 picks a free one; a port
-    // given again after stop() restarts it on the same address. Returns false (with error()) when it does not come up.
-    bool start(const QByteArray &tokenSecret, quint16 port = 0);
+    // Starts the server and waits until it answers (a few hundred milliseconds). tokenSecret signs every access
+    // token the server accepts; adminKey is what creating a room (or forwarding a room's media) takes. Both are
+    // needed and may hold letters, digits and "+/=_-" only. port 0 picks a free one; a port given again after
+    // stop() restarts it on the same address. Returns false (with error()) when it does not come up.
+    bool start(const QByteArray &tokenSecret, const QByteArray &adminKey, quint16 port = 0);
     // Stops it by its process id (SIGKILL: the tests do not need a clean shutdown).
     void stop();
 
@@ -36,7 +38,7 @@ public:
     [[nodiscard]] static QString program();
 
 private:
-    bool writeConfig(const QByteArray &tokenSecret);
+    bool writeConfig(const QByteArray &tokenSecret, const QByteArray &adminKey);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;

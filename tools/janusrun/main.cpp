@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -30,19 +31,25 @@ int main(int argc, char *argv[])
     QCommandLineOption secretFileOption(QStringLiteral("token-secret-file"),
                                         QStringLiteral("File holding the secret the access tokens are signed with."),
                                         QStringLiteral("file"));
+    QCommandLineOption adminKeyFileOption(QStringLiteral("admin-key-file"),
+                                          QStringLiteral("File holding the key that creating a room takes."),
+                                          QStringLiteral("file"));
     parser.addOption(portOption);
     parser.addOption(secretFileOption);
+    parser.addOption(adminKeyFileOption);
     parser.process(app);
 
     QFile secretFile(parser.value(secretFileOption));
-    if (!secretFile.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "velmora-janus: --token-secret-file is needed\n";
+    QFile adminKeyFile(parser.value(adminKeyFileOption));
+    if (!secretFile.open(QIODevice::ReadOnly) || !adminKeyFile.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "velmora-janus: --token-secret-file and --admin-key-file are needed\n";
         return 2;
     }
     const QByteArray secret = secretFile.readAll().trimmed();
+    const QByteArray adminKey = adminKeyFile.readAll().trimmed();
 
     JanusRunner runner;
-    if (!runner.start(secret, parser.value(portOption).toUShort())) {
+    if (!runner.start(secret, adminKey, parser.value(portOption).toUShort())) {
         QTextStream(stderr) << "velmora-janus: " << runner.error() << '\n';
         return 1;
     }

@@ -27,23 +27,34 @@ int main(int argc, char *argv[])
     QCommandLineOption mediaSecretOption(QStringLiteral("media-secret-file"),
                                          QStringLiteral("File holding the secret the media server checks tokens with."),
                                          QStringLiteral("file"));
+    QCommandLineOption mediaAdminKeyOption(
+        QStringLiteral("media-admin-key-file"),
+        QStringLiteral("File holding the key the media server takes for creating rooms (without it no room is made)."),
+        QStringLiteral("file"));
     parser.addOption(portOption);
     parser.addOption(mediaServerOption);
     parser.addOption(mediaSecretOption);
+    parser.addOption(mediaAdminKeyOption);
     parser.process(app);
 
     standin::Standin standin;
     if (auto *media = standin::StandinMedia::of(standin)) {
-        if (parser.isSet(mediaServerOption))
-            media->setRoomServer(QUrl(parser.value(mediaServerOption)));
-        if (parser.isSet(mediaSecretOption)) {
-            QFile secret(parser.value(mediaSecretOption));
-            if (!secret.open(QIODevice::ReadOnly)) {
-                QTextStream(stderr) << "velmora-standin: cannot read " << parser.value(mediaSecretOption) << '\n';
+        for (const QCommandLineOption *option : {&mediaSecretOption, &mediaAdminKeyOption}) {
+            if (!parser.isSet(*option))
+                continue;
+            QFile file(parser.value(*option));
+            if (!file.open(QIODevice::ReadOnly)) {
+                QTextStream(stderr) << "velmora-standin: cannot read " << parser.value(*option) << '\n';
                 return 1;
             }
-            media->setTokenSecret(secret.readAll().trimmed());
+            const QByteArray content = file.readAll().trimmed();
+            if (option == &mediaSecretOption)
+                media->setTokenSecret(content);
+            else
+                media->setAdminKey(content);
         }
+        if (parser.isSet(mediaServerOption))
+            media->setRoomServer(QUrl(parser.value(mediaServerOption)));
     }
     if (!standin.start(parser.value(portOption).toUShort())) {
         QTextStream(stderr) << "velmora-standin: cannot listen on 127.0.0.1:" << parser.value(portOption) << '\n';

@@ -7,8 +7,9 @@
 #include "catalog/company/VLMScrollPaging.h"
 #include "catalog/widgets/VLMRowListView.h"
 #include "core/api/NQBaseDataEngine.h"
-#include "core/ui/HNQProgressHUD.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
+#include "core/ui/HNQProgressHUD.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ QPushButton *barButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    PZSingleton::setButtonColor(button, Qt::white);
+    ButtonStyle::setTitleColor(button, Qt::white);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "catalog/company/CatalogSheet.h"
 #include "catalog/company/VLMCatalogRules.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/ImageCatalogue.h"
 
 #include <QPushButton>
@@ -43,7 +44,7 @@ VLMDiseaseViewController::VLMDiseaseViewController(VLMDiseaseList diseaseArr, co
     connect(top.submit, &QPushButton::clicked, this, &VLMDiseaseViewController::submitBtnClick);
     auto *invert = new QPushButton(QStringLiteral("反选"), this);
     invert->setFlat(true);
-    PZSingleton::setButtonColor(invert, VLMCatalogRules::kBrandColour);
+    ButtonStyle::setTitleColor(invert, VLMCatalogRules::kBrandColour);
     connect(invert, &QPushButton::clicked, this, &VLMDiseaseViewController::reverseChoiceBtnClick);
     layout->addWidget(invert, 0, Qt::AlignRight);
 

@@ -62,7 +62,7 @@ VLMLogoutoutView::VLMLogoutoutView(QWidget *parent) : QWidget(parent)
     m_logoutBtn->setObjectName(QStringLiteral("logoutBtn"));
     m_logoutBtn->setFixedHeight(36);
     ButtonStyle::filled(m_logoutBtn, QColor(0, 140, 148));
-    PZSingleton::setButtonColor(m_logoutBtn, Qt::white);
+    ButtonStyle::setTitleColor(m_logoutBtn, Qt::white);
     m_dismissBtn = new QPushButton(QStringLiteral("取消"), m_backgroundView);
     m_dismissBtn->setObjectName(QStringLiteral("dismissBtn"));
     m_dismissBtn->setFlat(true);

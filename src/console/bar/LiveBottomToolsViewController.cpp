@@ -43,12 +43,6 @@ const QString kShareIdle = QStringLiteral("liveBottom_6");
 const QString kShareOn = QStringLiteral("liveBottom_6_d");
 const QString kOtherSharing = QStringLiteral("当前有用户正在共享桌面或视频，需要等对方关闭共享您才能进行该操作");
 
-std::function<void(QMenu *)> &statusItemHook()
-{
-    static std::function<void(QMenu *)> hook;
-    return hook;
-}
-
 // What pressing a picture button does, by the picture it shows.
 QString toolTipFor(const QString &image)
 {
@@ -92,11 +86,6 @@ LiveBottomToolsViewController::~LiveBottomToolsViewController()
 {
     if (m_statusMenu)
         removeStatusBarMenu();
-}
-
-void LiveBottomToolsViewController::setStatusItemMenuHook(std::function<void(QMenu *)> hook)
-{
-    statusItemHook() = std::move(hook);
 }
 
 void LiveBottomToolsViewController::setDisplayVC(VLMLiveDisplayViewController *wall)
@@ -166,7 +155,7 @@ void LiveBottomToolsViewController::creatUI()
     m_cancelHoldMic->setObjectName(QStringLiteral("cancelHoldMic"));
     m_cancelHoldMic->setFixedSize(92, 30);
     ButtonStyle::filled(m_cancelHoldMic, kEndColor);
-    PZSingleton::setButtonColor(m_cancelHoldMic, Qt::white);
+    ButtonStyle::setTitleColor(m_cancelHoldMic, Qt::white);
     m_cancelHoldMic->hide();
     showLayoutImage();
 
@@ -537,14 +526,14 @@ void LiveBottomToolsViewController::addStatusBarMenu()
         m_statusMenu->setMinimumWidth(100);
         m_statusMenu->addAction(QStringLiteral("停止屏幕共享"), this, &LiveBottomToolsViewController::stopDesktop);
     }
-    if (statusItemHook())
-        statusItemHook()(m_statusMenu);
+    if (m_showStatusItemMenu)
+        m_showStatusItemMenu(m_statusMenu);
 }
 
 void LiveBottomToolsViewController::removeStatusBarMenu()
 {
-    if (statusItemHook())
-        statusItemHook()(nullptr);
+    if (m_showStatusItemMenu)
+        m_showStatusItemMenu(nullptr);
     delete std::exchange(m_statusMenu, nullptr);
 }
 

@@ -40,8 +40,9 @@ public:
     explicit LiveBottomToolsViewController(QWidget *parent = nullptr);
     ~LiveBottomToolsViewController() override;
 
-    // The status-bar item's menu while the legacy path shares the screen (nullptr: none). Set by the application.
-    static void setStatusItemMenuHook(std::function<void(QMenu *menu)> hook);
+    // Puts the bar's menu on the status-bar item while the legacy path shares the screen (nullptr: none). The
+    // console passes on the one its panels give.
+    void setStatusItemMenu(std::function<void(QMenu *menu)> show) { m_showStatusItemMenu = std::move(show); }
 
     void setLiveInfo(const LiveDetailModel &live) { m_liveInfo = live; }
     // Builds the buttons for the live given (after setLiveInfo).
@@ -135,6 +136,7 @@ private:
     QTimer *m_micTimer = nullptr;
     QTimer *m_cameraTimer = nullptr;
     QMenu *m_statusMenu = nullptr;
+    std::function<void(QMenu *menu)> m_showStatusItemMenu;
 
     QPushButton *m_btn_shared = nullptr;
     QPushButton *m_btn_daShang = nullptr;

@@ -5,6 +5,7 @@
 #include "content/history/VLMVideoPlayViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/sharing/VLMLiveShareViewController.h"
 
@@ -65,7 +66,7 @@ VLMSelectVideoViewController::VLMSelectVideoViewController(QWidget *parent) : QW
     m_dianzanBtn = new QPushButton(QStringLiteral("点赞"), this);
     for (QPushButton *button : {m_updataLayoutBtn, m_shareBtn, m_dashangBtn, m_dianzanBtn}) {
         button->setFlat(true);
-        PZSingleton::setButtonColor(button, Qt::white);
+        ButtonStyle::setTitleColor(button, Qt::white);
         row->addWidget(button);
     }
     m_updataLayoutBtn->setEnabled(false);

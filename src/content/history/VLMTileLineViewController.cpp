@@ -7,6 +7,7 @@
 #include "content/history/VLMVideoPlayViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ VLMTileLineViewController::VLMTileLineViewController(QWidget *parent) : QWidget(
         button->setFlat(true);
         button->setFixedHeight(kBarHeight);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        PZSingleton::setButtonColor(button, Qt::white);
+        ButtonStyle::setTitleColor(button, Qt::white);
     }
     m_countLabel = new QLineEdit(bottomView);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));

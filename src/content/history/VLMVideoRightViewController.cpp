@@ -37,7 +37,7 @@ VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent) : QWid
         const int tag = kTopicTab + i;
         tab->setProperty("tag", tag);
         tab->setFixedHeight(36);
-        PZSingleton::setButtonColor(tab, Qt::white);
+        ButtonStyle::setTitleColor(tab, Qt::white);
         paintTab(tab, tag == kTopicTab);
         connect(tab, &QPushButton::clicked, this, [this, tag] { selectBtnClick(tag); });
         topView->addWidget(tab);

@@ -52,19 +52,17 @@ QToolButton *roundButton(QWidget *parent, const QString &name, const QString &im
 
 } // namespace
 
-void VLMSlideShowViewController::registerWithConsole()
+ConsoleSlideShow *VLMSlideShowViewController::makeForConsole(QWidget *console)
 {
-    ConsoleSlideShow::setMaker([](QWidget *console) -> ConsoleSlideShow * {
-        PZSingleton *session = PZSingleton::getInstance();
-        auto *pane = new VLMSlideShowViewController(console);
-        if (session->liveInfo()) {
-            pane->setLiveInfo(*session->liveInfo());
-            pane->setLiveID(session->liveInfo()->video._id);
-        }
-        if (session->usermodel())
-            pane->setSelfUserModel(*session->usermodel());
-        return pane;
-    });
+    PZSingleton *session = PZSingleton::getInstance();
+    auto *pane = new VLMSlideShowViewController(console);
+    if (session->liveInfo()) {
+        pane->setLiveInfo(*session->liveInfo());
+        pane->setLiveID(session->liveInfo()->video._id);
+    }
+    if (session->usermodel())
+        pane->setSelfUserModel(*session->usermodel());
+    return pane;
 }
 
 VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidget(parent)

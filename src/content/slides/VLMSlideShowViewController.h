@@ -45,8 +45,8 @@ public:
     explicit VLMSlideShowViewController(QWidget *parent = nullptr);
     ~VLMSlideShowViewController() override;
 
-    // Lets the console make the pane for the open live and logged-in user.
-    static void registerWithConsole();
+    // A pane inside `console` for the open live and logged-in user: the console's slide show maker.
+    [[nodiscard]] static ConsoleSlideShow *makeForConsole(QWidget *console);
 
     // Set once after creation.
     void setLiveInfo(const LiveDetailModel &detail) { m_liveInfo = detail; }

@@ -161,6 +161,20 @@ void PZSingleton::showAlertWithContent(const QString &content, std::function<voi
     });
 }
 
+void PZSingleton::showAlertWithContent(const QString &content, QObject *window, std::function<void()> answered)
+{
+    AlertPresenter *presenter = getInstance()->alertPresenter();
+    if (!window || !presenter) {
+        if (answered)
+            answered();
+        return;
+    }
+    presenter->present(alertWithContent(content), window, [answered = std::move(answered)](int) {
+        if (answered)
+            answered();
+    });
+}
+
 // ---- application's services -----------------------------------------------------------------------------------------
 
 MediaPermissions &PZSingleton::mediaPermissions() const

@@ -22,7 +22,6 @@
 
 class AppWindows;
 class CredentialStore;
-class QAbstractButton;
 class QFont;
 class QWidget;
 
@@ -128,8 +127,8 @@ public:
     // `answered` runs once "确定" is pressed (at once when no presenter is set).
     static void showAlertWithContent(const QString &content, std::function<void()> answered = {});
     // The same alert as a sheet on the window, returning at once; nothing is shown without a window (`answered`
-    // then runs at once). A widget operation: it is part of the UI library.
-    static void showAlertWithContent(const QString &content, QWidget *window, std::function<void()> answered = {});
+    // then runs at once).
+    static void showAlertWithContent(const QString &content, QObject *window, std::function<void()> answered = {});
     // The alert's description.
     [[nodiscard]] static AlertSheet alertWithContent(const QString &content);
 
@@ -158,9 +157,6 @@ public:
     // The JSON object the text holds; none for a null text or text that is not a JSON object.
     [[nodiscard]] static std::optional<QJsonObject> josnStringToDictionary(const QString &text);
     [[nodiscard]] static std::optional<QJsonObject> josnStringToDictionary(const QJsonObject &dictionary);
-    // Shows the button's title in the system font at size 15, centred, in the colour (red when none is given).
-    // A widget operation: it is part of the UI library.
-    static void setButtonColor(QAbstractButton *button, const QColor &color = QColor());
     // The size the text takes in the font, wrapped at word boundaries within the maximum size; zero for no text.
     [[nodiscard]] static QSizeF sizeWithText(const QString &text, const QFont &font, const QSizeF &maxSize);
 

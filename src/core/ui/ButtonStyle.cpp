@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/ButtonStyle.h"
 
+#include "core/tools/PZTools.h"
 #include "core/tools/PlatformHelpers.h"
 #include "core/ui/ImageCatalogue.h"
 
@@ -24,6 +25,12 @@ void unflatten(QAbstractButton *button)
 }
 
 } // namespace
+
+void setTitleColor(QAbstractButton *button, const QColor &color)
+{
+    constexpr qreal kTitleSize = 15;
+    PZTools::setButtonColor(button, color, kTitleSize);
+}
 
 void filled(QAbstractButton *button, const QColor &fill, const QColor &text, int radius)
 {

@@ -18,6 +18,9 @@ namespace ButtonStyle {
 
 void filled(QAbstractButton *button, const QColor &fill, const QColor &text = Qt::white, int radius = 5);
 
+// Shows the button's title in the system font at size 15, centred, in the colour (red when none is given).
+void setTitleColor(QAbstractButton *button, const QColor &color = QColor());
+
 // Gives the button the image of that name and the tooltip. An empty `iconSize` draws the picture at the button's
 // shorter side.
 void picture(QAbstractButton *button, const QString &imageName, const QString &toolTip, const QSize &iconSize = {});

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// The widget operations that the widget-free tools and the session declare: button titles and borders, style-sheet
-// groups, and the alert sheet on a window. They are defined here, in the UI library, so that the libraries below
-// it link no Qt Widgets.
-#include "core/session/PZSingleton.h"
+// The widget operations that the widget-free tools declare: button titles and borders, and style-sheet groups. They
+// are defined here, in the UI library, so that the libraries below it link no Qt Widgets.
 #include "core/tools/PZTools.h"
 #include "core/tools/PlatformHelpers.h"
 
@@ -13,7 +11,6 @@
 
 namespace {
 const QColor kDefaultTitleColor(Qt::red);
-constexpr qreal kButtonTitleSize = 15;
 
 // Dynamic property holding the widget's named style-sheet groups, in the order they were first set.
 constexpr char kFragmentKeysProperty[] = "velmoraStyleFragmentKeys";
@@ -114,24 +111,3 @@ void setStyleFragment(QWidget *widget, const QString &key, const QString &declar
 }
 
 } // namespace PlatformHelpers
-
-// ---- session ----------------------------------------------------------------------------------------------------------
-
-void PZSingleton::setButtonColor(QAbstractButton *button, const QColor &color)
-{
-    PZTools::setButtonColor(button, color, kButtonTitleSize);
-}
-
-void PZSingleton::showAlertWithContent(const QString &content, QWidget *window, std::function<void()> answered)
-{
-    AlertPresenter *presenter = getInstance()->alertPresenter();
-    if (!window || !presenter) {
-        if (answered)
-            answered();
-        return;
-    }
-    presenter->present(alertWithContent(content), window, [answered = std::move(answered)](int) {
-        if (answered)
-            answered();
-    });
-}

@@ -3,8 +3,8 @@
 
 #include "interaction/gifts/VLMGiftViews.h"
 
+#include "core/session/LiveConsole.h"
 #include "core/ui/RemoteImage.h"
-#include "console/VLMMainViewController.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -38,15 +38,12 @@ QPropertyAnimation *move(QWidget *target, const QPoint &from, const QPoint &to, 
 
 } // namespace
 
-VLMGiftPlayer::VLMGiftPlayer(VLMMainViewController *console) : VLMGiftPlayer(static_cast<QWidget *>(console))
-{
-    console->setGiftPlayer(this, this);
-}
-
 VLMGiftPlayer::VLMGiftPlayer(QWidget *view) : QObject(view), m_view(view)
 {
     connect(VLMAnimationArrModel::getInstance(), &VLMAnimationArrModel::giftArrChanged, this,
             &VLMGiftPlayer::giftArrChanged);
+    if (auto *console = dynamic_cast<LiveConsole *>(view))
+        console->setGiftPlayer(this, this);
 }
 
 VLMGiftPlayer::~VLMGiftPlayer()

@@ -9,7 +9,7 @@
 
 #include "interaction/gifts/VLMAnimationArrModel.h"
 
-#include "console/VLMGiftPlayerReceiver.h"
+#include "core/session/VLMGiftPlayerReceiver.h"
 
 #include "interaction/gifts/VLMGiftViews.h"
 
@@ -21,14 +21,11 @@
 
 #include <optional>
 
-class VLMMainViewController;
-
 class VLMGiftPlayer : public QObject, public VLMGiftPlayerReceiver {
     Q_OBJECT
 public:
-    // Plays over `console` and becomes its gift player; lives as long as the console.
-    explicit VLMGiftPlayer(VLMMainViewController *console);
-    // The same over any view, for a view that is not a console.
+    // Plays over `view` and lives as long as it; over a live console (LiveConsole) it becomes the console's gift
+    // player.
     explicit VLMGiftPlayer(QWidget *view);
     // Stops as on close: the next console starts with an empty queue.
     ~VLMGiftPlayer() override;

@@ -5,7 +5,7 @@
 #include "interaction/gifts/VLMGiftListModel.h"
 #include "interaction/gifts/VLMGiftRules.h"
 
-#include "console/VLMMainViewController.h"
+#include "core/session/LiveConsole.h"
 #include "core/session/PZSingleton.h"
 #include "core/tools/PlatformHelpers.h"
 #include "core/ui/ButtonStyle.h"
@@ -179,8 +179,8 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
             }
             showBalance();
             // A console that has closed meanwhile shows and sends nothing more.
-            const auto *main = qobject_cast<const VLMMainViewController *>(console.data());
-            if (!console || (main && main->hasLeft()))
+            const auto *live = dynamic_cast<const LiveConsole *>(console.data());
+            if (!console || (live && live->hasLeft()))
                 return;
             HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
             const QJsonObject record = VLMGiftRules::giftRecordWith(

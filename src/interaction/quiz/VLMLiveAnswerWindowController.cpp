@@ -8,20 +8,18 @@
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
 #include "console/RoomSession.h"
-#include "console/VLMMainWindowController.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
 
 #include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/WindowPlacement.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWidget(parent)
@@ -257,12 +255,7 @@ VLMLiveAnswerWindowController::VLMLiveAnswerWindowController(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_quiz);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const auto sizes = VLMMainWindowController::sizesForScreen(screen->geometry().size());
-        resize(sizes.content);
-        setMaximumSize(sizes.maximum);
-        setMinimumSize(sizes.minimum);
-    }
+    WindowPlacement::sizeForPrimaryScreen(this);
 }
 
 QString VLMLiveAnswerWindowController::titleFor(const QString &liveId, const QString &title)

@@ -5,7 +5,7 @@
 #include "interaction/surveys/VLMSurveyController.h"
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
-#include "console/VLMMainViewController.h"
+#include "core/session/LiveConsole.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -84,16 +84,16 @@ VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate
     layout->addWidget(m_table, 1);
     connect(close, &QPushButton::clicked, this, &VLMSurveyListController::closeBtnClick);
     connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { selectRow(m_table->row(item)); });
-    if (auto *main = qobject_cast<VLMMainViewController *>(console))
-        main->setSurveyList(this, this);
+    if (auto *live = dynamic_cast<LiveConsole *>(console))
+        live->setSurveyList(this, this);
     show();
     loadData();
 }
 
 VLMSurveyListController::~VLMSurveyListController()
 {
-    if (auto *main = qobject_cast<VLMMainViewController *>(m_console.data()))
-        main->setSurveyList(nullptr, nullptr);
+    if (auto *live = dynamic_cast<LiveConsole *>(m_console.data()))
+        live->setSurveyList(nullptr, nullptr);
 }
 
 VLMSurveyListController *VLMSurveyListController::addSurveyList(QWidget *console)
@@ -214,8 +214,8 @@ void VLMSurveyListController::selectRow(int row)
     VLMSurveyListControllerDelegate *delegate = m_delegate;
     // The delegate may be this list's own opener: keep it alive until the form is open.
     std::unique_ptr<VLMSurveyListControllerDelegate> own = std::move(m_ownDelegate);
-    if (auto *main = qobject_cast<VLMMainViewController *>(m_console.data()))
-        main->setSurveyList(nullptr, nullptr);
+    if (auto *live = dynamic_cast<LiveConsole *>(m_console.data()))
+        live->setSurveyList(nullptr, nullptr);
     removeFromParent();
     if (delegate)
         delegate->selectSurvey(survey);

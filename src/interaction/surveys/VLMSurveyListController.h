@@ -6,7 +6,7 @@
 // the lists other members show follow. The console hands each survey change it receives to the list it shows.
 // Choosing a survey closes the list and opens the survey's form over the console.
 
-#include "console/VLMSurveyChangeReceiver.h"
+#include "core/session/VLMSurveyChangeReceiver.h"
 #include "interaction/common/OverlayPanel.h"
 #include "interaction/surveys/VLMSurveyModels.h"
 

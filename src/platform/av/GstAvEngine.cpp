@@ -29,13 +29,26 @@ namespace av {
 
 namespace {
 
-constexpr int kVideoRoomRoomExists = 427;
+constexpr int kVideoRoomNoSuchRoom = 426;
+constexpr int kVideoRoomUnauthorized = 433;
 constexpr int kStatisticsIntervalMs = 2000;
 constexpr int kPublisherSettleMs = 60;
 constexpr int kSubscriberSettleMs = 150;
 constexpr int kMaxReconnectDelayMs = 4000;
 constexpr int kSlowlinkHoldMs = 5000;
 constexpr qsizetype kMaxUserIdLength = 128;
+
+// The user signature is the server's session token and, after a space, the token that lets its holder into the one
+// room it was issued for. Both are credentials: never logged.
+QString sessionTokenOf(const QString &signature)
+{
+    return signature.section(QLatin1Char(' '), 0, 0);
+}
+
+QString roomTokenOf(const QString &signature)
+{
+    return signature.section(QLatin1Char(' '), 1, 1);
+}
 
 QString displayFor(const QString &userId, bool share)
 {
@@ -276,7 +289,7 @@ void GstAvEngine::setLogLevel(int)
 
 void GstAvEngine::enterRoom(const EnterRoomParams &params, AppScene)
 {
-    enter(params, true, [this](int result) {
+    enter(params, [this](int result) {
         if (!m_delegate)
             return;
         m_delegate->onEnterRoom(result);
@@ -285,7 +298,7 @@ void GstAvEngine::enterRoom(const EnterRoomParams &params, AppScene)
     });
 }
 
-void GstAvEngine::enter(const EnterRoomParams &params, bool create, std::function<void(int)> done)
+void GstAvEngine::enter(const EnterRoomParams &params, std::function<void(int)> done)
 {
     leaveServer();
     if (params.roomId == 0 || params.userId.isEmpty() || params.userId.size() > kMaxUserIdLength
@@ -295,7 +308,6 @@ void GstAvEngine::enter(const EnterRoomParams &params, bool create, std::functio
         return;
     }
     m_params = params;
-    m_createRoom = create;
     m_enterDone = std::move(done);
     m_inRoom = true;
     m_entered = false;
@@ -338,7 +350,7 @@ void GstAvEngine::connectServer()
                     }
                 }
             });
-    m_janus->open(m_options.roomServer, m_params.userSig);
+    m_janus->open(m_options.roomServer, sessionTokenOf(m_params.userSig));
 }
 
 void GstAvEngine::onServerReady()
@@ -349,54 +361,28 @@ void GstAvEngine::onServerReady()
             return;
         }
         m_presenceHandle = handle;
-        auto join = [this] {
-            m_janus->message(m_presenceHandle,
-                             {{QStringLiteral("request"), QStringLiteral("join")},
-                              {QStringLiteral("ptype"), QStringLiteral("publisher")},
-                              {QStringLiteral("room"), qint64(m_params.roomId)},
-                              {QStringLiteral("display"), displayFor(m_params.userId, false)}},
-                             {}, [this](const QJsonObject &reply) {
-                                 if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
-                                     onServerFailed(ErrRoomRefused, reply.value(QStringLiteral("error")).toString());
-                                     return;
-                                 }
-                                 m_presenceId = reply.value(QStringLiteral("id")).toInteger();
-                                 for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
-                                     onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
-                                 addPublishers(reply.value(QStringLiteral("publishers")).toArray());
-                                 finishEnter(int(m_enterClock.elapsed()));
-                             });
-        };
-        // The room is made by whoever comes first when that is allowed (and always when coming back after a lost
-        // server, which forgot it); otherwise it must exist.
-        if (m_createRoom || m_entered) {
-            m_janus->message(m_presenceHandle,
-                             {{QStringLiteral("request"), QStringLiteral("create")},
-                              {QStringLiteral("room"), qint64(m_params.roomId)},
-                              {QStringLiteral("publishers"), 64},
-                              {QStringLiteral("audiocodec"), QStringLiteral("opus")},
-                              {QStringLiteral("videocodec"), QStringLiteral("vp8,h264")},
-                              {QStringLiteral("notify_joining"), true}},
-                             {}, [this, join](const QJsonObject &reply) {
+        // The room is made by the service that issued the signature; it lets in only holders of a token for it.
+        m_janus->message(m_presenceHandle,
+                         {{QStringLiteral("request"), QStringLiteral("join")},
+                          {QStringLiteral("ptype"), QStringLiteral("publisher")},
+                          {QStringLiteral("room"), qint64(m_params.roomId)},
+                          {QStringLiteral("token"), roomTokenOf(m_params.userSig)},
+                          {QStringLiteral("display"), displayFor(m_params.userId, false)}},
+                         {}, [this](const QJsonObject &reply) {
+                             if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
                                  const int error = reply.value(QStringLiteral("error_code")).toInt();
-                                 if (error && error != kVideoRoomRoomExists) {
-                                     onServerFailed(ErrRoomRefused, reply.value(QStringLiteral("error")).toString());
-                                     return;
-                                 }
-                                 join();
-                             });
-        } else {
-            m_janus->message(m_presenceHandle,
-                             {{QStringLiteral("request"), QStringLiteral("exists")},
-                              {QStringLiteral("room"), qint64(m_params.roomId)}},
-                             {}, [this, join](const QJsonObject &reply) {
-                                 if (!reply.value(QStringLiteral("exists")).toBool()) {
-                                     onServerFailed(ErrRoomNotFound, QStringLiteral("no such room"));
-                                     return;
-                                 }
-                                 join();
-                             });
-        }
+                                 onServerFailed(error == kVideoRoomNoSuchRoom     ? int(ErrRoomNotFound)
+                                                : error == kVideoRoomUnauthorized ? int(ErrSignatureRefused)
+                                                                                  : int(ErrRoomRefused),
+                                                reply.value(QStringLiteral("error")).toString());
+                                 return;
+                             }
+                             m_presenceId = reply.value(QStringLiteral("id")).toInteger();
+                             for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
+                                 onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
+                             addPublishers(reply.value(QStringLiteral("publishers")).toArray());
+                             finishEnter(int(m_enterClock.elapsed()));
+                         });
     });
 }
 
@@ -658,7 +644,8 @@ void GstAvEngine::updateSubscription()
         return;
     }
     if (!m_subscription) {
-        m_subscription = std::make_unique<JanusSubscription>(m_janus, m_params.roomId, m_presenceId, loopbackServer());
+        m_subscription = std::make_unique<JanusSubscription>(m_janus, m_params.roomId, roomTokenOf(m_params.userSig),
+                                                             m_presenceId, loopbackServer());
         JanusSubscription *subscription = m_subscription.get();
         connect(subscription, &JanusSubscription::peerCreated, this,
                 [this, subscription](WebRtcPeer *peer) { onSubscriptionPeer(subscription, peer); });
@@ -867,6 +854,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
             {{QStringLiteral("request"), QStringLiteral("join")},
              {QStringLiteral("ptype"), QStringLiteral("publisher")},
              {QStringLiteral("room"), qint64(m_params.roomId)},
+             {QStringLiteral("token"), roomTokenOf(m_params.userSig)},
              {QStringLiteral("display"), displayFor(m_params.userId, share)}},
             {}, [=, this, &publisher](const QJsonObject &reply) {
                 if (janus != m_janus || generation != publisher.generation)
@@ -1052,8 +1040,8 @@ bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
         if (area.isEmpty() && index >= 0 && index < screens.size())
             area = screens.at(index)->geometry();
         if (!area.isEmpty() && !window)
-            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx",
-                         guint(area.right()), "endy", guint(area.bottom()), nullptr);
+            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx", guint(area.right()),
+                         "endy", guint(area.bottom()), nullptr);
     } else {
         source = gst::make("videotestsrc");
         g_object_set(source, "is-live", TRUE, nullptr);

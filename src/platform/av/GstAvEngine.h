@@ -6,10 +6,11 @@
 // for the camera and microphone, another for the screen share, and one subscriber connection that carries every
 // other member's streams (feeds are added to it and removed from it in place as members come and go).
 //
-// Members appear in the room under "c:<user id>" (camera and microphone) and "s:<user id>" (share). The user
-// signature is the server's access token. The server's address comes from the signature reply or a setting, through
-// setRoomServer(). When the server goes away or a connection's ICE fails, the engine reports it and rejoins on its
-// own until exitRoom().
+// Members appear in the room under "c:<user id>" (camera and microphone) and "s:<user id>" (share). The engine never
+// makes a room: the service that issues the user signature makes it on the server, and the signature holds the
+// server's access token and the token that lets its holder into that room. The server's address comes from the
+// signature reply or a setting, through setRoomServer(). When the server goes away or a connection's ICE fails, the
+// engine reports it and rejoins on its own until exitRoom().
 
 #include "platform/av/CloudAvClient.h"
 
@@ -58,9 +59,9 @@ public:
     void setRoomServer(const QUrl &url) { m_options.roomServer = url; }
     [[nodiscard]] QUrl roomServer() const { return m_options.roomServer; }
 
-    // Enters the room. create: make the room when it does not exist yet (else fail with ErrRoomRefused).
-    // done gets the time taken in milliseconds, or a negative error code.
-    void enter(const EnterRoomParams &params, bool create, std::function<void(int result)> done);
+    // Enters the room, which must exist (else ErrRoomNotFound); a signature not for this room gives
+    // ErrSignatureRefused. done gets the time taken in milliseconds, or a negative error code.
+    void enter(const EnterRoomParams &params, std::function<void(int result)> done);
     [[nodiscard]] bool isInRoom() const { return m_inRoom; }
     [[nodiscard]] bool isEntered() const { return m_entered; }
     [[nodiscard]] quint32 roomId() const { return m_params.roomId; }
@@ -194,7 +195,6 @@ private:
     AvEngineOptions m_options;
     CloudAvClientDelegate *m_delegate = nullptr;
     EnterRoomParams m_params;
-    bool m_createRoom = true;
     std::function<void(int)> m_enterDone;
     bool m_inRoom = false;
     bool m_entered = false;

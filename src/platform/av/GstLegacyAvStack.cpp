@@ -134,18 +134,19 @@ void GstLegacyAvStack::logout(LegacySuccess ok, LegacyFailure)
 // ---- room
 // ------------------------------------------------------------------------------------------------------------
 
+// The service that issued the signature makes the room on the server (for the live's first host); creating it here
+// is entering it like everybody else, and it fails the same way while the room is not there.
 void GstLegacyAvStack::createRoom(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail)
 {
-    enter(roomNum, options, true, std::move(ok), std::move(fail));
+    enter(roomNum, options, std::move(ok), std::move(fail));
 }
 
 void GstLegacyAvStack::joinRoom(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail)
 {
-    enter(roomNum, options, false, std::move(ok), std::move(fail));
+    enter(roomNum, options, std::move(ok), std::move(fail));
 }
 
-void GstLegacyAvStack::enter(int roomNum, const LegacyLiveOptions &options, bool create, LegacySuccess ok,
-                             LegacyFailure fail)
+void GstLegacyAvStack::enter(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail)
 {
     auto failLater = [this, fail](int code, const QString &message) {
         later([fail, code, message] {
@@ -165,7 +166,7 @@ void GstLegacyAvStack::enter(int roomNum, const LegacyLiveOptions &options, bool
     params.userId = m_userId;
     params.userSig = m_sig;
     params.roomId = quint32(roomNum);
-    m_engine.enter(params, create, [this, ok, fail](int result) {
+    m_engine.enter(params, [this, ok, fail](int result) {
         if (result < 0) {
             m_options = {};
             if (fail)

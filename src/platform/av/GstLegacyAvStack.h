@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The older interactive-live stack on the same engine as the cloud client: rooms by number (the host creates, guests
-// join and get 10010 while the room does not exist), roles that allow or stop publishing, camera, microphone and
-// screen switched with completions, stream events 3..10 from the room's publish events, render views per stream, a
-// beauty filter kit and the audio-data hook on a streaming thread.
+// The older interactive-live stack on the same engine as the cloud client: rooms by number (the host "creates" and
+// guests join a room the signing service made for the host; 10010 while it is not there), roles that allow or stop
+// publishing, camera, microphone and screen switched with completions, stream events 3..10 from the room's publish
+// events, render views per stream, a beauty filter kit and the audio-data hook on a streaming thread.
 
 #include "platform/av/BeautyFilter.h"
 #include "platform/av/GstAvEngine.h"
@@ -67,7 +67,7 @@ public:
     int processData(uchar *data, int inType, int outType, int size, int width, int height) override;
 
 private:
-    void enter(int roomNum, const LegacyLiveOptions &options, bool create, LegacySuccess ok, LegacyFailure fail);
+    void enter(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail);
     void onStreamChanged(const QString &userId, char kind, bool available);
     [[nodiscard]] bool mayPublish() const;
     bool refused(bool on, const LegacyFailure &fail, const QString &message);

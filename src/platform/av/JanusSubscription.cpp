@@ -36,9 +36,10 @@ QJsonArray feedList(const QSet<qint64> &feeds)
 
 } // namespace
 
-JanusSubscription::JanusSubscription(JanusConnection *janus, quint32 room, qint64 privateId, bool loopbackOnly,
-                                     QObject *parent)
-    : QObject(parent), m_janus(janus), m_room(room), m_privateId(privateId), m_loopbackOnly(loopbackOnly)
+JanusSubscription::JanusSubscription(JanusConnection *janus, quint32 room, const QString &roomToken, qint64 privateId,
+                                     bool loopbackOnly, QObject *parent)
+    : QObject(parent), m_janus(janus), m_room(room), m_roomToken(roomToken), m_privateId(privateId),
+      m_loopbackOnly(loopbackOnly)
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &JanusSubscription::pump);
@@ -97,6 +98,7 @@ void JanusSubscription::pump()
             send({{QStringLiteral("request"), QStringLiteral("join")},
                   {QStringLiteral("ptype"), QStringLiteral("subscriber")},
                   {QStringLiteral("room"), qint64(m_room)},
+                  {QStringLiteral("token"), m_roomToken},
                   {QStringLiteral("private_id"), m_privateId},
                   {QStringLiteral("streams"), feedList(joining)}},
                  joining);

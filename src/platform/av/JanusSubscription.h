@@ -37,8 +37,9 @@ public:
         bool audio = false;
     };
 
-    JanusSubscription(JanusConnection *janus, quint32 room, qint64 privateId, bool loopbackOnly,
-                      QObject *parent = nullptr);
+    // roomToken lets its holder into the room (a credential: never logged).
+    JanusSubscription(JanusConnection *janus, quint32 room, const QString &roomToken, qint64 privateId,
+                      bool loopbackOnly, QObject *parent = nullptr);
     ~JanusSubscription() override;
 
     // The feeds to carry. The first non-empty set joins; later ones subscribe and unsubscribe the difference.
@@ -78,6 +79,7 @@ private:
 
     QPointer<JanusConnection> m_janus;
     quint32 m_room = 0;
+    QString m_roomToken;
     qint64 m_privateId = 0;
     bool m_loopbackOnly = true;
 

@@ -273,9 +273,9 @@ void TstConsoleBar::legacyShareFailuresPutTheStateBack()
     setSession(live(false), true, false);
     FakeLegacyAvStack stack;
     QMenu *statusMenu = nullptr;
-    LiveBottomToolsViewController::setStatusItemMenuHook([&statusMenu](QMenu *menu) { statusMenu = menu; });
     QWidget window;
     auto *bar = new LiveBottomToolsViewController(&window);
+    bar->setStatusItemMenu([&statusMenu](QMenu *menu) { statusMenu = menu; });
     bar->setLegacyStack(&stack);
     bar->setLiveInfo(live(false));
     bar->viewDidLoad();
@@ -307,7 +307,6 @@ void TstConsoleBar::legacyShareFailuresPutTheStateBack()
     QVERIFY(!stack.sharing);
     QVERIFY(!statusMenu);
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar->btn_desktopShared()), QStringLiteral("liveBottom_6"));
-    LiveBottomToolsViewController::setStatusItemMenuHook({});
 }
 
 void TstConsoleBar::legacyShareIsBlockedOnlyByAnotherMember()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // What the console does with its bar, side menu and panels: the bar made once and placed below the wall, its layout
 // button following the room layout, the menu items' panels, the gift and tip panels, the watermark picture, the
-// statistics in the quality view and the host's mute reaching the bar.
+// statistics in the quality view and the host's mute reaching the bar, the slide show and the status-bar item's menu.
 #include "console/VLMMainViewController.h"
 
 #include "core/session/PZSingleton.h"
@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -62,6 +63,29 @@ struct Made {
         return p;
     }
 };
+
+// A slide show pane that is only a widget.
+class FakeSlideShow : public QWidget, public ConsoleSlideShow {
+public:
+    using QWidget::QWidget;
+    QWidget *slideShowView() override { return this; }
+    void setCurrentSpeakID(const QString &) override { }
+    void stop() override { }
+};
+
+// Runs the older stack's waiting completion of the call.
+void complete(TestSupport::FakeLegacyAvStack &stack, const QString &call)
+{
+    for (qsizetype i = 0; i < stack.pending.size(); ++i) {
+        if (stack.pending.at(i).call == call) {
+            const auto pending = stack.pending.takeAt(i);
+            if (pending.ok)
+                pending.ok();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no pending call: ") + call));
+}
 
 } // namespace
 
@@ -156,6 +180,50 @@ private slots:
 
         console.clickSharedBtn(*PZSingleton::getInstance()->liveInfo());
         QCOMPARE(made.sharedLives, QStringList{"501"});
+    }
+
+    // The slide show comes from the panels' maker while the room shows slides; the bar's screen-share menu goes
+    // on the status-bar item through the panels, also when they are given after the bar was made.
+    void slideShowAndStatusItemThroughThePanels()
+    {
+        openLive(true);
+        LiveDetailModel detail = *PZSingleton::getInstance()->liveInfo();
+        detail.setupview.is_trtc = QStringLiteral("0");
+        detail.setupview.is_desktop_share = QStringLiteral("1");
+        PZSingleton::getInstance()->setLiveInfo(detail);
+        TestSupport::FakeLegacyAvStack stack;
+        VLMMainViewController console(&stack);
+        console.resize(1200, 800);
+        console.socketJoinRoomSuccess();
+        QList<QPointer<QWidget>> shows;
+        QList<QMenu *> menus;
+        VLMConsolePanels panels;
+        panels.makeSlideShow = [&shows](QWidget *parent) -> ConsoleSlideShow * {
+            auto *pane = new FakeSlideShow(parent);
+            shows << pane;
+            return pane;
+        };
+        panels.setStatusItemMenu = [&menus](QMenu *menu) { menus << menu; };
+        console.setPanels(panels);
+
+        console.layoutDidChange(true);
+        console.layoutDidChange(true);
+        QCOMPARE(shows.size(), 1);
+        QVERIFY(console.slideShowVC());
+        QCOMPARE(console.slideShowVC()->slideShowView(), shows.first().data());
+        console.layoutDidChange(false);
+        QVERIFY(!shows.first());
+        QVERIFY(!console.slideShowVC());
+
+        LiveBottomToolsViewController *bar = console.liveBottomToolsVC();
+        bar->btn_desktopShared()->click();
+        complete(stack, QStringLiteral("enableScreenShare 1"));
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first(), bar->statusMenu());
+        QVERIFY(menus.first());
+        bar->stopDesktop();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.last(), nullptr);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "console/start/ConsoleStartSequence.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/WindowPlacement.h"
 #include "platform/MediaPermissions.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -154,7 +155,7 @@ private slots:
 
     void windowSizes()
     {
-        const auto sizes = VLMMainWindowController::sizesForScreen(QSize(1920, 1080));
+        const auto sizes = WindowPlacement::sizesForScreen(QSize(1920, 1080));
         QCOMPARE(sizes.content, QSize(1280, 720));
         QCOMPARE(sizes.maximum, QSize(1920, 1080));
         QCOMPARE(sizes.minimum, QSize(960, 540));

@@ -36,7 +36,6 @@ struct SlideRoom {
         TestSupport::pointClientAt(standin);
         demo = standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&alerts);
-        VLMSlideShowViewController::registerWithConsole();
         VLMSocketConnection::Timing timing;
         timing.retryDelayMs = 200;
         VLMSocketManage::getInstance()->setConnectionTiming(timing);
@@ -74,6 +73,9 @@ struct SlideRoom {
     void enterRoom()
     {
         console = new VLMMainViewController(nullptr);
+        VLMConsolePanels panels;
+        panels.makeSlideShow = &VLMSlideShowViewController::makeForConsole;
+        console->setPanels(panels);
         console->resize(1280, 800);
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(console);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The image catalogue: every name draws a picture in every state and at every pixel ratio, an unknown name draws
 // nothing, and the button looks paint what they say (a filled button its colour, also when it was made flat).
-#include "core/session/PZSingleton.h"
 #include "core/tools/PlatformHelpers.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/ImageCatalogue.h"
@@ -145,6 +144,19 @@ private slots:
 
     // A filled button paints its colour, also one that was flat before (a flat button draws no background of
     // its own); with a title colour set afterwards, and greyed when disabled.
+    // A button's title in the system font at size 15, red without a colour.
+    void titleColour()
+    {
+        QPushButton button(QStringLiteral("开始"));
+        ButtonStyle::setTitleColor(&button);
+        QCOMPARE(button.text(), QStringLiteral("开始"));
+        QCOMPARE(button.font().pointSizeF(), 15.0);
+        QVERIFY(button.styleSheet().contains(QLatin1String("color: rgba(255, 0, 0, 255)")));
+        ButtonStyle::setTitleColor(&button, QColor(0x12, 0x34, 0x56));
+        QVERIFY(button.styleSheet().contains(QLatin1String("color: rgba(18, 52, 86, 255)")));
+        ButtonStyle::setTitleColor(nullptr); // no crash
+    }
+
     void filledButtonPaintsItsColour()
     {
         const QColor teal(0, 148, 140);
@@ -152,7 +164,7 @@ private slots:
         button.setFlat(true);
         button.resize(80, 28);
         ButtonStyle::filled(&button, teal);
-        PZSingleton::setButtonColor(&button, Qt::white);
+        ButtonStyle::setTitleColor(&button, Qt::white);
         QImage image = grab(button);
         QVERIFY(near(image.pixelColor(40, 3), teal));
         QVERIFY(near(image.pixelColor(1, 14), teal));

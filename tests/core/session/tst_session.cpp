@@ -64,6 +64,9 @@ class FakeConsole : public QObject, public LiveConsole {
 public:
     std::optional<QList<VLMOnlineUserModel>> members;
     std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override { return members; }
+    bool hasLeft() const override { return false; }
+    void setSurveyList(QWidget *, VLMSurveyChangeReceiver *) override { }
+    void setGiftPlayer(QObject *, VLMGiftPlayerReceiver *) override { }
 };
 
 LecturerModel lecturer(const QString &id)
@@ -510,18 +513,6 @@ private slots:
         QCOMPARE(parsed->value(QStringLiteral("a")).toObject().value(QStringLiteral("b")).toString(),
                  QStringLiteral("中"));
         QCOMPARE(PZSingleton::josnStringToDictionary(*parsed), parsed);
-    }
-
-    void setButtonColor()
-    {
-        QPushButton button(QStringLiteral("开始"));
-        PZSingleton::setButtonColor(&button);
-        QCOMPARE(button.text(), QStringLiteral("开始"));
-        QCOMPARE(button.font().pointSizeF(), 15.0);
-        QVERIFY(button.styleSheet().contains(QLatin1String("color: rgba(255, 0, 0, 255)")));
-        PZSingleton::setButtonColor(&button, QColor(0x12, 0x34, 0x56));
-        QVERIFY(button.styleSheet().contains(QLatin1String("color: rgba(18, 52, 86, 255)")));
-        PZSingleton::setButtonColor(nullptr); // no crash
     }
 
     void sizeWithText()

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The audio/video engine against a real room media server on loopback: members see and hear each other, a share
-// comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused,
-// and a server that goes away is reported and rejoined once it is back.
+// comes and goes, mute silences the remote level, background music is heard by the others, a signature that is bad or
+// not for the room is refused and a room nobody made is not found, the signature stays out of the log, and a server
+// that goes away is reported and rejoined once it is back (and the stand-in has made the room again).
 #include "AvTestServer.h"
+#include "StandinMedia.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/VideoSurface.h"
@@ -11,6 +13,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -157,15 +162,18 @@ private:
 // Debian's H.264 encoder.
 class H264Publisher : public QObject {
 public:
-    H264Publisher(const QUrl &server, const QString &token, const QString &userId, quint32 room)
+    // signature: the session token and the room token, as the stand-in issues them.
+    H264Publisher(const QUrl &server, const QString &signature, const QString &userId, quint32 room)
     {
-        connect(&m_janus, &JanusConnection::ready, this, [this, userId, room] {
-            m_janus.attach(kVideoRoomPlugin, [this, userId, room](qint64 handle) {
+        const QString roomToken = signature.section(QLatin1Char(' '), 1, 1);
+        connect(&m_janus, &JanusConnection::ready, this, [this, userId, room, roomToken] {
+            m_janus.attach(kVideoRoomPlugin, [this, userId, room, roomToken](qint64 handle) {
                 m_handle = handle;
                 m_janus.message(handle,
                                 {{QStringLiteral("request"), QStringLiteral("join")},
                                  {QStringLiteral("ptype"), QStringLiteral("publisher")},
                                  {QStringLiteral("room"), qint64(room)},
+                                 {QStringLiteral("token"), roomToken},
                                  {QStringLiteral("display"), QStringLiteral("c:") + userId}},
                                 {}, [this](const QJsonObject &reply) {
                                     if (reply.value(QStringLiteral("videoroom")).toString() == QLatin1String("joined"))
@@ -177,7 +185,7 @@ public:
             if (m_peer)
                 m_peer->addRemoteCandidate(mline, c);
         });
-        m_janus.open(server, token);
+        m_janus.open(server, signature.section(QLatin1Char(' '), 0, 0));
     }
     [[nodiscard]] bool isPublished() const { return m_published; }
 
@@ -234,6 +242,7 @@ private slots:
     void fitKeepsThePictureWholeOnEveryResize();
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
+    void signatureStaysOutOfTheLog();
     void lostServerIsReportedAndRejoined();
     void cleanupTestCase();
 
@@ -501,26 +510,99 @@ void TestAvEngine::fitKeepsThePictureWholeOnEveryResize()
 void TestAvEngine::badSignatureIsRefused_data()
 {
     QTest::addColumn<QString>("signature");
-    QTest::newRow("garbage") << QStringLiteral("not-a-signature");
+    QTest::addColumn<quint32>("room");
+    QTest::addColumn<int>("result");
+    const standin::StandinMedia &media = m_servers.media();
+    const QString user = QStringLiteral("10009");
+    const QString session = media.signature(user, kRoom).section(QLatin1Char(' '), 0, 0);
+    QTest::newRow("garbage") << QStringLiteral("not-a-signature") << kRoom << int(ErrSignatureRefused);
     QTest::newRow("signed with another secret")
-        << QStringLiteral("9999999999,janus,janus.plugin.videoroom:AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
-    QTest::newRow("expired") << m_servers.media().signToken(-60);
+        << QStringLiteral("9999999999,janus,janus.plugin.videoroom:AAAAAAAAAAAAAAAAAAAAAAAAAAA=") << kRoom
+        << int(ErrSignatureRefused);
+    QTest::newRow("expired") << media.signature(user, kRoom, -60) << kRoom << int(ErrSignatureRefused);
+    QTest::newRow("session token only") << media.sessionToken() << kRoom << int(ErrSignatureRefused);
+    QTest::newRow("another live's room") << media.signature(user, 880504) << kRoom << int(ErrSignatureRefused);
+    QTest::newRow("room token signed with another secret")
+        << session
+               + QStringLiteral(
+                   " 9999999999,janus.plugin.videoroom,room=880501,user=10009:AAAAAAAAAAAAAAAAAAAAAAAAAAA=")
+        << kRoom << int(ErrSignatureRefused);
+    // Live 510 is on the older path: its room comes with its first host's signature, which nobody asked for here.
+    QTest::newRow("room nobody made") << media.signature(user, 880510) << 880510u << int(ErrRoomNotFound);
 }
 
 void TestAvEngine::badSignatureIsRefused()
 {
     QFETCH(QString, signature);
+    QFETCH(quint32, room);
+    QFETCH(int, result);
     Member intruder(QStringLiteral("10009"), m_servers.roomServer());
     EnterRoomParams params;
     params.userId = intruder.userId;
     params.userSig = signature;
-    params.roomId = kRoom;
+    params.roomId = room;
     intruder.engine.enterRoom(params, AppScene::VideoCall);
     QVERIFY(QTest::qWaitFor([&] { return !intruder.recorder.enterResults.isEmpty(); }, kMediaTimeoutMs));
-    QCOMPARE(intruder.recorder.enterResults.first(), int(ErrSignatureRefused));
+    QCOMPARE(intruder.recorder.enterResults.first(), result);
     QVERIFY(!intruder.engine.isInRoom());
     // Nobody in the room saw the intruder.
     QVERIFY(!m_a->recorder.has(QStringLiteral("enter:10009")));
+}
+
+namespace {
+QMutex g_keptMutex; // messages come from streaming threads too
+QStringList g_kept;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&g_keptMutex);
+    g_kept.append(message);
+}
+} // namespace
+
+void TestAvEngine::signatureStaysOutOfTheLog()
+{
+    // Everything the engine can log, while a member enters and leaves and a signature for another room is refused.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.*=true"));
+    g_kept.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    auto stopKeeping = [before] {
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QString());
+    };
+    auto restore = qScopeGuard(stopKeeping);
+    auto enter = [](Member &member, const QString &signature) {
+        EnterRoomParams params;
+        params.userId = member.userId;
+        params.userSig = signature;
+        params.roomId = kRoom;
+        member.engine.enterRoom(params, AppScene::VideoCall);
+        return QTest::qWaitFor([&] { return !member.recorder.enterResults.isEmpty(); }, kMediaTimeoutMs);
+    };
+    const QString signature = m_servers.signatureFor(QStringLiteral("10004"), kRoom);
+    const QString another = m_servers.media().signature(QStringLiteral("10004"), 880504);
+    {
+        Member member(QStringLiteral("10004"), m_servers.roomServer());
+        QVERIFY(enter(member, signature));
+        QVERIFY(member.recorder.enterResults.first() >= 0);
+        member.publish();
+        QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10004:1")); }, kMediaTimeoutMs));
+        member.engine.exitRoom();
+    }
+    Member refused(QStringLiteral("10004"), m_servers.roomServer());
+    QVERIFY(enter(refused, another));
+    QCOMPARE(refused.recorder.enterResults.first(), int(ErrSignatureRefused));
+    stopKeeping();
+    restore.dismiss();
+
+    QMutexLocker lock(&g_keptMutex);
+    QVERIFY(!g_kept.isEmpty()); // the log was on
+    // The signed part of each token ends it, after the last ':'.
+    for (const QString &token : signature.split(QLatin1Char(' ')) + another.split(QLatin1Char(' '))) {
+        const QString mac = token.section(QLatin1Char(':'), -1);
+        QVERIFY(mac.size() >= 20);
+        for (const QString &line : std::as_const(g_kept))
+            QVERIFY2(!line.contains(mac), qPrintable(line));
+    }
 }
 
 void TestAvEngine::lostServerIsReportedAndRejoined()

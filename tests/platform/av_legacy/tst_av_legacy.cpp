@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// The older stack on the engine against a real room media server: a guest before the host gets 10010, roles switch
-// publishing with their completions and stream events, render views show the streams, a guest who joins once the
-// host is sending sees its picture, the audio-data hook runs off the main thread and stops when unregistered, and the
-// filter kit works on raw frames.
+// The older stack on the engine against a real room media server: a guest before the host gets 10010 and comes in once
+// the host's signature has had the room made, roles switch publishing with their completions and stream events,
+// render views show the streams, a guest who joins once the host is sending sees its picture, the audio-data hook
+// runs off the main thread and stops when unregistered, and the filter kit works on raw frames. Rooms are those of
+// older-path demo lives, made by the stand-in when their first host (10002) asks for the signature.
 #include "AvTestServer.h"
 #include "FakeAvClients.h"
 #include "platform/av/GstLegacyAvStack.h"
@@ -18,7 +19,10 @@ using namespace av;
 
 namespace {
 
-constexpr int kRoom = 880502;
+constexpr int kRoom = 880502; // live 502
+constexpr int kLateRoom = 880507; // live 507
+constexpr int kSignUpRoom = 880510; // live 510, whose compere is 10001
+const QString kHost = QStringLiteral("10002");
 constexpr int kTimeoutMs = 15000;
 
 struct Events : LegacyRoomListener {
@@ -49,16 +53,17 @@ struct AudioTap : LegacyAudioDataDelegate {
     std::atomic<bool> onMainThread{false};
 };
 
-// One stack logged in as a user; run() waits for a completion and gives its failure code (0 = success).
+// One stack logged in as a user with its signature for a room; run() waits for a completion and gives its failure
+// code (0 = success).
 struct Client {
-    Client(const QString &id, TestSupport::AvTestServer &servers)
+    Client(const QString &id, TestSupport::AvTestServer &servers, int room = kRoom)
         : userId(id), stack(AvEngineOptions{servers.roomServer(), false, true, false})
     {
         int initCode = -1;
         stack.initSdk(1400000001, [&](int code) { initCode = code; });
         QTRY_COMPARE(initCode, 0);
         QCOMPARE(run([&](LegacySuccess ok, LegacyFailure fail) {
-                     stack.login(userId, servers.signatureFor(userId, kRoom), ok, fail);
+                     stack.login(userId, servers.signatureFor(userId, room), ok, fail);
                  }),
                  0);
     }
@@ -112,16 +117,29 @@ private:
 
 void TestAvLegacy::guestBeforeHostGetsHostAbsent()
 {
-    Client guest(QStringLiteral("20002"), m_servers);
-    QCOMPARE(guest.run(
-                 [&](auto ok, auto fail) { guest.stack.joinRoom(kRoom + 1, guest.options("Guest", false), ok, fail); }),
+    Client guest(QStringLiteral("10001"), m_servers, kSignUpRoom);
+    QCOMPARE(guest.run([&](auto ok, auto fail) {
+        guest.stack.joinRoom(kSignUpRoom, guest.options("Guest", false), ok, fail);
+    }),
              int(LegacyErrHostAbsent));
     QCOMPARE(guest.stack.currentRoomNum(), 0);
+
+    // The host's signature has the room made; creating it is entering it, and the guest gets in too.
+    Client host(kHost, m_servers, kSignUpRoom);
+    QCOMPARE(host.run([&](auto ok, auto fail) {
+        host.stack.createRoom(kSignUpRoom, host.options("LiveMaster", false), ok, fail);
+    }),
+             0);
+    QCOMPARE(guest.run([&](auto ok, auto fail) {
+        guest.stack.joinRoom(kSignUpRoom, guest.options("Guest", false), ok, fail);
+    }),
+             0);
+    QCOMPARE(guest.stack.currentRoomNum(), kSignUpRoom);
 }
 
 void TestAvLegacy::rolesSwitchPublishing()
 {
-    Client host(QStringLiteral("20001"), m_servers);
+    Client host(kHost, m_servers);
     Client guest(QStringLiteral("20002"), m_servers);
     QCOMPARE(
         host.run([&](auto ok, auto fail) { host.stack.createRoom(kRoom, host.options("LiveMaster", true), ok, fail); }),
@@ -132,14 +150,14 @@ void TestAvLegacy::rolesSwitchPublishing()
         0);
 
     // The host's camera and sound reach the guest as events 3 and 5, and its picture reaches the guest's view.
-    QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("3:20001")), kTimeoutMs);
-    QVERIFY(guest.events.seen.contains(QStringLiteral("5:20001")));
+    QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("3:10002")), kTimeoutMs);
+    QVERIFY(guest.events.seen.contains(QStringLiteral("5:10002")));
     QWidget *hostAtGuest = guest.stack.frameDispatcher().addRenderView(&guest.window, {0, 0, 320, 180}, host.userId,
                                                                        LegacySrcType::Camera);
     QWidget *ownAtHost =
         host.stack.frameDispatcher().addRenderView(&host.window, {0, 0, 320, 180}, host.userId, LegacySrcType::Camera);
     QTRY_VERIFY_WITH_TIMEOUT(frames(hostAtGuest) > 3 && frames(ownAtHost) > 3, kTimeoutMs);
-    QVERIFY(guest.events.firstFrames.contains(QStringLiteral("20001:1")));
+    QVERIFY(guest.events.firstFrames.contains(QStringLiteral("10002:1")));
 
     // The audio hook of the host sees the guest's sound off the main thread, once the guest is on stage.
     AudioTap tap;
@@ -170,28 +188,28 @@ void TestAvLegacy::rolesSwitchPublishing()
 
     QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.quitRoom(ok, fail); }), 0);
     QCOMPARE(host.stack.currentRoomNum(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("4:20001")), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("4:10002")), kTimeoutMs);
 }
 
 void TestAvLegacy::lateGuestSeesTheHost()
 {
     // A guest who comes in after the host started sending (the host's stream is then listed in the join reply, not
     // announced later) still gets the picture, not only the events.
-    Client host(QStringLiteral("20003"), m_servers);
+    Client host(kHost, m_servers, kLateRoom);
     QCOMPARE(host.run([&](auto ok, auto fail) {
-        host.stack.createRoom(kRoom + 2, host.options("LiveMaster", true), ok, fail);
+        host.stack.createRoom(kLateRoom, host.options("LiveMaster", true), ok, fail);
     }),
              0);
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("3:20003")), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("3:10002")), kTimeoutMs);
 
-    Client guest(QStringLiteral("20004"), m_servers);
+    Client guest(QStringLiteral("20004"), m_servers, kLateRoom);
     QCOMPARE(guest.run(
-                 [&](auto ok, auto fail) { guest.stack.joinRoom(kRoom + 2, guest.options("Guest", false), ok, fail); }),
+                 [&](auto ok, auto fail) { guest.stack.joinRoom(kLateRoom, guest.options("Guest", false), ok, fail); }),
              0);
     QWidget *hostAtGuest = guest.stack.frameDispatcher().addRenderView(&guest.window, {0, 0, 320, 180}, host.userId,
                                                                        LegacySrcType::Camera);
     QTRY_VERIFY_WITH_TIMEOUT(frames(hostAtGuest) > 3, kTimeoutMs);
-    QVERIFY(guest.events.firstFrames.contains(QStringLiteral("20003:1")));
+    QVERIFY(guest.events.firstFrames.contains(QStringLiteral("10002:1")));
 }
 
 void TestAvLegacy::filterKitWorksOnRawFrames_data()

@@ -76,6 +76,15 @@ std::optional<QJsonObject> Standin::live(const QString &id) const
     return m_liveGenerator ? m_liveGenerator(id) : std::nullopt;
 }
 
+std::optional<QJsonObject> Standin::liveWithRoom(quint32 room) const
+{
+    const QString wanted = QString::number(room);
+    for (const QJsonValue &l : lives())
+        if (idText(l[QStringLiteral("room_id")]) == wanted)
+            return l.toObject();
+    return m_roomLiveGenerator ? m_roomLiveGenerator(room) : std::nullopt;
+}
+
 Standin::Tokens Standin::issueTokens(const QString &userId)
 {
     Tokens t{QStringLiteral("at-") + QUuid::createUuid().toString(QUuid::Id128),

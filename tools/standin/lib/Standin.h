@@ -39,10 +39,18 @@ public:
     [[nodiscard]] std::optional<QJsonObject> user(const QString &id) const;
     [[nodiscard]] std::optional<QJsonObject> live(const QString &id) const;
     [[nodiscard]] QJsonArray lives() const { return m_data.value(QStringLiteral("lives")).toArray(); }
-    // Lives kept nowhere but made from their id when one is asked for (the company catalog's generated lives):
-    // live() answers with them when the demo data has no live of that id. Not among lives().
+    // The live whose media room a room number is, or nothing.
+    [[nodiscard]] std::optional<QJsonObject> liveWithRoom(quint32 room) const;
+    // Lives kept nowhere but made from their id, or their room number, when one is asked for (the company catalog's
+    // generated lives): live() and liveWithRoom() answer with them when the demo data has no such live. Not among
+    // lives().
     using LiveGenerator = std::function<std::optional<QJsonObject>(const QString &id)>;
-    void setLiveGenerator(LiveGenerator generator) { m_liveGenerator = std::move(generator); }
+    using RoomLiveGenerator = std::function<std::optional<QJsonObject>(quint32 room)>;
+    void setLiveGenerator(LiveGenerator byId, RoomLiveGenerator byRoom)
+    {
+        m_liveGenerator = std::move(byId);
+        m_roomLiveGenerator = std::move(byRoom);
+    }
 
     // ---- sessions ------------------------------------------------------------------------------------------------
     struct Tokens {
@@ -83,6 +91,7 @@ private:
     QString m_cdnTime;
     QHash<QString, QByteArray> m_cdnFiles;
     LiveGenerator m_liveGenerator;
+    RoomLiveGenerator m_roomLiveGenerator;
 };
 
 // Routes of the API areas, each in its own file.
@@ -123,6 +132,9 @@ void registerSlideRoutes(Standin &standin);
 [[nodiscard]] bool idListed(const QJsonValue &ids, const QString &userId);
 // The user is the live's host or one of its comperes.
 [[nodiscard]] bool isLiveAdmin(const QJsonObject &live, const QString &userId);
+// The live is one that must be signed up for (by password or sign-up) and the user has not, nor has a role in it:
+// its detail, and anything else of it, is not for this user yet.
+[[nodiscard]] bool mustSignUp(const QJsonObject &live, const QString &userId);
 
 // A user's record as the login replies and the user details carry it: no password and no role; the company, as an
 // object, only for a user of that company.

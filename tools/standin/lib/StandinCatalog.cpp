@@ -26,6 +26,7 @@ constexpr int kGroupPage = 10; // rows per group page
 constexpr int kSpeakersPerGroup = 12;
 
 constexpr int kFirstCatalogId = 21000; // live i of department d: 21000 + d * 1000 + i
+constexpr int kFirstRoom = 800000; // a generated live's room is this plus its id
 
 const char *const kDepartmentTitles[kDepartments] = {"心内科", "内分泌科", "神经内科", "呼吸科", "肿瘤科", "儿科"};
 const char *const kKinds[] = {"0", "1", "2", "4", "2", "5"}; // "5": a kind the client has no tag for
@@ -83,7 +84,7 @@ std::optional<QJsonObject> generatedLive(const QString &text)
     if (!ok || id < kFirstCatalogId || d >= kDepartments || i >= kLivesPerDepartment || text != QString::number(id))
         return std::nullopt;
     QJsonObject live = catalogLive(d, i);
-    live.insert(QStringLiteral("room_id"), 800000 + id);
+    live.insert(QStringLiteral("room_id"), kFirstRoom + id);
     live.insert(QStringLiteral("end_time"),
                 catalogStart(i).addSecs(2 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     live.insert(QStringLiteral("channels"), QStringLiteral("4"));
@@ -256,7 +257,9 @@ void registerCatalogRoutes(Standin &standin)
 {
     auto state = std::make_shared<CatalogState>();
     HttpServer &http = standin.http();
-    standin.setLiveGenerator(generatedLive);
+    standin.setLiveGenerator(generatedLive, [](quint32 room) {
+        return room > quint32(kFirstRoom) ? generatedLive(QString::number(room - quint32(kFirstRoom))) : std::nullopt;
+    });
     standin.putCdnFile(kCatalogRecording, recordingClip());
 
     // The host's earlier lives, all over: enough for three pages of "live/mycreate" type 2.

@@ -140,6 +140,13 @@ QString HttpServer::baseUrl() const
 
 void HttpServer::route(const QString &path, Handler handler)
 {
+    m_routes.insert(path, [handler = std::move(handler)](const Request &request, const Responder &respond) {
+        respond(handler(request));
+    });
+}
+
+void HttpServer::routeLater(const QString &path, LaterHandler handler)
+{
     m_routes.insert(path, std::move(handler));
 }
 
@@ -162,12 +169,12 @@ QList<Request> HttpServer::requestsFor(const QString &path) const
     return out;
 }
 
-const Handler *HttpServer::findHandler(const QString &path) const
+const LaterHandler *HttpServer::findHandler(const QString &path) const
 {
     if (auto it = m_routes.constFind(path); it != m_routes.constEnd())
         return &it.value();
     // Longest prefix route ending in "/".
-    const Handler *best = nullptr;
+    const LaterHandler *best = nullptr;
     qsizetype bestLen = -1;
     for (auto it = m_routes.constBegin(); it != m_routes.constEnd(); ++it) {
         if (it.key().endsWith(QLatin1Char('/')) && path.startsWith(it.key()) && it.key().size() > bestLen) {
@@ -314,24 +321,27 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
         break;
     }
 
-    Reply reply;
-    if (faultReply) {
-        reply = *faultReply;
-    } else if (const Handler *handler = findHandler(path)) {
-        reply = (*handler)(request);
-    } else {
-        reply = Reply::raw(404, "not found");
-    }
-
-    if (delayMs <= 0) {
-        send(socket, reply, keepAlive);
-        return;
-    }
+    // The answer goes out when it is known (a handler may answer later) and any delay has passed; not at all when
+    // the client has gone meanwhile.
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(delayMs, this, [this, guard, reply, keepAlive] {
-        if (guard)
+    auto respond = [this, guard, keepAlive, delayMs](const Reply &reply) {
+        if (!guard)
+            return;
+        if (delayMs <= 0) {
             send(guard, reply, keepAlive);
-    });
+            return;
+        }
+        QTimer::singleShot(delayMs, this, [this, guard, reply, keepAlive] {
+            if (guard)
+                send(guard, reply, keepAlive);
+        });
+    };
+    if (faultReply)
+        respond(*faultReply);
+    else if (const LaterHandler *handler = findHandler(path))
+        (*handler)(request, respond);
+    else
+        respond(Reply::raw(404, "not found"));
 }
 
 void HttpServer::send(QTcpSocket *socket, const Reply &reply, bool keepAlive)

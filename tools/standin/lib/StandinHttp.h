@@ -76,6 +76,9 @@ struct Fault {
 };
 
 using Handler = std::function<Reply(const Request &)>;
+// A handler that answers later (after asking another server): it calls respond once, from the server's thread.
+using Responder = std::function<void(const Reply &)>;
+using LaterHandler = std::function<void(const Request &, Responder respond)>;
 // Looks at a WebSocket upgrade's header block before it is handed to the WebSocket server. Returns true to hand it
 // on; false when the filter has taken the socket over (answered it or holds it open).
 using UpgradeFilter = std::function<bool(QTcpSocket *socket, const QByteArray &head)>;
@@ -93,6 +96,7 @@ public:
 
     // Exact path routes; a route whose path ends in "/" also takes every path below it.
     void route(const QString &path, Handler handler);
+    void routeLater(const QString &path, LaterHandler handler);
 
     void addFault(const QString &path, const Fault &fault);
     void clearFaults();
@@ -113,11 +117,11 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void dispatch(QTcpSocket *socket, Request request);
     void send(QTcpSocket *socket, const Reply &reply, bool keepAlive);
-    [[nodiscard]] const Handler *findHandler(const QString &path) const;
+    [[nodiscard]] const LaterHandler *findHandler(const QString &path) const;
 
     QTcpServer *m_tcp = nullptr;
     QWebSocketServer *m_ws = nullptr;
-    QMap<QString, Handler> m_routes;
+    QMap<QString, LaterHandler> m_routes;
     QHash<QString, QList<Fault>> m_faults;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;

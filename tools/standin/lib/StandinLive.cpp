@@ -8,7 +8,6 @@
 #include "Standin.h"
 
 namespace standin {
-namespace {
 
 // Lives of access type "2" (password) and "3" (sign-up) must be signed up for; their hosts, comperes and speakers
 // never need to.
@@ -22,6 +21,8 @@ bool mustSignUp(const QJsonObject &live, const QString &userId)
             return false;
     return true;
 }
+
+namespace {
 
 QJsonArray people(const Standin &standin, const QJsonValue &ids)
 {

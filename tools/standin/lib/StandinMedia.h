@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The media-signature endpoints of the stand-in: the user signature for the audio/video service (an access token of
-// the room media server, signed with a secret the stand-in shares with that server), the room privilege string,
-// the older stack's account, and the room server's address. The secret is made at random when the stand-in starts
-// unless the demo hands one over; it is never logged and never leaves the stand-in except to the server's config.
+// The media-signature endpoints of the stand-in: the user signature for the audio/video service, the room privilege
+// string, the older stack's account, and the room server's address.
+//
+// The signature is issued to a member of a live for that live's room: two access tokens of the room media server,
+// signed with a secret the stand-in shares with that server, both naming the room and the user. The first opens a
+// session with the server; the second lets its holder into that one room and no other. The stand-in also makes the
+// lives' rooms there (MediaRooms), with the server's admin key: on the cloud path when any member asks for the
+// room's signature, on the older path when the live's first host does (until then the others hear that the host has
+// not come). The token secret is made at random when the stand-in starts unless the demo hands one over; without an
+// admin key no room is made. Neither is ever logged, nor leaves the stand-in except to the server's configuration.
+
+#include "StandinMediaRooms.h"
 
 #include <QObject>
 #include <QUrl>
@@ -18,22 +26,37 @@ class StandinMedia : public QObject {
 public:
     explicit StandinMedia(Standin &standin);
 
-    // Where clients find the room media server, and the secret its access tokens are signed with.
-    void setRoomServer(const QUrl &url) { m_server = url; }
+    // Where clients find the room media server, the secret its access tokens are signed with, and the key creating
+    // a room on it takes.
+    void setRoomServer(const QUrl &url);
     void setTokenSecret(const QByteArray &secret) { m_secret = secret; }
+    void setAdminKey(const QByteArray &key);
     [[nodiscard]] QByteArray tokenSecret() const { return m_secret; }
     [[nodiscard]] QUrl roomServer() const { return m_server; }
 
-    // An access token of the room server valid for validSeconds: "<expiry>,janus,<plugin>:<signature>".
-    [[nodiscard]] QString signToken(qint64 validSeconds = 24 * 3600) const;
+    // The user signature of a user for a room, valid for validSeconds: "<session token> <room token>", where the
+    // session token is "<expiry>,janus,janus.plugin.videoroom,room=<room>,user=<user>:<signature>" and the room
+    // token "<expiry>,janus.plugin.videoroom,room=<room>,user=<user>:<signature>" (the user id percent-encoded).
+    [[nodiscard]] QString signature(const QString &userId, quint32 room, qint64 validSeconds = kValidSeconds) const;
+    // A session token naming no room: enough to talk to the server, never to enter a room.
+    [[nodiscard]] QString sessionToken(qint64 validSeconds = kValidSeconds) const;
+
+    [[nodiscard]] MediaRooms &rooms() { return *m_rooms; }
 
     // The stand-in's media part.
     static StandinMedia *of(Standin &standin);
 
+    static constexpr qint64 kValidSeconds = 24 * 3600;
+
 private:
+    [[nodiscard]] QString signedToken(const QByteArray &realm, const QByteArrayList &descriptors,
+                                      qint64 validSeconds) const;
+
     Standin &m_standin;
     QUrl m_server;
     QByteArray m_secret;
+    QByteArray m_adminKey;
+    MediaRooms *m_rooms = nullptr;
 };
 
 } // namespace standin
