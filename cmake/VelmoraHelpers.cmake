@@ -46,6 +46,28 @@ function(velmora_add_library name)
     add_library(velmora::${name} ALIAS ${target})
 endfunction()
 
+# velmora_add_module(<name> SOURCES <files...> [LIBS <targets...>] [FOR <library>])
+# A module loaded on first use (a Qt plugin, libvelmora-<name>.so) built into the build tree's module folder and
+# installed in lib/velmora. It links only what it lists (never a library of the project with classes that cross to
+# the client): what crosses is plain C++ interfaces and Qt's own types. FOR names the client-side library that
+# loads it, so that everything linking that library has the module built before it runs.
+set(VELMORA_MODULE_BUILD_DIR ${CMAKE_BINARY_DIR}/modules)
+function(velmora_add_module name)
+    cmake_parse_arguments(ARG "" "FOR" "SOURCES;LIBS" ${ARGN})
+    set(target velmora_module_${name})
+    qt_add_plugin(${target} SHARED)
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME velmora-${name} PREFIX lib
+                          LIBRARY_OUTPUT_DIRECTORY ${VELMORA_MODULE_BUILD_DIR})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    velmora_target_warnings(${target})
+    install(TARGETS ${target} LIBRARY DESTINATION lib/velmora)
+    if(ARG_FOR)
+        add_dependencies(${ARG_FOR} ${target})
+    endif()
+endfunction()
+
 # velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [X11] [WEBENGINE]
 #                  [TIMEOUT <s>])
 # One Qt Test executable registered with CTest, run headless. KEYRING runs it inside a private D-Bus session

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// The baseline of the start-up measurement: a Qt Widgets program that shows one window.
+// The baseline of the start-up measurement: a Qt Widgets program that shows one window of Chinese text.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -8,7 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Velmora"));
+    QLabel window(QStringLiteral("欢迎使用 · 请登录"));
     window.resize(350, 440);
     window.show();
     // Printed once the window is on screen, like the client's first window.

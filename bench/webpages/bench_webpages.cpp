@@ -130,7 +130,6 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "default.info=false");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") && ::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the engine's sandbox does not run as root
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);

@@ -10,7 +10,8 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/WindowPlacement.h"
-#include "platform/av/GstLegacyAvStack.h"
+#include "platform/av/AvModule.h"
+#include "platform/modules/PlatformModules.h"
 
 namespace {
 
@@ -28,11 +29,13 @@ AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView, VLMConsolePane
 
 AppLaunchUi::~AppLaunchUi() = default;
 
-av::GstLegacyAvStack &AppLaunchUi::legacyStack()
+av::MediaEngine *AppLaunchUi::mediaEngine(QString *error)
 {
-    if (!m_legacy)
-        m_legacy = std::make_unique<av::GstLegacyAvStack>();
-    return *m_legacy;
+    if (!m_media) {
+        if (auto *module = platform::moduleInterface<av::Module>(QStringLiteral("av"), error))
+            m_media.reset(module->createEngine());
+    }
+    return m_media.get();
 }
 
 QWidget *AppLaunchUi::viewOf(QObject *controller) const
@@ -82,18 +85,23 @@ void AppLaunchUi::askPassword(QObject *controller, std::function<void(std::optio
 
 void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
 {
+    QString error;
+    av::MediaEngine *media = mediaEngine(&error);
+    if (!media) {
+        showAlert(QStringLiteral("无法进入直播：%1").arg(error));
+        return;
+    }
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(liveId);
-    av::GstLegacyAvStack &legacy = legacyStack();
-    auto *window = new VLMMainWindowController(&legacy);
+    auto *window = new VLMMainWindowController(&media->legacy());
     session->setMainWindowC(window);
     new VLMGiftPlayer(window->contentViewController());
     // Both paths run on the one engine: the cloud client is the older stack's engine.
-    window->contentViewController()->setCloudClient(&legacy.engine());
+    window->contentViewController()->setCloudClient(&media->cloud());
     window->contentViewController()->setPanels(m_consolePanels);
     // The signatures are for the media server their reply names.
     QObject::connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived,
-                     &legacy, [&legacy](const QUrl &server) { legacy.engine().setRoomServer(server); });
+                     window, [media](const QUrl &server) { media->setRoomServer(server); });
     window->setWindowTitle(title);
     window->setLiveID(liveId);
     showInFront(window);

@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace av {
-class GstLegacyAvStack;
+class MediaEngine;
 }
 class QWidget;
 
@@ -36,10 +36,11 @@ public:
 private:
     [[nodiscard]] QWidget *viewOf(QObject *controller) const;
 
-    // The older audio/video stack of the run, made for the first console (it is initialised once per run).
-    av::GstLegacyAvStack &legacyStack();
+    // The audio/video engine of the run, loaded and made for the first console (the older stack is initialised once
+    // per run); nullptr with the reason in `error` when the audio/video module cannot be loaded.
+    av::MediaEngine *mediaEngine(QString *error);
 
     std::function<QWidget *()> m_fallbackView;
     VLMConsolePanels m_consolePanels;
-    std::unique_ptr<av::GstLegacyAvStack> m_legacy;
+    std::unique_ptr<av::MediaEngine> m_media;
 };

@@ -6,8 +6,8 @@
 
 int main(int argc, char *argv[])
 {
-    // The embedded web pages (Qt WebEngine) share the application's OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts is not set here: it would load the OpenGL driver at every start. The web view makes
+    // the shared context the web engine needs when the first page opens.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));

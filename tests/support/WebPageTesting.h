@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace TestSupport {
 
@@ -28,6 +29,27 @@ inline QVariant evaluate(QWebEngineView &view, const QString &script)
 inline bool loadPage(QWebEngineView &view, const QUrl &url)
 {
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.load(url);
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+// The web engine's own view inside the client's view (made by the web module).
+inline QWebEngineView &engineOf(WebPageView &view)
+{
+    auto *engine = view.findChild<QWebEngineView *>();
+    if (!engine)
+        qFatal("the web module made no view");
+    return *engine;
+}
+
+inline QVariant evaluate(WebPageView &view, const QString &script)
+{
+    return evaluate(engineOf(view), script);
+}
+
+inline bool loadPage(WebPageView &view, const QUrl &url)
+{
+    QSignalSpy finished(&view, &WebPageView::loadFinished);
     view.load(url);
     return finished.wait(20000) && finished.first().first().toBool();
 }

@@ -39,7 +39,6 @@
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/ui/login/VLMLoginViewController.h"
 #include "core/web/VLMCompanyViewController.h"
-#include "platform/av/VideoSurface.h"
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
 
@@ -69,6 +68,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <functional>
@@ -117,8 +117,12 @@ template <class T> T *waitShown(const QString &what)
     return found;
 }
 
-QVariant evaluate(QWebEngineView *view, const QString &script)
+QVariant evaluate(WebPageView *page, const QString &script)
 {
+    // The web engine's own view inside the client's view.
+    auto *view = page->findChild<QWebEngineView *>();
+    if (!view)
+        throw Failure("the web view shows no page");
     // Shared with the callback, which may come after a failed wait.
     auto answer = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
@@ -191,8 +195,9 @@ VLMMainViewController *console()
 int framesOf(VLMLiveDisplayViewController *wall)
 {
     int showing = 0;
-    for (auto *surface : wall->findChildren<av::VideoSurface *>())
-        showing += surface->isVisible() && surface->frameCount() > 0 ? 1 : 0;
+    // The surfaces are the audio/video module's widgets, known by name.
+    for (auto *surface : wall->findChildren<QWidget *>(QStringLiteral("avVideoSurface")))
+        showing += surface->isVisible() && surface->property("frameCount").toInt() > 0 ? 1 : 0;
     return showing;
 }
 

@@ -4,7 +4,10 @@
 // Plays one video at a time from a URL, shown in a view of its own with the controls a player shows: play/pause, a
 // position slider of the current video, its time as "mm:ss / mm:ss", volume and mute, and a full-screen toggle
 // that shows the view alone on the whole screen. Positions and lengths are seconds; seeks land on the millisecond
-// asked for. No Qt Multimedia type leaves this file.
+// asked for. The player itself is in the playback module, loaded when the first player is made; without it the view
+// says so and every video fails.
+
+#include "platform/media/MediaModule.h"
 
 #include <QObject>
 #include <QUrl>
@@ -13,7 +16,7 @@
 
 class QWidget;
 
-class MediaPlayback : public QObject {
+class MediaPlayback : public QObject, private mediamodule::PlaybackEvents {
     Q_OBJECT
 public:
     explicit MediaPlayback(QObject *parent = nullptr);
@@ -60,6 +63,11 @@ signals:
     void seekedByUser(double seconds);
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    void playbackEnded() override;
+    void playbackFailed(const QString &message) override;
+    void playbackPlayingChanged(bool playing) override;
+    void playbackSeekedByUser(double seconds) override;
+
+    std::unique_ptr<mediamodule::Playback> m_player;
+    QString m_error; // why there is no player
 };

@@ -1,108 +1,112 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/pagevideo/PageVideoPlayer.h"
 
-#include "platform/media/VideoFrameView.h"
+#include "platform/modules/PlatformModules.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QVideoSink>
+#include <QLabel>
 
 namespace pagevideo {
 
-struct PageVideoPlayer::Parts {
-    QMediaPlayer *player = nullptr;
-    QAudioOutput *audio = nullptr;
-    // A child of the caller's widget, which may be deleted first.
-    QPointer<VideoFrameView> view;
-};
-
-PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject(parent), m_parts(new Parts)
+PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject(parent)
 {
-    m_parts->player = new QMediaPlayer(this);
-    m_parts->audio = new QAudioOutput(this);
-    m_parts->player->setAudioOutput(m_parts->audio);
-    m_parts->view = new VideoFrameView(viewParent);
-    m_parts->view->setObjectName(QStringLiteral("pageVideoView"));
-    m_parts->player->setVideoSink(m_parts->view->sink());
-    connect(m_parts->player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        // The stop at the end is reported as the end, not as a pause.
-        if (state == QMediaPlayer::StoppedState && m_parts->player->mediaStatus() == QMediaPlayer::EndOfMedia)
-            return;
-        emit playingChanged(state == QMediaPlayer::PlayingState);
-    });
-    connect(m_parts->player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            emit ended();
-    });
-    connect(m_parts->player, &QMediaPlayer::positionChanged, this, &PageVideoPlayer::positionChanged);
-    connect(m_parts->player, &QMediaPlayer::durationChanged, this, &PageVideoPlayer::durationChanged);
+    QString error;
+    if (auto *module = platform::moduleInterface<mediamodule::Module>(QStringLiteral("media"), &error)) {
+        m_video = module->createPageVideo(viewParent, this);
+        return;
+    }
+    auto *missing = new QLabel(QStringLiteral("无法播放视频：%1").arg(error), viewParent);
+    missing->setObjectName(QStringLiteral("pageVideoView"));
+    missing->setTextFormat(Qt::PlainText);
+    missing->setAlignment(Qt::AlignCenter);
+    missing->setWordWrap(true);
+    missing->setStyleSheet(QStringLiteral("color: white; background: black;"));
+    m_missing = missing;
 }
 
 PageVideoPlayer::~PageVideoPlayer()
 {
-    m_parts->player->disconnect(this);
-    m_parts->player->stop();
-    m_parts->player->setVideoSink(nullptr);
-    delete m_parts->view.data();
-    delete m_parts;
+    delete m_video; // with its view
+    delete m_missing;
 }
 
 QWidget *PageVideoPlayer::view() const
 {
-    return m_parts->view;
+    return m_video ? m_video->view() : m_missing.data();
 }
 
 void PageVideoPlayer::setSource(const QUrl &url)
 {
-    if (m_parts->view)
-        m_parts->view->clear();
-    m_parts->player->setSource(url);
+    if (m_video)
+        m_video->setSource(url);
 }
 
 QUrl PageVideoPlayer::source() const
 {
-    return m_parts->player->source();
+    return m_video ? m_video->source() : QUrl();
 }
 
 void PageVideoPlayer::play()
 {
-    m_parts->player->play();
+    if (m_video)
+        m_video->play();
 }
 
 void PageVideoPlayer::pause()
 {
-    m_parts->player->pause();
+    if (m_video)
+        m_video->pause();
 }
 
 void PageVideoPlayer::stop()
 {
-    m_parts->player->stop();
+    if (m_video)
+        m_video->stop();
 }
 
 void PageVideoPlayer::setPosition(qint64 ms)
 {
-    m_parts->player->setPosition(ms);
+    if (m_video)
+        m_video->setPosition(ms);
 }
 
 qint64 PageVideoPlayer::position() const
 {
-    return m_parts->player->position();
+    return m_video ? m_video->position() : 0;
 }
 
 qint64 PageVideoPlayer::duration() const
 {
-    return m_parts->player->duration();
+    return m_video ? m_video->duration() : 0;
 }
 
 bool PageVideoPlayer::isPlaying() const
 {
-    return m_parts->player->playbackState() == QMediaPlayer::PlayingState;
+    return m_video && m_video->isPlaying();
 }
 
 bool PageVideoPlayer::hasFrame() const
 {
-    return m_parts->view && m_parts->view->hasFrame();
+    return m_video && m_video->hasFrame();
+}
+
+void PageVideoPlayer::pageVideoPlayingChanged(bool playing)
+{
+    emit playingChanged(playing);
+}
+
+void PageVideoPlayer::pageVideoEnded()
+{
+    emit ended();
+}
+
+void PageVideoPlayer::pageVideoPositionChanged(qint64 ms)
+{
+    emit positionChanged(ms);
+}
+
+void PageVideoPlayer::pageVideoDurationChanged(qint64 ms)
+{
+    emit durationChanged(ms);
 }
 
 } // namespace pagevideo

@@ -6,16 +6,21 @@
 // position and length as they change.
 //
 // The view paints each frame itself, as an ordinary widget: controls laid over it stay above the picture (a native
-// video surface would cover every widget over it).
+// video surface would cover every widget over it). The player itself is in the playback module, loaded when the
+// first player is made; without it the view says so and nothing plays.
+
+#include "platform/media/MediaModule.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
+#include <QWidget>
 
 class QWidget;
 
 namespace pagevideo {
 
-class PageVideoPlayer : public QObject {
+class PageVideoPlayer : public QObject, private mediamodule::PageVideoEvents {
     Q_OBJECT
 public:
     // The view is made as a child of `viewParent`; the player owns nothing else outside itself.
@@ -46,8 +51,13 @@ signals:
     void durationChanged(qint64 ms);
 
 private:
-    struct Parts;
-    Parts *m_parts;
+    void pageVideoPlayingChanged(bool playing) override;
+    void pageVideoEnded() override;
+    void pageVideoPositionChanged(qint64 ms) override;
+    void pageVideoDurationChanged(qint64 ms) override;
+
+    mediamodule::PageVideo *m_video = nullptr; // the playback module's player; nullptr without the module
+    QPointer<QWidget> m_missing; // says why, in place of the video (a child of the caller's widget)
 };
 
 } // namespace pagevideo

@@ -1,156 +1,71 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/web/WebPageView.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
+#include "platform/modules/PlatformModules.h"
 
-#include <algorithm>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QOpenGLContext>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// Qt GUI's context that all others share with (exported by it, declared by the modules that use it).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace {
 
-constexpr auto kHostWorld = QWebEngineScript::ApplicationWorld;
-
-QString readText(const QString &path)
+// The web engine draws pages with OpenGL when the application has a context every other context shares with. Qt
+// makes one at start when asked to (Qt::AA_ShareOpenGLContexts), which maps the OpenGL driver into every start of
+// the client; instead it is made here, just before the web engine is loaded for the first page.
+void shareOpenGlWithTheWebEngine()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    if (qt_gl_global_share_context())
+        return;
+    // As Qt does at start: the context is shared even when it could not be created, for the web engine reads its
+    // format either way (and draws in software then).
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
-
-// The web channel's client library and the host half of the bridge, for the client's own world, with the bridge's
-// limits filled in.
-const QString &hostScript()
-{
-    static const QString script =
-        readText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n')
-        + readText(QStringLiteral(":/platform/web/bridge-host.js"))
-              .replace(QLatin1String("__MAX_CHARS__"), QString::number(WebPageView::kMaxMessageChars))
-              .replace(QLatin1String("__BURST__"), QString::number(WebPageView::kBridgeBurst))
-              .replace(QLatin1String("__PER_SECOND__"), QString::number(WebPageView::kBridgePerSecond));
-    return script;
-}
-
-const QString &pageScript()
-{
-    static const QString script = readText(QStringLiteral(":/platform/web/bridge-page.js"));
-    return script;
-}
-
-QWebEngineScript bridgeScript(const QString &name, const QString &source, quint32 world)
-{
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setWorldId(world);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
-
-const QString kHostScriptName = QStringLiteral("velmora-bridge-host");
-const QString kPageScriptName = QStringLiteral("velmora-bridge-page");
 
 } // namespace
 
-const QString WebPageView::kClearLinkTargetsScript = QStringLiteral(
-    "var a = document.getElementsByTagName('a');for(var i=0;i<a.length;i++){a[i].setAttribute('target','');}");
-
-// The object the host script talks to over the web channel.
-class WebBridgeEndpoint : public QObject {
-    Q_OBJECT
-public:
-    explicit WebBridgeEndpoint(WebPageView *view)
-        : QObject(view)
-        , m_view(view)
-    { }
-
-    Q_INVOKABLE void postMessage(const QString &text)
-    {
-        ++m_view->m_crossed;
-        m_view->receive(text);
-    }
-
-private:
-    WebPageView *m_view;
-};
-
-class WebPageViewPage : public QWebEnginePage {
-public:
-    explicit WebPageViewPage(WebPageView *view)
-        : QWebEnginePage(view)
-        , m_view(view)
-    { }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        if (isMainFrame)
-            m_view->navigationStarts(url);
-        else
-            runJavaScript(WebPageView::kClearLinkTargetsScript);
-        return true;
-    }
-
-    QWebEnginePage *createWindow(WebWindowType) override
-    {
-        runJavaScript(WebPageView::kClearLinkTargetsScript);
-        return nullptr;
-    }
-
-    void javaScriptAlert(const QUrl &, const QString &) override { }
-
-    bool javaScriptConfirm(const QUrl &origin, const QString &text) override { return m_view->confirm(origin, text); }
-
-    bool javaScriptPrompt(const QUrl &origin, const QString &text, const QString &value, QString *result) override
-    {
-        if (!m_view->dialogAllowed(origin))
-            return false;
-        const QPointer<WebPageView> view(m_view);
-        const bool answered = QWebEnginePage::javaScriptPrompt(origin, text, value, result);
-        if (view)
-            view->dialogClosed();
-        return answered;
-    }
-
-    QStringList chooseFiles(FileSelectionMode mode, const QStringList &, const QStringList &) override
-    {
-        if (mode == FileSelectOpenMultiple)
-            return QFileDialog::getOpenFileNames(m_view, QString(), QDir::homePath());
-        const QString file = QFileDialog::getOpenFileName(m_view, QString(), QDir::homePath());
-        return file.isEmpty() ? QStringList() : QStringList{file};
-    }
-
-private:
-    WebPageView *m_view;
-};
-
-WebPageView::WebPageView(QWidget *parent)
-    : QWebEngineView(parent)
-    , m_channel(new QWebChannel(this))
-    , m_endpoint(new WebBridgeEndpoint(this))
+WebPageView::WebPageView(QWidget *parent) : QWidget(parent)
 {
-    auto *page = new WebPageViewPage(this);
-    setPage(page);
-    m_channel->registerObject(QStringLiteral("bridge"), m_endpoint);
-    // The channel lives in the client's own world: the page's scripts and its sub-frames never see it.
-    page->setWebChannel(m_channel, kHostWorld);
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool) { injectBridge(); });
-    m_clock.start();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QString error;
+    if (!platform::isModuleLoaded(QStringLiteral("web")))
+        shareOpenGlWithTheWebEngine();
+    if (auto *module = platform::moduleInterface<webmodule::Module>(QStringLiteral("web"), &error)) {
+        m_page = module->createPage(this, this);
+        layout->addWidget(m_page->widget());
+        setFocusProxy(m_page->widget());
+        return;
+    }
+    auto *missing = new QLabel(QStringLiteral("无法显示网页：%1").arg(error), this);
+    missing->setTextFormat(Qt::PlainText);
+    missing->setAlignment(Qt::AlignCenter);
+    missing->setWordWrap(true);
+    layout->addWidget(missing);
 }
 
-WebPageView::~WebPageView() = default;
+WebPageView::~WebPageView()
+{
+    // The page goes before this object stops being its listener.
+    if (m_page)
+        delete m_page->widget();
+}
 
 void WebPageView::setTrustedSite(SiteCheck check)
 {
-    m_trusted = std::move(check);
+    m_trusted = check;
+    if (m_page)
+        m_page->setTrustedSite(std::move(check));
 }
 
 bool WebPageView::isTrusted(const QUrl &url) const
@@ -160,99 +75,53 @@ bool WebPageView::isTrusted(const QUrl &url) const
 
 void WebPageView::setConfirmHandler(ConfirmHandler handler)
 {
-    m_confirm = std::move(handler);
+    if (m_page)
+        m_page->setConfirmHandler(std::move(handler));
+}
+
+void WebPageView::load(const QUrl &url)
+{
+    if (m_page)
+        m_page->load(url);
+    else
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
+}
+
+void WebPageView::setHtml(const QString &html, const QUrl &baseUrl)
+{
+    if (m_page)
+        m_page->setHtml(html, baseUrl);
+    else
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
+}
+
+QUrl WebPageView::url() const
+{
+    return m_page ? m_page->url() : QUrl();
+}
+
+QString WebPageView::title() const
+{
+    return m_page ? m_page->title() : QString();
 }
 
 void WebPageView::runPageScript(const QString &script)
 {
-    page()->runJavaScript(script, QWebEngineScript::MainWorld);
+    if (m_page)
+        m_page->runPageScript(script);
 }
 
-void WebPageView::navigationStarts(const QUrl &url)
+int WebPageView::messagesCrossed() const
 {
-    // A new page: its dialogs start afresh.
-    m_dialogsRefused = false;
-    m_dialogsInRow = 0;
-
-    // The scripts go with the document the navigation makes: only a trusted page's main frame gets them.
-    QWebEngineScriptCollection &scripts = page()->scripts();
-    for (const QString &name : {kHostScriptName, kPageScriptName})
-        for (const QWebEngineScript &old : scripts.find(name))
-            scripts.remove(old);
-    if (!isTrusted(url))
-        return;
-    scripts.insert(bridgeScript(kHostScriptName, hostScript(), kHostWorld));
-    scripts.insert(bridgeScript(kPageScriptName, pageScript(), QWebEngineScript::MainWorld));
+    return m_page ? m_page->messagesCrossed() : 0;
 }
 
-void WebPageView::injectBridge()
+void WebPageView::pageBridgeMessage(const QString &text)
 {
-    if (!isTrusted(url()))
-        return;
-    page()->runJavaScript(hostScript(), kHostWorld);
-    page()->runJavaScript(pageScript(), QWebEngineScript::MainWorld);
-}
-
-void WebPageView::receive(const QString &text)
-{
-    // The page may have moved on since it posted: only a trusted page's messages are heard.
-    if (text.size() > kMaxMessageChars || !isTrusted(url()))
-        return;
-    // The page's own limit is checked again here, where a reloaded page cannot start it afresh.
-    const qint64 now = m_clock.elapsed();
-    m_bridgeTokens =
-        std::min<double>(kBridgeBurst, m_bridgeTokens + double(now - m_bridgeTokensAt) * kBridgePerSecond / 1000);
-    m_bridgeTokensAt = now;
-    if (m_bridgeTokens < 1)
-        return;
-    m_bridgeTokens -= 1;
     emit bridgeMessage(text);
 }
 
-bool WebPageView::dialogAllowed(const QUrl &origin)
+void WebPageView::pageLoadFinished(bool ok)
 {
-    if (!isTrusted(url()) || !isTrusted(origin) || m_dialogOpen || m_dialogsRefused)
-        return false;
-    const bool inRow = m_lastDialogClosedAt >= 0 && m_clock.elapsed() - m_lastDialogClosedAt < kDialogPauseMs;
-    m_dialogsInRow = inRow ? m_dialogsInRow + 1 : 1;
-    if (m_dialogsInRow > kMaxDialogsInRow) {
-        m_dialogsRefused = true; // until the page navigates
-        return false;
-    }
-    m_dialogOpen = true;
-    return true;
+    emit loadFinished(ok);
 }
-
-void WebPageView::dialogClosed()
-{
-    m_dialogOpen = false;
-    m_lastDialogClosedAt = m_clock.elapsed();
-}
-
-bool WebPageView::confirm(const QUrl &origin, const QString &text)
-{
-    if (!dialogAllowed(origin))
-        return false;
-    // The window (and this view) may close while the sheet waits for its answer.
-    const QPointer<WebPageView> self(this);
-    bool confirmed = false;
-    if (m_confirm) {
-        confirmed = m_confirm(text);
-    } else {
-        const QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Question, QString(), text, QMessageBox::NoButton, window());
-        box->setAttribute(Qt::WA_DeleteOnClose, false);
-        box->setTextFormat(Qt::PlainText);
-        box->setWindowModality(Qt::WindowModal);
-        box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        QPushButton *yes = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        box->exec();
-        confirmed = box && box->clickedButton() == yes;
-        delete box;
-    }
-    if (self)
-        dialogClosed();
-    return confirmed;
-}
-
-#include "WebPageView.moc"

@@ -15,18 +15,17 @@
 //   kMaxMessageChars is dropped there, and so is every message beyond kBridgeBurst at once or kBridgePerSecond on
 //   average; the client checks both again;
 // - the file chooser starts in the user's home folder.
+// The web engine itself is in the web module, loaded when the first view is made; without it the view says so in
+// place of the page.
 
-#include <QElapsedTimer>
-#include <QPointer>
+#include "platform/web/WebEngineModule.h"
+
 #include <QUrl>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <functional>
 
-class QWebChannel;
-class WebBridgeEndpoint;
-
-class WebPageView : public QWebEngineView {
+class WebPageView : public QWidget, private webmodule::PageEvents {
     Q_OBJECT
 public:
     // Whether a page address may have the bridge (the product's own web site).
@@ -34,56 +33,43 @@ public:
     // Answers a page's confirm(); the default shows the sheet on the view's window.
     using ConfirmHandler = std::function<bool(const QString &text)>;
 
-    // Longest bridge message taken; a longer one is dropped.
-    static constexpr qsizetype kMaxMessageChars = 64 * 1024;
-    // Bridge messages taken from a page: a burst of this many, then this many a second.
-    static constexpr int kBridgeBurst = 50;
-    static constexpr int kBridgePerSecond = 20;
-    // Dialogs in a row after which a page gets no more until it navigates, and the pause that ends a row.
-    static constexpr int kMaxDialogsInRow = 3;
-    static constexpr int kDialogPauseMs = 10000;
-    // The script that clears the target of every link of the page.
-    static const QString kClearLinkTargetsScript;
+    static constexpr qsizetype kMaxMessageChars = webmodule::BridgeLimits::kMaxMessageChars;
+    static constexpr int kBridgeBurst = webmodule::BridgeLimits::kBridgeBurst;
+    static constexpr int kBridgePerSecond = webmodule::BridgeLimits::kBridgePerSecond;
+    static constexpr int kMaxDialogsInRow = webmodule::BridgeLimits::kMaxDialogsInRow;
+    static constexpr int kDialogPauseMs = webmodule::BridgeLimits::kDialogPauseMs;
 
     explicit WebPageView(QWidget *parent = nullptr);
     ~WebPageView() override;
+
+    // Whether the web module could be loaded; without it every call below does nothing and loads fail.
+    [[nodiscard]] bool isAvailable() const { return m_page != nullptr; }
 
     // No page gets the bridge until a check is set.
     void setTrustedSite(SiteCheck check);
     [[nodiscard]] bool isTrusted(const QUrl &url) const;
     void setConfirmHandler(ConfirmHandler handler);
 
+    void load(const QUrl &url);
+    void setHtml(const QString &html, const QUrl &baseUrl = QUrl());
+    [[nodiscard]] QUrl url() const;
+    [[nodiscard]] QString title() const;
+
     // Evaluates the script in the page's own world; the result is ignored.
     void runPageScript(const QString &script);
 
     // Bridge messages that crossed from the page to the client so far (tests).
-    [[nodiscard]] int messagesCrossed() const { return m_crossed; }
+    [[nodiscard]] int messagesCrossed() const;
 
 signals:
     // A message the page posted to "JsBridge", from the main frame of a trusted page.
     void bridgeMessage(const QString &text);
+    void loadFinished(bool ok);
 
 private:
-    friend class WebBridgeEndpoint;
-    friend class WebPageViewPage;
-    void navigationStarts(const QUrl &url);
-    void injectBridge();
-    void receive(const QString &text);
-    bool confirm(const QUrl &origin, const QString &text);
-    // Whether a page dialog may be shown now; counts it when it may. dialogClosed() when it has been answered.
-    bool dialogAllowed(const QUrl &origin);
-    void dialogClosed();
+    void pageBridgeMessage(const QString &text) override;
+    void pageLoadFinished(bool ok) override;
 
     SiteCheck m_trusted;
-    ConfirmHandler m_confirm;
-    QWebChannel *m_channel = nullptr;
-    WebBridgeEndpoint *m_endpoint = nullptr;
-    QElapsedTimer m_clock;
-    int m_crossed = 0;
-    double m_bridgeTokens = kBridgeBurst;
-    qint64 m_bridgeTokensAt = 0;
-    bool m_dialogOpen = false;
-    int m_dialogsInRow = 0;
-    qint64 m_lastDialogClosedAt = -1;
-    bool m_dialogsRefused = false;
+    webmodule::PageView *m_page = nullptr;
 };

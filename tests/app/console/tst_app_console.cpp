@@ -72,7 +72,6 @@ QRect frame(const VLMVideoView *tile)
 class TstAppConsole : public QObject {
     Q_OBJECT
 private slots:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
     void initTestCase()
     {

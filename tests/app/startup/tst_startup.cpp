@@ -4,6 +4,7 @@
 #include "app/AppRoot.h"
 #include "platform/CredentialStore.h"
 #include "platform/app/KeepDisplayAwake.h"
+#include "platform/modules/PlatformModules.h"
 #include "core/app/VLMAppUpdateDataEngine.h"
 #include "core/app/VersionCompare.h"
 #include "catalog/home/VLMLiveListViewController.h"
@@ -26,6 +27,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +91,30 @@ private slots:
         m_standin.http().clearFaults();
         PZSingleton::getInstance()->setLaunchToLiveID(QString());
         PZSingleton::getInstance()->setUsermodel(std::nullopt);
+    }
+
+    // The login window needs no web, playback or audio/video engine: none of their modules or the libraries behind
+    // them is mapped when it shows (this runs first, before other tests open pages).
+    void loginWindowLoadsNoEngine()
+    {
+        PZSingleton::getInstance()->setAccesstoken(QString());
+        PZSingleton::getInstance()->setRefreshtoken(QString());
+        QTRY_VERIFY(!PZSingleton::getInstance()->credentialStore().hasPendingJobs());
+        AppRoot root;
+        AppDelegate &delegate = root.delegate();
+        QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        QTRY_COMPARE(chosen.size(), 1);
+        QVERIFY(root.loginWindowController());
+        QTest::qWait(200); // anything started late would show now
+        for (const char *module : {"web", "media", "av"})
+            QVERIFY2(!platform::isModuleLoaded(QLatin1String(module)), module);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char *library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Multimedia", "libgstreamer"})
+            QVERIFY2(!mapped.contains(library), library);
     }
 
     void versionsCompareByDigitRuns_data()

@@ -19,7 +19,6 @@ private:
     qsizetype queries() { return m_standin.http().requestsFor(QStringLiteral("/api/v2/checkinfo")).size(); }
 
 private slots:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
     void initTestCase()
     {

@@ -70,8 +70,6 @@ QList<VLMTimeLineModel> pages(const QStringList &stars)
 class TstViewer : public QObject {
     Q_OBJECT
 public:
-    // The course pages' web engine shares the application's OpenGL contexts.
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 private slots:
     void initTestCase()

@@ -61,7 +61,7 @@ QList<VLMWebViewController *> webSheets()
     return sheets;
 }
 
-bool bridgeReady(QWebEngineView &view)
+bool bridgeReady(WebPageView &view)
 {
     return QTest::qWaitFor(
         [&] {
@@ -71,12 +71,12 @@ bool bridgeReady(QWebEngineView &view)
         15000);
 }
 
-void click(QWebEngineView &view, const QString &id)
+void click(WebPageView &view, const QString &id)
 {
     evaluate(view, QStringLiteral("document.getElementById('%1').click()").arg(id));
 }
 
-QString result(QWebEngineView &view)
+QString result(WebPageView &view)
 {
     return evaluate(view, QStringLiteral("document.getElementById('result').textContent")).toString();
 }
@@ -101,7 +101,6 @@ private:
     }
 
 private slots:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
     void initTestCase()
     {
@@ -207,7 +206,7 @@ private slots:
     {
         setCompanyUrl(QStringLiteral("company/9001"));
         VLMCompanyViewController page;
-        QSignalSpy loaded(page.webView(), &QWebEngineView::loadFinished);
+        QSignalSpy loaded(page.webView(), &WebPageView::loadFinished);
         page.loadCompanyUrl();
         QVERIFY(loaded.wait(20000));
         QVERIFY(bridgeReady(*page.webView()));

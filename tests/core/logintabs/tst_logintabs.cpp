@@ -50,7 +50,6 @@ private:
     }
 
 private slots:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
     void initTestCase()
     {

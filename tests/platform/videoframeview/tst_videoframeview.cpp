@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The video frame view that the recording player and the page video player share: a frame is fitted with its
 // aspect kept on black, a widget laid over it stays above the picture, and clear() forgets the frame.
-#include "platform/media/VideoFrameView.h"
+#include "platform/media/engine/VideoFrameView.h"
 
 #include <QTest>
 #include <QToolButton>

@@ -48,7 +48,6 @@ private:
     }
 
 private slots:
-    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
     void initTestCase()
     {
@@ -226,7 +225,7 @@ private slots:
         QCOMPARE(view.url(), start);
 
         // The next click opens in the view itself.
-        QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+        QSignalSpy finished(&view, &WebPageView::loadFinished);
         evaluate(view, QStringLiteral("document.getElementById('two').click()"));
         QVERIFY(finished.wait(10000));
         QCOMPARE(view.url().path(), QStringLiteral("/t/post"));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "platform/media/VideoFrameView.h"
+#include "platform/media/engine/VideoFrameView.h"
 
 #include <QPainter>
 #include <QVideoSink>
