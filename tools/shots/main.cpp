@@ -412,6 +412,18 @@ QString fillCreateForm(VLMCreateLiveViewController *form)
     return title;
 }
 
+// Whether a recording's video view shows a picture: the stand-in's clip is a white ball on black, the view black
+// without one (as while one video hands over to the next).
+bool showsPicture(QWidget *view)
+{
+    const QImage image = view->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 160)
+                return true;
+    return false;
+}
+
 void takePictures(AppRoot &root, Photographer &camera, Member &member)
 {
     // Login.
@@ -525,7 +537,9 @@ void takePictures(AppRoot &root, Photographer &camera, Member &member)
         [&] {
             viewer = shown<VLMLiveHistoryViewController>();
             VLMVideoPlayViewController *video = viewer ? viewer->videoPlayVC() : nullptr;
+            auto *picture = video ? video->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame")) : nullptr;
             return video && video->player() && video->player()->isPlaying() && video->player()->position() > 0.3
+                   && picture && showsPicture(picture)
                    && (!viewer->pptVC() || !viewer->pptVC()->pptImageView()->picture().isNull());
         },
         QStringLiteral("the recording playing with its slides"));
