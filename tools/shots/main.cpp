@@ -43,6 +43,8 @@
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
 
+#include "WidgetPixels.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -412,18 +414,6 @@ QString fillCreateForm(VLMCreateLiveViewController *form)
     return title;
 }
 
-// Whether a recording's video view shows a picture: the stand-in's clip is a white ball on black, the view black
-// without one (as while one video hands over to the next).
-bool showsPicture(QWidget *view)
-{
-    const QImage image = view->grab().toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) > 160)
-                return true;
-    return false;
-}
-
 void takePictures(AppRoot &root, Photographer &camera, Member &member)
 {
     // Login.
@@ -539,7 +529,7 @@ void takePictures(AppRoot &root, Photographer &camera, Member &member)
             VLMVideoPlayViewController *video = viewer ? viewer->videoPlayVC() : nullptr;
             auto *picture = video ? video->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame")) : nullptr;
             return video && video->player() && video->player()->isPlaying() && video->player()->position() > 0.3
-                   && picture && showsPicture(picture)
+                   && picture && TestSupport::hasBrightPixel(picture->grab().toImage())
                    && (!viewer->pptVC() || !viewer->pptVC()->pptImageView()->picture().isNull());
         },
         QStringLiteral("the recording playing with its slides"));

@@ -20,6 +20,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "WidgetPixels.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
@@ -65,17 +66,6 @@ bool startButtonsHidden(const VLMSlideListViewController *panel)
         if (panel->cellAt(row)->actionButton()->isVisible())
             return false;
     return true;
-}
-
-// Whether a video's view shows a picture: the stand-in's clip is a white ball on black, the view black without one.
-bool showsPicture(QWidget *view)
-{
-    const QImage image = view->grab().toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) > 160)
-                return true;
-    return false;
 }
 
 QRect frame(const VLMVideoView *tile)
@@ -229,7 +219,8 @@ private slots:
         QSignalSpy failures(pane->player(), &MediaPlayback::failed);
         auto *picture = pane->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame"));
         QVERIFY(picture);
-        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(picture) && pane->recordingTime() > 0.5, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::hasBrightPixel(picture->grab().toImage()) && pane->recordingTime() > 0.5,
+                                 kTimeoutMs);
         QVERIFY2(failures.isEmpty(), failures.isEmpty() ? "" : qPrintable(failures.first().first().toString()));
     }
 
