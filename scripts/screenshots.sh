@@ -51,9 +51,6 @@ if [ "$(id -u)" = 0 ]; then
 fi
 # Chinese glyphs and the same look on every machine.
 export LANG=C.UTF-8 QT_QPA_PLATFORMTHEME= QT_SCALE_FACTOR=1
-# Under Xvfb the recordings' videos stop at once with GStreamer's "Internal data stream error" in the whole client
-# (not in the recording viewer's own test); FFmpeg's media back end plays them.
-export QT_MEDIA_BACKEND=ffmpeg
 mkdir -p "$out"
 # Taken here first: only a whole run replaces the pictures in $out; a failed run leaves what it took for a look.
 shots=$(mktemp -d)

@@ -2,7 +2,7 @@
 #pragma once
 
 // What a widget draws, as pixels to look at: the widget painted on a clear picture (a window's own background left
-// out), and how many of a picture's pixels show.
+// out), how many of a picture's pixels show, and whether a picture on black shows anything.
 
 #include <QImage>
 #include <QWidget>
@@ -25,6 +25,17 @@ inline int visiblePixels(const QImage &image, int minimumAlpha = 0)
         for (int x = 0; x < image.width(); ++x)
             count += qAlpha(image.pixel(x, y)) > minimumAlpha ? 1 : 0;
     return count;
+}
+
+// Whether a pixel is brighter than `minimumGray`: a video on black shows a picture (the stand-in's clip is a white
+// ball on black).
+inline bool hasBrightPixel(const QImage &image, int minimumGray = 160)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > minimumGray)
+                return true;
+    return false;
 }
 
 } // namespace TestSupport

@@ -42,6 +42,8 @@
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
 
+#include "WidgetPixels.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -530,7 +532,9 @@ void takePictures(AppRoot &root, Photographer &camera, Member &member)
         [&] {
             viewer = shown<VLMLiveHistoryViewController>();
             VLMVideoPlayViewController *video = viewer ? viewer->videoPlayVC() : nullptr;
+            auto *picture = video ? video->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame")) : nullptr;
             return video && video->player() && video->player()->isPlaying() && video->player()->position() > 0.3
+                   && picture && TestSupport::hasBrightPixel(picture->grab().toImage())
                    && (!viewer->pptVC() || !viewer->pptVC()->pptImageView()->picture().isNull());
         },
         QStringLiteral("the recording playing with its slides"));

@@ -128,13 +128,19 @@ void VLMCreateLiveViewController::redrawRow(int row)
     switch (model.type) {
     case VLMCreateLiveModel::Cover: {
         auto *banner = new QLabel(cell);
+        banner->setObjectName(QStringLiteral("coverBanner"));
         banner->setAlignment(Qt::AlignCenter);
-        banner->setFixedSize(326, 163);
+        // At most its width, and no wider than the row leaves between its margins: a scroll bar beside the list
+        // narrows the row, and the picture then stays whole inside the margins instead of running under the bar.
+        const QSize coverSize(326, 163);
+        banner->setFixedHeight(coverSize.height());
+        banner->setMaximumWidth(coverSize.width());
+        banner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         if (!model.img_thumb.isEmpty()) {
             const QString address = VLMLiveListRules::isAbsoluteImageAddress(model.img_thumb)
                                         ? model.img_thumb
                                         : PZSingleton::getInstance()->getCDNURLWithURL(model.img_thumb);
-            RemoteImage::load(banner, address, RemoteImage::defaultAvatar(banner->size()));
+            RemoteImage::load(banner, address, RemoteImage::defaultAvatar(coverSize));
         } else {
             banner->setText(QStringLiteral("点击上传封面"));
             banner->setStyleSheet(QStringLiteral("background: rgb(244,244,244); color: rgb(153,153,153);"));

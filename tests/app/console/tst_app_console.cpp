@@ -2,13 +2,17 @@
 // The live console as the application assembles it, on the stand-in and a real room media server, following the
 // room's layout: the materials panel's start buttons through a presentation of another member and one of its own;
 // on the older audio/video path a live that opens in its own layout mode, the check-in form that stays above the
-// slides, and a full-screen tile that the slides' column takes back.
+// slides, and a full-screen tile that the slides' column takes back; a recording opened after a live plays.
 #include "app/AppRoot.h"
 #include "console/VLMMainWindowController.h"
 #include "console/wall/VideoWallLayout.h"
+#include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/history/VLMVideoPlayViewController.h"
 #include "content/slides/VLMSlideListViewController.h"
 #include "core/session/PZSingleton.h"
 #include "platform/av/GstLegacyAvStack.h"
+#include "platform/av/VideoSurface.h"
+#include "platform/media/MediaPlayback.h"
 
 #include "AvTestServer.h"
 #include "RecordingAlerts.h"
@@ -16,9 +20,11 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "WidgetPixels.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -176,6 +182,45 @@ private slots:
         QTRY_COMPARE(frame(first), VideoWallLayout::equalFrame(0, wall->size()).toRect());
         QCOMPARE(frame(second), VideoWallLayout::equalFrame(1, wall->size()).toRect());
         QVERIFY(first->isFullScreen());
+    }
+
+    // The host's live on the room media server (the audio/video engine sends the camera and shows it), closed, and
+    // then a recording in the same process: its video shows pictures and moves on, nothing fails.
+    void recordingPlaysAfterALive()
+    {
+        AppRoot root;
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAlertPresenter(&m_alerts);
+        TestSupport::signInAs(m_servers.standin(), QStringLiteral("10001"));
+        session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
+        VLMMainViewController *console = openedConsole();
+        QVERIFY(console);
+        const auto cameraShown = [console] {
+            for (const av::VideoSurface *surface : console->findChildren<av::VideoSurface *>())
+                if (surface->frameCount() > 2)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cameraShown(), kTimeoutMs);
+        closeConsole(root);
+        QVERIFY(!session->mainWindowC());
+
+        session->launchLiveWithID(QStringLiteral("531"), QString(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()), kTimeoutMs);
+        auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
+        const auto closing = qScopeGuard([viewer, session] {
+            viewer->closeLive();
+            if (!QTest::qWaitFor([session] { return !session->liveHistoryVC(); }, kTimeoutMs))
+                qWarning("the recording did not close");
+        });
+        VLMVideoPlayViewController *pane = viewer->videoPlayVC();
+        QVERIFY(pane && pane->player());
+        QSignalSpy failures(pane->player(), &MediaPlayback::failed);
+        auto *picture = pane->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame"));
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::hasBrightPixel(picture->grab().toImage()) && pane->recordingTime() > 0.5,
+                                 kTimeoutMs);
+        QVERIFY2(failures.isEmpty(), failures.isEmpty() ? "" : qPrintable(failures.first().first().toString()));
     }
 
 private:

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace VLMCreateLiveRules;
@@ -227,6 +228,28 @@ private slots:
         const bool moves = pushType == QLatin1String("2");
         QCOMPARE(form.dataSource().at(slideRow).value, moves ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), moves ? QStringLiteral("off") : QStringLiteral("on"));
+    }
+
+    // A form taller than its window: the scroll bar narrows the rows, and the cover stays whole within the margins.
+    void coverFitsBesideTheScrollBar()
+    {
+        VLMCreateLiveViewController form(page("{\"pushlivetype\":2}"), {}, {});
+        form.resize(350, 400);
+        QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
+        form.show();
+        QVERIFY(loaded.wait());
+        QListWidget *table = form.tableView();
+        QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+        auto *cover = table->findChild<QLabel *>(QStringLiteral("coverBanner"));
+        QVERIFY(cover);
+        QTRY_VERIFY(cover->isVisible());
+        const QRect shown(cover->mapTo(table->viewport(), QPoint()), cover->size());
+        QVERIFY2(table->viewport()->rect().adjusted(12, 0, -12, 0).contains(shown),
+                 qPrintable(QStringLiteral("cover at x %1, %2 wide, in a list %3 wide")
+                                .arg(shown.x())
+                                .arg(shown.width())
+                                .arg(table->viewport()->width())));
+        QVERIFY(shown.width() > 250);
     }
 
     void startBeforeEnd_data()
