@@ -195,9 +195,10 @@ private slots:
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         VLMMainViewController *console = openedConsole();
         QVERIFY(console);
+        // The surfaces are the audio/video module's widgets, known by name.
         const auto cameraShown = [console] {
-            for (const av::VideoSurface *surface : console->findChildren<av::VideoSurface *>())
-                if (surface->frameCount() > 2)
+            for (const QWidget *surface : console->findChildren<QWidget *>(QLatin1String(av::VideoSurface::kObjectName)))
+                if (surface->property("frameCount").toInt() > 2)
                     return true;
             return false;
         };
