@@ -7,6 +7,7 @@
 #include "JanusRunner.h"
 #include "Standin.h"
 #include "StandinMedia.h"
+#include "TestWaits.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -25,6 +26,7 @@ public:
         if (!m_standin.start())
             return false;
         media().setRoomServer(QUrl()); // set below once the server runs
+        m_janus.setStartTimeout(timeoutMs());
         if (!m_janus.start(media().tokenSecret()))
             return false;
         media().setRoomServer(QUrl(m_janus.url()));

@@ -20,7 +20,7 @@ inline QVariant evaluate(QWebEngineView &view, const QString &script)
         result = value;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!QTest::qWaitFor([&] { return done; }, TestSupport::timeoutMs()))
         qWarning("the page did not answer the script");
     return result;
 }
@@ -29,7 +29,7 @@ inline bool loadPage(QWebEngineView &view, const QUrl &url)
 {
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
     view.load(url);
-    return finished.wait(20000) && finished.first().first().toBool();
+    return finished.wait(TestSupport::timeoutMs()) && finished.first().first().toBool();
 }
 
 } // namespace TestSupport

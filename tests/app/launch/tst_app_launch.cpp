@@ -11,6 +11,7 @@
 
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QTest>
 
@@ -53,9 +54,9 @@ private slots:
         session->setAlertPresenter(&alerts);
 
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
-        QTRY_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
+        WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
         auto *console = qobject_cast<VLMMainWindowController *>(session->mainWindowC());
-        QTRY_COMPARE(console->contentViewController()->startSequence().step(), ConsoleStartSequence::Step::Connecting);
+        WAIT_COMPARE(console->contentViewController()->startSequence().step(), ConsoleStartSequence::Step::Connecting);
         QCOMPARE(console->windowTitle(), QStringLiteral("心血管介入新进展"));
         QVERIFY(console->isVisible());
 
@@ -65,16 +66,16 @@ private slots:
 
         QPointer<VLMMainWindowController> gone(console);
         root.closeLiveConsole({});
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
         QVERIFY(session->currentLiveID().isEmpty());
 
         session->launchLiveWithID(QStringLiteral("523"), QStringLiteral("竞答"), nullptr);
-        QTRY_VERIFY(qobject_cast<VLMLiveAnswerWindowController *>(session->liveAnswerWindowVC()));
+        WAIT_VERIFY(qobject_cast<VLMLiveAnswerWindowController *>(session->liveAnswerWindowVC()));
         auto *quiz = qobject_cast<VLMLiveAnswerWindowController *>(session->liveAnswerWindowVC());
         QCOMPARE(quiz->windowTitle(), QStringLiteral("(直播ID:523)竞答"));
         QPointer<VLMLiveAnswerWindowController> quizGone(quiz);
         quiz->contentViewController()->closeLive();
-        QTRY_VERIFY(!quizGone);
+        WAIT_VERIFY(!quizGone);
 
         VLMLiveListCellModel ended;
         ended._id = QStringLiteral("505");
@@ -82,7 +83,7 @@ private slots:
         ended.live_status = QStringLiteral("3");
         ended.pushlivetype = QStringLiteral("2");
         session->launchLiveWithLive(ended, nullptr);
-        QTRY_VERIFY(qobject_cast<VLMLiveHistoryWindowController *>(session->liveHistoryWindowVC()));
+        WAIT_VERIFY(qobject_cast<VLMLiveHistoryWindowController *>(session->liveHistoryWindowVC()));
         QCOMPARE(qobject_cast<QWidget *>(session->liveHistoryWindowVC())->windowTitle(),
                  QStringLiteral("呼吸科读片会（回放）"));
         QVERIFY(session->liveHistoryVC());
@@ -90,7 +91,7 @@ private slots:
         bool closed = false;
         root.closeRecordingViewer([&closed] { closed = true; });
         QVERIFY(closed);
-        QTRY_VERIFY(!session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryWindowVC());
         QVERIFY(!session->liveInfo());
         session->setAlertPresenter(nullptr);
     }
@@ -103,7 +104,7 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         session->launchLiveWithID(QStringLiteral("522"), QString(), nullptr);
         QVERIFY(root.launcher().isPending());
-        QTRY_VERIFY(!root.launcher().isPending());
+        WAIT_VERIFY(!root.launcher().isPending());
         QVERIFY(!session->mainWindowC());
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/videosign")).isEmpty());
     }

@@ -8,6 +8,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 
@@ -83,9 +84,9 @@ private slots:
         delegate.applicationWillFinishLaunching();
         delegate.handleURLEvent(link(QStringLiteral("lt-start"), QStringLiteral("990001")));
         delegate.applicationDidFinishLaunching();
-        QTRY_COMPARE_WITH_TIMEOUT(choice.size(), 1, 10000);
+        WAIT_COMPARE(choice.size(), 1);
         QCOMPARE(choice.first().first().toString(), QStringLiteral("web-launch"));
-        QTRY_VERIFY_WITH_TIMEOUT(liveAsked(QStringLiteral("990001")), 15000);
+        WAIT_VERIFY(liveAsked(QStringLiteral("990001")));
         QVERIFY(root.homeWindow());
         QVERIFY(!root.loginWindowController());
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -95,10 +96,11 @@ private slots:
         const QString second = link(QStringLiteral("lt-second"), QStringLiteral("990002"));
         auto handedOver = std::async(std::launch::async,
                                      [second] { return SingleInstance(kKey).forwardToRunning({second}, 5000); });
-        QVERIFY(QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                            TestSupport::timeoutMs()));
         QCOMPARE(handedOver.get(), SingleInstance::Forward::HandedOver);
-        QTRY_VERIFY_WITH_TIMEOUT(liveAsked(QStringLiteral("990002")), 15000);
+        WAIT_VERIFY(liveAsked(QStringLiteral("990002")));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -44,7 +45,7 @@ inline bool showActive(QWidget *sheet)
 {
     sheet->resize(350, 700);
     sheet->show();
-    if (!QTest::qWaitForWindowExposed(sheet))
+    if (!QTest::qWaitForWindowExposed(sheet, TestSupport::timeoutMs()))
         return false;
     setActive(sheet->window(), true);
     QCursor::setPos(sheet->mapToGlobal(sheet->rect().center()));

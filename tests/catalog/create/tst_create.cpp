@@ -17,6 +17,7 @@
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
+#include "TestWaits.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -319,7 +320,7 @@ private slots:
             result << ids << names;
         });
         QSignalSpy loaded(&picker, &VLMSelectSpeakerController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         const standin::Request ask = m_standin.http().requestsFor(QStringLiteral("/api/v1/userrelations")).first();
         QCOMPARE(ask.param(QStringLiteral("page")), QStringLiteral("1"));
         QCOMPARE(ask.param(QStringLiteral("page_count")), QStringLiteral("10000"));
@@ -347,13 +348,13 @@ private slots:
         picker.selectMenuWithIndex(1);
         QVERIFY(picker.searchField()->text().isEmpty());
         picker.selectMenuWithIndex(0);
-        QVERIFY(loaded.wait());
-        QTest::qWait(400);
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
+        TestSupport::quietWindow(400);
         QCOMPARE(picker.allSpeak().size(), 13);
         QCOMPARE(picker.allSpeak().first()->uasid, QStringLiteral("40100"));
 
         picker.selectMenuWithIndex(1);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         int inSecond = -1;
         for (qsizetype i = 0; i < picker.dataSource().size(); ++i)
             if (picker.dataSource().at(i)->uasid == QLatin1String("40200"))
@@ -395,20 +396,21 @@ private slots:
         all->input()->okBtnClick(); // empty: refused, both stay
         QVERIFY(all->input());
         all->input()->backgroundClick(); // closed without a password: the chooser stays for another choice
-        QTRY_VERIFY(!all->input());
+        WAIT_VERIFY(!all->input());
         QCOMPARE(answers.size(), 1);
         all->selectBtnClick(2);
         all->input()->passwordField()->setText(QStringLiteral("pw1"));
         all->input()->okBtnClick();
         QCOMPARE(answers.last(), QStringLiteral("2|pw1"));
-        QTRY_VERIFY(!all);
+        WAIT_VERIFY(!all);
     }
 
     void dateAndTextSheets()
     {
         QStringList results;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1); // the picker drops the milliseconds
         VLMSelectDateController preset(QStringLiteral("2030-01-02 03:04:05"), [&](const QString &t) { results << t; });
-        QVERIFY(preset.datePicker()->minimumDateTime() >= QDateTime::currentDateTime().addSecs(-2));
+        QVERIFY(preset.datePicker()->minimumDateTime() >= before);
         preset.sureBtnClick();
         QCOMPARE(results, QStringList{"2030-01-02 03:04:05"});
         VLMSelectDateController cancelled(QString(), [&](const QString &t) { results << t; });
@@ -436,17 +438,17 @@ private slots:
         VLMCreateLiveViewController form(page(R"({"pushlivetype":1})"), {}, {});
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
         QSignalSpy uploaded(&form, &VLMCreateLiveViewController::coverUploaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         m_standin.http().addFault(QStringLiteral("/api/v1/uploadimg"),
                                   standin::Fault::apiError(500, QStringLiteral("图片太大")));
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         form.pictureTakerDidEnd(picture);
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(TestSupport::timeoutMs()));
         QVERIFY(form.dataSource().first().value.isEmpty());
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("图片太大"));
         form.pictureTakerDidEnd(QImage()); // cancelled: nothing sent
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/uploadimg")).size(), 1);
     }
 
@@ -470,7 +472,7 @@ private slots:
         // The company settings, as the bridge asks them first.
         auto settings = std::make_shared<TestSupport::Outcome>();
         VLMCreateLiveDataEngine::companySeeting(QStringLiteral("9001"), nullptr, TestSupport::recorder(settings));
-        QTRY_COMPARE(settings->calls, 1);
+        WAIT_COMPARE(settings->calls, 1);
         QStringList created;
         VLMCreateLiveViewController form(page(data.toUtf8().constData()),
                                          settings->reply.value(QStringLiteral("data")).toObject(),
@@ -478,14 +480,14 @@ private slots:
         form.resize(350, 700);
         form.show();
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
 
         // The cover: the picked pixels go up, the server's thumbnails come back.
         QImage picture(1200, 800, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QSignalSpy uploaded(&form, &VLMCreateLiveViewController::coverUploaded);
         form.pictureTakerDidEnd(picture);
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(TestSupport::timeoutMs()));
         QVERIFY(!form.dataSource().first().img_thumb.isEmpty());
         const standin::Request upload = m_standin.http().requestsFor(QStringLiteral("/api/v1/uploadimg")).last();
         QVERIFY(!upload.has(QStringLiteral("language")));
@@ -516,7 +518,7 @@ private slots:
             auto *speakers = shownSheet<VLMSelectSpeakerController>(&form);
             QVERIFY(speakers);
             QSignalSpy speakersLoaded(speakers, &VLMSelectSpeakerController::loaded);
-            QVERIFY(speakersLoaded.wait());
+            QVERIFY(speakersLoaded.wait(TestSupport::timeoutMs()));
             speakers->selectRow(1);
             speakers->submitBtnClick();
             QCOMPARE(form.dataSource().at(form.rowWithKey(QStringLiteral("speak_ids"))).value, QStringLiteral("40101"));
@@ -548,7 +550,7 @@ private slots:
 
         QSignalSpy submitted(&form, &VLMCreateLiveViewController::submitted);
         form.submitbtnClick();
-        QVERIFY(submitted.wait());
+        QVERIFY(submitted.wait(TestSupport::timeoutMs()));
         QCOMPARE(created, QStringList{"创建成功"});
         const standin::Request request = m_standin.http().requestsFor(QStringLiteral("/api/v1/live/create")).last();
         QCOMPARE(request.param(QStringLiteral("title")), title);
@@ -558,12 +560,12 @@ private slots:
         // The new live: first among the created lives, and in its department's catalog.
         VLMMyCreatLiveController mine;
         QSignalSpy mineLoaded(&mine, &VLMMyCreatLiveController::loaded);
-        QVERIFY(mineLoaded.wait());
+        QVERIFY(mineLoaded.wait(TestSupport::timeoutMs()));
         QVERIFY(!mine.dataSource().isEmpty());
         QCOMPARE(mine.dataSource().first().title, title);
         VLMAllLiveController catalog(QStringLiteral(R"({"data":{"topmenu":[{"id":1,"title":"心内科"}]}})"));
         QSignalSpy catalogLoaded(&catalog, &VLMAllLiveController::loaded);
-        QVERIFY(catalogLoaded.wait());
+        QVERIFY(catalogLoaded.wait(TestSupport::timeoutMs()));
         bool listed = false;
         for (const VLMLiveVideoModel &row : catalog.model()->rows())
             for (const VLMLiveListCellModel &entry : row.data)

@@ -17,6 +17,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
@@ -148,7 +149,7 @@ private slots:
         RecordingDelegate delegate;
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         VLMLiveListNowViewController impend(kStatusImpend, &delegate);
-        QTRY_COMPARE(delegate.loads, 2);
+        WAIT_COMPARE(delegate.loads, 2);
         QCOMPARE(ids(now.dataAry()), (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
         QCOMPARE(now.model()->rowCount(), 3);
         QVERIFY(ids(impend.dataAry()).contains(QStringLiteral("501")));
@@ -172,7 +173,7 @@ private slots:
         QFETCH(int, kind);
         RecordingDelegate delegate;
         VLMLiveListNowViewController now(kStatusNow, &delegate);
-        QTRY_COMPARE(delegate.loads, 1);
+        WAIT_COMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
         standin::Fault fault;
         fault.kind = standin::Fault::Kind(kind);
@@ -180,7 +181,7 @@ private slots:
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), fault);
         now.refreshData();
         QVERIFY(now.dataAry().isEmpty()); // emptied before the request
-        QTRY_COMPARE(delegate.loads, 2);
+        WAIT_COMPARE(delegate.loads, 2);
         QVERIFY(now.dataAry().isEmpty());
         QCOMPARE(now.model()->rowCount(), 0);
         QVERIFY(!now.isLoading());
@@ -195,8 +196,8 @@ private slots:
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), slow);
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         now.refreshData();
-        QTRY_COMPARE(delegate.loads, 1);
-        QTest::qWait(300); // the superseded reply has arrived by now
+        WAIT_COMPARE(delegate.loads, 1);
+        TestSupport::quietWindow(300); // the superseded reply has arrived by now
         QCOMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
     }
@@ -207,7 +208,7 @@ private slots:
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         now.resize(350, 600);
         now.show();
-        QTRY_COMPARE(delegate.loads, 1);
+        WAIT_COMPARE(delegate.loads, 1);
         QListView *table = now.tableView();
         const QPoint row1 = table->visualRect(table->model()->index(1, 0)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row1);
@@ -227,7 +228,7 @@ private slots:
         QCOMPARE(home.mode(), std::optional(HomeMode::Normal));
         QCOMPARE(home.nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(home.companyLabel()->text().isEmpty());
-        QTRY_COMPARE(home.tabView()->nowlistVC()->model()->rowCount(), 3);
+        WAIT_COMPARE(home.tabView()->nowlistVC()->model()->rowCount(), 3);
         // A card click reaches the launch operation with its entry.
         QListView *table = home.tabView()->nowlistVC()->tableView();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
@@ -273,7 +274,7 @@ private slots:
         QPointer<QWidget> guard(first);
         answerCloseSheet(first, QStringLiteral("确定"));
         QVERIFY(!PZSingleton::getInstance()->liveListTwoWindowVC());
-        QTRY_VERIFY(!guard);
+        WAIT_VERIFY(!guard);
         auto *second = VLMLiveListTwoWindowController::showShared();
         QVERIFY(second);
         second->close();
@@ -304,7 +305,7 @@ private:
     {
         window->close();
         QMessageBox *sheet = nullptr;
-        QTRY_VERIFY((sheet = window->findChild<QMessageBox *>()));
+        WAIT_VERIFY((sheet = window->findChild<QMessageBox *>()));
         QCOMPARE(sheet->text(), QStringLiteral("确定要关闭我的直播?"));
         QPointer<QMessageBox> open(sheet);
         for (QAbstractButton *b : sheet->buttons())
@@ -312,7 +313,7 @@ private:
                 b->click();
                 break;
             }
-        QTRY_VERIFY(!open);
+        WAIT_VERIFY(!open);
     }
 
     standin::Standin m_standin;

@@ -9,6 +9,7 @@
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -121,7 +122,7 @@ private slots:
 
         console.menuVC()->selectRow(2); // "seting"
         QVERIFY(!console.videoSetingWindowC());
-        QTRY_VERIFY(console.videoSetingWindowC());
+        WAIT_VERIFY(console.videoSetingWindowC());
 
         console.clickGiftBtn();
         QVERIFY(console.giftView()->isVisibleTo(&console));

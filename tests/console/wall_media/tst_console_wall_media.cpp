@@ -12,12 +12,12 @@
 #include "AvTestServer.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QTest>
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 const QString kHost = QStringLiteral("10001");
 const QString kGuest = QStringLiteral("10003");
 
@@ -51,9 +51,9 @@ private slots:
         window->setLiveID(QStringLiteral("501"));
         window->show();
 
-        QTRY_VERIFY_WITH_TIMEOUT(console->displayVC(), kTimeoutMs);
+        WAIT_VERIFY(console->displayVC());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
-        QTRY_VERIFY_WITH_TIMEOUT(wall->isEnterRoom(), kTimeoutMs);
+        WAIT_VERIFY(wall->isEnterRoom());
         QVERIFY(hostEngine.isInRoom());
         QVERIFY(wall->videoView(kHost));
         QVERIFY(wall->videoView(kHost)->isMainView());
@@ -74,7 +74,7 @@ private slots:
         guest.startLocalAudio();
         guest.startLocalPreview(&preview);
 
-        QTRY_VERIFY_WITH_TIMEOUT(wall->videoView(kGuest), kTimeoutMs);
+        WAIT_VERIFY(wall->videoView(kGuest));
         QCOMPARE(wall->videoKeys(), (QStringList{kHost, kGuest}));
         QPointer<VLMVideoView> guestTile = wall->videoView(kGuest);
         QVERIFY(!guestTile->isMainView());
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(!hostEngine.isInRoom());
         QVERIFY(!VLMSocketManage::getInstance()->socketIsConnected());
         QCOMPARE(session->mainWindowC(), nullptr);
-        QTRY_VERIFY(!window);
+        WAIT_VERIFY(!window);
         QVERIFY(!wall);
         QVERIFY(!guestTile);
         guest.exitRoom();

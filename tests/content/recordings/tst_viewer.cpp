@@ -20,6 +20,7 @@
 #include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(viewer->pptVC()->geometry().width(), qRound(viewer->width() * 0.7));
 
         VLMVideoPlayViewController *player = viewer->videoPlayVC();
-        QTRY_VERIFY(player->player()->isPlaying());
+        WAIT_VERIFY(player->player()->isPlaying());
         QVERIFY(player->hasTimer());
 
         // A second in the second video: the player moves there, the chooser marks it, the pager shows its page.
@@ -207,13 +208,13 @@ private slots:
         QVERIFY(player->player()->source().toString().endsWith(QLatin1String("/records/531/part2.mp4")));
         QCOMPARE(viewer->selectVC()->videoArr().at(1).isSelect, QStringLiteral("1"));
         QCOMPARE(viewer->selectVC()->videoArr().at(0).isSelect, QStringLiteral("2"));
-        QTRY_COMPARE(pager->countLabel()->text(), QStringLiteral("4/4"));
+        WAIT_COMPARE(pager->countLabel()->text(), QStringLiteral("4/4"));
         QVERIFY(player->recordingTime() >= 3.2);
         QVERIFY(!pager->lastBtn()->isHidden() && pager->nextBtn()->isHidden());
 
         // The last video plays out and stays: no switch, the progress timer goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(!player->player()->isPlaying(), 5000);
-        QTest::qWait(1200);
+        WAIT_VERIFY(!player->player()->isPlaying());
+        TestSupport::quietWindow(1200);
         QCOMPARE(player->currentIndex(), 1);
         QVERIFY(player->hasTimer());
 
@@ -223,9 +224,9 @@ private slots:
         QCOMPARE(pager->countLabel()->text(), QStringLiteral("2/4"));
         QCOMPARE(player->currentIndex(), 0);
         QCOMPARE(viewer->selectVC()->videoArr().at(0).isSelect, QStringLiteral("1"));
-        QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 5000);
+        WAIT_COMPARE(player->currentIndex(), 1);
         QCOMPARE(viewer->selectVC()->videoArr().at(1).isSelect, QStringLiteral("1"));
-        QTRY_VERIFY(player->player()->isPlaying());
+        WAIT_VERIFY(player->player()->isPlaying());
 
         // Picking video 1 in the chooser starts it and takes the pager back to page 1 at once.
         viewer->selectVC()->pickItem(0);
@@ -250,9 +251,9 @@ private slots:
         QVERIFY(player->hasTimer() && viewer->chatVC()->chatVC()->isPolling());
         m_alerts.answer = 1;
         window->close();
-        QTRY_VERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
     }
 
     // A recording of one embedded video, the live's switches off: no pager, no swap, sharing and tipping refused.
@@ -293,7 +294,7 @@ private slots:
         QVERIFY(!side->chatVC()->isVisible() && side->webView()->isVisible());
         QCOMPARE(side->pageUrl().path(), QStringLiteral("/api/v1/live/summary"));
         QVERIFY(side->pageView());
-        QTRY_COMPARE(side->pageView()->url(), side->pageUrl());
+        WAIT_COMPARE(side->pageView()->url(), side->pageUrl());
         QCOMPARE(QUrlQuery(side->pageUrl()).queryItemValue(QStringLiteral("live_id")), QStringLiteral("531"));
         side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
         QCOMPARE(side->pageLoads(), 1);
@@ -304,7 +305,7 @@ private slots:
         QVERIFY(side->chatVC()->isVisible() && !side->webView()->isVisible());
         // The hidden thread kept polling all along.
         QVERIFY(side->chatVC()->isPolling());
-        QTRY_VERIFY(side->chatVC()->tableView()->count() > 0);
+        WAIT_VERIFY(side->chatVC()->tableView()->count() > 0);
 
         viewer->selectVC()->dashangBtnClick();
         VLMDaShangViewController *tip = viewer->selectVC()->dsvc();
@@ -343,9 +344,9 @@ private slots:
         entry.live_status = QStringLiteral("3");
         entry.pushlivetype = QStringLiteral("2");
         session->launchLiveWithLive(entry, nullptr);
-        QTRY_VERIFY(m_alerts.texts.contains(message));
+        WAIT_VERIFY(m_alerts.texts.contains(message));
         // The sheet's "确定" closed the viewer and cleared the open live.
-        QTRY_VERIFY(!session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryWindowVC());
         QVERIFY(!session->liveHistoryVC() && !session->liveInfo() && session->currentLiveID().isEmpty());
         TestSupport::setLiveField(m_standin, QStringLiteral("531"), field, original.value(field));
     }
@@ -361,10 +362,12 @@ private:
         entry.live_status = QStringLiteral("3");
         entry.pushlivetype = QStringLiteral("2");
         session->launchLiveWithLive(entry, nullptr);
-        if (!QTest::qWaitFor([session] {
-                auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
-                return viewer && viewer->videoPlayVC();
-            }, 5000))
+        if (!QTest::qWaitFor(
+                [session] {
+                    auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
+                    return viewer && viewer->videoPlayVC();
+                },
+                TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
     }
@@ -382,7 +385,7 @@ private:
         PZSingleton *session = PZSingleton::getInstance();
         QVERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
-        QTRY_VERIFY(!window);
+        WAIT_VERIFY(!window);
     }
 
     standin::Standin m_standin;

@@ -17,6 +17,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QPointer>
 #include <QTest>
@@ -77,11 +78,12 @@ struct SlideRoom {
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(console);
         hub->initSocket();
-        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        WAIT_VERIFY(hub->socketIsConnected());
         QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
-        QTRY_VERIFY(!standin::StandinRoom::of(standin)->framesOf(
-                         PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("pull_layout_sync"))
-                         .isEmpty());
+        WAIT_VERIFY(
+            !standin::StandinRoom::of(standin)
+                 ->framesOf(PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("pull_layout_sync"))
+                 .isEmpty());
     }
 
     [[nodiscard]] VLMSlideShowViewController *pane() const

@@ -11,6 +11,7 @@
 #include "platform/pagevideo/PageVideoPlayer.h"
 
 #include "SlideRoom.h"
+#include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -243,16 +244,16 @@ private slots:
         QVERIFY(pane->rightMenuView()->isHidden() && pane->collectionView()->isHidden());
 
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
-        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
-        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
+        WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
         // The next page was preloaded: its change shows at once from the cache.
-        QTRY_VERIFY(SlidePageImages::shared()->cached(page(QStringLiteral("7001"), 2).filePath));
+        WAIT_VERIFY(SlidePageImages::shared()->cached(page(QStringLiteral("7001"), 2).filePath));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 1), strokes(2)));
-        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 2);
+        WAIT_COMPARE(pane->pdfImageView()->placedStrokeCount(), 2);
 
         // A page change clears the strokes.
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
-        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
         QCOMPARE(pane->pdfImageView()->lines().size(), 0);
 
         // Records from another member, or with a page that is not a web address, change nothing.
@@ -267,7 +268,7 @@ private slots:
         local.filePath = QStringLiteral("file:///etc/passwd");
         presenter.pushMedia(SlideSync::drawRecord(local, strokes(4)));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
-        QTRY_COMPARE(pane->pdfImageView()->lines().size(), 1);
+        WAIT_COMPARE(pane->pdfImageView()->lines().size(), 1);
         QCOMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
     }
 
@@ -275,16 +276,22 @@ private slots:
     {
         RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
         QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        const auto pushes = [this] {
+            return StandinRoom::of(m_room.standin)
+                ->framesOf(QLatin1String(kSpeaker), QStringLiteral("push_media_sync"))
+                .size();
+        };
+        const auto pushedBefore = pushes();
         presenter.pushLayout(pptLayout(kSpeaker));
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 3)));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(3)));
-        QTest::qWait(100);
+        WAIT_COMPARE(pushes(), pushedBefore + 2); // the room has them before the viewer joins
 
         // A late joiner shows the page and every stroke at once.
         VLMSlideShowViewController *pane = viewerPane();
         QVERIFY(pane);
-        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 3).filePath);
-        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 3);
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 3).filePath);
+        WAIT_COMPARE(pane->pdfImageView()->placedStrokeCount(), 3);
 
         // The connection drops; the presenter draws on meanwhile and turns the page back and draws again.
         StandinRoom::of(m_room.standin)->drop(QLatin1String(kViewer));
@@ -292,15 +299,15 @@ private slots:
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(4)));
         // After the re-join: the current page and all its strokes, each once.
-        QTRY_COMPARE_WITH_TIMEOUT(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath, 10000);
-        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 4);
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
+        WAIT_COMPARE(pane->pdfImageView()->placedStrokeCount(), 4);
         QCOMPARE(pane->pdfImageView()->lines().size(), 4);
         QCOMPARE(m_room.pane(), pane);
 
         // The presentation ends while the viewer is away: the re-join removes the slide show.
         StandinRoom::of(m_room.standin)->drop(QLatin1String(kViewer));
         presenter.pushLayout(QJsonObject{{QStringLiteral("layout"), QStringLiteral("normal")}});
-        QTRY_VERIFY_WITH_TIMEOUT(!m_room.pane(), 10000);
+        WAIT_VERIFY(!m_room.pane());
     }
 
     void viewerVideoFollowsPlayPauseAndClose()
@@ -313,16 +320,16 @@ private slots:
         const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
 
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
-        QTRY_VERIFY(pane->player());
+        WAIT_VERIFY(pane->player());
         QCOMPARE(pane->currentVideoUrl(), clip);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->player()->isPlaying(), 10000);
+        WAIT_VERIFY(pane->player()->isPlaying());
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("pause"), 2));
-        QTRY_VERIFY(!pane->player()->isPlaying());
+        WAIT_VERIFY(!pane->player()->isPlaying());
         // A video URL that is not a web address is not played; a record without media closes the video.
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), QStringLiteral("file:///x.mp4"),
                                                    QStringLiteral("play"), 0));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
-        QTRY_VERIFY(!pane->player());
+        WAIT_VERIFY(!pane->player());
         QCOMPARE(pane->currentVideoUrl(), QString());
     }
 
@@ -337,10 +344,10 @@ private slots:
         QVERIFY(VLMSocketManage::getInstance()->socketSendPsuhLayout(
             QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
                                                {QStringLiteral("speak_id"), QLatin1String(kHost)}}));
-        QTRY_VERIFY(m_room.pane());
+        WAIT_VERIFY(m_room.pane());
         VLMSlideShowViewController *pane = m_room.pane();
-        QTRY_VERIFY(pane->isPresenter());
-        QTRY_COMPARE(pane->dataAry().size(), 4);
+        WAIT_VERIFY(pane->isPresenter());
+        WAIT_COMPARE(pane->dataAry().size(), 4);
         QCOMPARE(pane->collectionView()->count(), 4);
         QVERIFY(!pane->rightMenuView()->isHidden());
 
@@ -349,13 +356,13 @@ private slots:
         pane->collectionView()->setCurrentRow(0);
         QTest::keyClick(m_room.console, Qt::Key_Left);
         QTest::keyClick(m_room.console, Qt::Key_Right);
-        QTRY_COMPARE(viewer.pageStates().size(), 2);
+        WAIT_COMPARE(viewer.pageStates().size(), 2);
         QCOMPARE(viewer.pageStates().at(0), SlideSync::pageRecord(page(QStringLiteral("7001"), 1),
                                                                   page(QStringLiteral("7001"), 2).filePath));
         QCOMPARE(viewer.pageStates().at(1), SlideSync::pageRecord(page(QStringLiteral("7001"), 2),
                                                                   page(QStringLiteral("7001"), 3).filePath));
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("2/4"));
-        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
 
         // Drawing: one stroke is pushed with every stroke of the page; the clear follows.
         QVERIFY(!pane->videoPlayBtn()->isHidden());
@@ -367,7 +374,7 @@ private slots:
         QTest::mouseRelease(view, Qt::LeftButton, {}, view->rect().center() + QPoint(30, 10));
         pane->rightMenuView()->clearBtnClick();
         pane->rightMenuView()->closeBtnClick();
-        QTRY_COMPARE(viewer.pageStates().size(), 5);
+        WAIT_COMPARE(viewer.pageStates().size(), 5);
         const QJsonObject draw = viewer.pageStates().at(2).value(QStringLiteral("page_draw")).toObject();
         QCOMPARE(draw.value(QStringLiteral("status")).toString(), QStringLiteral("draw"));
         QCOMPARE(draw.value(QStringLiteral("lines")).toArray().size(), 1);
@@ -380,24 +387,25 @@ private slots:
         viewer.clear();
         pane->videoPlayBtnClick();
         const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.pageStates().isEmpty(), 10000);
+        WAIT_VERIFY(!viewer.pageStates().isEmpty());
         QCOMPARE(viewer.pageStates().first(),
                  SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
         QVERIFY(pane->playPauseBtn()->isVisibleTo(pane));
-        QTRY_VERIFY(pane->player()->isPlaying());
+        WAIT_VERIFY(pane->player()->isPlaying());
         pane->playPauseBtn()->click();
-        QTRY_COMPARE(viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
-                     QStringLiteral("pause"));
+        WAIT_COMPARE(
+            viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
+            QStringLiteral("pause"));
         const qsizetype sent = viewer.pageStates().size();
         pane->closeBtnClick();
         QVERIFY(!pane->player());
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(viewer.pageStates().size(), sent);
 
         // Closing: the clear, then the "normal" layout, which removes the slide show.
         viewer.clear();
         pane->closePPT();
-        QTRY_VERIFY(!m_room.pane());
+        WAIT_VERIFY(!m_room.pane());
         QCOMPARE(viewer.pageStates().size(), 1);
         QCOMPARE(viewer.pageStates().first(), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
         QCOMPARE(viewer.messages(QStringLiteral("push_layout_sync")).last()[QStringLiteral("data")]
@@ -438,12 +446,12 @@ private slots:
         VLMSocketManage::getInstance()->socketSendPsuhLayout(
             QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
                                                {QStringLiteral("speak_id"), QLatin1String(kHost)}});
-        QTRY_VERIFY(m_room.pane());
+        WAIT_VERIFY(m_room.pane());
         VLMSlideShowViewController *pane = m_room.pane();
-        QTRY_COMPARE(pane->currentIndex(), shown);
+        WAIT_COMPARE(pane->currentIndex(), shown);
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("%1/4").arg(shown + 1));
         QCOMPARE(pane->collectionView()->currentRow(), shown);
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(pane->pdfImageView()->lines().size(), strokesKept);
         const auto pushes = StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QStringLiteral("push_media_sync"));
         QCOMPARE(pushes.size(), pushed ? 1 : 0);
@@ -470,8 +478,8 @@ private slots:
                                        }());
         pane.updataViewWithCurrentSocketData(SlideSync::pageRecord({QStringLiteral("p"), QStringLiteral("1"),
                                                                     QStringLiteral("png"), url}));
-        QTRY_VERIFY(pane.isRetrying());
-        QTRY_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_VERIFY(pane.isRetrying());
+        WAIT_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
         QVERIFY(!pane.isRetrying());
         QCOMPARE(pane.loadPPTCount(), 3);
         QCOMPARE(m_room.standin.http().requestsFor(QUrl(url).path()).size(), 3);
@@ -503,7 +511,8 @@ private:
     {
         m_room.logInAs(QLatin1String(kViewer));
         m_room.enterRoom();
-        return QTest::qWaitFor([this] { return m_room.pane() != nullptr; }, 5000) ? m_room.pane() : nullptr;
+        return QTest::qWaitFor([this] { return m_room.pane() != nullptr; }, TestSupport::timeoutMs()) ? m_room.pane()
+                                                                                                      : nullptr;
     }
 
     SlideRoom m_room;

@@ -6,6 +6,7 @@
 
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -155,7 +156,7 @@ private slots:
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 0);
-        QTRY_COMPARE(answer.calls, 1);
+        WAIT_COMPARE(answer.calls, 1);
         QVERIFY(answer.ok);
         QCOMPARE(answer.videos.size(), 2);
         QCOMPARE(answer.videos.at(1).file, signedUrl(QStringLiteral("records/531/part2.mp4")));
@@ -190,7 +191,7 @@ private slots:
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 0);
-        QTRY_COMPARE(answer.calls, 1);
+        WAIT_COMPARE(answer.calls, 1);
         QVERIFY(!answer.ok);
         QVERIFY(answer.videos.isEmpty());
         QVERIFY(!answer.timeline);
@@ -213,8 +214,8 @@ private slots:
 
         Answer control;
         VLMRecordingLoader::getVideoArrWithCallback(this, control.callback());
-        QTRY_COMPARE(control.calls, 1);
-        QTest::qWait(100);
+        WAIT_COMPARE(control.calls, 1);
+        TestSupport::quietWindow(100);
         QCOMPARE(ownerGone.calls, 0);
         QCOMPARE(otherLive.calls, 0);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Remote images against a hostile image server on 127.0.0.1: an image far too large and one that never comes are
 // both given up (the connection is closed), and the label keeps its placeholder.
+#include "TestWaits.h"
 #include "core/ui/RemoteImage.h"
 
 #include <QHostAddress>
@@ -86,7 +87,7 @@ private slots:
         label.resize(48, 48);
         const QPixmap placeholder = RemoteImage::defaultImage(label.size());
         RemoteImage::load(&label, server.url(), placeholder);
-        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 10000);
+        WAIT_VERIFY(server.closedByClient);
         QCOMPARE(label.pixmap().toImage(), placeholder.toImage());
     }
 
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(server.listen());
         QLabel label;
         RemoteImage::load(&label, server.url(), RemoteImage::defaultAvatar(QSize(48, 48)));
-        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 5000);
+        WAIT_VERIFY(server.closedByClient);
         RemoteImage::setTimeout(RemoteImage::kImageTimeoutMs);
     }
 };

@@ -32,8 +32,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store cannot be used")));
         bool done = false;
         session->loadStoredTokens([&done] { done = true; });
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs()));
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(!session->credentialStore().isAvailable());
 
         QCOMPARE(session->getAccesstoken(), QStringLiteral("legacy-access"));
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(session->getRefreshtoken(), QString(QLatin1String("")));
         QVERIFY(!defaults.contains(QStringLiteral("Accesstoken")));
         QVERIFY(!defaults.contains(QStringLiteral("Refreshtoken")));
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include "core/login/VLMWebLaunchLink.h"
 #include "core/models/JsonModel.h"
@@ -147,7 +148,7 @@ private slots:
         QFETCH(QString, text);
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(text);
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
         QVERIFY(PZSingleton::getInstance()->launchToLiveID().isEmpty());
         QVERIFY(m_recorder.events.isEmpty());
     }
@@ -157,7 +158,7 @@ private slots:
         setLoggedIn(QStringLiteral("10001"));
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10001")));
-        QTRY_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501|")});
+        WAIT_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501|")});
         QCOMPARE(PZSingleton::getInstance()->launchToLiveID(), QStringLiteral("501"));
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
     }
@@ -168,15 +169,15 @@ private slots:
         giveLaunchToken(QStringLiteral("lt-other"), QStringLiteral("10002"));
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
-        QTRY_COMPARE(m_recorder.events.size(), 1);
+        WAIT_COMPARE(m_recorder.events.size(), 1);
         QVERIFY(m_recorder.events.first().startsWith(QLatin1String("alert ")));
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
 
         m_recorder.events.clear();
         m_recorder.answer = 1;
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
-        QTRY_COMPARE(m_recorder.events.size(), 3);
+        WAIT_COMPARE(m_recorder.events.size(), 3);
         QCOMPARE(m_recorder.events.mid(1), (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
                  std::optional(QStringLiteral("10002")));
@@ -189,7 +190,7 @@ private slots:
         PZSingleton::getInstance()->setRefreshtoken(m_standin.issueTokens(QStringLiteral("10003")).refresh);
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10003")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 1);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -215,7 +216,7 @@ private slots:
         m_recorder.login = login;
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(uasid, QStringLiteral("lt-4")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
         QVERIFY(!login->isVisible());
         delete login;
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 0);
@@ -230,13 +231,12 @@ private slots:
         VLMWebLaunch launch(m_recorder);
         // A used or unknown launch token.
         launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-unknown")));
-        QTRY_COMPARE(m_recorder.events,
-                     (QStringList{QStringLiteral("alert 登录链接已失效"), QStringLiteral("login")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 登录链接已失效"), QStringLiteral("login")}));
         // A stored session that cannot be refreshed.
         m_recorder.events.clear();
         PZSingleton::getInstance()->setRefreshtoken(QStringLiteral("rt-revoked"));
         launch.handleURLEvent(link(QStringLiteral("10003")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "StandinSupport.h"
 #include "StandinLives.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QAbstractAnimation>
 #include <QLabel>
@@ -236,7 +237,7 @@ private slots:
         console->VLMSocketShowGift(record(QStringLiteral("late")));
         queue()->append(*JsonModel::fromJson<VLMAnimationModel>(record(QStringLiteral("late"))));
         QVERIFY(!player->isAnimation());
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QVERIFY(!playing || playing->state() == QAbstractAnimation::Stopped);
         delete console;
         queue()->clearSilently();
@@ -257,7 +258,7 @@ private slots:
         auto *panel = new VLMGiftView(&console);
         QVERIFY(panel->isHidden());
         QCOMPARE(panel->geometry(), console.rect());
-        QTRY_COMPARE(panel->collectionView()->count(), 4);
+        WAIT_COMPARE(panel->collectionView()->count(), 4);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/gifts")).first().param(QStringLiteral("liveid")),
                  QStringLiteral("501"));
         QCOMPARE(panel->itemAt(1)->priceLabel()->text(), QStringLiteral("30 V币"));
@@ -273,7 +274,7 @@ private slots:
         panel->collectionView()->setCurrentRow(1);
         panel->sendBtn()->click();
         QVERIFY(!panel->isVisible());
-        QTRY_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
+        WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
         QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("470"));
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("赠送成功"));
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
@@ -296,9 +297,9 @@ private slots:
             logInAs(QLatin1String(kViewer), local);
             QWidget console;
             auto *panel = new VLMGiftView(&console);
-            QTRY_COMPARE(panel->dataSource().size(), 4);
+            WAIT_COMPARE(panel->dataSource().size(), 4);
             panel->sendGiftWith(panel->dataSource().at(3));
-            QTRY_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
+            WAIT_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
             QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, local);
             QCOMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余") + local);
         }
@@ -312,9 +313,9 @@ private slots:
         StandinRoom *room = StandinRoom::of(m_standin);
         new VLMGiftPlayer(m_main);
         auto *panel = new VLMGiftView(m_main);
-        QTRY_COMPARE(panel->dataSource().size(), 4);
+        WAIT_COMPARE(panel->dataSource().size(), 4);
         panel->sendGiftWith(panel->dataSource().at(0));
-        QTRY_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
+        WAIT_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
         const QJsonObject raw = room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
                                     .first()
                                     .object[QStringLiteral("params")][QStringLiteral("raw")]
@@ -327,15 +328,15 @@ private slots:
 
         // Another member's gift reaches this console once.
         room->injectAs(QLatin1String(kOther), giftFrame(QStringLiteral("掌声")));
-        QTRY_COMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
-        QTest::qWait(100);
+        WAIT_COMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
+        TestSupport::quietWindow(100);
         QCOMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
 
         // A flood stays bounded and the gift playing keeps playing.
         for (int i = 0; i < 60; ++i)
             room->injectAs(QLatin1String(kOther), giftFrame(QString::number(i)));
-        QTRY_COMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
-        QTest::qWait(100);
+        WAIT_COMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
+        TestSupport::quietWindow(100);
         QCOMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
         QCOMPARE(queuedNames().first(), QStringLiteral("鲜花"));
     }
@@ -345,7 +346,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         new VLMGiftPlayer(m_main);
         auto *panel = new VLMGiftView(m_main);
-        QTRY_COMPARE(panel->dataSource().size(), 4);
+        WAIT_COMPARE(panel->dataSource().size(), 4);
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
         slow.delayMs = 300;
@@ -353,8 +354,8 @@ private slots:
         panel->sendGiftWith(panel->dataSource().at(0));
         m_main->leaveLive();
         // Paid all the same, but nothing is shown, queued or sent for a console that has gone.
-        QTRY_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
-        QTest::qWait(100);
+        WAIT_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        TestSupport::quietWindow(100);
         QVERIFY(!HNQProgressHUD::shared() || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
         QVERIFY(queue()->giftArr().isEmpty());
         QVERIFY(StandinRoom::of(m_standin)
@@ -390,9 +391,10 @@ private:
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(m_main);
         hub->initSocket();
-        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        WAIT_VERIFY(hub->socketIsConnected());
         QVERIFY(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)));
-        QTRY_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("join_room")).isEmpty());
+        // The layout is asked for once the join's answer is in.
+        WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
         QTest::qWait(100);
     }
 

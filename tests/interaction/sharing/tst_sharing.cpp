@@ -11,6 +11,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -81,7 +82,7 @@ private slots:
         QVERIFY(invite && invite->isVisible());
         QCOMPARE(invite->windowTitle(), QStringLiteral("邮件分享"));
         sheet->close();
-        QTRY_VERIFY(!sheet);
+        WAIT_VERIFY(!sheet);
         TestSupport::pointClientAt(m_standin);
     }
 
@@ -176,14 +177,14 @@ private slots:
         sheet.sendInviteHandler();
         QCOMPARE(sheet.sendBtn()->text(), QStringLiteral("发送中..."));
         QVERIFY(!sheet.sendBtn()->isEnabled());
-        QTRY_COMPARE(m_alerts.last(), QStringLiteral("发送失败"));
+        WAIT_COMPARE(m_alerts.last(), QStringLiteral("发送失败"));
         QCOMPARE(sheet.sendBtn()->text(), QStringLiteral("发送邀请"));
         QVERIFY(sheet.isVisible());
         QCOMPARE(closed, 0);
 
         sheet.sendInviteHandler();
         sheet.sendInviteHandler(); // while the first runs: nothing more
-        QTRY_COMPARE(closed, 1);
+        WAIT_COMPARE(closed, 1);
         QVERIFY(!sheet.isVisible());
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v1/send/intive"));
         QCOMPARE(sent.size(), 2);

@@ -3,6 +3,7 @@
 // comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused, and a server that goes away is
 // reported and rejoined once it is back.
 #include "AvTestServer.h"
+#include "TestWaits.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/VideoSurface.h"
 
@@ -21,7 +22,6 @@ using namespace av;
 namespace {
 
 constexpr quint32 kRoom = 880501;
-constexpr int kMediaTimeoutMs = 15000;
 
 // Records what the engine reports, in order, as short texts ("video:<user>:1").
 class Recorder : public CloudAvClientDelegate {
@@ -74,7 +74,7 @@ struct Member {
         params.userSig = servers.signatureFor(userId, kRoom);
         params.roomId = kRoom;
         engine.enterRoom(params, AppScene::VideoCall);
-        return QTest::qWaitFor([this] { return !recorder.enterResults.isEmpty(); }, kMediaTimeoutMs)
+        return QTest::qWaitFor([this] { return !recorder.enterResults.isEmpty(); }, TestSupport::timeoutMs())
                && recorder.enterResults.first() >= 0;
     }
     void publish()
@@ -148,7 +148,8 @@ void TestAvEngine::membersSeeEachOther()
     m_a->publish();
     m_b->publish();
 
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 5 && framesIn(aSeenByB) > 5; }, kMediaTimeoutMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return framesIn(bSeenByA) > 5 && framesIn(aSeenByB) > 5; }, TestSupport::timeoutMs()));
     QVERIFY(framesIn(&m_a->preview) > 0);
     auto *surface = bSeenByA->findChild<VideoSurface *>();
     QCOMPARE(surface->frameSize(), QSize(640, 360));
@@ -161,13 +162,15 @@ void TestAvEngine::membersSeeEachOther()
     VideoEncParam param;
     param.videoResolution = Resolution320x240;
     m_b->engine.setVideoEncoderParam(param);
-    QVERIFY(QTest::qWaitFor([&] { return surface->frameSize() == QSize(320, 240); }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return surface->frameSize() == QSize(320, 240); }, TestSupport::timeoutMs()));
 
     // Statistics count the bytes both ways.
-    QVERIFY(QTest::qWaitFor([&] {
-        return !m_a->recorder.statistics.isEmpty() && m_a->recorder.statistics.last().sentBytes > 0
-               && m_a->recorder.statistics.last().receivedBytes > 0;
-    }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !m_a->recorder.statistics.isEmpty() && m_a->recorder.statistics.last().sentBytes > 0
+                   && m_a->recorder.statistics.last().receivedBytes > 0;
+        },
+        TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
 }
 
@@ -176,11 +179,13 @@ void TestAvEngine::shareComesAndGoes()
     auto *view = new QWidget(&m_b->window);
     m_b->engine.startRemoteSubStreamView(m_a->userId, view);
     m_a->engine.startScreenCapture(nullptr);
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.has(QStringLiteral("sub:10001:1")); }, kMediaTimeoutMs));
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > 2; }, kMediaTimeoutMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_b->recorder.has(QStringLiteral("sub:10001:1")); }, TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > 2; }, TestSupport::timeoutMs()));
 
     m_a->engine.stopScreenCapture();
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.has(QStringLiteral("sub:10001:0")); }, kMediaTimeoutMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_b->recorder.has(QStringLiteral("sub:10001:0")); }, TestSupport::timeoutMs()));
     // The camera stays.
     QVERIFY(!m_b->recorder.has(QStringLiteral("video:10001:0")));
 }
@@ -188,15 +193,15 @@ void TestAvEngine::shareComesAndGoes()
 void TestAvEngine::muteSilencesTheRemoteLevel()
 {
     const QString a = m_a->userId;
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.volumes.value(QString()) > 40); // the local level, keyed by the empty id
 
     m_a->engine.muteLocalAudio(true);
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, kMediaTimeoutMs));
-    QTRY_VERIFY(m_a->recorder.volumes.value(QString()) == 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, TestSupport::timeoutMs()));
+    WAIT_VERIFY(m_a->recorder.volumes.value(QString()) == 0);
 
     m_a->engine.muteLocalAudio(false);
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, TestSupport::timeoutMs()));
 }
 
 void TestAvEngine::musicIsMixedIntoTheSentSound()
@@ -224,7 +229,7 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
     }
     const QString a = m_a->userId;
     m_a->engine.muteLocalAudio(true);
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, TestSupport::timeoutMs()));
 
     int begun = -1, completed = 0;
     qint64 elapsed = -1, total = 0;
@@ -232,12 +237,12 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
                         [&](qint64 e, qint64 t) { elapsed = e; total = t; }, [&](int) { ++completed; });
     QCOMPARE(begun, 0);
     // The music is heard by the other member although the microphone is muted, and then it ends once.
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, kMediaTimeoutMs));
-    QVERIFY(QTest::qWaitFor([&] { return completed > 0; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return completed > 0; }, TestSupport::timeoutMs()));
     QCOMPARE(total, qint64(1500));
     QCOMPARE(elapsed, total);
-    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, kMediaTimeoutMs));
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, TestSupport::timeoutMs()));
+    TestSupport::quietWindow(300);
     QCOMPARE(completed, 1);
 
     // A file that is not there does not begin.
@@ -249,12 +254,12 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
 void TestAvEngine::destroyedViewIsUnbound()
 {
     QWidget *view = m_b->viewOf(m_a->userId);
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > 0; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > 0; }, TestSupport::timeoutMs()));
     delete view;
     // Frames keep arriving for the stream and go nowhere.
-    QTest::qWait(500);
+    TestSupport::quietWindow(500);
     QWidget *again = m_b->viewOf(m_a->userId);
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, TestSupport::timeoutMs()));
 }
 
 void TestAvEngine::badSignatureIsRefused_data()
@@ -275,7 +280,7 @@ void TestAvEngine::badSignatureIsRefused()
     params.userSig = signature;
     params.roomId = kRoom;
     intruder.engine.enterRoom(params, AppScene::VideoCall);
-    QVERIFY(QTest::qWaitFor([&] { return !intruder.recorder.enterResults.isEmpty(); }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return !intruder.recorder.enterResults.isEmpty(); }, TestSupport::timeoutMs()));
     QCOMPARE(intruder.recorder.enterResults.first(), int(ErrSignatureRefused));
     QVERIFY(!intruder.engine.isInRoom());
     // Nobody in the room saw the intruder.
@@ -285,20 +290,23 @@ void TestAvEngine::badSignatureIsRefused()
 void TestAvEngine::lostServerIsReportedAndRejoined()
 {
     QWidget *bSeenByA = m_a->viewOf(m_b->userId);
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 0; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 0; }, TestSupport::timeoutMs()));
 
     m_servers.stopMediaServer();
-    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.errors.contains(ErrConnectionLost); }, kMediaTimeoutMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_a->recorder.errors.contains(ErrConnectionLost); }, TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.has(QStringLiteral("video:10002:0")));
     QVERIFY(m_a->recorder.has(QStringLiteral("leave:10002")));
 
     QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
     const int seen = framesIn(bSeenByA);
-    QVERIFY(QTest::qWaitFor([&] {
-        return m_a->recorder.lastIndexOf(QStringLiteral("video:10002:1"))
-               > m_a->recorder.lastIndexOf(QStringLiteral("video:10002:0"));
-    }, kMediaTimeoutMs));
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > seen + 5; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_a->recorder.lastIndexOf(QStringLiteral("video:10002:1"))
+                   > m_a->recorder.lastIndexOf(QStringLiteral("video:10002:0"));
+        },
+        TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > seen + 5; }, TestSupport::timeoutMs()));
     QCOMPARE(m_a->recorder.enterResults.size(), 1); // rejoining is not a new entry
 }
 

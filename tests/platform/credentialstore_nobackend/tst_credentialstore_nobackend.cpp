@@ -35,14 +35,14 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 
         store.write(QStringLiteral("Accesstoken"), kSecret);
-        QVERIFY(store.waitForPendingJobs());
+        QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(!store.isAvailable());
         bool stored = true;
         store.write(QStringLiteral("Refreshtoken"), kSecret + QLatin1Char('2'), [&stored](bool ok) { stored = ok; });
-        QVERIFY(QTest::qWaitFor([&stored] { return !stored; }, 2000));
+        QVERIFY(QTest::qWaitFor([&stored] { return !stored; }, TestSupport::timeoutMs()));
         bool loaded = false;
         store.load({QStringLiteral("Accesstoken")}, [&loaded] { loaded = true; });
-        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 2000));
+        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, TestSupport::timeoutMs()));
 
         // The values are still there for this run ...
         QCOMPARE(store.value(QStringLiteral("Accesstoken")), std::optional<QString>(kSecret));

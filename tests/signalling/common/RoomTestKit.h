@@ -8,6 +8,7 @@
 #include "RoomDemoLive.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "StandinRoom.h"
 #include "platform/UserDefaults.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
@@ -221,8 +222,9 @@ inline void signIn(standin::Standin &standin, const QString &userId, bool cloudP
     session->setIsSpeaker(userId == QLatin1String(kSpeaker));
 }
 
-// Fast timers for tests.
-inline VLMSocketConnection::Timing fastTiming(int connectMs = 3000, int retryMs = 60, int pingMs = 60000)
+// Fast timers for tests; the connection to a server that answers gets the one time-out of the tests.
+inline VLMSocketConnection::Timing fastTiming(int connectMs = TestSupport::timeoutMs(), int retryMs = 60,
+                                              int pingMs = 60000)
 {
     VLMSocketConnection::Timing t;
     t.connectTimeoutMs = connectMs;

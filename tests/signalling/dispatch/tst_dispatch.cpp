@@ -3,6 +3,7 @@
 // hub hands each of them: the delegate, the panels, alerts, or nowhere (unknown, malformed or from a sender who may
 // not send it).
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 #include "core/models/ServerText.h"
 
@@ -47,7 +48,7 @@ private:
         m_log.calls.clear();
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("chatList 0")));
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("chatList 0")));
         m_log.calls.clear();
     }
     // Sends the frames to the joined client; returns what they caused once they all have been handled.
@@ -56,7 +57,8 @@ private:
         for (const QString &f : frames)
             m_room->sendRaw(m_user, f.toUtf8());
         m_room->sendRaw(m_user, kSentinel.toUtf8());
-        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); }, 5000))
+        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); },
+                             TestSupport::timeoutMs()))
             return {QStringLiteral("timed out")};
         QStringList calls = m_log.calls;
         calls.removeAll(QStringLiteral("chat sentinel"));
@@ -319,7 +321,7 @@ private slots:
         m_user = QLatin1String(kViewer);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("alert 加入房间失败，请稍后再试")));
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("alert 加入房间失败，请稍后再试")));
         QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
         m_presenter->confirmAll();
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
@@ -347,15 +349,15 @@ private slots:
         const QString end = frame("send_to_room_member", "10004", R"({"raw":{"cmd":2100}})");
         joinAs(QLatin1String(kViewer));
         deliver({end});
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QCOMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("hold_mic_suspend")).size(), 0);
         joinAs(QLatin1String(kHost));
         deliver({end});
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).size(), 1);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).size(), 1);
         const QJsonObject sent = m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).first().object;
         QCOMPARE(sent.value(QStringLiteral("params")).toObject().value(QStringLiteral("target")).toString(),
                  QStringLiteral("10004"));
-        QTRY_COMPARE(m_log.calls, (QStringList{"status 10004 1", "removeTiles 10004"})); // the server's answer
+        WAIT_COMPARE(m_log.calls, (QStringList{"status 10004 1", "removeTiles 10004"})); // the server's answer
     }
 
     void layoutIdsClearedOnlyByPush()

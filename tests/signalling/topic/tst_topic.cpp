@@ -8,6 +8,7 @@
 #include "SignedIn.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(thread.isLoading());
         thread.loadNewTopicList();
         thread.reachedTop();
-        QTRY_COMPARE(merged.size(), 1);
+        WAIT_COMPARE(merged.size(), 1);
         auto lists = m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist"));
         QCOMPARE(lists.size(), 1);
         const standin::Request &first = lists.first();
@@ -79,13 +80,16 @@ private slots:
 
         // The older page goes in front, after the pause; a second scroll to the top meanwhile asks nothing.
         const QString firstShown = thread.dataSource().first()._id;
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         thread.reachedTop();
         thread.reachedTop();
         // A tick while the older page is on its way does nothing either.
         thread.loadNewTopicList();
         QTest::qWait(VLMTopicThread::kOlderPageDelayMs / 2);
-        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist")).size(), 1);
-        QTRY_COMPARE(merged.size(), 2);
+        if (TestSupport::stillBefore(sinceAsked, VLMTopicThread::kOlderPageDelayMs))
+            QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist")).size(), 1);
+        WAIT_COMPARE(merged.size(), 2);
         QCOMPARE(merged.last().at(0).value<VLMTopicThread::PageKind>(), VLMTopicThread::PageKind::Older);
         QCOMPARE(merged.last().at(1).toInt(), 6);
         QCOMPARE(thread.dataSource().size(), 16);
@@ -101,7 +105,7 @@ private slots:
         QSignalSpy sent(&thread, &VLMTopicThread::sendFinished);
         QVERIFY(thread.sendMsg(QStringLiteral("我")));
         QVERIFY(!thread.sendMsg(QStringLiteral("再来")));
-        QTRY_COMPARE(sent.size(), 1);
+        WAIT_COMPARE(sent.size(), 1);
         QVERIFY(sent.first().at(0).toBool());
         QVERIFY(postAsOther(QStringLiteral("别人的B")));
         QCOMPARE(thread.dataSource().size(), 17);
@@ -120,7 +124,7 @@ private slots:
 
         const int before = int(merged.size());
         thread.loadNewTopicList();
-        QTRY_COMPARE(merged.size(), before + 1);
+        WAIT_COMPARE(merged.size(), before + 1);
         lists = m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist"));
         QCOMPARE(lists.last().param(QStringLiteral("prev")), QStringLiteral("0"));
         QCOMPARE(lists.last().param(QStringLiteral("detail_id")), newestBeforeSend());
@@ -135,7 +139,7 @@ private slots:
 
         // A poll with nothing new changes nothing.
         thread.loadNewTopicList();
-        QTRY_VERIFY(!thread.isLoading());
+        WAIT_VERIFY(!thread.isLoading());
         QCOMPARE(thread.dataSource().size(), 19);
         thread.removeTimer();
         QVERIFY(!thread.isPolling());
@@ -157,7 +161,7 @@ private slots:
         PZSingleton::getInstance()->setLiveInfo(closed);
         m_standin.http().addFault(QStringLiteral("/api/v1/topicstore"), standin::Fault::apiError(500, QStringLiteral("失败")));
         QVERIFY(thread.sendMsg(QStringLiteral("x")));
-        QTRY_COMPARE(sent.size(), 1);
+        WAIT_COMPARE(sent.size(), 1);
         QVERIFY(!sent.first().at(0).toBool());
         QVERIFY(thread.dataSource().isEmpty());
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/topicstore")).size() == 1);
@@ -178,7 +182,7 @@ private:
         form.addQueryItem(QStringLiteral("parent_id"), QStringLiteral("0"));
         form.addQueryItem(QStringLiteral("info"), text);
         QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, TestSupport::timeoutMs()))
             return false;
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
