@@ -4,6 +4,7 @@
 // Driving a web view in tests: load a page and wait for it, evaluate a script in the page's own world and wait for
 // its value.
 
+#include "TestWaits.h"
 #include "platform/web/WebPageView.h"
 
 #include <QSignalSpy>

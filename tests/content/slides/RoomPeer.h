@@ -5,6 +5,7 @@
 // room actions and keeps every message it receives.
 
 #include "Standin.h"
+#include "TestWaits.h"
 #include "core/tools/PZTools.h"
 
 #include <QDateTime>

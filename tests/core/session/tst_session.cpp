@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 #include "platform/MediaPermissions.h"
 #include "platform/UserDefaults.h"

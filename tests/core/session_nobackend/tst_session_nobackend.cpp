@@ -2,6 +2,7 @@
 // Tokens of an earlier installation when no credential store can be reached: the user stays signed in for the run,
 // the old copy is not lost, and a new token (or a log-out) replaces it for good.
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserDefaults.h"
 #include "core/session/PZSingleton.h"

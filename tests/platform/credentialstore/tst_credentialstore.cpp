@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Without any credential store the secrets stay in memory: one warning, no file with a secret anywhere.
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 
 #include <QDirIterator>

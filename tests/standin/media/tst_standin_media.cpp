@@ -3,6 +3,7 @@
 // room server's address; the older stack's account.
 #include "Standin.h"
 #include "StandinMedia.h"
+#include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
