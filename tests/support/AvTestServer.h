@@ -21,10 +21,10 @@ namespace TestSupport {
 
 class AvTestServer {
 public:
-    bool start()
+    bool start() { return m_standin.start() && startMediaServer(); }
+    // The media server alone, for a test that started the stand-in itself (as TestSupport::startStandin does).
+    bool startMediaServer()
     {
-        if (!m_standin.start())
-            return false;
         media().setRoomServer(QUrl()); // set below once the server runs
         m_janus.setStartTimeout(timeoutMs());
         if (!m_janus.start(media().tokenSecret()))

@@ -14,7 +14,7 @@ class TstCatalogSheets : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         CatalogTestKit::logInCompanyHost(m_standin);
     }
 

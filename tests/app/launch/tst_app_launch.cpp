@@ -36,9 +36,7 @@ class TstAppLaunch : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton *session = PZSingleton::getInstance();
         session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
         UserModel user;

@@ -25,9 +25,7 @@ class TstLogout : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         bool loaded = false;
         PZSingleton::getInstance()->loadStoredTokens([&loaded] { loaded = true; });
         WAIT_VERIFY(loaded);

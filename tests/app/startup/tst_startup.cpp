@@ -64,15 +64,13 @@ class TstStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
         // The QR code's poll and countdown run faster; the countdown still counts whole "seconds".
         VLMQRLoginFlow::Timing fast;
         fast.pollMs = kPollMs;
         fast.countdownMs = kCountdownStepMs;
         VLMQRLoginFlow::setDefaultTiming(fast);
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
         // The store and the product's version endpoint are outside the API the stand-in plays.
         auto &http = m_standin.http();

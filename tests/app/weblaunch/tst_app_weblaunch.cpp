@@ -53,13 +53,11 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
         QVERIFY(m_runtime.isValid());
         QVERIFY(QFile::setPermissions(m_runtime.path(),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
         m_standin.http().route(QStringLiteral("/store/lookup"), [](const standin::Request &) {
             return standin::Reply::json({{QStringLiteral("results"), QJsonArray()}});

@@ -20,10 +20,9 @@
 
 namespace CatalogTestKit {
 
+// Signs in as the host of the demo company; the stand-in was started by TestSupport::startStandin.
 inline void logInCompanyHost(standin::Standin &standin)
 {
-    TestSupport::useTestSettings();
-    TestSupport::pointClientAt(standin);
     PZSingleton::getInstance()->setAccesstoken(standin.issueTokens(QStringLiteral("10001")).access);
     UserModel user;
     user.user_id = QStringLiteral("10001");

@@ -72,7 +72,7 @@ class TstCompany : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         CatalogTestKit::logInCompanyHost(m_standin);
     }
     void init()

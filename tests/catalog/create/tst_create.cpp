@@ -88,7 +88,7 @@ class TstCreate : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         CatalogTestKit::logInCompanyHost(m_standin);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         HNQProgressHUD::setRemoveAfterMs(10);

@@ -50,9 +50,8 @@ class TstConsoleLegacyMedia : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY2(m_servers.start(), qPrintable(m_servers.janus().error()));
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
 

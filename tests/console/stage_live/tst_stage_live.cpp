@@ -119,9 +119,7 @@ class TstStageLive : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_room = standin::StandinRoom::of(m_standin);
 
         m_host.open(kHost, kHostName, m_standin.issueTokens(kHost).access);

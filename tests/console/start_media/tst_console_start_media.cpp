@@ -45,9 +45,8 @@ class TstConsoleStartMedia : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_servers.start());
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
     }
 
     // Legacy path (live 502, its host 10002): the older stack is initialised and logged in, and the host's room

@@ -28,9 +28,8 @@ class TstConsoleWallMedia : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_servers.start());
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
     }
 
     void hostSeesGuestOnStage()

@@ -65,13 +65,7 @@ public:
     static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
-        TestSupport::signInAs(m_standin, QStringLiteral("10001"));
-    }
+    void initTestCase() { QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"))); }
 
     void init()
     {

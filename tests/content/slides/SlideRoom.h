@@ -32,9 +32,7 @@ struct SlideRoom {
 
     void start()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(standin.start());
-        TestSupport::pointClientAt(standin);
+        QVERIFY(TestSupport::startStandin(standin));
         demo = standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&alerts);
         VLMSlideShowViewController::registerWithConsole();

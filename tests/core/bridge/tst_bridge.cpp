@@ -105,10 +105,8 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         QVERIFY(m_other.start());
-        TestSupport::pointClientAt(m_standin);
         m_token = m_standin.issueTokens(QStringLiteral("10001")).access;
         PZSingleton::getInstance()->setAccesstoken(m_token);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);

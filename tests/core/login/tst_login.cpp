@@ -86,9 +86,7 @@ private:
 
 void TestLogin::initTestCase()
 {
-    TestSupport::useTestSettings();
-    QVERIFY(m_standin.start());
-    TestSupport::pointClientAt(m_standin);
+    QVERIFY(TestSupport::startStandin(m_standin));
 }
 
 void TestLogin::init()

@@ -53,9 +53,7 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         useWebinarSettings();
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }

@@ -52,12 +52,7 @@ QJsonObject document(QByteArray json)
 class TstRecordings : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
-    }
+    void initTestCase() { QVERIFY(TestSupport::startStandin(m_standin)); }
 
     void init()
     {

@@ -79,9 +79,7 @@ private:
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAlertPresenter(&m_recorder);
         PZSingleton::getInstance()->setAppWindows(&m_recorder);
     }

@@ -49,9 +49,7 @@ class TstQuiz : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         // The quiz live gets a compere for the follower's part.
         TestSupport::setLiveField(m_standin, QLatin1String(kLive), QStringLiteral("comperes"),
                                   QJsonArray{QStringLiteral("10002")});

@@ -233,20 +233,13 @@ inline VLMSocketConnection::Timing fastTiming(int connectMs = TestSupport::timeo
     return t;
 }
 
-inline void useTestSettings()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
-    TestSupport::useTestSettings();
-}
-
 // Settings of this run, the stand-in started and the client pointed at it; the stand-in's room server, or null
 // when the stand-in could not start.
 inline standin::StandinRoom *startRoomStandin(standin::Standin &standin)
 {
-    useTestSettings();
-    if (!standin.start())
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
+    if (!TestSupport::startStandin(standin))
         return nullptr;
-    TestSupport::pointClientAt(standin);
     return standin::StandinRoom::of(standin);
 }
 

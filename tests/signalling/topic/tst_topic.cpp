@@ -36,10 +36,7 @@ class TstTopic : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
-        TestSupport::signInAs(m_standin, QStringLiteral("10001"), QStringLiteral("王主播"));
+        QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"), QStringLiteral("王主播")));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         m_otherToken = m_standin.issueTokens(QStringLiteral("10002")).access;
         // 4 comments in the demo data, 12 more: 16 in all.
