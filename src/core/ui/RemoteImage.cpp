@@ -76,6 +76,11 @@ void fetch(const QString &address, QObject *context, std::function<void(const QP
         reply->deleteLater();
         if (!guard || reply->error() != QNetworkReply::NoError)
             return;
+        // The progress is reported at most every few hundred milliseconds and once more after the end: a body too
+        // large may be all in before the abort above could act. It is dropped, not shown cut to the limit.
+        if (reply->bytesAvailable() > maxBytes
+            || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            return;
         QPixmap image;
         if (image.loadFromData(reply->read(maxBytes)))
             loaded(image);

@@ -4,7 +4,9 @@
 #include "TestWaits.h"
 #include "core/ui/RemoteImage.h"
 
+#include <QBuffer>
 #include <QHostAddress>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTcpServer>
@@ -71,7 +73,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("head");
         const QByteArray big = QByteArray::number(kTestMaxBytes * 16);
-        QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: ")
+        // Closed by the server's word too: on a busy machine the whole announced body may be in before the client
+        // sees how large it is, and the connection would otherwise stay open for the next request.
+        QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
+                                                 "Content-Length: ")
                                           + big + "\r\n\r\n";
         QTest::newRow("unannounced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
     }
@@ -89,6 +94,31 @@ private slots:
         RemoteImage::load(&label, server.url(), placeholder);
         WAIT_VERIFY(server.closedByClient);
         QCOMPARE(label.pixmap().toImage(), placeholder.toImage());
+    }
+
+    // A picture too large that is all in before its progress is reported (which comes at most every few hundred
+    // milliseconds, and once more when the reply has ended) is not shown cut to the limit.
+    void oversizedImageInOnePieceIsDropped()
+    {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 73) % 256));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG", 100));
+        RemoteImage::setMaxBytes(jpeg.size() / 2);
+        auto restore = qScopeGuard([] { RemoteImage::setMaxBytes(RemoteImage::kMaxImageBytes); });
+        HostileImageServer server("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: "
+                                      + QByteArray::number(jpeg.size()) + "\r\n\r\n" + jpeg,
+                                  false);
+        QVERIFY(server.listen());
+        int shown = 0;
+        QObject context;
+        RemoteImage::fetch(server.url(), &context, [&shown](const QPixmap &) { ++shown; });
+        WAIT_VERIFY(server.closedByClient);
+        TestSupport::quietWindow(300);
+        QCOMPARE(shown, 0);
     }
 
     void stalledImageTimesOut()
