@@ -92,8 +92,9 @@ private slots:
 
         // A second start hands its link to this client and ends.
         const QString second = link(QStringLiteral("lt-second"), QStringLiteral("990002"));
-        auto handedOver = std::async(std::launch::async,
-                                     [second] { return SingleInstance(kKey).forwardToRunning({second}, 5000); });
+        auto handedOver = std::async(std::launch::async, [second] {
+            return SingleInstance(kKey).forwardToRunning({second}, TestSupport::timeoutMs());
+        });
         QVERIFY(
             QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                             TestSupport::timeoutMs()));

@@ -23,7 +23,8 @@ const QString kKey = QStringLiteral("velmora-test");
 // A second start handing over `links`, run off the main thread so that the running client can answer.
 std::future<SingleInstance::Forward> secondStart(const QStringList &links)
 {
-    return std::async(std::launch::async, [links] { return SingleInstance(kKey).forwardToRunning(links, 2000); });
+    return std::async(std::launch::async,
+                      [links] { return SingleInstance(kKey).forwardToRunning(links, TestSupport::timeoutMs()); });
 }
 
 SingleInstance::Forward waitFor(std::future<SingleInstance::Forward> &result)
