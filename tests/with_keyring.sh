@@ -3,7 +3,8 @@
 # credential store works headless and never touches the real keyrings of the machine.
 set -eu
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# A keyring file still being written must not turn the test's result into a failure.
+trap 'rm -rf "$tmp" 2>/dev/null || true' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config"
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -22,5 +23,7 @@ dbus-run-session -- sh -c '
   # The tests may stop and resume it to play a credential store that does not answer.
   rc=0; VELMORA_TEST_SECRETS_PID=$pid "$@" || rc=$?
   kill "$pid" 2>/dev/null || true
+  # It may still be writing its keyring files; the folder is removed once it has gone.
+  i=0; while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done
   exit $rc' sh "$@" || rc=$?
 exit $rc

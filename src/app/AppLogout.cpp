@@ -13,7 +13,7 @@
 
 #include <memory>
 
-void AppRoot::logOut()
+void AppRoot::closeMyLivesWindow()
 {
     PZSingleton *session = PZSingleton::getInstance();
     if (auto *myLives = qobject_cast<QWidget *>(session->liveListTwoWindowVC())) {
@@ -21,6 +21,22 @@ void AppRoot::logOut()
         myLives->hide();
         myLives->deleteLater();
     }
+}
+
+void AppRoot::closeHomeWindow()
+{
+    closeMyLivesWindow();
+    if (m_homeWindow) {
+        m_homeWindow->hide();
+        m_homeWindow->deleteLater();
+        m_homeWindow = nullptr;
+    }
+}
+
+void AppRoot::logOut()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    closeMyLivesWindow();
     if (!session->mainVideoViewVC()) {
         closeLiveListWindow();
         return;
@@ -100,9 +116,5 @@ void AppRoot::forgetSession()
     session->setCdnModel(std::nullopt);
     session->setLiveInfo(std::nullopt);
     session->setAvSig(QString());
-    if (m_homeWindow) {
-        m_homeWindow->hide();
-        m_homeWindow->deleteLater();
-        m_homeWindow = nullptr;
-    }
+    closeHomeWindow();
 }

@@ -38,6 +38,7 @@ public:
     // ---- AppWindows ----
     void showLoginWindow() override;
     void showHomeWindow() override;
+    void closeHomeWindow() override;
     void showMyLivesWindow() override;
     [[nodiscard]] QWidget *loginWindow() const override;
     void launchLiveWithLive(const VLMLiveListCellModel &entry, QWidget *controller) override;
@@ -66,6 +67,7 @@ private:
     void closeLiveListWindow(QList<QPointer<QObject>> closing = {});
     // The last step of the log-out, once the windows of a live are gone.
     void forgetSession();
+    void closeMyLivesWindow();
 
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;

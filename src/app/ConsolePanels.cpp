@@ -33,6 +33,10 @@ VLMConsolePanels make()
         list->setLayout(int(VLMSocketManage::getInstance()->currentLayout()));
         return list;
     };
+    panels.setSlideListLayout = [](QWidget *slideList, int layout) {
+        if (auto *list = qobject_cast<VLMSlideListViewController *>(slideList))
+            list->setLayout(layout);
+    };
     panels.makeGiftView = [](QWidget *console) -> QWidget * { return new VLMGiftView(console); };
     panels.makeTipPanel = [](QWidget *console) -> QWidget * { return new VLMDaShangViewController(console); };
     panels.showTipPanel = [](QWidget *panel, const QString &liveID) {

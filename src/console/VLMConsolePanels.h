@@ -14,6 +14,8 @@ class QWidget;
 struct VLMConsolePanels {
     // Made once per console, placed by the console in its list column.
     std::function<QWidget *(QWidget *console)> makeSlideList;
+    // The room layout (0 video wall, 1 slides) for a slide list made above, at every change of the layout.
+    std::function<void(QWidget *slideList, int layout)> setSlideListLayout;
     // Made once per console, laid over the whole console, hidden until the gift button shows it.
     std::function<QWidget *(QWidget *console)> makeGiftView;
     // Made on the first tip press and kept; given the live id before each showing; laid over the whole console.

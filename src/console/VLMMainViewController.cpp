@@ -131,7 +131,7 @@ void VLMMainViewController::showOnlineList()
     if (!m_onlineVC)
         m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, this);
     m_onlineVC->show();
-    m_onlineVC->raise();
+    raiseBelowSheets(m_onlineVC);
     layoutPanels();
 }
 
@@ -196,6 +196,10 @@ void VLMMainViewController::socketJoinRoomSuccess()
 
 void VLMMainViewController::layoutDidChange(bool slides)
 {
+    const int layout = slides ? 1 : 0;
+    // The materials panel offers starting a presentation only while the room shows no slides.
+    if (m_slideListVC && m_panels.setSlideListLayout)
+        m_panels.setSlideListLayout(m_slideListVC, layout);
     if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
         m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
     if (slides && ConsoleSlideShow::maker()) {
@@ -204,11 +208,7 @@ void VLMMainViewController::layoutDidChange(bool slides)
             m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
         }
         if (m_slideShowView) {
-            // Just below a shown survey or check-in sheet, else on top.
-            if (m_surveyListView)
-                m_slideShowView->stackUnder(m_surveyListView);
-            else
-                m_slideShowView->raise();
+            raiseBelowSheets(m_slideShowView);
             m_slideShowView->show();
             layoutPanels();
             m_slideShowVC->setCurrentSpeakID(VLMSocketManage::getInstance()->currentSpeakID());
@@ -218,8 +218,29 @@ void VLMMainViewController::layoutDidChange(bool slides)
     }
     if (!m_displayVC)
         return;
-    m_displayVC->setLayout(slides ? 1 : 0);
+    m_displayVC->setLayout(layout);
     m_displayVC->updateLayout();
+}
+
+void VLMMainViewController::raiseBelowSheets(QWidget *panel)
+{
+    // A shown check-in form or survey list stays on top until it is answered: the panel goes just below the lower
+    // of them (children are listed from the bottom of the stack to its top).
+    QWidget *lowest = nullptr;
+    qsizetype lowestIndex = 0;
+    for (QWidget *sheet : {static_cast<QWidget *>(m_checkIn->checkInfoVC()), m_surveyListView.data()}) {
+        if (!sheet || sheet == panel || sheet->parentWidget() != this || sheet->isHidden())
+            continue;
+        const qsizetype index = children().indexOf(sheet);
+        if (!lowest || index < lowestIndex) {
+            lowest = sheet;
+            lowestIndex = index;
+        }
+    }
+    if (lowest)
+        panel->stackUnder(lowest);
+    else
+        panel->raise();
 }
 
 void VLMMainViewController::dropSlideShow()
@@ -249,6 +270,12 @@ void VLMMainViewController::closeMicrophone()
     if (m_liveBottomToolsVC)
         m_liveBottomToolsVC->closeMicrophone();
     PZSingleton::showAlertWithContent(QStringLiteral("主持人已禁用您的麦克风"));
+}
+
+void VLMMainViewController::openMicrophone()
+{
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->openMicrophone();
 }
 
 void VLMMainViewController::closeLive()
@@ -387,6 +414,8 @@ void VLMMainViewController::addBottomBar()
     }
     connect(m_stage, &VLMStageController::microphoneClosedByHost, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::closeMicrophone);
+    connect(m_stage, &VLMStageController::microphoneOpenedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::openMicrophone);
     connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::userStatusChnange);
     // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".
@@ -454,7 +483,7 @@ void VLMMainViewController::showInListColumn(QWidget *panel, QWidget *other)
         return;
     layoutPanels();
     panel->show();
-    panel->raise();
+    raiseBelowSheets(panel);
 }
 
 void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)

@@ -116,8 +116,9 @@ public:
     void clickDaShangBtn(const QString &liveID) override;
     // ---- side menu ----
     void didSelectedWithModel(const VLMMenuCellModel &model) override;
-    // The wall: the host turned the local microphone off.
+    // The wall: the host turned the local microphone off, or on again.
     void closeMicrophone() override;
+    void openMicrophone() override;
     [[nodiscard]] bool hasLeft() const { return m_left; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
@@ -157,6 +158,8 @@ private:
     void stopGifts();
     void addBottomBar();
     void showInListColumn(QWidget *panel, QWidget *other);
+    // Raises the panel as far as a shown check-in form or survey list lets it.
+    void raiseBelowSheets(QWidget *panel);
     void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;

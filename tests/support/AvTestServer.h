@@ -8,6 +8,7 @@
 #include "Standin.h"
 #include "StandinMedia.h"
 #include "TestWaits.h"
+#include "platform/av/LegacyAvStack.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -68,5 +69,13 @@ private:
     standin::Standin m_standin;
     JanusRunner m_janus;
 };
+
+// Waits for a call of the older stack to complete (with the one time-out); true on success.
+inline bool legacyCallSucceeds(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call)
+{
+    int result = -1;
+    call([&result] { result = 0; }, [&result](const QString &, int code, const QString &) { result = code; });
+    return QTest::qWaitFor([&result] { return result != -1; }, timeoutMs()) && result == 0;
+}
 
 } // namespace TestSupport

@@ -30,6 +30,7 @@ struct LaunchRecorder : AppWindows {
     void showMyLivesWindow() override { ++myLives; }
     void showLoginWindow() override {}
     void showHomeWindow() override {}
+    void closeHomeWindow() override { }
     [[nodiscard]] QWidget *loginWindow() const override { return nullptr; }
     void openWebLaunchLink(const QString &) override {}
     void closeLiveConsole(std::function<void()> done) override { done(); }

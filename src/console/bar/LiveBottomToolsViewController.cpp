@@ -381,6 +381,15 @@ void LiveBottomToolsViewController::closeMicrophone()
         m_isMicClose = true;
 }
 
+void LiveBottomToolsViewController::openMicrophone()
+{
+    setImage(m_btn_mic, kMicOn);
+    if (!cloudPath())
+        return;
+    m_isMicClose = false;
+    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
+}
+
 // ---- screen sharing -----------------------------------------------------------------------------------------------
 
 void LiveBottomToolsViewController::openScreenShare()

@@ -59,6 +59,9 @@ public:
 
     [[nodiscard]] QPushButton *updataLayoutBtn() const { return m_updataLayoutBtn; }
     void closeMicrophone();
+    // The host's command turned the local microphone on again: the button shows it on; on the cloud path the room
+    // hears the new state, as after a press.
+    void openMicrophone();
     void openScreenShare();
     void closeScreenShare();
     void downLoadVideo();

@@ -90,10 +90,24 @@ void VLMBGMPlayList::playWithBgm(int index)
             if (self && totalMs > 0 && elapsedMs >= totalMs)
                 self->finished(generation);
         },
-        [self, generation](int) {
-            if (self)
+        [self, generation](int err) {
+            if (!self)
+                return;
+            if (err == 0)
                 self->finished(generation);
+            else
+                self->interrupted(generation);
         });
+}
+
+void VLMBGMPlayList::interrupted(int generation)
+{
+    // The client stopped the music itself (the local user left the stage): nothing plays, nothing moves on.
+    if (generation != m_generation || !m_isBGMPlaying)
+        return;
+    ++m_generation;
+    m_isBGMPlaying = false;
+    emit changed();
 }
 
 void VLMBGMPlayList::finished(int generation)

@@ -6,7 +6,8 @@
 // a file ends, and a volume.
 //
 // The end of a file is taken once per playback, from the completion report or from a progress report that has reached
-// the total; reports of a playback that has since been replaced or stopped are ignored. Everything runs on the main
+// the total; reports of a playback that has since been replaced or stopped are ignored. When the client stops the
+// music itself (the local user left the stage), the list shows that nothing plays. Everything runs on the main
 // thread, where the client reports.
 
 #include "console/settings/VLMBGMModel.h"
@@ -56,6 +57,7 @@ signals:
 private:
     void setCurrent(int index);
     void finished(int generation);
+    void interrupted(int generation);
     void stopMusic();
 
     av::CloudAvClient *m_client = nullptr;

@@ -193,6 +193,8 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
             wall->disabledMic();
         break;
     case VLMSocketManage::EnableMic:
+        if (cloudPath())
+            emit microphoneOpenedByHost();
         if (wall)
             wall->enabledMic();
         break;

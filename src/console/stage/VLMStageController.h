@@ -62,6 +62,8 @@ public:
 signals:
     // The host muted the local microphone (cloud path): the bottom bar shows it off.
     void microphoneClosedByHost();
+    // The host turned the local microphone on again (cloud path): the bottom bar shows it on.
+    void microphoneOpenedByHost();
     // The local user's stage time was ended by the host: the side menu refreshes.
     void menuUpdateRequested();
 

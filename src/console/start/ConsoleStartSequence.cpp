@@ -108,6 +108,11 @@ void ConsoleStartSequence::getavSing()
     m_host.showProgress(kLoading);
     PZSingleton *session = PZSingleton::getInstance();
     const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+    // The signature is the user's: without a known user nothing is asked.
+    if (userId.isEmpty()) {
+        fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Signature), QStringLiteral("用户信息未加载")));
+        return;
+    }
     const auto &detail = session->liveInfo();
     const bool cloud = detail && detail->setupview.usesCloudPath();
     VLMAVSigDataEngine::control(

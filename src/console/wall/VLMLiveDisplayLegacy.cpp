@@ -431,7 +431,17 @@ void VLMLiveDisplayViewController::disabledMicLegacy()
 
 void VLMLiveDisplayViewController::enabledMicLegacy()
 {
-    m_legacy->enableMic(true, {}, {});
+    QPointer<VLMLiveDisplayViewController> self(this);
+    m_legacy->enableMic(true,
+                        [self] {
+                            if (!self)
+                                return;
+                            if (self->m_delegate)
+                                self->m_delegate->openMicrophone();
+                            VLMSocketManage::getInstance()->socketSendPushLiveStatus(
+                                true, self->m_legacy && self->m_legacy->isCameraOn());
+                        },
+                        {});
 }
 
 void VLMLiveDisplayViewController::disabledCameraLegacy()

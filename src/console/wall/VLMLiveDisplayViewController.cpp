@@ -104,6 +104,16 @@ void VLMLiveDisplayViewController::setLayout(qint64 layout)
     m_layout = layout;
 }
 
+int VLMLiveDisplayViewController::layoutStatus() const
+{
+    const auto isChoice = [](qint64 status) { return status == 1 || status == 2; };
+    if (isChoice(m_layoutStatus))
+        return m_layoutStatus;
+    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const qint64 mode = detail ? detail->setupview.layout_mode.toLongLong() : 0;
+    return isChoice(mode) ? int(mode) : 1;
+}
+
 void VLMLiveDisplayViewController::updateLayout()
 {
     updateLayoutVideoFrame();
@@ -112,7 +122,7 @@ void VLMLiveDisplayViewController::updateLayout()
 void VLMLiveDisplayViewController::updateLayoutVideoFrame()
 {
     qCDebug(lcWall, "updateLayoutVideoFrame:%lu", static_cast<unsigned long>(m_allVideoViews.size()));
-    const VideoWallLayout::Kind kind = VideoWallLayout::choose(m_layout, m_layoutStatus);
+    const VideoWallLayout::Kind kind = VideoWallLayout::choose(m_layout, layoutStatus());
     if (kind == VideoWallLayout::Kind::None)
         return;
     QList<VideoWallLayout::TileState> states;
@@ -123,7 +133,7 @@ void VLMLiveDisplayViewController::updateLayoutVideoFrame()
     const int madeMain = VideoWallLayout::ensureMain(states);
     if (madeMain >= 0)
         m_allVideoViews.at(size_t(madeMain)).second->setIsMainView(true);
-    const auto frames = VideoWallLayout::pass(kind, states, size());
+    const auto frames = VideoWallLayout::pass(kind, states, size(), legacyPath());
     for (size_t i = 0; i < m_allVideoViews.size(); ++i) {
         const std::optional<QRectF> &frame = frames.at(qsizetype(i));
         if (!frame)

@@ -33,6 +33,8 @@ public:
     virtual ~VLMLiveDisplayViewControllerDelegate();
     // The host's mute command turned the local microphone off (older path).
     virtual void closeMicrophone() = 0;
+    // The host's command turned the local microphone on again (older path).
+    virtual void openMicrophone() { }
 };
 
 class VLMLiveDisplayViewController : public QWidget,
@@ -58,8 +60,11 @@ public:
     // ---- layout ----
     void setLayout(qint64 layout);
     [[nodiscard]] qint64 layout() const { return m_layout; }
-    // The user's layout choice: 1 speaker, 2 average.
+    // The user's layout choice on the bar: 1 speaker, 2 average.
     void setLayoutStatus(int status) { m_layoutStatus = status; }
+    // The layout the wall shows while the room shows no slides: the bar's choice; before the first choice the
+    // live's layout mode (1 or 2), else the speaker layout.
+    [[nodiscard]] int layoutStatus() const;
     void updateLayout() override;
     void updateLayoutVideoFrame();
 
@@ -139,7 +144,7 @@ public:
 
     // ---- VLMVideoViewDelegate ----
     [[nodiscard]] qint64 wallLayout() const override { return m_layout; }
-    [[nodiscard]] int wallLayoutStatus() const override { return m_layoutStatus; }
+    [[nodiscard]] int wallLayoutStatus() const override { return layoutStatus(); }
     [[nodiscard]] QWidget *fullScreenHost() const override;
 
 signals:
@@ -177,7 +182,7 @@ private:
     av::CloudAvClient *m_client = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;
     qint64 m_layout = 0;
-    int m_layoutStatus = 1;
+    int m_layoutStatus = 0; // none chosen on the bar yet
     std::vector<std::pair<QString, VLMVideoView *>> m_allVideoViews;
     QStringList m_cloudVideoArray;
     QSet<QString> m_remoteVideo; // members whose camera the audio/video room reports

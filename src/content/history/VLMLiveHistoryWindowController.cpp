@@ -184,6 +184,7 @@ void VLMLiveHistoryViewController::closeLiveWith(std::function<void()> completio
         if (m_videoPlayVC) {
             m_videoPlayVC->removeTimer();
             m_videoPlayVC->player()->pause();
+            m_videoPlayVC->player()->setFullScreen(false);
         }
         if (m_chatVC)
             m_chatVC->chatVC()->removeTimer();

@@ -2,14 +2,13 @@
 #include "content/history/VLMTileLineViewController.h"
 
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/history/VLMPageImageView.h"
 #include "content/history/VLMRecordingTimeline.h"
 #include "content/history/VLMVideoPlayViewController.h"
 
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,12 +20,7 @@ VLMTileLineViewController::VLMTileLineViewController(QWidget *parent) : QWidget(
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    m_pptImageView = new QLabel(this);
-    m_pptImageView->setObjectName(QStringLiteral("pptImageView"));
-    m_pptImageView->setAlignment(Qt::AlignCenter);
-    m_pptImageView->setMinimumSize(1, 1);
-    m_pptImageView->setAutoFillBackground(true);
-    m_pptImageView->setStyleSheet(QStringLiteral("background-color: black;"));
+    m_pptImageView = new VLMPageImageView(this);
     root->addWidget(m_pptImageView, 1);
 
     auto *bottomView = new QWidget(this);
@@ -66,7 +60,6 @@ void VLMTileLineViewController::setTimelineArr(const QList<VLMTimeLineModel> &pa
 {
     m_timelineArr = pages;
     m_currentIndex = 0;
-    m_shownImage.clear();
     updateImageAndCountLabel();
 }
 
@@ -75,12 +68,8 @@ void VLMTileLineViewController::updateImageAndCountLabel()
     if (m_timelineArr.isEmpty())
         return;
     m_currentIndex = qBound<qsizetype>(0, m_currentIndex, m_timelineArr.size() - 1);
-    const QString file = m_timelineArr.at(m_currentIndex).file;
     // Every tick re-shows the current page: only a new address is loaded.
-    if (file != m_shownImage) {
-        m_shownImage = file;
-        RemoteImage::load(m_pptImageView, file, RemoteImage::defaultImage(QSize(320, 240)));
-    }
+    m_pptImageView->setPage(m_timelineArr.at(m_currentIndex).file);
     m_countLabel->setText(QStringLiteral("%1/%2").arg(m_currentIndex + 1).arg(m_timelineArr.size()));
     checkIndex();
 }

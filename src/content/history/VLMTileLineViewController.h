@@ -10,7 +10,7 @@
 #include <QList>
 #include <QWidget>
 
-class QLabel;
+class VLMPageImageView;
 class QLineEdit;
 class QPushButton;
 
@@ -32,12 +32,10 @@ public:
     void lastBtnClick();
     void nextBtnClick();
 
-    [[nodiscard]] QLabel *pptImageView() const { return m_pptImageView; }
+    [[nodiscard]] VLMPageImageView *pptImageView() const { return m_pptImageView; }
     [[nodiscard]] QLineEdit *countLabel() const { return m_countLabel; }
     [[nodiscard]] QPushButton *lastBtn() const { return m_lastBtn; }
     [[nodiscard]] QPushButton *nextBtn() const { return m_nextBtn; }
-    // The address of the image shown (or being loaded).
-    [[nodiscard]] QString shownImage() const { return m_shownImage; }
 
 private:
     void updateImageAndCountLabel();
@@ -46,9 +44,8 @@ private:
 
     QList<VLMTimeLineModel> m_timelineArr;
     qsizetype m_currentIndex = 0;
-    QLabel *m_pptImageView = nullptr;
+    VLMPageImageView *m_pptImageView = nullptr;
     QLineEdit *m_countLabel = nullptr;
     QPushButton *m_lastBtn = nullptr;
     QPushButton *m_nextBtn = nullptr;
-    QString m_shownImage;
 };

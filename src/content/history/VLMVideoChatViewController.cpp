@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -65,12 +66,27 @@ VLMVideoChatViewController::VLMVideoChatViewController(QWidget *parent)
         if (ok)
             m_chatTextField->clear();
     });
-    // The user scrolled to the very top: older comments.
-    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == 0 && !m_reloading && m_tableView->count() > 0)
-            m_thread->reachedTop();
-    });
+    // The user scrolled to the very top: older comments. A drag of the bar, its arrows and a wheel over the list
+    // count even when the bar does not move, as when the comments do not fill the list.
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { userScrolled(m_tableView->verticalScrollBar()->sliderPosition()); });
+    m_tableView->viewport()->installEventFilter(this);
     m_thread->start();
+}
+
+bool VLMVideoChatViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Upwards at the top: the bar cannot move, but the user did ask for what lies above.
+    if (watched == m_tableView->viewport() && event->type() == QEvent::Wheel
+        && static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 && m_tableView->verticalScrollBar()->value() == 0)
+        userScrolled(0);
+    return QWidget::eventFilter(watched, event);
+}
+
+void VLMVideoChatViewController::userScrolled(int top)
+{
+    if (top == 0 && !m_reloading && m_tableView->count() > 0)
+        m_thread->reachedTop();
 }
 
 void VLMVideoChatViewController::removeTimer()

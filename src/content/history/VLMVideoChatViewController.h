@@ -3,7 +3,7 @@
 
 // The comment thread beside a recorded live: the topic's comments, the user's own on the right and everyone else's
 // on the left, text or picture, and a field to add one. The comments and their polling are the topic thread's; the
-// thread asks for older comments when the list is scrolled to its very top.
+// thread asks for older comments when the user scrolls up to the list's very top (or further up while there).
 
 #include "signalling/topic/VLMTopicThread.h"
 
@@ -36,9 +36,12 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reloadData(VLMTopicThread::PageKind kind, int added);
+    // The user scrolled the list to `top`: at the very top the older page is asked for.
+    void userScrolled(int top);
     QWidget *rowFor(const TopicMessageModel &message);
 
     VLMTopicThread *m_thread;

@@ -30,6 +30,7 @@ VLMVideoPlayViewController::VLMVideoPlayViewController(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_player->view(this));
     connect(m_player, &MediaPlayback::endOfMedia, this, &VLMVideoPlayViewController::videoEnded);
+    connect(m_player, &MediaPlayback::seekedByUser, this, &VLMVideoPlayViewController::videoSeekedByUser);
     connect(m_player, &MediaPlayback::failed, this,
             [](const QString &message) { qWarning("recording: a video cannot play: %s", qUtf8Printable(message)); });
     QTimer::singleShot(kStartDelayMs, this, &VLMVideoPlayViewController::hahha);
@@ -74,6 +75,15 @@ void VLMVideoPlayViewController::videoProgressChange()
 {
     if (auto *viewer = openViewer(); viewer && viewer->pptVC())
         viewer->pptVC()->upDataPPTWith(recordingTime());
+}
+
+void VLMVideoPlayViewController::videoSeekedByUser(double seconds)
+{
+    // The pager shows the new second's page at once, and the next tick comes a full second later, when the
+    // player reports the position it moved to. Playing or paused stays as the user left it.
+    createTimer();
+    if (auto *viewer = openViewer(); viewer && viewer->pptVC())
+        viewer->pptVC()->upDataPPTWith(VLMRecordingTimeline::recordingTime(m_videoArr, m_currentIndex, seconds));
 }
 
 void VLMVideoPlayViewController::videoEnded()

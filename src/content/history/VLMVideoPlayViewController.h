@@ -4,7 +4,8 @@
 // The recording viewer's player pane: plays the recording's videos one after another as one time line. A second
 // after the pane is made, the first video starts; a 1 s progress timer then tells the slide pager the time line's
 // second, and when a video has played to its end the next one starts (the last one stays at its end). The pane
-// reaches the pager and the chooser through the open viewer (the session's liveHistoryVC).
+// reaches the pager and the chooser through the open viewer (the session's liveHistoryVC). The player's own controls
+// pause, seek within the current video (the pager follows at once), set the volume and show the video full screen.
 
 #include "core/models/VLMRecordingModels.h"
 
@@ -53,6 +54,8 @@ protected:
 
 private:
     void videoEnded();
+    // The user moved the player's position slider within the current video.
+    void videoSeekedByUser(double seconds);
 
     QList<VLMVideo2DModel> m_videoArr;
     qsizetype m_currentIndex = 0;

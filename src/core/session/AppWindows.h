@@ -19,6 +19,9 @@ public:
 
     virtual void showLoginWindow() = 0;
     virtual void showHomeWindow() = 0;
+    // Closes the home window and the "我的直播" window, which show the user of a session that is being replaced
+    // (a web link switched accounts); nothing when they are not open.
+    virtual void closeHomeWindow() = 0;
     // "我的直播": the second window with the lives on air and the upcoming ones.
     virtual void showMyLivesWindow() = 0;
     // The login window while one is open, else none.

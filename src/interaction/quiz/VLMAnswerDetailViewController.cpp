@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -24,11 +23,6 @@ namespace {
 
 // Records remembered for recognising their echo.
 constexpr qsizetype kKeptRecords = 8;
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 void styleButton(QPushButton *button, int grey, int radius, const QString &titleColor, int fontSize)
 {
@@ -297,8 +291,8 @@ bool VLMAnswerDetailViewController::sendRecord(const QJsonObject &record)
 {
     if (!QuizMessages::send(QuizMessages::pushLayout(record)))
         return false;
-    // Kept as the room will echo it: through JSON and back, so numbers compare as they will arrive.
-    m_sentRecords.append(compact(QJsonDocument::fromJson(compact(record).toUtf8()).object()));
+    // Known again by its identity when the room echoes it, however the server wrote it out.
+    m_sentRecords.append(QuizMessages::recordIdentity(record));
     if (m_sentRecords.size() > kKeptRecords)
         m_sentRecords.removeFirst();
     return true;
@@ -312,7 +306,7 @@ bool VLMAnswerDetailViewController::sendStep(const char *step)
 
 bool VLMAnswerDetailViewController::isOwnEcho(const QJsonObject &record)
 {
-    return m_sentRecords.removeOne(compact(record));
+    return m_sentRecords.removeOne(QuizMessages::recordIdentity(record));
 }
 
 void VLMAnswerDetailViewController::pushQuestionBtnClick()

@@ -103,7 +103,7 @@ private:
     bool m_closed = false;
     QPointer<VLMPushView> m_pushView;
     QTimer m_statisTimer;
-    QStringList m_sentRecords; // compact texts of the records sent last, oldest first
+    QStringList m_sentRecords; // identities of the records sent last, oldest first
 
     QLabel *m_onlineLabel = nullptr;
     QLabel *m_progressLabel = nullptr;

@@ -65,7 +65,9 @@ private:
     QListWidget *m_table = nullptr;
     QPushButton *m_openOrCloseBtn = nullptr;
     QList<VLMSurveyModel> m_surveyArr;
-    QString m_layout;
+    // The button's state as its title, which names what the next press does. Until the room says otherwise
+    // answering counts as open, so the first press closes it.
+    QString m_layout = kAnsweringOpen;
     QPointer<VLMAnswerDetailViewController> m_detail;
     qsizetype m_online = 0;
     bool m_roomOpened = false;

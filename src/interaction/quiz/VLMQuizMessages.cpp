@@ -184,4 +184,13 @@ std::optional<QJsonObject> receivedRecord(const QJsonObject &data)
     return record;
 }
 
+QString recordIdentity(const QJsonObject &record)
+{
+    const QJsonValue question =
+        record.value(QStringLiteral("question")).toObject().value(QStringLiteral("question_id"));
+    return QString::number(MemberId::number(record.value(QStringLiteral("send_user_id")))) + QLatin1Char('|')
+           + record.value(QStringLiteral("layout")).toString() + QLatin1Char('|') + textOf(question).trimmed()
+           + QLatin1Char('|') + textOf(record.value(QStringLiteral("current_step"))).trimmed();
+}
+
 } // namespace QuizMessages

@@ -60,6 +60,10 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 // reply and the record was sent by the live's host or a compere.
 [[nodiscard]] std::optional<QJsonObject> receivedRecord(const QJsonObject &data);
 
+// What makes a record the same record however a server wrote it out again (key order, numbers as texts or in
+// another form, fields added): who sent it, its layout, the question it names and its step.
+[[nodiscard]] QString recordIdentity(const QJsonObject &record);
+
 // A value read by its numeric or text value ("30" and 30 alike); none for anything else.
 [[nodiscard]] std::optional<double> numberOf(const QJsonValue &value);
 // A value formatted as text: numbers without a fraction as integers ("1" for 1 and "1").

@@ -4,6 +4,7 @@
 #include "interaction/quiz/VLMQuizMessages.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -115,6 +116,8 @@ VLMPushView::VLMPushView(QWidget *parent) : QWidget(parent), m_timeLabel(new QLa
 {
     setObjectName(QStringLiteral("VLMPushView"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // It holds the keyboard while it stands, as it holds the mouse.
+    setFocusPolicy(Qt::StrongFocus);
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("bottomView"));
     bottom->setAttribute(Qt::WA_StyledBackground);
@@ -164,6 +167,30 @@ void VLMPushView::mousePressEvent(QMouseEvent *event)
 void VLMPushView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+}
+
+void VLMPushView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void VLMPushView::keyPressEvent(QKeyEvent *event)
+{
+    // Space would press the focused button, Return the default one, Escape leave the screen: none of them reaches
+    // the screen under the banner.
+    event->accept();
+}
+
+void VLMPushView::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+bool VLMPushView::focusNextPrevChild(bool)
+{
+    // Tab does not move the keyboard to a control under the banner.
+    return true;
 }
 
 void VLMPushView::tick()

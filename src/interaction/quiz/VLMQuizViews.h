@@ -72,9 +72,14 @@ public:
     [[nodiscard]] QLabel *resultLabel() const { return m_resultLabel; }
 
 protected:
-    // The banner takes every click so that nothing under it can be pressed.
+    // The banner takes every click and every key (it takes the keyboard when it shows, and Tab does not move it
+    // on), so that nothing under it can be pressed.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void tick();

@@ -112,6 +112,7 @@ enum ErrorCode {
     ErrMediaFailed = -3305,       // the media stack could not build a stream
     ErrInvalidParams = -3306,
     ErrRoomNotFound = -3307,      // joining only: nobody has made the room yet
+    ErrMusicInterrupted = -3308,  // background music only: the sent sound it was mixed into has stopped
 };
 
 class CloudAvClient {
@@ -165,7 +166,9 @@ public:
     virtual void setCurrentMicDevice(const QString &id) = 0;
     virtual void setCurrentSpeakerDevice(const QString &id) = 0;
 
-    // Background music mixed into the published audio. err 0 is success.
+    // Background music mixed into the published audio. err 0 is success. onComplete reports 0 when the file has
+    // ended and ErrMusicInterrupted when the client stopped the music itself because the sent sound stopped (the
+    // local user left the stage); after stopBGM() or a new playBGM() the old playback reports nothing.
     virtual void playBGM(const QString &path, std::function<void(int err)> onBegin,
                          std::function<void(qint64 elapsedMs, qint64 totalMs)> onProgress,
                          std::function<void(int err)> onComplete) = 0;

@@ -833,7 +833,7 @@ void GstAvEngine::republishLater(Publisher &publisher, int generation)
 void GstAvEngine::stopPublisher(Publisher &publisher)
 {
     if (&publisher == m_camera.get())
-        stopBGM(); // the music is mixed into this publisher's sound
+        interruptMusic(); // the music is mixed into this publisher's sound
     ++publisher.generation;
     publisher.peer.reset();
     if (publisher.handle && m_janus && m_janus->isReady())
@@ -1597,6 +1597,17 @@ void GstAvEngine::finishMusic(int generation)
     }
     if (complete)
         complete(0);
+}
+
+void GstAvEngine::interruptMusic()
+{
+    if (!m_music)
+        return;
+    const auto complete = m_music->finished ? nullptr : m_music->onComplete;
+    stopBGM();
+    if (complete)
+        QMetaObject::invokeMethod(
+            this, [complete] { complete(ErrMusicInterrupted); }, Qt::QueuedConnection);
 }
 
 void GstAvEngine::stopBGM()

@@ -278,6 +278,8 @@ private:
     int m_musicVolume = 50;
     int m_musicGeneration = 0;
     void finishMusic(int generation);
+    // Stops the music because the sound it is mixed into stops, and tells its player so (later, from the loop).
+    void interruptMusic();
 };
 
 } // namespace av

@@ -2,44 +2,42 @@
 #include "platform/media/MediaPlayback.h"
 
 #include <QAudioOutput>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMediaPlayer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// Paints the newest frame of its sink, scaled to fit on black; the toggle in its corner makes the window full
-// screen and back.
+// Paints the newest frame of its sink, scaled to fit on black.
 class FrameView : public QWidget {
 public:
     explicit FrameView(QWidget *parent) : QWidget(parent), m_sink(new QVideoSink(this))
     {
-        setObjectName(QStringLiteral("MediaPlaybackView"));
+        setObjectName(QStringLiteral("MediaPlaybackFrame"));
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setMinimumSize(1, 1);
         connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
             m_frame = frame.toImage();
             update();
         });
-        auto *toggle = new QToolButton(this);
-        toggle->setObjectName(QStringLiteral("fullScreenButton"));
-        toggle->setText(QStringLiteral("⛶"));
-        toggle->setToolTip(QStringLiteral("全屏"));
-        toggle->setAutoRaise(true);
-        connect(toggle, &QToolButton::clicked, this, [this] {
-            QWidget *top = window();
-            if (top->isFullScreen())
-                top->showNormal();
-            else
-                top->showFullScreen();
-        });
-        m_toggle = toggle;
     }
 
     [[nodiscard]] QVideoSink *sink() const { return m_sink; }
@@ -57,16 +55,264 @@ protected:
         painter.drawImage(target, m_frame);
     }
 
-    void resizeEvent(QResizeEvent *) override
+private:
+    QVideoSink *m_sink;
+    QImage m_frame;
+};
+
+// A slider that jumps to where it is pressed, as a player's position and volume bars do, and can be dragged from
+// there.
+class JumpSlider : public QSlider {
+public:
+    explicit JumpSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent) { }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
     {
-        m_toggle->adjustSize();
-        m_toggle->move(width() - m_toggle->width() - 6, height() - m_toggle->height() - 6);
+        if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QPoint at = event->position().toPoint();
+            if (!handle.contains(at)) {
+                // The jump is part of the press: like a drag, the move ends with the release.
+                setSliderDown(true);
+                const int span = qMax(1, groove.width() - handle.width());
+                const int x = at.x() - groove.x() - handle.width() / 2;
+                setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), x, span));
+            }
+        }
+        // The handle is now under the pointer: the press grabs it.
+        QSlider::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QSlider::mouseReleaseEvent(event);
+        if (isSliderDown())
+            setSliderDown(false);
+    }
+};
+
+QToolButton *pictureButton(QWidget *parent, const char *name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The view and its controls: the picture on top, the position slider across, and a row with play/pause, the time,
+// mute, volume and the full-screen toggle. Everything the controls do goes to the player they were made for.
+class PlayerView : public QWidget {
+public:
+    PlayerView(QWidget *parent, QMediaPlayer *player, QAudioOutput *audio, MediaPlayback *owner)
+        : QWidget(parent), m_player(player), m_audio(audio), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("MediaPlaybackView"));
+        m_frame = new FrameView(this);
+
+        auto *bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("controlBar"));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        bar->setStyleSheet(QStringLiteral("#controlBar { background-color: rgb(236, 236, 236); }"
+                                          "#timeLabel { color: rgb(40, 40, 40); }"));
+        m_position = new JumpSlider(bar);
+        m_position->setObjectName(QStringLiteral("positionSlider"));
+        m_position->setFocusPolicy(Qt::NoFocus);
+        m_position->setToolTip(QStringLiteral("播放进度"));
+        m_position->setRange(0, 0);
+        m_playPause = pictureButton(bar, "playPauseButton");
+        m_time = new QLabel(bar);
+        m_time->setObjectName(QStringLiteral("timeLabel"));
+        m_time->setTextFormat(Qt::PlainText);
+        m_mute = pictureButton(bar, "muteButton");
+        m_volume = new JumpSlider(bar);
+        m_volume->setObjectName(QStringLiteral("volumeSlider"));
+        m_volume->setFocusPolicy(Qt::NoFocus);
+        m_volume->setToolTip(QStringLiteral("音量"));
+        m_volume->setRange(0, 100);
+        m_volume->setValue(qRound(m_audio->volume() * 100));
+        m_volume->setMaximumWidth(80);
+        m_volume->setMinimumWidth(40);
+        m_fullScreen = pictureButton(bar, "fullScreenButton");
+
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(m_playPause);
+        row->addWidget(m_time);
+        row->addStretch(1);
+        row->addWidget(m_mute);
+        row->addWidget(m_volume);
+        row->addWidget(m_fullScreen);
+        auto *controls = new QVBoxLayout(bar);
+        controls->setContentsMargins(6, 2, 6, 2);
+        controls->setSpacing(0);
+        controls->addWidget(m_position);
+        controls->addLayout(row);
+
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(m_frame, 1);
+        layout->addWidget(bar);
+
+        connect(m_playPause, &QToolButton::clicked, this, [this] {
+            if (m_player->playbackState() == QMediaPlayer::PlayingState)
+                m_player->pause();
+            else
+                m_player->play();
+        });
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { showPlaying(); });
+        connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+            m_position->setRange(0, int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
+            showTime();
+        });
+        connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+            // A slider in the user's hand is not pulled back by the playing video.
+            if (!m_position->isSliderDown())
+                m_position->setValue(int(std::clamp<qint64>(ms, 0, m_position->maximum())));
+            showTime();
+        });
+        connect(m_position, &QSlider::sliderMoved, this, [this] { showTime(); });
+        // A press or drag seeks once, when it ends; a wheel over the bar moves it without one.
+        connect(m_position, &QSlider::sliderReleased, this, [this] { seekTo(m_position->sliderPosition()); });
+        connect(m_position, &QSlider::actionTriggered, this, [this] {
+            if (!m_position->isSliderDown())
+                seekTo(m_position->sliderPosition());
+        });
+
+        connect(m_mute, &QToolButton::clicked, this, [this] { m_audio->setMuted(!m_audio->isMuted()); });
+        connect(m_audio, &QAudioOutput::mutedChanged, this, [this] { showVolume(); });
+        connect(m_audio, &QAudioOutput::volumeChanged, this, [this] { showVolume(); });
+        connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
+            const float volume = float(value) / 100.0f;
+            if (qAbs(m_audio->volume() - volume) > 0.001f)
+                m_audio->setVolume(volume);
+        });
+        // Turning the volume up by hand is meant to be heard.
+        connect(m_volume, &QSlider::actionTriggered, this, [this] {
+            if (m_volume->sliderPosition() > 0 && m_audio->isMuted())
+                m_audio->setMuted(false);
+        });
+        connect(m_fullScreen, &QToolButton::clicked, this, [this] { setFullScreen(!m_isFullScreen); });
+
+        showPlaying();
+        showTime();
+        showVolume();
+        showFullScreenButton();
+    }
+
+    void setFullScreen(bool on)
+    {
+        if (on == m_isFullScreen)
+            return;
+        m_isFullScreen = on;
+        if (on) {
+            // The view leaves its place for a window of its own on the whole screen; the window it came from
+            // stays as it is.
+            setWindowFlag(Qt::Window, true);
+            setWindowTitle(parentWidget() ? parentWidget()->window()->windowTitle() : QString());
+            QWidget::showFullScreen();
+        } else {
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
+            setWindowFlag(Qt::Window, false);
+            show();
+            if (QWidget *parent = parentWidget(); parent && parent->layout()) {
+                parent->layout()->invalidate();
+                parent->layout()->activate();
+            }
+        }
+        showFullScreenButton();
+    }
+    [[nodiscard]] bool isFullScreenView() const { return m_isFullScreen; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // A narrow pane keeps play/pause, the time, mute and full screen, and lets the volume bar go first.
+        const int needed = 12 + 5 * 4 + m_playPause->sizeHint().width() + m_time->sizeHint().width()
+                           + m_mute->sizeHint().width() + m_fullScreen->sizeHint().width() + m_volume->minimumWidth();
+        m_volume->setVisible(width() >= needed);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_isFullScreen && event->key() == Qt::Key_Escape) {
+            setFullScreen(false);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        // Closing the full-screen view puts it back; the view itself belongs to its pane.
+        if (m_isFullScreen) {
+            event->ignore();
+            setFullScreen(false);
+            return;
+        }
+        QWidget::closeEvent(event);
     }
 
 private:
-    QVideoSink *m_sink;
-    QToolButton *m_toggle = nullptr;
-    QImage m_frame;
+    void seekTo(int ms)
+    {
+        m_player->setPosition(ms);
+        showTime();
+        emit m_owner->seekedByUser(double(ms) / 1000.0);
+    }
+
+    void showPlaying()
+    {
+        const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+        m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        m_playPause->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    }
+
+    void showTime()
+    {
+        const double at = m_position->isSliderDown()
+                              ? m_position->sliderPosition() / 1000.0
+                              : (m_player->source().isEmpty() ? 0.0 : m_player->position() / 1000.0);
+        const qint64 length = m_player->duration();
+        m_time->setText(MediaPlayback::clockText(at) + QStringLiteral(" / ")
+                        + MediaPlayback::clockText(length > 0 ? double(length) / 1000.0 : 0.0));
+    }
+
+    void showVolume()
+    {
+        const bool muted = m_audio->isMuted();
+        m_mute->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+        m_mute->setToolTip(muted ? QStringLiteral("取消静音") : QStringLiteral("静音"));
+        if (!m_volume->isSliderDown())
+            m_volume->setValue(qRound(m_audio->volume() * 100));
+    }
+
+    void showFullScreenButton()
+    {
+        m_fullScreen->setIcon(
+            style()->standardIcon(m_isFullScreen ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+        m_fullScreen->setToolTip(m_isFullScreen ? QStringLiteral("退出全屏") : QStringLiteral("全屏"));
+    }
+
+    QMediaPlayer *m_player;
+    QAudioOutput *m_audio;
+    MediaPlayback *m_owner;
+    FrameView *m_frame = nullptr;
+    QSlider *m_position = nullptr;
+    QToolButton *m_playPause = nullptr;
+    QLabel *m_time = nullptr;
+    QToolButton *m_mute = nullptr;
+    QSlider *m_volume = nullptr;
+    QToolButton *m_fullScreen = nullptr;
+    bool m_isFullScreen = false;
 };
 
 } // namespace
@@ -74,7 +320,7 @@ private:
 struct MediaPlayback::Private {
     QMediaPlayer player;
     QAudioOutput audio;
-    QPointer<FrameView> view;
+    QPointer<PlayerView> view;
 };
 
 MediaPlayback::MediaPlayback(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
@@ -88,6 +334,8 @@ MediaPlayback::MediaPlayback(QObject *parent) : QObject(parent), d(std::make_uni
     });
     connect(&d->player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { emit failed(message); });
+    connect(&d->player, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) { emit playingChanged(state == QMediaPlayer::PlayingState); });
 }
 
 MediaPlayback::~MediaPlayback()
@@ -98,8 +346,10 @@ MediaPlayback::~MediaPlayback()
 QWidget *MediaPlayback::view(QWidget *parent)
 {
     if (!d->view) {
-        d->view = new FrameView(parent);
-        d->player.setVideoSink(d->view->sink());
+        auto *view = new PlayerView(parent, &d->player, &d->audio, this);
+        d->view = view;
+        auto *frame = view->findChild<FrameView *>();
+        d->player.setVideoSink(frame->sink());
     }
     return d->view;
 }
@@ -146,4 +396,41 @@ void MediaPlayback::seek(double seconds)
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
     d->player.setPosition(qint64(std::llround(seconds * 1000.0)));
+}
+
+void MediaPlayback::setVolume(double volume)
+{
+    d->audio.setVolume(float(qBound(0.0, std::isfinite(volume) ? volume : 1.0, 1.0)));
+}
+
+double MediaPlayback::volume() const
+{
+    return double(d->audio.volume());
+}
+
+void MediaPlayback::setMuted(bool muted)
+{
+    d->audio.setMuted(muted);
+}
+
+bool MediaPlayback::isMuted() const
+{
+    return d->audio.isMuted();
+}
+
+void MediaPlayback::setFullScreen(bool fullScreen)
+{
+    if (d->view)
+        d->view->setFullScreen(fullScreen);
+}
+
+bool MediaPlayback::isFullScreen() const
+{
+    return d->view && d->view->isFullScreenView();
+}
+
+QString MediaPlayback::clockText(double seconds)
+{
+    const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(std::floor(seconds)) : 0;
+    return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The web launch through the whole application: a link that starts the client is handled before the start sequence
-// picks a window, and a link handed to the running client by a second start opens its live too.
+// picks a window, and a link handed to the running client by a second start opens its live too; a live opened by a
+// link with nobody logged in, or after switching accounts, starts only once the user is known and the home window
+// shows that user.
 #include "app/AppRoot.h"
+#include "catalog/home/VLMLiveListViewController.h"
+#include "console/VLMMainWindowController.h"
 #include "platform/app/SingleInstance.h"
 
 #include "RecordingAlerts.h"
@@ -11,8 +15,11 @@
 #include "TestWaits.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,13 +39,54 @@ private:
     TestSupport::RecordingAlerts m_alerts;
     QTemporaryDir m_runtime;
 
-    QString link(const QString &token, const QString &liveId)
+    QString link(const QString &token, const QString &liveId, const QString &userId = QStringLiteral("10001"))
     {
         QJsonObject tokens = m_standin.data().value(QStringLiteral("launch_tokens")).toObject();
-        tokens.insert(token, QStringLiteral("10001"));
+        tokens.insert(token, userId);
         m_standin.data().insert(QStringLiteral("launch_tokens"), tokens);
-        return QStringLiteral("velmora://?type=live&id=%1&launch_token=%2&token_expire=1893456000&uasid=10001")
-            .arg(liveId, token);
+        return QStringLiteral("velmora://?type=live&id=%1&launch_token=%2&token_expire=1893456000&uasid=%3")
+            .arg(liveId, token, userId);
+    }
+    // Requests that name a user with an empty id.
+    QStringList emptyUserRequests()
+    {
+        QStringList found;
+        for (const standin::Request &r : m_standin.http().requests())
+            for (const QString &key : {QStringLiteral("user"), QStringLiteral("user_id"), QStringLiteral("uasid")})
+                if (r.has(key) && r.param(key).isEmpty())
+                    found << r.path;
+        return found;
+    }
+    static QString homeName(const AppRoot &root)
+    {
+        return root.homeWindow() ? root.homeWindow()->listVC()->nameLabel()->text() : QString();
+    }
+    static VLMMainViewController *console()
+    {
+        auto *window = qobject_cast<VLMMainWindowController *>(PZSingleton::getInstance()->mainWindowC());
+        return window ? window->contentViewController() : nullptr;
+    }
+    // The console has asked for the media signature and gone on (it waits in the room connection).
+    static bool consoleStarted()
+    {
+        return console() && console()->startSequence().step() == ConsoleStartSequence::Step::Connecting;
+    }
+    // Closes the open console, if any, before the application's objects go.
+    static void closeConsole(AppRoot &root)
+    {
+        QPointer<QObject> window(PZSingleton::getInstance()->mainWindowC());
+        root.closeLiveConsole({});
+        if (!QTest::qWaitFor([&window] { return !window; }, TestSupport::timeoutMs()))
+            qWarning("the console did not close");
+    }
+    void forgetSession()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setUsermodel(std::nullopt);
+        session->setAccesstoken(QString());
+        session->setRefreshtoken(QString());
+        UserDefaults::standard().setValue(QStringLiteral("user_id"), QString());
+        m_standin.http().clearRequests();
     }
     bool liveAsked(const QString &liveId)
     {
@@ -100,6 +148,51 @@ private slots:
                             TestSupport::timeoutMs()));
         QCOMPARE(handedOver.get(), SingleInstance::Forward::HandedOver);
         WAIT_VERIFY(liveAsked(QStringLiteral("990002")));
+    }
+
+    // Nobody logged in and no session stored: the link's login, then the user, then the home window and the live.
+    void coldLaunchOpensTheLiveForTheLoadedUser()
+    {
+        forgetSession();
+        AppRoot root;
+        const auto closing = qScopeGuard([&root] { closeConsole(root); });
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        root.webLaunch().handleURLEvent(link(QStringLiteral("lt-cold"), QStringLiteral("501")));
+        WAIT_VERIFY(consoleStarted());
+        QCOMPARE(emptyUserRequests(), QStringList());
+        const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
+        QCOMPARE(signatures.size(), 1);
+        QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
+        QCOMPARE(homeName(root), QStringLiteral("王主播"));
+    }
+
+    // Logged in as 陈观众, a link of 王主播's account, "确定" on the switch question: the home window is made
+    // anew for the new user before the live opens, and the live opens for that user.
+    void switchingAccountsLoadsTheNewUserFirst()
+    {
+        forgetSession();
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
+        AppRoot root;
+        const auto closing = qScopeGuard([&root] { closeConsole(root); });
+        session->setAlertPresenter(&m_alerts);
+        root.showHomeWindow();
+        WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
+        QPointer<QWidget> oldHome = root.homeWindow();
+
+        m_alerts.answer = 1; // "确定"
+        root.webLaunch().handleURLEvent(link(QStringLiteral("lt-switch"), QStringLiteral("501")));
+        WAIT_VERIFY(console());
+        m_alerts.answer = 0;
+        QVERIFY(m_alerts.texts.contains(QStringLiteral("该链接属于其他账号，是否切换账号？")));
+        QCOMPARE(homeName(root), QStringLiteral("王主播")); // already when the live opens
+        WAIT_VERIFY(!oldHome);
+        WAIT_VERIFY(consoleStarted());
+        QCOMPARE(emptyUserRequests(), QStringList());
+        const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
+        QCOMPARE(signatures.size(), 1);
+        QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
+        QCOMPARE(m_standin.userForAccessToken(session->getAccesstoken()), std::optional(QStringLiteral("10001")));
     }
 };
 

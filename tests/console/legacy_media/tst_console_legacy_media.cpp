@@ -125,12 +125,9 @@ private slots:
     }
 
 private:
-    // Waits for a stack call's completion; true on success.
     static bool run(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call)
     {
-        int result = -1;
-        call([&result] { result = 0; }, [&result](const QString &, int code, const QString &) { result = code; });
-        return QTest::qWaitFor([&result] { return result != -1; }, TestSupport::timeoutMs()) && result == 0;
+        return TestSupport::legacyCallSucceeds(call);
     }
 
     TestSupport::AvTestServer m_servers;

@@ -278,6 +278,13 @@ private slots:
         client.calls.clear();
         client.bgmComplete(0);
         QCOMPARE(client.calls, (QStringList{"stopBGM", "playBGM /m/only.mp3"}));
+
+        // The client stopped the music itself: nothing plays and the loop does not move on.
+        client.calls.clear();
+        client.bgmComplete(av::ErrMusicInterrupted);
+        QVERIFY(!single.isBGMPlaying());
+        QVERIFY(client.calls.isEmpty());
+        QVERIFY(single.BGMListArray().at(0).isPlaying); // still the current entry
     }
 
     // With the loop off the end stops; the play button plays the same file again; stopping ignores late reports.

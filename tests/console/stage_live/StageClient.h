@@ -6,6 +6,7 @@
 // the member's runs in a child process (stage_member_client) that takes line commands and answers with its state.
 
 #include "console/VLMMainWindowController.h"
+#include "console/bar/LiveBottomToolsViewController.h"
 #include "console/chat/VLMChatViewController.h"
 #include "console/stage/VLMStageController.h"
 #include "console/wall/VLMLiveDisplayViewController.h"
@@ -143,6 +144,7 @@ public:
             for (const TopicMessageModel &m : chat()->dataArray())
                 chatTexts.append(m.content);
         const ScriptedSheets *sheet = console() ? scripted() : nullptr;
+        const LiveBottomToolsViewController *bar = console() ? console()->liveBottomToolsVC() : nullptr;
         return {{QStringLiteral("members"), members},
                 {QStringLiteral("tiles"), QJsonArray::fromStringList(wall() ? wall()->videoKeys() : QStringList())},
                 {QStringLiteral("chat"), chatTexts},
@@ -153,7 +155,9 @@ public:
                 {QStringLiteral("invitations"), sheet ? sheet->invitations : 0},
                 {QStringLiteral("media"), QJsonArray::fromStringList(media.calls)},
                 {QStringLiteral("connected"), VLMSocketManage::getInstance()->socketIsConnected()},
-                {QStringLiteral("loadingHistory"), chat() ? chat()->isLoading() : false}};
+                {QStringLiteral("loadingHistory"), chat() ? chat()->isLoading() : false},
+                {QStringLiteral("micImage"), bar ? LiveBottomToolsViewController::imageOf(bar->btn_mic()) : QString()},
+                {QStringLiteral("micClosed"), bar ? bar->isMicClose() : false}};
     }
 
     RecordedAlerts alerts;

@@ -214,12 +214,25 @@ private slots:
         triggerMenuItem(QStringLiteral("禁用麦克风"));
         WAIT_VERIFY(texts(m_member.state(), "alerts").contains(QStringLiteral("您已被主播禁用麦克风")));
         QVERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalAudio")));
+        QCOMPARE(m_member.state().value(QStringLiteral("micImage")).toString(), QStringLiteral("liveBottom_4_d"));
+        WAIT_VERIFY(m_host.wall()->videoView(kMember)->isMuteShown());
         triggerMenuItem(QStringLiteral("禁用摄像头"));
         WAIT_VERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")));
         const auto entry = m_host.console()->onlineUsers()->entryWithID(kMember);
         QCOMPARE(entry->disabledMic, 1);
         QCOMPARE(entry->disabledCamera, 1);
         QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "打开麦克风"}));
+
+        // The microphone on again: the member's button shows it live, and the host's tile of the member loses its
+        // mute mark.
+        const qsizetype audioStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio"));
+        triggerMenuItem(QStringLiteral("打开麦克风"));
+        WAIT_COMPARE(texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio")), audioStarts + 1);
+        const QJsonObject member = m_member.state();
+        QCOMPARE(member.value(QStringLiteral("micImage")).toString(), QStringLiteral("liveBottom_4"));
+        QVERIFY(!member.value(QStringLiteral("micClosed")).toBool());
+        WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isMuteShown());
+        QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "禁用麦克风"}));
     }
 
     // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins

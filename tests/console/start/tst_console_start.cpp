@@ -292,6 +292,17 @@ private slots:
         QVERIFY(plain.mediaServer().isEmpty());
     }
 
+    // Without a known user the signature, which is the user's, is not asked for.
+    void noUserAsksNoSignature()
+    {
+        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        ConsoleStartSequence start(m_host, &m_legacy);
+        start.start(QStringLiteral("501"));
+        WAIT_COMPARE(start.step(), Step::Failed);
+        QCOMPARE(start.failure(), QStringLiteral("获取音视频签名失败：用户信息未加载"));
+        QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig")).isEmpty());
+    }
+
     // A detail the model cannot read leaves the session without a live.
     void unreadableDetail()
     {

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // End to end on the stand-in and a real room media server: a host opens a cloud live, the wall enters the
 // audio/video room on the real engine and shows the host's preview tile; a second member goes on stage and its tile
-// appears on the host's wall; closing the live leaves no room, tile or window behind.
+// appears on the host's wall; closing the live leaves no room, tile or window behind. A speaker invited on stage
+// plays background music and ends the stage time: the music list shows that the music stopped with it.
 #include "console/VLMMainWindowController.h"
+#include "console/settings/CloudSetingViewController.h"
+#include "console/settings/VLMVideoSetingWindowController.h"
+#include "console/stage/VLMStageController.h"
 #include "console/wall/VLMLiveDisplayViewController.h"
 
 #include "core/session/PZSingleton.h"
@@ -10,16 +14,80 @@
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "AvTestServer.h"
+#include "RecordingAlerts.h"
+#include "SignedIn.h"
+#include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <cmath>
 
 namespace {
 
 const QString kHost = QStringLiteral("10001");
 const QString kGuest = QStringLiteral("10003");
+
+// The invitation is accepted ("接受") as soon as it is shown.
+struct AcceptingSheets : VLMStageSheets {
+    void presentInvitation(const QString &, QWidget *, std::function<void(int)> answered) override
+    {
+        QTimer::singleShot(0, [answered = std::move(answered)] { answered(0); });
+    }
+    void endInvitation() override { }
+    void showAlert(const QString &, QWidget *) override { }
+};
+
+// A peer command as the host's client sends it.
+QJsonObject peerCommand(const QString &target, int cmd)
+{
+    return {
+        {QStringLiteral("action"), QStringLiteral("send_to_room_member")},
+        {QStringLiteral("type"), QStringLiteral("room")},
+        {QStringLiteral("room_id"), QStringLiteral("880501")},
+        {QStringLiteral("params"), QJsonObject{{QStringLiteral("target"), QJsonArray{target}},
+                                               {QStringLiteral("raw"), QJsonObject{{QStringLiteral("cmd"), cmd}}}}}};
+}
+
+// Ten seconds of a quiet tone as a WAV file.
+bool writeMusic(const QString &path)
+{
+    constexpr int rate = 48000, samples = rate * 10;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(qint16(2000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
+    QByteArray wav("RIFF");
+    auto put32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto put16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    put32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(quint32(pcm.size()));
+    wav.append(pcm);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
 
 } // namespace
 
@@ -86,6 +154,61 @@ private slots:
         QVERIFY(!wall);
         QVERIFY(!guestTile);
         guest.exitRoom();
+    }
+
+    void musicStopsWithTheStage()
+    {
+        QTemporaryDir dir;
+        const QString music = dir.filePath(QStringLiteral("music.wav"));
+        QVERIFY(writeMusic(music));
+        PZSingleton *session = PZSingleton::getInstance();
+        TestSupport::RecordingAlerts alerts;
+        session->setAlertPresenter(&alerts);
+        TestSupport::signInAs(m_servers.standin(), kGuest);
+
+        av::GstAvEngine engine(av::AvEngineOptions{QUrl(), false, true, false});
+        QSignalSpy streams(&engine, &av::GstAvEngine::streamChanged);
+        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        VLMMainViewController *console = window->contentViewController();
+        console->setCloudClient(&engine);
+        console->stageController()->setSheets(std::make_unique<AcceptingSheets>());
+        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &engine,
+                [&engine](const QUrl &server) { engine.setRoomServer(server); });
+        session->setMainWindowC(window);
+        window->setLiveID(QStringLiteral("501"));
+        window->show();
+        WAIT_VERIFY(console->displayVC() && console->liveBottomToolsVC());
+        WAIT_VERIFY(console->displayVC()->isEnterRoom());
+
+        // The host invites the speaker, who accepts and sends its sound.
+        standin::StandinRoom::of(m_servers.standin())->injectAs(kHost, peerCommand(kGuest, 2049));
+        const auto ownSoundSent = [&streams] {
+            for (const QList<QVariant> &s : std::as_const(streams))
+                if (s.at(0).toString() == kGuest && s.at(1).value<char>() == 'a' && s.at(2).toBool())
+                    return true;
+            return false;
+        };
+        WAIT_VERIFY(ownSoundSent());
+
+        console->showVideoSetingWindow();
+        CloudSetingViewController *settings = console->videoSetingWindowC()->cloudSetVC();
+        QVERIFY(settings);
+        settings->addFiles({music});
+        QVERIFY(settings->playList().isBGMPlaying());
+        QCOMPARE(settings->playOrStopBtn()->text(), QStringLiteral("停止音乐"));
+
+        // "结束互动": the sent sound stops, and the music with it.
+        console->liveBottomToolsVC()->endInteraction();
+        WAIT_COMPARE(settings->playOrStopBtn()->text(), QStringLiteral("开始播放"));
+        QVERIFY(!settings->playList().isBGMPlaying());
+        QVERIFY(!engine.isPublishingAudio());
+        // Off stage there is no sound to mix the music into: the play button does not begin it.
+        settings->stopBGMBtnClick();
+        QVERIFY(!settings->playList().isBGMPlaying());
+
+        console->closeLive();
+        WAIT_VERIFY(!window);
+        session->setAlertPresenter(nullptr);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "app/AppRoot.h"
 #include "content/history/VLMCoursePage.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "content/history/VLMPageImageView.h"
 #include "content/history/VLMRecordingTimeline.h"
 #include "content/history/VLMSelectVideoViewController.h"
 #include "content/history/VLMTileLineViewController.h"
@@ -12,20 +13,29 @@
 #include "content/history/VLMVideoRightViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/RemoteImage.h"
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
 
 #include "RecordingAlerts.h"
 #include "SignedIn.h"
+#include "StandinComments.h"
 #include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <cfloat>
 
@@ -311,6 +321,205 @@ private slots:
         QCOMPARE(viewer->selectVC()->dsvc(), tip);
         QVERIFY(tip->isVisible());
         closeViewer();
+    }
+
+    // The player's own controls in the big pane: pause holds the page, the position slider moves the video and
+    // the pager at once, volume and mute reach the player, full screen takes the video pane alone.
+    void playerControls()
+    {
+        AppRoot root;
+        VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
+        QVERIFY(viewer);
+        viewer->selectVC()->updateLayoutBtnClick();
+        VLMVideoPlayViewController *pane = viewer->videoPlayVC();
+        VLMTileLineViewController *pager = viewer->pptVC();
+        MediaPlayback *player = pane->player();
+        QWidget *view = pane->findChild<QWidget *>(QStringLiteral("MediaPlaybackView"));
+        auto *playPause = pane->findChild<QToolButton *>(QStringLiteral("playPauseButton"));
+        auto *mute = pane->findChild<QToolButton *>(QStringLiteral("muteButton"));
+        auto *fullScreen = pane->findChild<QToolButton *>(QStringLiteral("fullScreenButton"));
+        auto *position = pane->findChild<QSlider *>(QStringLiteral("positionSlider"));
+        auto *volume = pane->findChild<QSlider *>(QStringLiteral("volumeSlider"));
+        auto *time = pane->findChild<QLabel *>(QStringLiteral("timeLabel"));
+        QVERIFY(view && playPause && mute && fullScreen && position && volume && time);
+        // Picture buttons, each with its action named.
+        for (QToolButton *button : {playPause, mute, fullScreen}) {
+            QVERIFY(button->isVisible() && button->text().isEmpty());
+            QVERIFY(!button->icon().pixmap(QSize(18, 18)).isNull());
+        }
+        QVERIFY(volume->isVisible());
+        WAIT_VERIFY(player->isPlaying());
+        QCOMPARE(playPause->toolTip(), QStringLiteral("暂停"));
+
+        // Pause holds the video and its page while the progress timer goes on.
+        QTest::mouseClick(playPause, Qt::LeftButton);
+        WAIT_VERIFY(!player->isPlaying());
+        QCOMPARE(playPause->toolTip(), QStringLiteral("播放"));
+        TestSupport::quietWindow(100);
+        const QString pausedPage = pager->countLabel()->text();
+        const double pausedAt = player->position();
+        TestSupport::quietWindow(VLMVideoPlayViewController::kProgressIntervalMs + 500);
+        QVERIFY(pane->hasTimer());
+        QCOMPARE(pager->countLabel()->text(), pausedPage);
+        QVERIFY(qAbs(player->position() - pausedAt) < 0.1);
+
+        // The position slider spans the video playing (the first, or the second on a slow machine); a press shows
+        // that second's page at once and leaves the player paused. Near the end and near the start of either video
+        // the pages differ.
+        WAIT_VERIFY(position->maximum() >= 1900);
+        const qsizetype video = pane->currentIndex();
+        auto pageAtSlider = [&] {
+            const double t =
+                VLMRecordingTimeline::recordingTime(pane->videoArr(), video, position->sliderPosition() / 1000.0);
+            return QStringLiteral("%1/4").arg(*VLMRecordingTimeline::pageAt(pager->timelineArr(), t) + 1);
+        };
+        QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() * 9 / 10, position->height() / 2));
+        const QString late = pageAtSlider();
+        QCOMPARE(pager->countLabel()->text(), late);
+        QVERIFY(!player->isPlaying());
+        WAIT_VERIFY(player->position() > 1.5 && player->position() < 2.0);
+        WAIT_COMPARE(time->text(), QStringLiteral("00:01 / 00:02"));
+        TestSupport::quietWindow(VLMVideoPlayViewController::kProgressIntervalMs + 200);
+        QCOMPARE(pager->countLabel()->text(), late);
+        QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() / 20, position->height() / 2));
+        QVERIFY(pageAtSlider() != late);
+        QCOMPARE(pager->countLabel()->text(), pageAtSlider());
+        WAIT_VERIFY(player->position() < 0.3);
+        QCOMPARE(pane->currentIndex(), video);
+        QTest::mouseClick(playPause, Qt::LeftButton);
+        WAIT_VERIFY(player->isPlaying());
+
+        // Volume and mute reach the player; turning the volume up by hand is heard again.
+        QCOMPARE(player->volume(), 1.0);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(volume->width() * 3 / 10, volume->height() / 2));
+        QVERIFY2(qAbs(player->volume() - 0.3) < 0.1, qPrintable(QString::number(player->volume())));
+        QTest::mouseClick(mute, Qt::LeftButton);
+        QVERIFY(player->isMuted());
+        QCOMPARE(mute->toolTip(), QStringLiteral("取消静音"));
+        QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(volume->width() * 7 / 10, volume->height() / 2));
+        QVERIFY(!player->isMuted());
+        QVERIFY(player->volume() > 0.5);
+        QCOMPARE(mute->toolTip(), QStringLiteral("静音"));
+
+        // Full screen shows the video pane alone; the viewer's window stays as it was. The toggle and Escape put it
+        // back in its pane.
+        QWidget *window = viewer->window();
+        const QRect paneRect = pane->rect();
+        QCOMPARE(fullScreen->toolTip(), QStringLiteral("全屏"));
+        for (bool byEscape : {false, true}) {
+            QTest::mouseClick(fullScreen, Qt::LeftButton);
+            QVERIFY(player->isFullScreen());
+            QVERIFY(view->isWindow() && view->isFullScreen() && view->isVisible());
+            WAIT_COMPARE(view->size(), view->screen()->geometry().size());
+            QVERIFY(!window->isFullScreen());
+            QCOMPARE(fullScreen->toolTip(), QStringLiteral("退出全屏"));
+            if (byEscape)
+                QTest::keyClick(view, Qt::Key_Escape);
+            else
+                QTest::mouseClick(fullScreen, Qt::LeftButton);
+            QVERIFY(!player->isFullScreen());
+            QVERIFY(!view->isWindow() && view->isVisible());
+            QCOMPARE(view->parentWidget(), pane);
+            WAIT_COMPARE(view->geometry(), paneRect);
+            QCOMPARE(fullScreen->toolTip(), QStringLiteral("全屏"));
+        }
+        closeViewer();
+    }
+
+    // The slide pane shows the whole page with its aspect kept, at every size it takes: at start, after a layout
+    // swap and after the window was resized.
+    void slidePageFitsItsPane()
+    {
+        AppRoot root;
+        VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
+        QVERIFY(viewer);
+        VLMPageImageView *page = viewer->pptVC()->pptImageView();
+        const QColor placeholder = RemoteImage::defaultImage(QSize(4, 4)).toImage().pixelColor(1, 1);
+        WAIT_VERIFY(page->picture().toImage().pixelColor(1, 1) != placeholder);
+        QCOMPARE(page->picture().size(), QSize(320, 240));
+        const QColor colour = page->picture().toImage().pixelColor(1, 1);
+
+        auto fits = [&](const char *when) {
+            QTest::qWait(50);
+            const QRect shown = page->pictureRect();
+            const QString what = QString::fromLatin1(when)
+                                 + QStringLiteral(": page %1x%2 in %3x%4")
+                                       .arg(shown.width())
+                                       .arg(shown.height())
+                                       .arg(page->width())
+                                       .arg(page->height());
+            QVERIFY2(page->rect().contains(shown), qPrintable(what));
+            QVERIFY2(shown.width() == page->width() || shown.height() == page->height(), qPrintable(what));
+            QVERIFY2(qAbs(shown.width() * 3 - shown.height() * 4) <= 4, qPrintable(what));
+            // What is drawn: the page's four corners, and black beside it.
+            const QImage drawn = page->grab().toImage();
+            const qreal ratio = drawn.devicePixelRatio();
+            for (const QPoint &corner : {shown.topLeft() + QPoint(2, 2), shown.topRight() + QPoint(-2, 2),
+                                         shown.bottomLeft() + QPoint(2, -2), shown.bottomRight() + QPoint(-2, -2)})
+                QVERIFY2(drawn.pixelColor(corner * ratio) == colour, qPrintable(what));
+            if (shown.left() > 2)
+                QCOMPARE(drawn.pixelColor(QPoint(1, page->height() / 2) * ratio), QColor(Qt::black));
+            if (shown.top() > 2)
+                QCOMPARE(drawn.pixelColor(QPoint(page->width() / 2, 1) * ratio), QColor(Qt::black));
+        };
+        fits("layout 1");
+        viewer->selectVC()->updateLayoutBtnClick();
+        fits("layout 2");
+        viewer->window()->resize(viewer->window()->minimumSize());
+        WAIT_VERIFY(viewer->width() == viewer->window()->minimumWidth());
+        fits("smaller window, layout 2");
+        viewer->selectVC()->updateLayoutBtnClick();
+        fits("smaller window, layout 1");
+        closeViewer();
+    }
+
+    // Older comments also come on a wheel or a bar action at the top where the bar cannot move, as when the first
+    // page does not fill the list.
+    void olderCommentsWhenTheListIsNotFull()
+    {
+        // 8 more comments beside the 4 of the demo data: the first page holds the newest 10.
+        const QString other = m_standin.issueTokens(QStringLiteral("10002")).access;
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7531"), QStringLiteral("补充%1").arg(i))
+                         .isEmpty());
+        LiveDetailModel detail;
+        detail.video._id = QStringLiteral("531");
+        detail.topic.topic_id = QStringLiteral("7531");
+        PZSingleton::getInstance()->setLiveInfo(detail);
+        VLMVideoChatViewController chat;
+        chat.resize(320, 1600);
+        chat.show();
+        WAIT_COMPARE(chat.tableView()->count(), 10);
+        WAIT_VERIFY(!chat.thread()->isLoading());
+        QScrollBar *bar = chat.tableView()->verticalScrollBar();
+        QCOMPARE(bar->maximum(), 0);
+        auto olderRequests = [this] {
+            int n = 0;
+            for (const standin::Request &r : m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist")))
+                n += r.param(QStringLiteral("prev")) == QLatin1String("1");
+            return n;
+        };
+        const int before = olderRequests();
+
+        // A wheel upwards over the list.
+        QWidget *list = chat.tableView()->viewport();
+        const QPointF at(list->width() / 2.0, 20);
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+        WAIT_COMPARE(chat.tableView()->count(), 12);
+        QCOMPARE(olderRequests(), before + 1);
+        WAIT_VERIFY(!chat.thread()->isLoading());
+
+        // The bar's up arrow pressed at its top asks again (nothing older is left).
+        chat.resize(320, 300);
+        WAIT_VERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        WAIT_COMPARE(olderRequests(), before + 2);
+        QCOMPARE(chat.tableView()->count(), 12);
+        chat.removeTimer();
+        PZSingleton::getInstance()->setLiveInfo(std::nullopt);
     }
 
     void failedAndEmptyRecordings_data()

@@ -12,6 +12,7 @@
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/OverlayWidget.h"
 #include "core/ui/login/VLMCustomViewController.h"
 #include "core/ui/login/VLMLoginUserNameViewController.h"
 #include "core/web/VLMCustomMeetViewController.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -169,6 +171,41 @@ private slots:
         WAIT_COMPARE(m_alerts.texts, QStringList{alert});
         QCOMPARE(requests(kWebinarLogin), logins);
         QCOMPARE(finished.size(), 0);
+        QVERIFY(!HNQProgressHUD::shared() || !HNQProgressHUD::shared()->isVisible());
+    }
+
+    // One overlay through the whole login (the post-login steps held up here so that it shows), and a meeting
+    // whose detail cannot be fetched leaves the detail stored before in place.
+    void meetingNumberLoginKeepsOneOverlayAndTheStoredMeeting()
+    {
+        const QJsonObject stored{{QStringLiteral("meetingID"), 880600},
+                                 {QStringLiteral("topic"), QStringLiteral("上次的会议")}};
+        PZSingleton::getInstance()->setWebinarLiveDetailWith(stored);
+        standin::Fault slow;
+        slow.kind = standin::Fault::Delay;
+        slow.delayMs = 600;
+        m_standin.http().addFault(QStringLiteral("/api/v1/server/timestamp"), slow);
+        VLMCustomViewController tab;
+        tab.resize(400, 300);
+        tab.show();
+        tab.emailTF()->setText(QStringLiteral("host@example.org"));
+        tab.meetNumberTF()->setText(QStringLiteral("999"));
+        tab.personCountTF()->setText(QStringLiteral("30"));
+        int most = 0;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, &tab, [&] {
+            int shown = 0;
+            for (OverlayWidget *overlay : tab.findChildren<OverlayWidget *>())
+                shown += overlay->isVisible();
+            most = qMax(most, shown);
+        });
+        sample.start(10);
+        tab.loginBtn()->click();
+        WAIT_COMPARE(m_alerts.texts, QStringList{QStringLiteral("会议不存在")});
+        sample.stop();
+        QCOMPARE(requests(QStringLiteral("/api/v1/server/timestamp")), 1);
+        QCOMPARE(most, 1);
+        QCOMPARE(PZSingleton::getInstance()->getWebinarLiveDetail(), std::optional<QJsonObject>(stored));
         QVERIFY(!HNQProgressHUD::shared() || !HNQProgressHUD::shared()->isVisible());
     }
 

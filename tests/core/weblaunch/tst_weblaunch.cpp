@@ -27,12 +27,15 @@ struct Recorder : AppWindows, AlertPresenter {
 
     void showLoginWindow() override { events << QStringLiteral("login"); }
     void showHomeWindow() override { events << QStringLiteral("home"); }
+    void closeHomeWindow() override { events << QStringLiteral("close home"); }
     void showMyLivesWindow() override { }
     [[nodiscard]] QWidget *loginWindow() const override { return login; }
     void launchLiveWithLive(const VLMLiveListCellModel &, QWidget *) override { }
+    // The user the live opens for: the one known at that moment.
     void launchLiveWithID(const QString &id, const QString &title, QWidget *) override
     {
-        events << QStringLiteral("live %1|%2").arg(id, title);
+        const auto &user = PZSingleton::getInstance()->usermodel();
+        events << QStringLiteral("live %1|%2 for %3").arg(id, title, user ? user->user_id : QStringLiteral("nobody"));
     }
     void openWebLaunchLink(const QString &) override { }
     void closeLiveConsole(std::function<void()> done) override { done(); }
@@ -156,7 +159,7 @@ private slots:
         setLoggedIn(QStringLiteral("10001"));
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10001")));
-        WAIT_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501|")});
+        WAIT_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501| for 10001")});
         QCOMPARE(PZSingleton::getInstance()->launchToLiveID(), QStringLiteral("501"));
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
     }
@@ -175,8 +178,9 @@ private slots:
         m_recorder.events.clear();
         m_recorder.answer = 1;
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
-        WAIT_COMPARE(m_recorder.events.size(), 3);
-        QCOMPARE(m_recorder.events.mid(1), (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        // The old account's windows go; the new user is loaded before the home window and the live.
+        WAIT_COMPARE(m_recorder.events.size(), 4);
+        QCOMPARE(m_recorder.events.mid(1), (QStringList{"close home", "home", "live 501| for 10002"}));
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
                  std::optional(QStringLiteral("10002")));
     }
@@ -188,7 +192,7 @@ private slots:
         PZSingleton::getInstance()->setRefreshtoken(m_standin.issueTokens(QStringLiteral("10003")).refresh);
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10003")));
-        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10003"}));
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 1);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -214,7 +218,7 @@ private slots:
         m_recorder.login = login;
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(uasid, QStringLiteral("lt-4")));
-        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("home"), QStringLiteral("live 501|")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10004"}));
         QVERIFY(!login->isVisible());
         delete login;
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 0);
@@ -235,6 +239,14 @@ private slots:
         PZSingleton::getInstance()->setRefreshtoken(QStringLiteral("rt-revoked"));
         launch.handleURLEvent(link(QStringLiteral("10003")));
         WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
+        // The login went through but the user's details cannot be loaded: no home window and no live.
+        m_recorder.events.clear();
+        giveLaunchToken(QStringLiteral("lt-5"), QStringLiteral("10004"));
+        m_standin.http().addFault(QStringLiteral("/api/v1/userview"),
+                                  standin::Fault::apiError(500, QStringLiteral("服务繁忙")));
+        launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-5")));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 服务繁忙"), QStringLiteral("login")}));
+        QVERIFY(!PZSingleton::getInstance()->usermodel());
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The live quiz against the stand-in: a host runs a quiz set while two members answer (server clock 30 s ahead),
-// a compere follows the host's records, and records forged by a viewer change nothing.
+// a compere follows the host's records, and records forged by a viewer change nothing; the countdown banner holds
+// the keyboard, and the host's own records come back however the server writes them.
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 #include "interaction/quiz/VLMQuizViews.h"
@@ -66,6 +67,7 @@ private slots:
         }
         WAIT_COMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
         StandinRoom::of(m_standin)->clearFrames();
+        StandinRoom::of(m_standin)->setLayoutRewrite(nullptr);
         m_alerts.texts.clear();
         m_standin.data() = m_demo;
     }
@@ -77,19 +79,24 @@ private slots:
         WAIT_COMPARE(quiz->surveyArr().size(), 1);
         QCOMPARE(quiz->surveyArr().first().title, QStringLiteral("全科知识竞答"));
 
-        // Answering opens and closes for the room; the title follows what was sent.
-        QCOMPARE(quiz->layout(), QString());
-        quiz->openOrCloseBtnClick();
+        // Answering closes and reopens for the room; the title always names what the next press does, from the
+        // start on (answering counts as open until the room says otherwise).
         QCOMPARE(quiz->layout(), QStringLiteral("关闭所有答题"));
-        quiz->openOrCloseBtnClick();
+        QCOMPARE(quiz->openOrCloseBtn()->text(), QStringLiteral("关闭所有答题"));
+        quiz->openOrCloseBtn()->click();
         QCOMPARE(quiz->openOrCloseBtn()->text(), QStringLiteral("重新开启答题"));
-        WAIT_COMPARE(rawSent(QStringLiteral("10001")).size(), 2);
-        QCOMPARE(rawSent(QStringLiteral("10001")).at(0), object(R"({"layout":"normal","send_user_id":"10001"})"));
-        QCOMPARE(rawSent(QStringLiteral("10001")).at(1),
+        WAIT_COMPARE(rawSent(QStringLiteral("10001")).size(), 1);
+        QCOMPARE(rawSent(QStringLiteral("10001")).at(0),
                  object(R"({"layout":"livequestionend","send_user_id":"10001"})"));
         // Its own echo leaves the title as it is.
         TestSupport::quietWindow(200);
         QCOMPARE(quiz->layout(), QStringLiteral("重新开启答题"));
+        quiz->openOrCloseBtn()->click();
+        QCOMPARE(quiz->openOrCloseBtn()->text(), QStringLiteral("关闭所有答题"));
+        WAIT_COMPARE(rawSent(QStringLiteral("10001")).size(), 2);
+        QCOMPARE(rawSent(QStringLiteral("10001")).at(1), object(R"({"layout":"normal","send_user_id":"10001"})"));
+        TestSupport::quietWindow(200);
+        QCOMPARE(quiz->layout(), QStringLiteral("关闭所有答题"));
         StandinRoom::of(m_standin)->clearFrames();
 
         quiz->selectSurveyAt(0);
@@ -212,7 +219,60 @@ private slots:
         QVERIFY(!screen->pushView());
         QCOMPARE(screen->questionStatus(), 1);
         quiz->openOrCloseBtnClick();
-        QCOMPARE(quiz->layout(), QString());
+        QCOMPARE(quiz->layout(), QStringLiteral("关闭所有答题"));
+    }
+
+    // While the countdown banner stands, keys do nothing to the screen under it: Space and Return press no button
+    // (no second push), Tab reaches none, Escape does not leave.
+    void theBannerTakesTheKeys()
+    {
+        VLMAnswerDetailViewController *screen = openScreen(3);
+        QVERIFY(screen);
+        // The host presses the push button: it holds the keyboard until the banner takes it.
+        screen->pushQuestionBtn()->setFocus();
+        QCOMPARE(screen->focusWidget(), screen->pushQuestionBtn());
+        screen->pushQuestionBtn()->click();
+        QPointer<VLMPushView> banner(screen->pushView());
+        QVERIFY(banner);
+        WAIT_COMPARE(pushes(), 1);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Escape}) {
+            QWidget *keyboard = screen->focusWidget();
+            QVERIFY(keyboard);
+            QTest::keyClick(keyboard, key);
+        }
+        TestSupport::quietWindow(300);
+        QCOMPARE(pushes(), 1);
+        QCOMPARE(m_window->contentViewController()->answerDetail(), screen);
+        QVERIFY(screen->isVisible());
+        QCOMPARE(screen->pushView(), banner.data());
+        QVERIFY(banner->running());
+        QCOMPARE(screen->questionStatus(), 1);
+    }
+
+    // A server that writes the records out anew (numbers as texts, a field of its own) still sends back the
+    // host's own records: they are known by who sent them and the question they name, not by their bytes.
+    void ownRecordsAreKnownHoweverTheServerWritesThem()
+    {
+        VLMAnswerDetailViewController *screen = openScreen(3);
+        QVERIFY(screen);
+        StandinRoom *room = StandinRoom::of(m_standin);
+        room->setLayoutRewrite([](const QJsonObject &record) {
+            QJsonObject rewritten = textified(record).toObject();
+            rewritten.insert(QStringLiteral("relayed_at"), QStringLiteral("2026-11-20 20:00:00"));
+            return rewritten;
+        });
+        screen->pushQuestionBtnClick();
+        QPointer<VLMPushView> banner(screen->pushView());
+        QVERIFY(banner);
+        WAIT_COMPARE(statisticsRequests(), 1);
+        // Another record of the host, for another question, is applied; its echo came after the own one.
+        room->injectAs(QStringLiteral("10001"), push(resultRecord("10001", "6032")));
+        WAIT_COMPARE(screen->index(), 1);
+        QCOMPARE(screen->questionStatus(), 3);
+        // The own question was not taken up again: its banner is the one of the push.
+        QVERIFY(banner);
+        QCOMPARE(screen->pushView(), banner.data());
+        QCOMPARE(pushes(), 1);
     }
 
     void compereFollowsTheHostAndIgnoresForgedRecords()
@@ -229,7 +289,7 @@ private slots:
         room->injectAs(QStringLiteral("10005"), push(questionRecord("10001", "6031", 0, 30)));
         TestSupport::quietWindow(500);
         QVERIFY(!quiz->answerDetail());
-        QCOMPARE(quiz->layout(), QString());
+        QCOMPARE(quiz->layout(), QStringLiteral("关闭所有答题"));
 
         // The host pushes the second question, sent 5 s ago on the server clock with 20 s to answer.
         room->injectAs(QStringLiteral("10001"), push(questionRecord("10001", "6032", 5, 20)));
@@ -397,11 +457,39 @@ private:
         const auto sent = rawSent(m_user);
         return sent.isEmpty() ? QJsonObject() : sent.last();
     }
+    // The questions the member pushed.
+    qsizetype pushes() const
+    {
+        qsizetype n = 0;
+        for (const QJsonObject &raw : rawSent(m_user))
+            n += raw.value(QStringLiteral("layout")).toString() == QLatin1String("livequestion");
+        return n;
+    }
     qsizetype statisticsRequests() const
     {
         return StandinRoom::of(m_standin)->framesOf(m_user, QStringLiteral("pull_live_survey_statistics")).size();
     }
 
+    // Every number of the value written as text.
+    static QJsonValue textified(const QJsonValue &value)
+    {
+        if (value.isDouble())
+            return QString::number(value.toDouble(), 'f', 0);
+        if (value.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue &v : value.toArray())
+                out.append(textified(v));
+            return out;
+        }
+        if (value.isObject()) {
+            QJsonObject out;
+            const QJsonObject in = value.toObject();
+            for (auto it = in.begin(); it != in.end(); ++it)
+                out.insert(it.key(), textified(it.value()));
+            return out;
+        }
+        return value;
+    }
     static QJsonObject push(const QJsonObject &raw)
     {
         return {{QStringLiteral("action"), QStringLiteral("push_layout_sync")},

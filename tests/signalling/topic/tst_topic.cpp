@@ -6,16 +6,13 @@
 
 #include "RecordingAlerts.h"
 #include "SignedIn.h"
+#include "StandinComments.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
 
@@ -170,22 +167,10 @@ private:
 
     bool postAsOther(const QString &text)
     {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_standin.baseUrl() + QStringLiteral("/api/v1/topicstore")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("accesstoken"), m_otherToken);
-        form.addQueryItem(QStringLiteral("topic_id"), kTopic);
-        form.addQueryItem(QStringLiteral("parent_id"), QStringLiteral("0"));
-        form.addQueryItem(QStringLiteral("info"), text);
-        QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, TestSupport::timeoutMs()))
-            return false;
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
+        const QString id = TestSupport::postComment(m_standin, m_otherToken, kTopic, text);
         if (text == QStringLiteral("第12条"))
-            m_lastOtherBeforeSend = answer.value(QStringLiteral("data"))[QStringLiteral("id")].toString();
-        return answer.value(QStringLiteral("code")).toInt() == 200;
+            m_lastOtherBeforeSend = id;
+        return !id.isEmpty();
     }
 
     standin::Standin m_standin;

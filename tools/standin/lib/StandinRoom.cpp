@@ -307,6 +307,8 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
         if (role == Role::Member || (quiz && !admin))
             return refuse();
         room.layout = params.value(QStringLiteral("raw")).toObject();
+        if (m_layoutRewrite)
+            room.layout = m_layoutRewrite(room.layout);
         room.presenter =
             text(room.layout.value(QStringLiteral("ppt_folder_speak")).toObject().value(QStringLiteral("speak_id")));
         room.resetLayout = params.value(QStringLiteral("auto_reset")).toString() == QLatin1String("true")
@@ -557,6 +559,7 @@ void StandinRoom::reset()
     m_failJoinCode = 0;
     m_ignoreJoinCount = 0;
     m_clockOffset = 0;
+    m_layoutRewrite = nullptr;
 }
 
 void StandinRoom::registerAdminRoutes()

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTcpSocket;
 class QWebSocket;
 
@@ -61,6 +63,12 @@ public:
     void sendRaw(const QString &uasid, const QByteArray &frame, bool binary = false);
     // Seconds added to the server clock when signed URLs are checked.
     void setClockOffset(qint64 seconds) { m_clockOffset = seconds; }
+    // Layout records are kept and sent on as this function writes them out (a server that re-serialises what it
+    // relays); none: as they came.
+    void setLayoutRewrite(std::function<QJsonObject(const QJsonObject &)> rewrite)
+    {
+        m_layoutRewrite = std::move(rewrite);
+    }
     void reset();
 
     // The frames received, oldest first; the oldest are let go after some thousands.
@@ -135,6 +143,7 @@ private:
     int m_ignoreJoinCount = 0;
     QString m_failJoinMessage;
     qint64 m_clockOffset = 0;
+    std::function<QJsonObject(const QJsonObject &)> m_layoutRewrite;
 };
 
 } // namespace standin

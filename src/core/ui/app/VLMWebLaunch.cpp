@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/app/VLMWebLaunch.h"
 
+#include "core/login/APPStepOne.h"
 #include "core/login/VLMRefreshtokenDataEngine.h"
 #include "core/login/VLMWebLaunchLoginDataEngine.h"
 #include "core/session/AppWindows.h"
@@ -80,16 +81,44 @@ NQResponseBlock VLMWebLaunch::sessionReply(const QString &liveId, bool newUser)
             self->failed(error->description);
             return;
         }
-        // Another account's session replaces the one held: the home window loads the new user's details.
-        if (newUser)
+        // Another account's session replaces the one held: the user's details are loaded again, and the windows
+        // showing the account held so far go.
+        if (newUser && PZSingleton::getInstance()->usermodel()) {
             PZSingleton::getInstance()->setUsermodel(std::nullopt);
+            self->m_windows.closeHomeWindow();
+        }
         // The tokens are stored before the home window opens, which uses them at once.
         const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
         PZSingleton::getInstance()->setAccesstoken(data.value(QStringLiteral("user_access_token")).toString());
         PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
-        self->m_windows.showHomeWindow();
-        PZSingleton::getInstance()->launchLiveWithID(liveId, QString(), nullptr);
+        self->openWithUser(liveId);
     };
+}
+
+void VLMWebLaunch::openWithUser(const QString &liveId)
+{
+    if (PZSingleton::getInstance()->usermodel()) {
+        openHomeAndLive(liveId);
+        return;
+    }
+    QPointer<VLMWebLaunch> self(this);
+    APPStepOne::create()->stepWithBlock([self, liveId](const std::optional<UserModel> &,
+                                                       const std::optional<CDNModel> &, const QString &,
+                                                       const std::optional<NQAPIError> &error) {
+        if (!self)
+            return;
+        if (error) {
+            self->failed(error->description);
+            return;
+        }
+        self->openHomeAndLive(liveId);
+    });
+}
+
+void VLMWebLaunch::openHomeAndLive(const QString &liveId)
+{
+    m_windows.showHomeWindow();
+    PZSingleton::getInstance()->launchLiveWithID(liveId, QString(), nullptr);
 }
 
 void VLMWebLaunch::webLaunchLoginWithToken(const QString &launchToken, const QString &expire, const QString &liveId)

@@ -6,8 +6,10 @@
 // - with a user logged in, at once; a link naming another user first asks whether to switch to that account;
 // - with nobody logged in and the link naming the user whose session is stored, after refreshing that session;
 // - otherwise after logging in with the link's one-time launch token (an open login window closes first).
-// The new tokens are stored before the home window opens. A link without a launch token and expiry, or of any type
-// but "live", changes nothing, so the start sequence still opens its usual window.
+// The new tokens are stored before the home window opens. The live opens only once the user is known (the console
+// asks for the user's media signature at once): a session without a user loads it first, and the home window shows
+// that user. A link without a launch token and expiry, or of any type but "live", changes nothing, so the start
+// sequence still opens its usual window.
 
 #include "core/api/NQAPIBaseRequestDataModel.h"
 #include "core/login/VLMWebLaunchLink.h"
@@ -34,6 +36,10 @@ private:
     // What a session reply (refresh or launch-token login) does: store the tokens, open the home window and the live;
     // an error shows its text, then the login window.
     NQResponseBlock sessionReply(const QString &liveId, bool newUser);
+    // Loads the user when none is known (a failure shows its text, then the login window), then opens the home
+    // window and the live.
+    void openWithUser(const QString &liveId);
+    void openHomeAndLive(const QString &liveId);
     void failed(const QString &description);
 
     AppWindows &m_windows;

@@ -79,11 +79,16 @@ void VLMCustomViewController::loginBtnClick()
 
 void VLMCustomViewController::stepOne()
 {
-    VLMLoginCompletion::finishLoginTab(this, [this] { getLiveDetail(); }, [this] {
-        m_busy = false;
-        HNQProgressHUD::dismiss();
-        emit quitRequested();
-    });
+    // The tab's "加载中" stays up through the steps and the detail's fetch (one overlay), and the meeting detail
+    // stored before is replaced only by the new one: a failed fetch keeps it.
+    VLMLoginCompletion::finishLoginTab(
+        this, [this] { getLiveDetail(); },
+        [this] {
+            m_busy = false;
+            HNQProgressHUD::dismiss();
+            emit quitRequested();
+        },
+        {.spinner = false, .clearMeetingDetail = false});
 }
 
 void VLMCustomViewController::getLiveDetail()

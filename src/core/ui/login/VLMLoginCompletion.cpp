@@ -31,11 +31,11 @@ bool storeSession(const QJsonObject &data, QObject *owner)
     return true;
 }
 
-void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done)
+void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done, Ending ending)
 {
-    QPointer<ProgressOverlay> overlay(ToastHUD::showMessage(QString(), tabView));
+    QPointer<ProgressOverlay> overlay(ending.spinner ? ToastHUD::showMessage(QString(), tabView) : nullptr);
     QPointer<QWidget> view(tabView);
-    APPStepOne::create()->stepWithBlock([view, overlay, done = std::move(done)](
+    APPStepOne::create()->stepWithBlock([view, overlay, ending, done = std::move(done)](
                                             const std::optional<UserModel> &, const std::optional<CDNModel> &,
                                             const QString &, const std::optional<NQAPIError> &error) {
         if (overlay)
@@ -47,23 +47,27 @@ void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> d
             });
             return;
         }
-        PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
+        if (ending.clearMeetingDetail)
+            PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
         if (done)
             done(true);
     });
 }
 
-void finishLoginTab(QWidget *tab, std::function<void()> finished, std::function<void()> quit)
+void finishLoginTab(QWidget *tab, std::function<void()> finished, std::function<void()> quit, Ending ending)
 {
     QPointer<QWidget> alive(tab);
-    finishWithPostLoginSteps(tab, [alive, finished = std::move(finished), quit = std::move(quit)](bool done) {
-        if (!alive)
-            return;
-        if (done)
-            finished();
-        else
-            quit();
-    });
+    finishWithPostLoginSteps(
+        tab,
+        [alive, finished = std::move(finished), quit = std::move(quit)](bool done) {
+            if (!alive)
+                return;
+            if (done)
+                finished();
+            else
+                quit();
+        },
+        ending);
 }
 
 } // namespace VLMLoginCompletion
