@@ -43,32 +43,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to 10 s for a line of a program's output file and prints what the sed expression makes of it.
-first_line() {
-  local value=""
-  for _ in $(seq 1 100); do
-    value=$(sed -n "$2" "$1")
-    [ -n "$value" ] && break
-    sleep 0.1
-  done
-  printf '%s' "$value"
-}
-
-standin_args=(--port 0)
+source scripts/demo-services.sh
 # Lives open their audio/video room on a private media server, in the client as in the --av demo.
-# The secret the stand-in signs the media server's access tokens with, readable by this user only.
-(umask 077; head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$run/media-secret")
-"$build/tools/janusrun/velmora-janus" --token-secret-file "$run/media-secret" >"$run/janus.out" 2>"$run/janus.log" &
-janus_pid=$!
-media_url=$(first_line "$run/janus.out" 's/^url \(.*\)$/\1/p')
-[ -n "$media_url" ] || { echo "the media server did not start:"; cat "$run/janus.log"; exit 1; }
-standin_args+=(--media-server "$media_url" --media-secret-file "$run/media-secret")
-
-"$build/tools/standin/velmora-standin" "${standin_args[@]}" >"$run/standin.out" 2>"$run/standin.log" &
-standin_pid=$!
-port=$(first_line "$run/standin.out" 's/^port \([0-9]*\)$/\1/p')
-[ -n "$port" ] || { echo "the stand-in did not start:"; cat "$run/standin.log"; exit 1; }
-base="http://127.0.0.1:$port"
+start_demo_services
 
 if [ "$av" = 1 ]; then
   echo "stand-in: $base   media server: $media_url"
@@ -87,24 +64,7 @@ fi
 
 # The client's settings: every host points at the stand-in.
 export XDG_CONFIG_HOME="$run/config"
-mkdir -p "$XDG_CONFIG_HOME/velmora"
-cat >"$XDG_CONFIG_HOME/velmora/defaults.ini" <<INI
-[settings]
-apiEnvironment=custom
-customApiBaseUrl=$base
-productionApiHost=$base
-sandboxApiHost=$base
-webSite=$base
-roomHost=127.0.0.1:$port
-storeLookupUrl=$base/store/lookup
-INI
-# The meeting-number login signs with the key agreed with the server: the stand-in's demo key and application id.
-webinar=$(curl -sf "$base/__admin/webinar" || true)
-webinar_appid=$(printf '%s' "$webinar" | sed -n 's/.*"appid":"\([0-9]*\)".*/\1/p')
-webinar_key=$(printf '%s' "$webinar" | sed -n 's/.*"signing_key":"\([0-9a-f]*\)".*/\1/p')
-if [ -n "$webinar_key" ]; then
-  printf 'webinarAppId=%s\nwebinarSigningKey=%s\n' "$webinar_appid" "$webinar_key" >>"$XDG_CONFIG_HOME/velmora/defaults.ini"
-fi
+write_client_settings "$XDG_CONFIG_HOME/velmora/defaults.ini"
 
 echo "stand-in: $base"
 echo

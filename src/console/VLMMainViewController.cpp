@@ -30,7 +30,8 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     VLMSocketManage::getInstance()->setDelegate(this);
     m_onlineUsers = new VLMOnlineUserListModel(this);
     VLMSocketManage::getInstance()->setOnlineUserReceiver(m_onlineUsers);
-    m_stage = new VLMStageController(m_onlineUsers, [this] { return m_displayVC.data(); }, this);
+    m_stage = new VLMStageController(
+        m_onlineUsers, [this] { return m_displayVC.data(); }, this);
     VLMSocketManage::getInstance()->setStageReceiver(m_stage);
 }
 
@@ -184,8 +185,10 @@ void VLMMainViewController::socketJoinRoomSuccess()
             m_waterImageView->setScaledContents(true);
         }
         layoutPanels();
-        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url),
-                          RemoteImage::defaultImage(m_waterImageView->size()));
+        // Nothing shows until the watermark's picture has come: no picture, no bar over the wall.
+        QPixmap nothing(m_waterImageView->size());
+        nothing.fill(Qt::transparent);
+        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url), nothing);
         m_displayVC->stackUnder(m_waterImageView);
         m_waterImageView->show();
     }

@@ -75,7 +75,7 @@ inline bool legacyCallSucceeds(const std::function<void(av::LegacySuccess, av::L
 {
     int result = -1;
     call([&result] { result = 0; }, [&result](const QString &, int code, const QString &) { result = code; });
-    return QTest::qWaitFor([&result] { return result != -1; }, timeoutMs()) && result == 0;
+    return QTest::qWaitFor([&result] { return result != -1; }, TestSupport::timeoutMs()) && result == 0;
 }
 
 } // namespace TestSupport

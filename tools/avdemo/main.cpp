@@ -31,8 +31,7 @@ QJsonObject getJson(QNetworkAccessManager &network, const QUrl &url)
 
 class RoomWindow : public QWidget, public av::CloudAvClientDelegate {
 public:
-    RoomWindow(av::GstAvEngine &engine, const QString &userId)
-        : m_engine(engine)
+    RoomWindow(av::GstAvEngine &engine, const QString &userId) : m_engine(engine)
     {
         setWindowTitle(QStringLiteral("音视频演示 - %1").arg(userId));
         resize(980, 600);
@@ -47,11 +46,14 @@ public:
 
     void onEnterRoom(int result) override
     {
-        m_status->setText(result >= 0 ? QStringLiteral("已进入房间") : QStringLiteral("进入音视频房间失败 (%1)").arg(result));
+        m_status->setText(result >= 0 ? QStringLiteral("已进入房间")
+                                      : QStringLiteral("进入音视频房间失败 (%1)").arg(result));
         if (result < 0)
             return;
         m_engine.enableAudioVolumeEvaluation(300);
         m_engine.startLocalAudio();
+        // Each tile shows the whole picture, kept in its aspect with bars, whatever size the window gives it.
+        m_engine.setLocalViewFillMode(av::FillMode::Fit);
         m_engine.startLocalPreview(m_views.value(QString()));
     }
     void onError(int code, const QString &message) override
@@ -62,8 +64,10 @@ public:
     {
         // Also on the terminal, so that the demo script's output tells who sees whom.
         QTextStream(stdout) << "video of " << userId << (available ? " on" : " off") << Qt::endl;
-        if (available && !m_views.contains(userId))
+        if (available && !m_views.contains(userId)) {
+            m_engine.setRemoteViewFillMode(userId, av::FillMode::Fit);
             m_engine.startRemoteView(userId, addTile(userId, userId));
+        }
         if (available)
             m_status->setText(QStringLiteral("已进入房间"));
     }

@@ -4,13 +4,17 @@
 #include "StandinMedia.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A GUI application without a screen, so that the pictures the stand-in draws (slide pages, covers) get their
+    // texts: fonts need one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-standin"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the API, room and CDN services"));

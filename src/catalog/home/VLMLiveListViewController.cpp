@@ -3,12 +3,12 @@
 
 #include "catalog/home/VLMHomePages.h"
 #include "catalog/lists/VLMLiveListTabs.h"
-#include "core/ui/RemoteImage.h"
 #include "catalog/widgets/VLMLiveSearchBar.h"
 #include "core/login/APPStepOne.h"
 #include "core/session/AppWindows.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,17 +27,24 @@ constexpr int kAvatarSize = 48;
 VLMHomePages::~VLMHomePages() = default;
 
 VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidget *parent)
-    : QWidget(parent)
-    , m_pages(pages)
+    : QWidget(parent), m_pages(pages)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
     m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("homeHeader"));
     m_header->setFixedHeight(kHeaderHeight);
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QStringLiteral("background: rgb(43,48,61); color: white;"));
+    // The header's buttons are outlined in white on the dark band, so they read as buttons.
+    m_header->setStyleSheet(QStringLiteral(
+        "#homeHeader { background: rgb(43,48,61); } #homeHeader QLabel { color: white; background: transparent; }"
+        "#homeHeader #companyLabel { color: rgb(180,186,196); font-size: 12px; }"
+        "#homeHeader QPushButton { color: white; background: transparent; border: 1px solid rgb(200,204,212);"
+        " border-radius: 4px; padding: 4px 10px; }"
+        "#homeHeader QPushButton:hover { background: rgba(255,255,255,30); }"
+        "#homeHeader QPushButton:pressed { background: rgba(255,255,255,60); }"));
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(8, 6, 8, 6);
     m_avatar = new QLabel(m_header);
@@ -46,15 +53,22 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
     m_avatarBtn = new QPushButton(m_avatar);
     m_avatarBtn->setGeometry(0, 0, kAvatarSize, kAvatarSize);
     m_avatarBtn->setFlat(true);
-    m_avatarBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    m_avatarBtn->setObjectName(QStringLiteral("avatarBtn"));
+    m_avatarBtn->setToolTip(QStringLiteral("账号"));
+    m_avatarBtn->setCursor(Qt::PointingHandCursor);
+    m_avatarBtn->setStyleSheet(QStringLiteral("#avatarBtn { border: none; background: transparent; }"));
     connect(m_avatarBtn, &QPushButton::clicked, this, [this] { avatarBtnClick(m_avatarBtn); });
     header->addWidget(m_avatar);
     auto *names = new QVBoxLayout;
     m_name = new QLabel(m_header);
     m_name->setTextFormat(Qt::PlainText);
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(15);
+    nameFont.setBold(true);
+    m_name->setFont(nameFont);
     m_company = new QLabel(m_header);
     m_company->setTextFormat(Qt::PlainText);
-    m_company->setStyleSheet(QStringLiteral("color: rgb(180,186,196); font-size: 11px;"));
+    m_company->setObjectName(QStringLiteral("companyLabel"));
     names->addWidget(m_name);
     names->addWidget(m_company);
     header->addLayout(names, 1);
@@ -79,15 +93,17 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
     m_tabs = new VLMLiveListTabs(this, this);
     root->addWidget(m_tabs, 1);
 
-    if (m_pages && PZSingleton::getInstance()->getWebinarLiveDetail().has_value()) {
+    // The pages fill the window below the header; the layout keeps the header on top whatever is hidden.
+    if (m_pages && PZSingleton::getInstance()->getWebinarLiveDetail().has_value())
         m_customVC = m_pages->meetingDetailPage(this);
-        if (m_customVC)
-            pinPage(m_customVC);
-    }
-    if (m_pages) {
+    if (m_pages)
         m_companyVC = m_pages->companyPage(this);
-        if (m_companyVC)
-            pinPage(m_companyVC);
+    for (QWidget *page : {m_customVC, m_companyVC}) {
+        if (!page)
+            continue;
+        page->setParent(this);
+        page->hide();
+        root->addWidget(page, 1);
     }
 
     if (PZSingleton::getInstance()->usermodel()) {
@@ -108,23 +124,6 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
             self->updateUserInfo();
         });
     }
-}
-
-void VLMLiveListViewController::pinPage(QWidget *page)
-{
-    if (!page)
-        return;
-    page->setParent(this);
-    page->setGeometry(0, kHeaderHeight, width(), height() - kHeaderHeight);
-    page->hide();
-}
-
-void VLMLiveListViewController::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    for (QWidget *page : {m_companyVC, m_customVC})
-        if (page)
-            page->setGeometry(0, kHeaderHeight, width(), height() - kHeaderHeight);
 }
 
 void VLMLiveListViewController::updateUserInfo()

@@ -35,7 +35,7 @@ public:
     void enterLiveBtnClick();
 
     void cellClickWithMode(const VLMLiveListCellModel &entry) override;
-    void dataDidLoadComplete() override {}
+    void dataDidLoadComplete() override { }
 
     [[nodiscard]] VLMLiveListTabs *tabView() const { return m_tabs; }
     [[nodiscard]] QLabel *nameLabel() const { return m_name; }
@@ -48,12 +48,8 @@ public:
     [[nodiscard]] QWidget *customVC() const { return m_customVC; }
     [[nodiscard]] std::optional<VLMLiveListRules::HomeMode> mode() const { return m_mode; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void applyLayout(const VLMLiveListRules::HomeModeLayout &layout);
-    void pinPage(QWidget *page);
 
     VLMHomePages *m_pages = nullptr;
     VLMLiveListTabs *m_tabs = nullptr;

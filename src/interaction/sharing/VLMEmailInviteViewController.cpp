@@ -7,6 +7,7 @@
 #include "core/tools/PZTools.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,7 +24,8 @@ const QString kSendTitle = QStringLiteral("发送邀请");
 
 VLMEmailInviteCellViewDelegate::~VLMEmailInviteCellViewDelegate() = default;
 
-// ---- row -------------------------------------------------------------------------------------------------------------
+// ---- row
+// -------------------------------------------------------------------------------------------------------------
 
 VLMEmailInviteCellView::VLMEmailInviteCellView(QWidget *parent) : QWidget(parent)
 {
@@ -51,7 +53,8 @@ void VLMEmailInviteCellView::deleteBtnClick()
         m_cellDelegate->cellViewActionButtonClickWithEmail(m_email);
 }
 
-// ---- sheet -----------------------------------------------------------------------------------------------------------
+// ---- sheet
+// -----------------------------------------------------------------------------------------------------------
 
 VLMEmailInviteViewController::VLMEmailInviteViewController(QWidget *parent) : QDialog(parent)
 {
@@ -81,7 +84,20 @@ VLMEmailInviteViewController::VLMEmailInviteViewController(QWidget *parent) : QD
     resize(400, 360);
     connect(m_addBtn, &QPushButton::clicked, this, &VLMEmailInviteViewController::addInviteHandler);
     connect(m_sendBtn, &QPushButton::clicked, this, &VLMEmailInviteViewController::sendInviteHandler);
-    connect(m_addInviteTF, &QLineEdit::returnPressed, this, &VLMEmailInviteViewController::addInviteHandler);
+    // Return in the field adds the address and goes no further: the sheet's default button does not fire too.
+    m_addInviteTF->installEventFilter(this);
+}
+
+bool VLMEmailInviteViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_addInviteTF && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addInviteHandler();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void VLMEmailInviteViewController::addInviteHandler()
@@ -141,7 +157,8 @@ void VLMEmailInviteViewController::sendInviteHandler()
     m_sendBtn->setText(QStringLiteral("发送中..."));
     const QPointer<VLMEmailInviteViewController> self(this);
     m_request = VLMEmailInviteDataEngine::sendEamilInviteWithControl(
-        this, m_liveInfo.video._id, m_dataAry, [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        this, m_liveInfo.video._id, m_dataAry,
+        [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (!self)
                 return;
             self->m_sending = false;

@@ -60,6 +60,9 @@ public:
     [[nodiscard]] QLabel *countLabel() const { return m_countLabel; }
     [[nodiscard]] VLMEmailInviteCellView *cellAt(int row) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void reloadData();
 

@@ -181,8 +181,7 @@ private:
     static VLMMainViewController *openedConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
-        if (!QTest::qWaitFor([session] { return qobject_cast<VLMMainWindowController *>(session->mainWindowC()); },
-                             TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([session] { return qobject_cast<VLMMainWindowController *>(session->mainWindowC()); }, TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMMainWindowController *>(session->mainWindowC())->contentViewController();
     }

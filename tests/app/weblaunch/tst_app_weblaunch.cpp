@@ -144,8 +144,7 @@ private slots:
             return SingleInstance(kKey).forwardToRunning({second}, TestSupport::timeoutMs());
         });
         QVERIFY(
-            QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                            TestSupport::timeoutMs()));
+            QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TestSupport::timeoutMs()));
         QCOMPARE(handedOver.get(), SingleInstance::Forward::HandedOver);
         WAIT_VERIFY(liveAsked(QStringLiteral("990002")));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The live lists against the stand-in: rules, loading, failures, clicks, the home window's entry points and the
 // tab item.
+#include "catalog/home/VLMHomePages.h"
 #include "catalog/home/VLMLiveListTwoWindowController.h"
 #include "catalog/home/VLMLiveListViewController.h"
 #include "catalog/lists/VLMLiveListItemDelegate.h"
@@ -20,12 +21,12 @@
 #include "TestWaits.h"
 #include "platform/UserDefaults.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QImage>
 #include <QListView>
-#include <QPainter>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -42,7 +43,6 @@ struct RecordingDelegate : VLMLiveListNowViewControllerDelegate {
     void cellClickWithMode(const VLMLiveListCellModel &entry) override { clicked << entry.effectiveId(); }
     void dataDidLoadComplete() override { ++loads; }
 };
-
 
 QStringList ids(const QList<VLMLiveListCellModel> &list)
 {
@@ -83,11 +83,11 @@ private slots:
     void replyRowsAndRowMarks()
     {
         const auto rows = entriesFromReply(QJsonObject{
-            {QStringLiteral("data"),
-             QJsonArray{QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("isadmin"), 1},
-                                    {QStringLiteral("live_status"), QStringLiteral("1")}},
-                        QJsonObject{{QStringLiteral("live_id"), QStringLiteral("8")},
-                                    {QStringLiteral("live_status"), 2}}}}});
+            {QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("id"), 7},
+                                                            {QStringLiteral("isadmin"), 1},
+                                                            {QStringLiteral("live_status"), QStringLiteral("1")}},
+                                                QJsonObject{{QStringLiteral("live_id"), QStringLiteral("8")},
+                                                            {QStringLiteral("live_status"), 2}}}}});
         QCOMPARE(ids(rows), (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
         QVERIFY(hostTagVisible(rows[0]) && upcomingMaskVisible(rows[0]));
         QVERIFY(!hostTagVisible(rows[1]) && !upcomingMaskVisible(rows[1]));
@@ -103,7 +103,8 @@ private slots:
         QVERIFY(model.index(0).data(VLMLiveListModel::UpcomingMaskRole).toBool());
         QVERIFY(!model.index(1).data(VLMLiveListModel::HostTagRole).toBool());
         QVERIFY(!model.index(1).data(VLMLiveListModel::UpcomingMaskRole).toBool());
-        QCOMPARE(model.index(1).data(VLMLiveListModel::CoverRole).value<QPixmap>().size(), VLMLiveListModel::kCoverSize);
+        QCOMPARE(model.index(1).data(VLMLiveListModel::CoverRole).value<QPixmap>().size(),
+                 VLMLiveListModel::kCoverSize);
 
         VLMLiveListItemDelegate delegate;
         const QColor tagGreen(90, 185, 14);
@@ -148,7 +149,8 @@ private slots:
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         VLMLiveListNowViewController impend(kStatusImpend, &delegate);
         WAIT_COMPARE(delegate.loads, 2);
-        QCOMPARE(ids(now.dataAry()), (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
+        QCOMPARE(ids(now.dataAry()),
+                 (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
         QCOMPARE(now.model()->rowCount(), 3);
         QVERIFY(ids(impend.dataAry()).contains(QStringLiteral("501")));
         // The host of live 521 administers it; live 522 belongs to another host.
@@ -229,7 +231,8 @@ private slots:
         WAIT_COMPARE(home.tabView()->nowlistVC()->model()->rowCount(), 3);
         // A card click reaches the launch operation with its entry.
         QListView *table = home.tabView()->nowlistVC()->tableView();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 0)).center());
         QCOMPARE(launches.byEntry, QStringList{QStringLiteral("521")});
         // Enter by number: button and Return both open it with an empty title; an empty field does nothing.
         home.enterLiveBtnClick();
@@ -253,6 +256,53 @@ private slots:
         QVERIFY(!home.tabView()->isHidden());
         QVERIFY(!home.liveBtn()->isHidden());
         QVERIFY(home.searchTF()->isHidden());
+        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+    }
+
+    // Company mode: the header (avatar, name, company, "我的直播") stands above the company page, uncovered, so the
+    // account panel and the my-lives window can be reached.
+    void companyModeShowsTheHeaderAboveThePage()
+    {
+        struct Pages : VLMHomePages {
+            QWidget *companyPage(QWidget *parent) override { return new QWidget(parent); }
+            void loadCompanyUrl(QWidget *) override { ++loads; }
+            QWidget *meetingDetailPage(QWidget *) override { return nullptr; }
+            QWidget *accountPanel(QWidget *over, std::function<void()> onClose) override
+            {
+                closePanel = std::move(onClose);
+                return new QWidget(over);
+            }
+            int loads = 0;
+            std::function<void()> closePanel;
+        } pages;
+        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
+            {QStringLiteral("id"), 10001},
+            {QStringLiteral("nickname"), QStringLiteral("王主播")},
+            {QStringLiteral("company"), QJsonObject{{QStringLiteral("title"), QStringLiteral("杏林医学教育")},
+                                                    {QStringLiteral("uas_company_id"), QStringLiteral("9001")}}}}));
+        VLMLiveListViewController home(&pages);
+        home.resize(350, 700);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QCOMPARE(home.mode(), std::optional(HomeMode::Company));
+        QCOMPARE(pages.loads, 1);
+        QCOMPARE(home.companyVC()->geometry(), QRect(0, 60, 350, 640));
+        QCOMPARE(home.nameLabel()->text(), QStringLiteral("王主播"));
+        QCOMPARE(home.liveBtn()->text(), QStringLiteral("我的直播"));
+        for (QWidget *part : {static_cast<QWidget *>(home.avatarBtn()), static_cast<QWidget *>(home.nameLabel()),
+                              static_cast<QWidget *>(home.companyLabel()), static_cast<QWidget *>(home.liveBtn())}) {
+            QVERIFY(part->isVisible());
+            const QRect area(part->mapTo(&home, QPoint(0, 0)), part->size());
+            QVERIFY2(area.top() >= 0 && area.bottom() < 60 && home.rect().contains(area),
+                     part->metaObject()->className());
+            QCOMPARE(home.childAt(area.center()), part); // nothing lies over it
+        }
+        QCOMPARE(home.grab().toImage().pixelColor(345, 2), QColor(43, 48, 61));
+
+        home.avatarBtn()->click();
+        QVERIFY(home.avatarBtn()->isHidden());
+        pages.closePanel();
+        QVERIFY(home.avatarBtn()->isVisible());
         PZSingleton::getInstance()->setUsermodel(std::nullopt);
     }
 

@@ -11,6 +11,8 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -44,9 +46,18 @@ struct Made {
     VLMConsolePanels panels()
     {
         VLMConsolePanels p;
-        p.makeSlideList = [this](QWidget *console) { ++slideLists; return new QWidget(console); };
-        p.makeGiftView = [this](QWidget *console) { ++giftViews; return new QWidget(console); };
-        p.makeTipPanel = [this](QWidget *console) { ++tipPanels; return new QWidget(console); };
+        p.makeSlideList = [this](QWidget *console) {
+            ++slideLists;
+            return new QWidget(console);
+        };
+        p.makeGiftView = [this](QWidget *console) {
+            ++giftViews;
+            return new QWidget(console);
+        };
+        p.makeTipPanel = [this](QWidget *console) {
+            ++tipPanels;
+            return new QWidget(console);
+        };
         p.showTipPanel = [this](QWidget *, const QString &liveID) { tipLives << liveID; };
         p.showShareSheet = [this](QWidget *, const LiveDetailModel &live) { sharedLives << live.video._id; };
         return p;
@@ -77,7 +88,12 @@ private slots:
         QCOMPARE(bar->geometry(), QRect(315, 760, 885, 40));
         console.socketJoinRoomSuccess();
         QCOMPARE(console.findChildren<LiveBottomToolsViewController *>().size(), 1);
-        QVERIFY(!console.waterImageView()->pixmap().isNull()); // the placeholder until the picture comes
+        // Until the watermark's picture comes (the stand-in has none) nothing shows over the wall: no grey bar.
+        const QImage watermark = console.waterImageView()->pixmap().toImage();
+        QVERIFY(!watermark.isNull());
+        for (int y = 0; y < watermark.height(); ++y)
+            for (int x = 0; x < watermark.width(); ++x)
+                QCOMPARE(qAlpha(watermark.pixel(x, y)), 0);
 
         console.layoutDidChange(true);
         QVERIFY(!bar->updataLayoutBtn()->isEnabled());

@@ -569,8 +569,7 @@ private:
                 [session] {
                     auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
                     return viewer && viewer->videoPlayVC();
-                },
-                TestSupport::timeoutMs()))
+                }, TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
     }

@@ -39,12 +39,10 @@ public:
     {
         m_roomId = roomId;
         m_socket.open(m_url);
-        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; },
-                             TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, TestSupport::timeoutMs()))
             return false;
         send(QStringLiteral("join_room"), QJsonValue(QString()));
-        return QTest::qWaitFor([this] { return !messages(QStringLiteral("join_room")).isEmpty(); },
-                               TestSupport::timeoutMs());
+        return QTest::qWaitFor([this] { return !messages(QStringLiteral("join_room")).isEmpty(); }, TestSupport::timeoutMs());
     }
 
     void send(const QString &action, const QJsonValue &params = QJsonValue())

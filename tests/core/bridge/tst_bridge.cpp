@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,8 +97,8 @@ private:
     {
         PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
             {QStringLiteral("id"), 10001},
-            {QStringLiteral("company"), QJsonObject{{QStringLiteral("url"), url},
-                                                   {QStringLiteral("uas_company_id"), QStringLiteral("9001")}}}}));
+            {QStringLiteral("company"),
+             QJsonObject{{QStringLiteral("url"), url}, {QStringLiteral("uas_company_id"), QStringLiteral("9001")}}}}));
     }
 
 private slots:
@@ -121,8 +122,7 @@ private slots:
         QTest::addColumn<int>("callbackId");
         QTest::addColumn<QString>("parameters");
         QTest::newRow("lower prefix") << "jsbridge:getShareObject:12:k%3Ay" << true << "getshareobject" << 12 << "k:y";
-        QTest::newRow("camel prefix, extra fields ignored")
-            << "JsBridge:x:3:a:b" << true << "x" << 3 << "a";
+        QTest::newRow("camel prefix, extra fields ignored") << "JsBridge:x:3:a:b" << true << "x" << 3 << "a";
         QTest::newRow("capitals are no bridge") << "JSBRIDGE:x:1:a" << false << "" << 0 << "";
         QTest::newRow("other text") << "hello" << false << "" << 0 << "";
         QTest::newRow("too few fields") << "jsbridge:x:1" << false << "" << 0 << "";
@@ -182,9 +182,12 @@ private slots:
         QTest::newRow("site in the query") << site << "https://evil.com/?velmora.com" << false;
         QTest::newRow("site as user info") << site << "https://velmora.com@evil.com/" << false;
         QTest::newRow("another port") << site << "https://velmora.com:8443/" << false;
-        QTest::newRow("loopback site, same port") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080/x" << true;
-        QTest::newRow("loopback site, other port") << "http://127.0.0.1:8080" << "http://127.0.0.1:8081/x" << false;
-        QTest::newRow("http site off loopback") << "http://velmora.com" << "http://velmora.com/" << false;
+        QTest::newRow("loopback site, same port") << "http://127.0.0.1:8080"
+                                                  << "http://127.0.0.1:8080/x" << true;
+        QTest::newRow("loopback site, other port") << "http://127.0.0.1:8080"
+                                                   << "http://127.0.0.1:8081/x" << false;
+        QTest::newRow("http site off loopback") << "http://velmora.com"
+                                                << "http://velmora.com/" << false;
     }
     void ownSite()
     {
@@ -193,8 +196,8 @@ private slots:
         QFETCH(bool, own);
         AppSettings::setValue(AppSettings::kWebSite, site);
         QCOMPARE(WebSite::isOwnSite(QUrl(url)), own);
-        QCOMPARE(QUrlQuery(WebSite::pageAddress(QUrl(url), QStringLiteral("t+k"))).hasQueryItem(
-                     QStringLiteral("accesstoken")),
+        QCOMPARE(QUrlQuery(WebSite::pageAddress(QUrl(url), QStringLiteral("t+k")))
+                     .hasQueryItem(QStringLiteral("accesstoken")),
                  own);
         AppSettings::setValue(AppSettings::kWebSite, m_standin.baseUrl());
     }
@@ -235,12 +238,18 @@ private slots:
         QVERIFY(bridgeReady(view));
 
         // Not open yet: a "暂未开放" sheet each, nothing else.
-        const QStringList notOpen{QStringLiteral("cmd-opentopic"), QStringLiteral("cmd-collection"),
-                                  QStringLiteral("cmd-openshare"), QStringLiteral("cmd-openpicturepreview"),
-                                  QStringLiteral("cmd-validatentoken"), QStringLiteral("cmd-wechatopeninfo"),
-                                  QStringLiteral("act-news"), QStringLiteral("act-topic"),
-                                  QStringLiteral("act-insidelive"), QStringLiteral("act-companyqrcode"),
-                                  QStringLiteral("act-add_calendar_event"), QStringLiteral("act-shortvideo"),
+        const QStringList notOpen{QStringLiteral("cmd-opentopic"),
+                                  QStringLiteral("cmd-collection"),
+                                  QStringLiteral("cmd-openshare"),
+                                  QStringLiteral("cmd-openpicturepreview"),
+                                  QStringLiteral("cmd-validatentoken"),
+                                  QStringLiteral("cmd-wechatopeninfo"),
+                                  QStringLiteral("act-news"),
+                                  QStringLiteral("act-topic"),
+                                  QStringLiteral("act-insidelive"),
+                                  QStringLiteral("act-companyqrcode"),
+                                  QStringLiteral("act-add_calendar_event"),
+                                  QStringLiteral("act-shortvideo"),
                                   QStringLiteral("act-subscribe")};
         m_alerts.texts.clear();
         for (const QString &id : notOpen) {
@@ -335,6 +344,54 @@ private slots:
         QCOMPARE(launches.byId.last(), QStringLiteral("502|"));
     }
 
+    // The demo company's portal, as a person sees it: the company's name and its lives with covers the CDN serves;
+    // its buttons open the catalog sheets and a live through the bridge, and "创建直播" hands the form the live's
+    // kind and access settings.
+    void portalPageUsesTheBridge()
+    {
+        setCompanyUrl(QStringLiteral("portal/9001"));
+        LaunchRecorder launches;
+        QWidget home;
+        home.resize(400, 700);
+        VLMCompanyViewController page(&home);
+        home.show();
+        page.loadCompanyUrl();
+        WebPageView &view = *page.webView();
+        QVERIFY(bridgeReady(view));
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('company').textContent")).toString(),
+                 QStringLiteral("杏林医学教育"));
+        QVERIFY(evaluate(view, QStringLiteral("document.querySelectorAll('.card').length")).toInt() >= 3);
+        WAIT_VERIFY(
+            evaluate(view, QStringLiteral("Array.from(document.images).every(i => i.complete && i.naturalWidth > 0)"))
+                .toBool());
+
+        const int sheets = int(m_sheets.companyLives.size());
+        click(view, QStringLiteral("all-lives"));
+        WAIT_COMPARE(m_sheets.companyLives.size(), sheets + 1);
+        const QJsonObject sent = QJsonDocument::fromJson(m_sheets.companyLives.last().toUtf8()).object();
+        const QJsonArray menu =
+            sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("topmenu")).toArray();
+        QCOMPARE(menu.size(), 6);
+        QCOMPARE(menu.first().toObject().value(QStringLiteral("title")).toString(), QStringLiteral("心内科"));
+        const int created = m_sheets.myCreated;
+        click(view, QStringLiteral("my-created"));
+        WAIT_COMPARE(m_sheets.myCreated, created + 1);
+        const int forms = int(m_sheets.createForms.size());
+        click(view, QStringLiteral("create-live"));
+        WAIT_COMPARE(m_sheets.createForms.size(), forms + 1);
+        const QJsonObject data = QJsonDocument::fromJson(m_sheets.createForms.last().toUtf8())
+                                     .object()
+                                     .value(QStringLiteral("data"))
+                                     .toObject();
+        QCOMPARE(data.value(QStringLiteral("pushlivetype")).toString(), QStringLiteral("2"));
+        QCOMPARE(data.value(QStringLiteral("accesstype")).toObject().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("5"));
+        const QString first =
+            evaluate(view, QStringLiteral("document.querySelector('.card').id.substring(5)")).toString();
+        evaluate(view, QStringLiteral("document.querySelector('.card').click()"));
+        WAIT_COMPARE(launches.byId, QStringList{first + QLatin1Char('|')});
+    }
+
     void liveNumberField()
     {
         LaunchRecorder launches;
@@ -353,9 +410,9 @@ private slots:
         bool answered = false;
         VLMCheckInfoDataEngine::checkinfoWithLive_id(QStringLiteral("502"), nullptr,
                                                      [&](const QJsonObject &r, const std::optional<NQAPIError> &) {
-            reply = r;
-            answered = true;
-        });
+                                                         reply = r;
+                                                         answered = true;
+                                                     });
         WAIT_VERIFY(answered);
         const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
         QCOMPARE(data.value(QStringLiteral("required")).toString(), QStringLiteral("1"));

@@ -475,8 +475,7 @@ private slots:
 
         QPointer<QMessageBox> guard(box);
         box->buttons().first()->click();
-        QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); },
-                                TestSupport::timeoutMs())); // closed sheets are deleted
+        QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); }, TestSupport::timeoutMs())); // closed sheets are deleted
     }
 
     // ---- meeting-number detail and helpers --------------------------------------------------------------------------

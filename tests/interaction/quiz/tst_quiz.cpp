@@ -438,8 +438,7 @@ private:
                 [&] {
                     return screen->dataSource().size() == questions
                            && screen->progressLabel()->text().endsWith(QString::number(questions));
-                },
-                TestSupport::timeoutMs()))
+                }, TestSupport::timeoutMs()))
             return nullptr;
         return screen;
     }

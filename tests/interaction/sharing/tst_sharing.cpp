@@ -153,6 +153,28 @@ private slots:
             QCOMPARE(sheet.countLabel()->text(), QStringLiteral("已选择 %1 人").arg(count));
     }
 
+    // Return in the field adds the typed address and nothing else: the sheet's buttons do not fire on the emptied
+    // field ("请输入邮件地址"), and an empty field gives its one alert.
+    void returnInTheFieldOnlyAdds()
+    {
+        VLMEmailInviteViewController sheet;
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.addInviteTF()->setFocus();
+        m_alerts.texts.clear();
+        QTest::keyClicks(sheet.addInviteTF(), QStringLiteral("a@b.com"));
+        QTest::keyClick(sheet.addInviteTF(), Qt::Key_Return);
+        QCOMPARE(sheet.dataAry(), QStringList{QStringLiteral("a@b.com")});
+        QCOMPARE(m_alerts.texts, QStringList());
+        QTest::keyClicks(sheet.addInviteTF(), QStringLiteral("c@d.org"));
+        QTest::keyClick(sheet.addInviteTF(), Qt::Key_Enter);
+        QCOMPARE(sheet.dataAry().size(), 2);
+        QCOMPARE(m_alerts.texts, QStringList());
+        QTest::keyClick(sheet.addInviteTF(), Qt::Key_Return);
+        QCOMPARE(m_alerts.texts, QStringList{QStringLiteral("请输入邮件地址")});
+        QCOMPARE(sheet.dataAry().size(), 2);
+    }
+
     void invitationsAreSentOnce()
     {
         VLMEmailInviteViewController sheet;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The audio/video engine against a real room media server on loopback: members see and hear each other, a share
-// comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused, and a server that goes away is
-// reported and rejoined once it is back.
+// comes and goes, mute silences the remote level, background music is heard by the others, a bad signature is refused,
+// and a server that goes away is reported and rejoined once it is back.
 #include "AvTestServer.h"
 #include "TestWaits.h"
 #include "platform/av/GstAvEngine.h"
@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <cmath>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
+#include <cmath>
 
 using namespace av;
 
@@ -29,9 +29,15 @@ public:
     void onEnterRoom(int result) override { enterResults.append(result); }
     void onError(int code, const QString &) override { errors.append(code); }
     void onRemoteUserEnterRoom(const QString &userId) override { events.append(QStringLiteral("enter:") + userId); }
-    void onRemoteUserLeaveRoom(const QString &userId, int) override { events.append(QStringLiteral("leave:") + userId); }
+    void onRemoteUserLeaveRoom(const QString &userId, int) override
+    {
+        events.append(QStringLiteral("leave:") + userId);
+    }
     void onUserVideoAvailable(const QString &userId, bool on) override { record(QStringLiteral("video:"), userId, on); }
-    void onUserSubStreamAvailable(const QString &userId, bool on) override { record(QStringLiteral("sub:"), userId, on); }
+    void onUserSubStreamAvailable(const QString &userId, bool on) override
+    {
+        record(QStringLiteral("sub:"), userId, on);
+    }
     void onUserAudioAvailable(const QString &userId, bool on) override { record(QStringLiteral("audio:"), userId, on); }
     void onUserVoiceVolume(const QList<VolumeInfo> &list, int) override
     {
@@ -60,9 +66,7 @@ private:
 
 // One member: an engine with generated picture and a tone for sound, its recorder and the views it draws into.
 struct Member {
-    Member(const QString &id, const QUrl &server)
-        : userId(id)
-        , engine(AvEngineOptions{server, false, true, false})
+    Member(const QString &id, const QUrl &server) : userId(id), engine(AvEngineOptions{server, false, true, false})
     {
         engine.setDelegate(&recorder);
     }
@@ -115,6 +119,7 @@ private slots:
     void muteSilencesTheRemoteLevel();
     void musicIsMixedIntoTheSentSound();
     void destroyedViewIsUnbound();
+    void fitKeepsThePictureWholeOnEveryResize();
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
     void lostServerIsReportedAndRejoined();
@@ -215,11 +220,25 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
         for (int i = 0; i < samples; ++i)
             qToLittleEndian<qint16>(qint16(20000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
         QByteArray wav("RIFF");
-        auto put32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-        auto put16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+        auto put32 = [&](quint32 v) {
+            char b[4];
+            qToLittleEndian(v, b);
+            wav.append(b, 4);
+        };
+        auto put16 = [&](quint16 v) {
+            char b[2];
+            qToLittleEndian(v, b);
+            wav.append(b, 2);
+        };
         put32(36 + pcm.size());
         wav.append("WAVEfmt ");
-        put32(16); put16(1); put16(1); put32(rate); put32(rate * 2); put16(2); put16(16);
+        put32(16);
+        put16(1);
+        put16(1);
+        put32(rate);
+        put32(rate * 2);
+        put16(2);
+        put16(16);
         wav.append("data");
         put32(pcm.size());
         wav.append(pcm);
@@ -233,8 +252,13 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
 
     int begun = -1, completed = 0;
     qint64 elapsed = -1, total = 0;
-    m_a->engine.playBGM(path, [&](int err) { begun = err; },
-                        [&](qint64 e, qint64 t) { elapsed = e; total = t; }, [&](int) { ++completed; });
+    m_a->engine.playBGM(
+        path, [&](int err) { begun = err; },
+        [&](qint64 e, qint64 t) {
+            elapsed = e;
+            total = t;
+        },
+        [&](int) { ++completed; });
     QCOMPARE(begun, 0);
     // The music is heard by the other member although the microphone is muted, and then it ends once.
     QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, TestSupport::timeoutMs()));
@@ -260,6 +284,44 @@ void TestAvEngine::destroyedViewIsUnbound()
     TestSupport::quietWindow(500);
     QWidget *again = m_b->viewOf(m_a->userId);
     QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, TestSupport::timeoutMs()));
+}
+
+// A fitted 16:9 picture fills the tile's width or height and leaves black bars on the other axis, after each
+// resize of the tile; filling crops it instead.
+void TestAvEngine::fitKeepsThePictureWholeOnEveryResize()
+{
+    QWidget view;
+    view.resize(400, 400);
+    auto *surface = new VideoSurface(&view);
+    QImage frame(160, 90, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    surface->setFrame(frame);
+    view.show();
+    const auto redRun = [&](bool across) {
+        const QImage shown = surface->grab().toImage();
+        int run = 0;
+        const int n = across ? shown.width() : shown.height();
+        for (int i = 0; i < n; ++i) {
+            const QRgb p = across ? shown.pixel(i, shown.height() / 2) : shown.pixel(shown.width() / 2, i);
+            run += qRed(p) > 200 && qGreen(p) < 50 ? 1 : 0;
+        }
+        return run;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return surface->size() == view.size(); }, TestSupport::timeoutMs()));
+    QCOMPARE(redRun(false), 400); // filled: cropped at the sides, no bars
+    surface->setFillMode(FillMode::Fit);
+    struct Case {
+        QSize size;
+        bool across; // the axis with bars
+        int picture; // the picture's extent on that axis
+    };
+    for (const Case &c : {Case{QSize(400, 400), false, 225}, Case{QSize(300, 100), true, 177},
+                          Case{QSize(640, 360), true, 640}, Case{QSize(200, 600), false, 112}}) {
+        view.resize(c.size);
+        QVERIFY(QTest::qWaitFor([&] { return surface->size() == c.size; }, TestSupport::timeoutMs()));
+        QVERIFY2(qAbs(redRun(c.across) - c.picture) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height())));
+    }
 }
 
 void TestAvEngine::badSignatureIsRefused_data()

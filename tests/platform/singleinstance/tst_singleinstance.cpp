@@ -29,8 +29,7 @@ std::future<SingleInstance::Forward> secondStart(const QStringList &links)
 
 SingleInstance::Forward waitFor(std::future<SingleInstance::Forward> &result)
 {
-    if (!QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                         TestSupport::timeoutMs()))
+    if (!QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TestSupport::timeoutMs()))
         qFatal("the second start did not finish");
     return result.get();
 }

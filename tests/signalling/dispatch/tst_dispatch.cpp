@@ -57,8 +57,7 @@ private:
         for (const QString &f : frames)
             m_room->sendRaw(m_user, f.toUtf8());
         m_room->sendRaw(m_user, kSentinel.toUtf8());
-        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); },
-                             TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); }, TestSupport::timeoutMs()))
             return {QStringLiteral("timed out")};
         QStringList calls = m_log.calls;
         calls.removeAll(QStringLiteral("chat sentinel"));

@@ -244,8 +244,7 @@ private slots:
             [&] {
                 answer += socket.readAll();
                 return socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            TestSupport::timeoutMs()));
+            }, TestSupport::timeoutMs()));
         answer += socket.readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 400"), answer.constData());
     }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "Standin.h"
 
-#include "StandinSession.h"
-#include "StandinRoom.h"
 #include "StandinMedia.h"
+#include "StandinRoom.h"
+#include "StandinSession.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,10 +16,8 @@
 namespace standin {
 
 Standin::Standin(QObject *parent)
-    : QObject(parent)
-    , m_http(new HttpServer(this))
-    , m_cdnKey(QStringLiteral("standin-cdn-key"))
-    , m_cdnTime(QString::number(QDateTime::currentSecsSinceEpoch()))
+    : QObject(parent), m_http(new HttpServer(this)), m_cdnKey(QStringLiteral("standin-cdn-key")),
+      m_cdnTime(QString::number(QDateTime::currentSecsSinceEpoch()))
 {
     QFile demo(QStringLiteral(":/standin/demo.json"));
     if (demo.open(QIODevice::ReadOnly))
@@ -128,6 +126,12 @@ void Standin::putCdnFile(const QString &path, const QByteArray &content)
 
 namespace {
 
+// The signature part of a CDN address: md5(key + time + "/" + path) in hex.
+QByteArray cdnDigest(const QString &key, const QString &time, const QString &path)
+{
+    return QCryptographicHash::hash((key + time + QLatin1Char('/') + path).toUtf8(), QCryptographicHash::Md5).toHex();
+}
+
 // The whole file, or the one byte range "bytes=a-b" / "bytes=a-" a player asks for when it seeks.
 Reply rangeReply(const Request &request, const QByteArray &content, const QByteArray &type)
 {
@@ -142,8 +146,8 @@ Reply rangeReply(const Request &request, const QByteArray &content, const QByteA
         if (ends.size() == 2 && firstOk && lastOk && first >= 0 && first < size && last >= first) {
             const qint64 end = qMin(last, size - 1);
             Reply reply = Reply::raw(206, content.mid(first, end - first + 1), type);
-            const QByteArray contentRange = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(end) + '/'
-                                            + QByteArray::number(size);
+            const QByteArray contentRange =
+                "bytes " + QByteArray::number(first) + '-' + QByteArray::number(end) + '/' + QByteArray::number(size);
             reply.headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
             reply.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
             return reply;
@@ -156,6 +160,13 @@ Reply rangeReply(const Request &request, const QByteArray &content, const QByteA
 
 } // namespace
 
+QString Standin::signedCdnUrl(const QString &path) const
+{
+    const QByteArray digest = cdnDigest(m_cdnKey, m_cdnTime, path);
+    return cdnUrl() + QLatin1Char('/') + m_cdnTime + QLatin1Char('/') + QString::fromLatin1(digest) + QLatin1Char('/')
+           + path;
+}
+
 void Standin::registerCdnRoutes()
 {
     // <cdn_url>/<cdn_time>/<md5(key + time + "/" + path)>/<path>; anything else is refused with 403.
@@ -164,14 +175,16 @@ void Standin::registerCdnRoutes()
         const QString time = rest.section(QLatin1Char('/'), 0, 0);
         const QString digest = rest.section(QLatin1Char('/'), 1, 1);
         const QString path = rest.section(QLatin1Char('/'), 2);
-        const QByteArray expected =
-            QCryptographicHash::hash((m_cdnKey + time + QLatin1Char('/') + path).toUtf8(), QCryptographicHash::Md5)
-                .toHex();
+        const QByteArray expected = cdnDigest(m_cdnKey, time, path);
         if (time != m_cdnTime || digest.toLatin1() != expected)
             return Reply::raw(403, "bad signature");
         auto it = m_cdnFiles.constFind(path);
-        if (it == m_cdnFiles.constEnd())
-            return Reply::raw(404, "no such file");
+        if (it == m_cdnFiles.constEnd()) {
+            const auto picture = demoPicture(*this, path);
+            if (!picture)
+                return Reply::raw(404, "no such file");
+            it = m_cdnFiles.insert(path, *picture);
+        }
         QByteArray type = "application/octet-stream";
         if (path.endsWith(QLatin1String(".json")))
             type = "application/json";
@@ -190,9 +203,9 @@ void Standin::registerAdminRoutes()
     // POST /__admin/fault  path=<api path>&kind=error|raw|status|delay|drop|stall&code=&message=&body=&ms=&count=
     m_http->route(QStringLiteral("/__admin/fault"), [this](const Request &r) {
         static const QHash<QString, Fault::Kind> kinds{
-            {QStringLiteral("error"), Fault::ApiError}, {QStringLiteral("raw"), Fault::RawBody},
+            {QStringLiteral("error"), Fault::ApiError},    {QStringLiteral("raw"), Fault::RawBody},
             {QStringLiteral("status"), Fault::HttpStatus}, {QStringLiteral("delay"), Fault::Delay},
-            {QStringLiteral("drop"), Fault::Drop}, {QStringLiteral("stall"), Fault::Stall}};
+            {QStringLiteral("drop"), Fault::Drop},         {QStringLiteral("stall"), Fault::Stall}};
         const QString kind = r.param(QStringLiteral("kind"));
         if (r.param(QStringLiteral("path")).isEmpty() || !kinds.contains(kind))
             return error(400, QStringLiteral("path and a known kind are needed"));

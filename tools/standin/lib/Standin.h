@@ -9,6 +9,7 @@
 
 #include "StandinHttp.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] QString cdnTime() const { return m_cdnTime; }
     // Files the CDN serves, by path ("lives/1/timeline.json").
     void putCdnFile(const QString &path, const QByteArray &content);
+    // The signed CDN address of a path, as a client makes it from the CDN data.
+    [[nodiscard]] QString signedCdnUrl(const QString &path) const;
 
 private:
     void registerAdminRoutes();
@@ -65,7 +68,7 @@ private:
 
     HttpServer *m_http = nullptr;
     QJsonObject m_data;
-    QHash<QString, QString> m_accessTokens;  // token -> user id
+    QHash<QString, QString> m_accessTokens; // token -> user id
     QHash<QString, QString> m_refreshTokens; // token -> user id
     QString m_cdnKey;
     QString m_cdnTime;
@@ -92,6 +95,15 @@ void registerSlideRoutes(Standin &standin);
 // The answer statistics of one quiz question from the answers submitted so far: "yes_count" (answers that chose
 // exactly the right options), "wrong_count" and "options_count" (how many answers chose each option).
 [[nodiscard]] QJsonObject surveyStatistics(Standin &standin, const QString &surveyId, const QString &questionId);
+
+// A picture encoded in an image format ("PNG", "JPG").
+[[nodiscard]] QByteArray encodedImage(const QImage &image, const char *format);
+// A drawn picture of the demo data: the cover of a demo live ("lives/<id>/cover.jpg", when that live has it as its
+// cover) or of the generated catalog ("catalog/<n>.jpg"), or a user's avatar ("avatars/<id>.png"); nothing for other
+// paths (StandinCovers.cpp).
+[[nodiscard]] std::optional<QByteArray> demoPicture(const Standin &standin, const QString &path);
+// The departments of the company catalog, as the company page's "topmenu" lists them: "id" and "title".
+[[nodiscard]] QJsonArray catalogDepartments();
 
 // Ids and flags of the demo data as text, whether they are written as numbers or texts.
 [[nodiscard]] QString idText(const QJsonValue &value);

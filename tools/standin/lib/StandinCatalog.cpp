@@ -8,7 +8,6 @@
 // The catalog itself is generated: several hundred lives over six departments, each in four groups.
 #include "Standin.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 
@@ -19,9 +18,9 @@ namespace {
 
 constexpr int kDepartments = 6;
 constexpr int kLivesPerDepartment = 100;
-constexpr int kOnAir = 5;        // the first lives of a department are on air,
-constexpr int kUpcoming = 15;    // the next ones upcoming, the rest ended (the history group)
-constexpr int kGroupPage = 10;   // rows per group page
+constexpr int kOnAir = 5; // the first lives of a department are on air,
+constexpr int kUpcoming = 15; // the next ones upcoming, the rest ended (the history group)
+constexpr int kGroupPage = 10; // rows per group page
 constexpr int kSpeakersPerGroup = 12;
 
 const char *const kDepartmentTitles[kDepartments] = {"心内科", "内分泌科", "神经内科", "呼吸科", "肿瘤科", "儿科"};
@@ -41,12 +40,14 @@ QString departmentId(int d)
 QJsonObject catalogLive(int d, int i)
 {
     const int id = 20000 + (d + 1) * 1000 + i;
-    const QString status = i < kOnAir ? QStringLiteral("2") : i < kOnAir + kUpcoming ? QStringLiteral("1")
-                                                                                      : QStringLiteral("3");
+    const QString status = i < kOnAir               ? QStringLiteral("2")
+                           : i < kOnAir + kUpcoming ? QStringLiteral("1")
+                                                    : QStringLiteral("3");
     const QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(9, 0)).addSecs(qint64(i - kOnAir) * 3600 * 6);
     return {{QStringLiteral("id"), QString::number(id)},
             {QStringLiteral("live_id"), QString::number(id)},
-            {QStringLiteral("title"), QStringLiteral("%1 专题讲座 %2").arg(QString::fromUtf8(kDepartmentTitles[d])).arg(i + 1)},
+            {QStringLiteral("title"),
+             QStringLiteral("%1 专题讲座 %2").arg(QString::fromUtf8(kDepartmentTitles[d])).arg(i + 1)},
             {QStringLiteral("start_time"), start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
             {QStringLiteral("img_thumb"), QStringLiteral("catalog/%1.jpg").arg(id % 7)},
             {QStringLiteral("pushlivetype"), QLatin1String(kKinds[i % 6])},
@@ -96,14 +97,23 @@ QJsonArray groupLives(Standin &standin, int d, int g)
     int first = 0;
     int last = 0;
     switch (g) {
-    case 0: first = 0; last = 3; break;
-    case 1: first = 0; last = kOnAir; break;
+    case 0:
+        first = 0;
+        last = 3;
+        break;
+    case 1:
+        first = 0;
+        last = kOnAir;
+        break;
     case 2:
         lives = createdFor(standin, departmentId(d));
         first = kOnAir;
         last = kOnAir + kUpcoming;
         break;
-    default: first = kOnAir + kUpcoming; last = kLivesPerDepartment; break;
+    default:
+        first = kOnAir + kUpcoming;
+        last = kLivesPerDepartment;
+        break;
     }
     for (int i = first; i < last; ++i)
         lives.append(catalogLive(d, i));
@@ -141,16 +151,17 @@ QJsonArray catalogRows(Standin &standin, int d)
 
 QJsonArray speakers(const QString &type)
 {
-    static const char *const names[] = {"张", "王", "李", "赵", "Dr. Li", "dr. chen", "陈", "刘", "杨", "黄", "周", "吴"};
+    static const char *const names[] = {"张", "王", "李", "赵", "Dr. Li", "dr. chen",
+                                        "陈", "刘", "杨", "黄", "周",     "吴"};
     QJsonArray people;
     const int t = type.toInt();
     for (int i = 0; i < kSpeakersPerGroup; ++i) {
         // Every group lists the first person of the next group too, so a pick can show in two groups.
         const int uasid = 40000 + t * 100 + i;
-        people.append(QJsonObject{{QStringLiteral("uasid"), QString::number(uasid)},
-                                  {QStringLiteral("nickname"), QStringLiteral("%1%2").arg(QString::fromUtf8(names[i]))
-                                                                   .arg(uasid)},
-                                  {QStringLiteral("avatar"), QStringLiteral("avatars/%1.png").arg(uasid)}});
+        people.append(QJsonObject{
+            {QStringLiteral("uasid"), QString::number(uasid)},
+            {QStringLiteral("nickname"), QStringLiteral("%1%2").arg(QString::fromUtf8(names[i])).arg(uasid)},
+            {QStringLiteral("avatar"), QStringLiteral("avatars/%1.png").arg(uasid)}});
     }
     people.append(QJsonObject{{QStringLiteral("uasid"), QString::number(40000 + (t + 1) * 100)},
                               {QStringLiteral("nickname"), QStringLiteral("共同专家%1").arg(40000 + (t + 1) * 100)},
@@ -160,11 +171,12 @@ QJsonArray speakers(const QString &type)
 
 QJsonObject companySettings()
 {
-    const QJsonArray menu{QJsonObject{{QStringLiteral("title"), QStringLiteral("院内专家")}, {QStringLiteral("type"), 1}},
-                          QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), 2}},
-                          QJsonObject{{QStringLiteral("title"), QStringLiteral("合作医生")}, {QStringLiteral("type"), 3}}};
-    return {{QStringLiteral("speak"), QJsonObject{{QStringLiteral("visible"), QStringLiteral("1")},
-                                                  {QStringLiteral("menu"), menu}}},
+    const QJsonArray menu{
+        QJsonObject{{QStringLiteral("title"), QStringLiteral("院内专家")}, {QStringLiteral("type"), 1}},
+        QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), 2}},
+        QJsonObject{{QStringLiteral("title"), QStringLiteral("合作医生")}, {QStringLiteral("type"), 3}}};
+    return {{QStringLiteral("speak"),
+             QJsonObject{{QStringLiteral("visible"), QStringLiteral("1")}, {QStringLiteral("menu"), menu}}},
             {QStringLiteral("disease"), QJsonObject{{QStringLiteral("visible"), 1}}},
             {QStringLiteral("zhubo"), QJsonObject{{QStringLiteral("visible"), QStringLiteral("0")}}},
             {QStringLiteral("zhuchiren"), QJsonObject{{QStringLiteral("visible"), QStringLiteral("0")}}}};
@@ -185,16 +197,16 @@ QStringList thumbFields(const QByteArray &body)
     return values;
 }
 
-QByteArray jpeg(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 } // namespace
+
+QJsonArray catalogDepartments()
+{
+    QJsonArray departments;
+    for (int d = 0; d < kDepartments; ++d)
+        departments.append(QJsonObject{{QStringLiteral("id"), departmentId(d)},
+                                       {QStringLiteral("title"), QString::fromUtf8(kDepartmentTitles[d])}});
+    return departments;
+}
 
 void registerCatalogRoutes(Standin &standin)
 {
@@ -205,17 +217,17 @@ void registerCatalogRoutes(Standin &standin)
     QJsonArray lives = standin.lives();
     for (int i = 0; i < 23; ++i) {
         const int id = 30001 + i;
-        lives.append(QJsonObject{{QStringLiteral("id"), id},
-                                 {QStringLiteral("room_id"), 800000 + id},
-                                 {QStringLiteral("title"), QStringLiteral("往期病例讨论 %1").arg(i + 1)},
-                                 {QStringLiteral("live_status"), QStringLiteral("3")},
-                                 {QStringLiteral("pushlivetype"), QLatin1String(kKinds[i % 6])},
-                                 {QStringLiteral("access_type"), QStringLiteral("1")},
-                                 {QStringLiteral("start_time"), QStringLiteral("2026-11-%1 19:00:00")
-                                                                    .arg(i + 1, 2, 10, QLatin1Char('0'))},
-                                 {QStringLiteral("img_thumb"), QStringLiteral("catalog/%1.jpg").arg(i % 7)},
-                                 {QStringLiteral("creator"), QStringLiteral("10001")},
-                                 {QStringLiteral("hosts"), QJsonArray{QStringLiteral("10001")}}});
+        lives.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("room_id"), 800000 + id},
+            {QStringLiteral("title"), QStringLiteral("往期病例讨论 %1").arg(i + 1)},
+            {QStringLiteral("live_status"), QStringLiteral("3")},
+            {QStringLiteral("pushlivetype"), QLatin1String(kKinds[i % 6])},
+            {QStringLiteral("access_type"), QStringLiteral("1")},
+            {QStringLiteral("start_time"), QStringLiteral("2026-11-%1 19:00:00").arg(i + 1, 2, 10, QLatin1Char('0'))},
+            {QStringLiteral("img_thumb"), QStringLiteral("catalog/%1.jpg").arg(i % 7)},
+            {QStringLiteral("creator"), QStringLiteral("10001")},
+            {QStringLiteral("hosts"), QJsonArray{QStringLiteral("10001")}}});
     }
     standin.data().insert(QStringLiteral("lives"), lives);
 
@@ -276,7 +288,8 @@ void registerCatalogRoutes(Standin &standin)
                 mine.append(live.toObject());
         }
         std::sort(mine.begin(), mine.end(), [](const QJsonObject &a, const QJsonObject &b) {
-            return idText(a.value(QStringLiteral("id"))).toLongLong() > idText(b.value(QStringLiteral("id"))).toLongLong();
+            return idText(a.value(QStringLiteral("id"))).toLongLong()
+                   > idText(b.value(QStringLiteral("id"))).toLongLong();
         });
         QJsonArray page;
         for (qsizetype i = 0; i < mine.size() && i < count; ++i) {
@@ -290,11 +303,7 @@ void registerCatalogRoutes(Standin &standin)
     http.route(QStringLiteral("/api/v1/companydisease"), [companyCaller](const Request &r) {
         if (!companyCaller(r))
             return Standin::error(401, QStringLiteral("请重新登录"));
-        QJsonArray departments;
-        for (int d = 0; d < kDepartments; ++d)
-            departments.append(QJsonObject{{QStringLiteral("id"), departmentId(d)},
-                                           {QStringLiteral("title"), QString::fromUtf8(kDepartmentTitles[d])}});
-        return Standin::ok(departments);
+        return Standin::ok(catalogDepartments());
     });
 
     http.route(QStringLiteral("/api/v1/userrelations"), [&standin](const Request &r) {
@@ -316,8 +325,8 @@ void registerCatalogRoutes(Standin &standin)
         const auto userId = standin.caller(r);
         if (!userId)
             return Standin::error(401, QStringLiteral("请重新登录"));
-        for (const char *key : {"title", "start_time", "end_time", "img", "img_thumb", "access_type", "pushlivetype",
-                                "jsdata"})
+        for (const char *key :
+             {"title", "start_time", "end_time", "img", "img_thumb", "access_type", "pushlivetype", "jsdata"})
             if (r.param(QLatin1String(key)).isEmpty())
                 return Standin::error(400, QStringLiteral("缺少%1").arg(QLatin1String(key)));
         const QString access = r.param(QStringLiteral("access_type"));
@@ -333,16 +342,16 @@ void registerCatalogRoutes(Standin &standin)
                          {QStringLiteral("creator"), *userId},
                          {QStringLiteral("hosts"), QJsonArray{*userId}},
                          {QStringLiteral("setupview"), QJsonObject{{QStringLiteral("is_trtc"), 1}}}};
-        for (const char *key : {"title", "start_time", "end_time", "img", "img_thumb", "img_small", "img_little",
-                                "access_type", "pushlivetype", "disease_ids", "speak_ids", "slide", "introduction",
-                                "zhubo_id", "zhuchiren_ids"})
+        for (const char *key :
+             {"title", "start_time", "end_time", "img", "img_thumb", "img_small", "img_little", "access_type",
+              "pushlivetype", "disease_ids", "speak_ids", "slide", "introduction", "zhubo_id", "zhuchiren_ids"})
             if (r.has(QLatin1String(key)))
                 live.insert(QLatin1String(key), r.param(QLatin1String(key)));
         if (access == QLatin1String("2"))
             live.insert(QStringLiteral("password"), r.param(QStringLiteral("zs_watch_password")));
         live.insert(QStringLiteral("speakers"),
-                    QJsonArray::fromStringList(r.param(QStringLiteral("speak_ids")).split(QLatin1Char(','),
-                                                                                          Qt::SkipEmptyParts)));
+                    QJsonArray::fromStringList(
+                        r.param(QStringLiteral("speak_ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)));
         QJsonArray lives = standin.lives();
         lives.append(live);
         standin.data().insert(QStringLiteral("lives"), lives);
@@ -372,8 +381,10 @@ void registerCatalogRoutes(Standin &standin)
             if (w <= 0 || h <= 0 || w > 2000 || h > 2000)
                 return Standin::error(400, QStringLiteral("thumb 无效"));
             const QString path = folder + QStringLiteral("/%1x%2.jpg").arg(w).arg(h);
-            standin.putCdnFile(path, jpeg(image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                              .copy(0, 0, w, h)));
+            standin.putCdnFile(
+                path, encodedImage(
+                          image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, w, h),
+                          "JPG"));
             thumbs.insert(size, path);
         }
         return Standin::ok(QJsonObject{{QStringLiteral("file"), original}, {QStringLiteral("thumb"), thumbs}});

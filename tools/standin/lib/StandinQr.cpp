@@ -3,7 +3,6 @@
 // person following the printed line, makes in place of the phone app.
 #include "Standin.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
@@ -57,11 +56,7 @@ QByteArray qrPng(const QString &text)
                         image.setPixel((x + kQuietModules) * kModulePixels + dx,
                                        (y + kQuietModules) * kModulePixels + dy, qRgb(0, 0, 0));
     QRcode_free(code);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return encodedImage(image, "PNG");
 }
 
 } // namespace
@@ -93,11 +88,11 @@ void registerQrRoutes(Standin &standin)
             state->codes.removeFirst();
         qInfo().noquote() << "velmora-standin: QR code issued; to scan it as the demo host run:"
                           << QStringLiteral("curl -s '%1/__admin/qr/scan?user_id=10001'").arg(standin.baseUrl());
-        return Standin::ok(QJsonObject{
-            {QStringLiteral("qrcode_base64"),
-             QStringLiteral("data:image/png;base64,") + QString::fromLatin1(qrPng(code.token).toBase64())},
-            {QStringLiteral("oauth_qrcode_token"), code.token},
-            {QStringLiteral("oauth_qrcode_token_expire"), code.expireSeconds}});
+        return Standin::ok(
+            QJsonObject{{QStringLiteral("qrcode_base64"),
+                         QStringLiteral("data:image/png;base64,") + QString::fromLatin1(qrPng(code.token).toBase64())},
+                        {QStringLiteral("oauth_qrcode_token"), code.token},
+                        {QStringLiteral("oauth_qrcode_token_expire"), code.expireSeconds}});
     });
 
     http.route(QStringLiteral("/api/v1/qrcodecheck"), [&standin, state](const Request &r) {
@@ -128,12 +123,12 @@ void registerQrRoutes(Standin &standin)
         if (!standin.user(userId))
             return Standin::error(404, QStringLiteral("no such user"));
         QrCode *code = r.has(QStringLiteral("token")) ? state->find(r.param(QStringLiteral("token")))
-                       : state->codes.isEmpty()         ? nullptr
-                                                        : &state->codes.last();
+                       : state->codes.isEmpty()       ? nullptr
+                                                      : &state->codes.last();
         if (!code)
             return Standin::error(404, QStringLiteral("no QR code issued yet"));
-        const QString status = r.has(QStringLiteral("status")) ? r.param(QStringLiteral("status"))
-                                                                : QStringLiteral("granted");
+        const QString status =
+            r.has(QStringLiteral("status")) ? r.param(QStringLiteral("status")) : QStringLiteral("granted");
         static const QStringList allowed{QStringLiteral("scanned"), QStringLiteral("granted"),
                                          QStringLiteral("refused")};
         if (!allowed.contains(status))

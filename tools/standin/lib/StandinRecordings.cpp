@@ -6,7 +6,6 @@
 
 #include "Standin.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
@@ -27,10 +26,7 @@ QByteArray pageImage(int number)
 {
     QImage image(320, 240, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((number * 67) % 360, 120, 220));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data();
+    return encodedImage(image, "PNG");
 }
 
 QByteArray mediaClip()
@@ -135,8 +131,8 @@ void registerRecordingRoutes(Standin &standin)
     });
 
     // The two course pages of a recorded live on the web site.
-    for (const auto &[path, title] : {std::pair{"/api/v1/live/summary", "课程小结"},
-                                      std::pair{"/api/v1/live/introduction", "课程信息"}}) {
+    for (const auto &[path, title] :
+         {std::pair{"/api/v1/live/summary", "课程小结"}, std::pair{"/api/v1/live/introduction", "课程信息"}}) {
         const QString heading = QString::fromUtf8(title);
         standin.http().route(QLatin1String(path), [&standin, heading](const Request &r) {
             const auto live = standin.live(r.param(QStringLiteral("live_id")));

@@ -9,7 +9,6 @@
 // converter runs), "printing" k of n, "finishing" and "finished".
 #include "Standin.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -39,15 +38,6 @@ QJsonObject &slides(Standin &standin, QJsonObject &scratch)
 void store(Standin &standin, const QJsonObject &state)
 {
     standin.data().insert(kSlides, state);
-}
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // A page drawn in code: a coloured band with the page number and the deck's name.
@@ -80,8 +70,9 @@ QString pagePath(const QString &deckId, int n, bool thumbnail = false)
 
 void putPage(Standin &standin, const QString &deckId, int n, const QImage &image)
 {
-    standin.putCdnFile(pagePath(deckId, n), png(image));
-    standin.putCdnFile(pagePath(deckId, n, true), png(image.scaledToWidth(160, Qt::SmoothTransformation)));
+    standin.putCdnFile(pagePath(deckId, n), encodedImage(image, "PNG"));
+    standin.putCdnFile(pagePath(deckId, n, true),
+                       encodedImage(image.scaledToWidth(160, Qt::SmoothTransformation), "PNG"));
 }
 
 void putDrawnPages(Standin &standin, const QJsonObject &deck)
@@ -140,8 +131,7 @@ QJsonArray pagesOf(const QJsonObject &deck)
 }
 
 // Changes the deck with the id in the live's list; false when there is none.
-template <class Change>
-bool changeDeck(Standin &standin, const QString &liveId, const QString &deckId, Change change)
+template <class Change> bool changeDeck(Standin &standin, const QString &liveId, const QString &deckId, Change change)
 {
     QJsonObject state;
     slides(standin, state);
@@ -200,15 +190,16 @@ struct Job {
 
 Reply failed(const QString &message)
 {
-    return Reply::json(QJsonObject{{QStringLiteral("code"), 500},
-                                   {QStringLiteral("error_msg"), message},
-                                   {QStringLiteral("data"), QJsonObject{{QStringLiteral("status"), QStringLiteral("failed")},
-                                                                        {QStringLiteral("error_msg"), message}}}});
+    return Reply::json(
+        QJsonObject{{QStringLiteral("code"), 500},
+                    {QStringLiteral("error_msg"), message},
+                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("status"), QStringLiteral("failed")},
+                                                         {QStringLiteral("error_msg"), message}}}});
 }
 
 class Conversions : public QObject {
 public:
-    explicit Conversions(Standin &standin) : QObject(&standin), m_standin(standin) {}
+    explicit Conversions(Standin &standin) : QObject(&standin), m_standin(standin) { }
 
     // Starts converting the file; the deck's pages appear when the converter has finished.
     void start(const QString &deckId, const QString &liveId, const QString &sha1, const QString &extension,
@@ -272,7 +263,8 @@ private:
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
         auto dir = std::make_shared<QTemporaryDir>();
         QFile source(dir->filePath(QStringLiteral("source.pdf")));
-        if (tool.isEmpty() || !dir->isValid() || !source.open(QIODevice::WriteOnly) || source.write(data) != data.size()) {
+        if (tool.isEmpty() || !dir->isValid() || !source.open(QIODevice::WriteOnly)
+            || source.write(data) != data.size()) {
             m_jobs[deckId].error = QStringLiteral("文件转换失败：没有PDF转换程序");
             return;
         }
@@ -315,7 +307,8 @@ QStringList checkedIds(Standin &standin, const QString &liveId)
 {
     QJsonObject state;
     QStringList ids;
-    for (const QJsonValue &id : slides(standin, state).value(QStringLiteral("checked")).toObject().value(liveId).toArray())
+    for (const QJsonValue &id :
+         slides(standin, state).value(QStringLiteral("checked")).toObject().value(liveId).toArray())
         ids.append(idText(id));
     return ids;
 }
@@ -343,7 +336,8 @@ void registerSlideRoutes(Standin &standin)
             return Standin::error(404, QStringLiteral("直播不存在"));
         QJsonObject s;
         QJsonArray list;
-        for (const QJsonValue &deck : slides(standin, s).value(QStringLiteral("decks")).toObject().value(liveId).toArray())
+        for (const QJsonValue &deck :
+             slides(standin, s).value(QStringLiteral("decks")).toObject().value(liveId).toArray())
             if (deck[QStringLiteral("release")].toString() == QLatin1String("1"))
                 list = pagesOf(deck.toObject());
         return Standin::ok(QJsonObject{{QStringLiteral("list"), list}});
@@ -357,7 +351,8 @@ void registerSlideRoutes(Standin &standin)
             return Standin::error(404, QStringLiteral("直播不存在"));
         QJsonObject s;
         QJsonArray list;
-        for (const QJsonValue &deck : slides(standin, s).value(QStringLiteral("decks")).toObject().value(liveId).toArray())
+        for (const QJsonValue &deck :
+             slides(standin, s).value(QStringLiteral("decks")).toObject().value(liveId).toArray())
             list.append(deckEntry(deck.toObject()));
         return Standin::ok(list);
     });
@@ -399,7 +394,8 @@ void registerSlideRoutes(Standin &standin)
         if (part == r.files.end() || part->data.isEmpty())
             return Standin::error(400, QStringLiteral("没有文件"));
         const QString id = QString::number(nextId(standin));
-        const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(part->data, QCryptographicHash::Sha1).toHex());
+        const QString sha1 =
+            QString::fromLatin1(QCryptographicHash::hash(part->data, QCryptographicHash::Sha1).toHex());
         const QString extension = part->fileName.section(QLatin1Char('.'), -1).toLower();
         const QImage image = QImage::fromData(part->data);
         const bool isImage = !image.isNull() && QStringList{"png", "jpg", "jpeg"}.contains(extension);
@@ -419,9 +415,8 @@ void registerSlideRoutes(Standin &standin)
                             {QStringLiteral("pages"), isImage ? 1 : 0}});
         if (!isImage)
             conversions->start(id, liveId, sha1, extension, part->data);
-        return Standin::ok(QJsonObject{{QStringLiteral("print_status"), status},
-                                       {QStringLiteral("sha1val"), sha1},
-                                       {QStringLiteral("id"), id}});
+        return Standin::ok(QJsonObject{
+            {QStringLiteral("print_status"), status}, {QStringLiteral("sha1val"), sha1}, {QStringLiteral("id"), id}});
     });
     http.route(QStringLiteral("/desktop/v1/fileprintcheck"), [&standin, conversions](const Request &r) {
         if (!standin.caller(r))
@@ -476,7 +471,8 @@ void registerSlideRoutes(Standin &standin)
         for (const QString &id : ids) {
             const QJsonArray all = library(standin);
             const auto entry = std::find_if(all.begin(), all.end(), [&](const QJsonValue &e) {
-                return idText(e[QStringLiteral("id")]) == id && e[QStringLiteral("filetype")].toString() == QLatin1String("2");
+                return idText(e[QStringLiteral("id")]) == id
+                       && e[QStringLiteral("filetype")].toString() == QLatin1String("2");
             });
             if (entry == all.end())
                 return Standin::error(404, QStringLiteral("资料不存在"));

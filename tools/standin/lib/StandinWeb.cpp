@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The product's web pages that the client shows (company page, notices, feedback, pre-meeting test, check-in form),
-// as small pages with a button for every bridge command; the check-in query; and the user-name and meeting-number
-// logins with the meeting detail and time check.
+// as small pages with a button for every bridge command; the demo company's portal, a page as a person sees it; the
+// check-in query; and the user-name and meeting-number logins with the meeting detail and time check.
 #include "Standin.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace standin {
 namespace {
@@ -31,6 +33,56 @@ Reply page(const QString &title, const QString &detail, const QString &other)
     html.replace(QStringLiteral("{{TITLE}}"), htmlEscaped(title));
     html.replace(QStringLiteral("{{DETAIL}}"), htmlEscaped(detail));
     html.replace(QStringLiteral("{{OTHER}}"), htmlEscaped(other));
+    return Reply::raw(200, html.toUtf8(), "text/html; charset=utf-8");
+}
+
+// The demo company's portal: its name, its recent lives (on air, upcoming, then replays; those with a cover) and the
+// data its buttons send, written into the page as one JSON object.
+Reply portalPage(Standin &standin)
+{
+    const QString company =
+        standin.data().value(QStringLiteral("company")).toObject().value(QStringLiteral("title")).toString();
+    QList<QJsonObject> shown;
+    for (const QJsonValue &value : standin.lives()) {
+        const QJsonObject live = value.toObject();
+        const QString status = idText(live.value(QStringLiteral("live_status")));
+        if (!live.value(QStringLiteral("img_thumb")).toString().isEmpty() && !status.isEmpty()
+            && QStringLiteral("123").contains(status))
+            shown.append(live);
+    }
+    const auto rank = [](const QJsonObject &live) {
+        return QStringLiteral("213").indexOf(idText(live.value(QStringLiteral("live_status"))));
+    };
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](const QJsonObject &a, const QJsonObject &b) { return rank(a) < rank(b); });
+    constexpr qsizetype kShownLives = 6;
+    QJsonArray lives;
+    for (const QJsonObject &live : shown.mid(0, kShownLives))
+        lives.append(QJsonObject{
+            {QStringLiteral("id"), idText(live.value(QStringLiteral("id")))},
+            {QStringLiteral("title"), live.value(QStringLiteral("title"))},
+            {QStringLiteral("start_time"), live.value(QStringLiteral("start_time"))},
+            {QStringLiteral("live_status"), idText(live.value(QStringLiteral("live_status")))},
+            {QStringLiteral("cover"), standin.signedCdnUrl(live.value(QStringLiteral("img_thumb")).toString())}});
+    // "创建直播": an interactive live, its departments and speakers from the company settings, viewing open to the
+    // company by default with the usual choices.
+    const QJsonObject create{
+        {QStringLiteral("pushlivetype"), QStringLiteral("2")},
+        {QStringLiteral("disease_ids"), QString()},
+        {QStringLiteral("accesstype"), QJsonObject{{QStringLiteral("visible"), QStringLiteral("1")},
+                                                   {QStringLiteral("type"), QStringLiteral("5")},
+                                                   {QStringLiteral("passwrod"), QString()},
+                                                   {QStringLiteral("option"), QJsonArray{1, 2, 3, 5}}}}};
+    const QJsonObject portal{{QStringLiteral("company"), company},
+                             {QStringLiteral("lives"), lives},
+                             {QStringLiteral("departments"), catalogDepartments()},
+                             {QStringLiteral("create"), create}};
+    // Inside a script element: no "<" may close it.
+    QString json = QString::fromUtf8(QJsonDocument(portal).toJson(QJsonDocument::Compact));
+    json.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
+    QString html = QString::fromUtf8(resource(QStringLiteral("portal.html")));
+    html.replace(QStringLiteral("{{TITLE}}"), htmlEscaped(company));
+    html.replace(QStringLiteral("{{PORTAL}}"), json);
     return Reply::raw(200, html.toUtf8(), "text/html; charset=utf-8");
 }
 
@@ -81,6 +133,12 @@ void registerWebRoutes(Standin &standin)
     http.route(QStringLiteral("/web/commands.js"), [](const Request &) {
         return Reply::raw(200, resource(QStringLiteral("commands.js")), "text/javascript; charset=utf-8");
     });
+    http.route(QStringLiteral("/web/portal.js"), [](const Request &) {
+        return Reply::raw(200, resource(QStringLiteral("portal.js")), "text/javascript; charset=utf-8");
+    });
+    // The company's portal as a person sees it (the demo's company page); "/company/" is the page with a button for
+    // every bridge command (the tests' company page).
+    http.route(QStringLiteral("/portal/"), [s](const Request &) { return portalPage(*s); });
     http.route(QStringLiteral("/company/"), [s](const Request &r) {
         const QJsonObject company = s->data().value(QStringLiteral("company")).toObject();
         return page(company.value(QStringLiteral("title")).toString(), signedInText(*s, r),
@@ -110,11 +168,11 @@ void registerWebRoutes(Standin &standin)
             return Standin::error(404, QStringLiteral("直播不存在"));
         const QJsonObject config = s->data().value(QStringLiteral("checkinfo")).toObject();
         const bool required = idText(live->value(QStringLiteral("checkinfo"))) == QLatin1String("1");
-        return Standin::ok(QJsonObject{
-            {QStringLiteral("required"), required ? QStringLiteral("1") : QStringLiteral("0")},
-            {QStringLiteral("title"), config.value(QStringLiteral("title"))},
-            {QStringLiteral("canclose"), config.value(QStringLiteral("canclose"))},
-            {QStringLiteral("checkinfo_url"), s->baseUrl() + QStringLiteral("/web/checkinfo")}});
+        return Standin::ok(
+            QJsonObject{{QStringLiteral("required"), required ? QStringLiteral("1") : QStringLiteral("0")},
+                        {QStringLiteral("title"), config.value(QStringLiteral("title"))},
+                        {QStringLiteral("canclose"), config.value(QStringLiteral("canclose"))},
+                        {QStringLiteral("checkinfo_url"), s->baseUrl() + QStringLiteral("/web/checkinfo")}});
     });
 
     // ---- user-name login ------------------------------------------------------------------------------------------
@@ -131,13 +189,13 @@ void registerWebRoutes(Standin &standin)
         const QString appid = r.param(QStringLiteral("appid"));
         const QString timestamp = r.param(QStringLiteral("timestamp"));
         const QString content = r.param(QStringLiteral("content"));
-        const QString expected = webinarSignature(config.value(QStringLiteral("signing_key")).toString(), appid,
-                                                  timestamp, content);
+        const QString expected =
+            webinarSignature(config.value(QStringLiteral("signing_key")).toString(), appid, timestamp, content);
         bool numeric = false;
         const qint64 seconds = timestamp.toLongLong(&numeric);
-        if (appid != config.value(QStringLiteral("appid")).toString() || !numeric ||
-            qAbs(QDateTime::currentSecsSinceEpoch() - seconds) > kWebinarClockSkewSeconds ||
-            r.param(QStringLiteral("signature")) != expected)
+        if (appid != config.value(QStringLiteral("appid")).toString() || !numeric
+            || qAbs(QDateTime::currentSecsSinceEpoch() - seconds) > kWebinarClockSkewSeconds
+            || r.param(QStringLiteral("signature")) != expected)
             return Standin::error(403, QStringLiteral("签名错误"));
         if (r.param(QStringLiteral("type")) != QLatin1String("email") || r.param(QStringLiteral("num")).isEmpty())
             return Standin::error(400, QStringLiteral("参数错误"));
@@ -174,9 +232,8 @@ void registerWebRoutes(Standin &standin)
         return Standin::ok();
     });
     // The meeting-number login's application id and signing key, for the demo's client settings.
-    http.route(QStringLiteral("/__admin/webinar"), [s](const Request &) {
-        return Standin::ok(s->data().value(QStringLiteral("webinar")));
-    });
+    http.route(QStringLiteral("/__admin/webinar"),
+               [s](const Request &) { return Standin::ok(s->data().value(QStringLiteral("webinar"))); });
 }
 
 } // namespace standin

@@ -7,7 +7,7 @@
         ['news', {}], ['live', { id: 501 }], ['topic', {}], ['mycreatedlive', {}],
         ['companylive', { data: { topmenu: [{ id: 1, title: '心内科' }, { id: 2, title: '内分泌科' }] } }],
         ['insidelive', {}], ['companyqrcode', {}], ['add_calendar_event', {}],
-        ['createlivemeeting', { type: 'interactive' }],
+        ['createlivemeeting', { type: 'interactive', data: { pushlivetype: '2' } }],
         ['webview', { data: { path: location.origin + '/web/livetest', header: { title: '网页' } } }],
         ['datetime', {}], ['shortvideo', {}], ['subscribe', {}], ['direct_live', { id: 502 }]
     ];
