@@ -1,17 +1,41 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/PageValueStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kMaxFileBytes = PageValueStore::kMaxKeys * (PageValueStore::kMaxValueBytes + 1024);
+
+// Writes the bytes to a new file beside `path`, made readable by the user alone when it is created, and puts it in
+// place of `path` in one rename: nobody ever sees a partly written file or one with wider permissions.
+bool writePrivately(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary); // left by a run that ended while writing
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -21,6 +45,12 @@ PageValueStore &PageValueStore::shared()
     return store;
 }
 
+PageValueStore::~PageValueStore()
+{
+    // Values changed after the application object has gone (or without one) are not lost either.
+    flush();
+}
+
 QString PageValueStore::filePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/page-values.json");
@@ -28,8 +58,10 @@ QString PageValueStore::filePath()
 
 void PageValueStore::reload()
 {
+    flush();
     m_loaded = false;
     m_values = {};
+    m_path.clear();
 }
 
 void PageValueStore::load() const
@@ -37,24 +69,41 @@ void PageValueStore::load() const
     if (m_loaded)
         return;
     m_loaded = true;
-    QFile file(filePath());
+    m_path = filePath();
+    QFile file(m_path);
     if (file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
         return;
     m_values = QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool PageValueStore::save() const
+bool PageValueStore::flush()
 {
-    const QString path = filePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!m_dirty)
+        return true;
+    if (!writePrivately(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Compact)))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_dirty = false;
+    ++m_writes;
+    return true;
+}
+
+void PageValueStore::scheduleSave()
+{
+    m_dirty = true;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return; // written when the store goes
+    if (!m_quitHooked) {
+        m_quitHooked = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { flush(); });
+    }
+    if (m_saveScheduled)
+        return;
+    m_saveScheduled = true;
+    QTimer::singleShot(kSaveDelayMs, app, [this] {
+        m_saveScheduled = false;
+        flush();
+    });
 }
 
 QJsonValue PageValueStore::value(const QString &key) const
@@ -72,5 +121,6 @@ bool PageValueStore::setValue(const QString &key, const QJsonValue &value)
     if (bytes.size() > kMaxValueBytes || (!m_values.contains(key) && m_values.size() >= kMaxKeys))
         return false;
     m_values.insert(key, value);
-    return save();
+    scheduleSave();
+    return true;
 }

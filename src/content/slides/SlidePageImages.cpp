@@ -2,18 +2,13 @@
 #include "content/slides/SlidePageImages.h"
 
 #include "content/slides/SlideSync.h"
-#include "core/settings/AppSettings.h"
+#include "core/ui/RemoteImage.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace {
 
 constexpr int kCacheKiB = 256 * 1024; // decoded images kept, in KiB
-constexpr int kTransferTimeoutMs = 20000;
 
 } // namespace
 
@@ -25,7 +20,7 @@ SlidePageImages *SlidePageImages::shared()
     return images;
 }
 
-SlidePageImages::SlidePageImages(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
+SlidePageImages::SlidePageImages(QObject *parent) : QObject(parent)
 {
     m_cache.setMaxCost(kCacheKiB);
 }
@@ -41,7 +36,7 @@ void SlidePageImages::load(const QString &url, QObject *context, Loaded loaded)
         loaded(*image, QString());
         return;
     }
-    if (!SlideSync::isWebUrl(url) || !AppSettings::isPrivateTransport(QUrl(url))) {
+    if (!SlideSync::isWebUrl(url)) {
         loaded(QImage(), tr("图片地址无效"));
         return;
     }
@@ -49,41 +44,15 @@ void SlidePageImages::load(const QString &url, QObject *context, Loaded loaded)
     waiters.append({context, std::move(loaded)});
     if (waiters.size() > 1)
         return; // already on its way
-
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxImageBytes || total > kMaxImageBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            finish(url, QImage(), reply->errorString());
-            return;
-        }
-        QByteArray data = reply->read(kMaxImageBytes + 1);
-        if (data.size() > kMaxImageBytes) {
-            finish(url, QImage(), tr("图片过大"));
-            return;
-        }
-        QBuffer buffer(&data);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
-            finish(url, QImage(), tr("图片过大"));
-            return;
-        }
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            finish(url, QImage(), reader.errorString());
-            return;
-        }
-        insert(url, image);
-        finish(url, image, QString());
-    });
+    // The common picture rule, with the page images' own byte limit.
+    RemoteImage::fetchImage(
+        url, this,
+        [this, url](const QImage &image, const QString &error) {
+            if (!image.isNull())
+                insert(url, image);
+            finish(url, image, error);
+        },
+        kMaxImageBytes);
 }
 
 void SlidePageImages::finish(const QString &url, const QImage &image, const QString &error)

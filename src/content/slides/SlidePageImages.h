@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// Page images of the slide show, fetched over http(s) and kept decoded in a memory cache by URL, so that a page
-// shown again (or preloaded as the next page) is neither fetched nor decoded again. Loads of the same URL share one
-// fetch. Images are bounded in bytes and in pixels.
+// Page images of the slide show, fetched by the common picture rule (RemoteImage) and kept decoded in a memory cache
+// by URL, so that a page shown again (or preloaded as the next page) is neither fetched nor decoded again. Loads of
+// the same URL share one fetch. Images are bounded in bytes and in pixels.
 
 #include <QCache>
 #include <QHash>
@@ -13,15 +13,12 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-
 class SlidePageImages : public QObject {
     Q_OBJECT
 public:
     using Loaded = std::function<void(const QImage &image, const QString &error)>;
 
     static constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
-    static constexpr int kMaxImagePixels = 8192 * 8192;
 
     // The images of the whole application.
     static SlidePageImages *shared();
@@ -43,7 +40,6 @@ private:
     };
     void finish(const QString &url, const QImage &image, const QString &error);
 
-    QNetworkAccessManager *m_network = nullptr;
     QCache<QString, QImage> m_cache;
     QHash<QString, QList<Waiter>> m_waiting;
 };

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/slides/SlideSync.h"
 
+#include <QLineF>
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace SlideSync {
@@ -18,6 +21,32 @@ int component(double fraction)
 QString fixed1(double v)
 {
     return QString::asprintf("%.1f", v);
+}
+
+// A number written as text, as QString::toDouble reads it (white space around it and a leading "+" allowed). Point
+// texts come by the ten thousand in one record: short ASCII texts are read without a detour through the locale.
+double textNumber(const QString &text, bool *ok)
+{
+    constexpr qsizetype kShort = 32;
+    char buffer[kShort];
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f || n == kShort)
+            return text.trimmed().toDouble(ok);
+        buffer[n++] = char(c.unicode());
+    }
+    const char *begin = buffer;
+    const char *end = buffer + n;
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1])))
+        --end;
+    if (end - begin > 1 && *begin == '+' && begin[1] != '-' && begin[1] != '+')
+        ++begin;
+    double d = 0;
+    const auto [stop, error] = std::from_chars(begin, end, d);
+    *ok = begin != end && error == std::errc() && stop == end;
+    return *ok ? d : 0;
 }
 
 } // namespace
@@ -57,7 +86,7 @@ std::optional<double> numberFrom(const QJsonValue &value)
         d = value.toDouble();
         ok = true;
     } else if (value.isString()) {
-        d = value.toString().trimmed().toDouble(&ok);
+        d = textNumber(value.toString(), &ok);
     }
     if (!ok || !std::isfinite(d))
         return std::nullopt;
@@ -81,15 +110,26 @@ std::optional<QPointF> pointFrom(const QJsonValue &value)
     return QPointF(*x, *y);
 }
 
+namespace {
+
+// A stroke's colour and width, without its points.
+Stroke strokeHeader(const QJsonObject &object)
+{
+    Stroke stroke;
+    stroke.color = colorFrom(object.value(QLatin1String("color")));
+    const auto width = numberFrom(object.value(QLatin1String("size")));
+    stroke.width = width && *width > 0 ? std::min(*width, 100.0) : 2.0;
+    return stroke;
+}
+
+} // namespace
+
 std::optional<Stroke> strokeFrom(const QJsonValue &record)
 {
     if (!record.isObject())
         return std::nullopt;
     const QJsonObject object = record.toObject();
-    Stroke stroke;
-    stroke.color = colorFrom(object.value(QLatin1String("color")));
-    const auto width = numberFrom(object.value(QLatin1String("size")));
-    stroke.width = width && *width > 0 ? std::min(*width, 100.0) : 2.0;
+    Stroke stroke = strokeHeader(object);
     const QJsonArray line = object.value(QLatin1String("line")).toArray();
     const qsizetype count = std::min(line.size(), kMaxPointsPerStroke);
     stroke.points.reserve(count);
@@ -99,6 +139,92 @@ std::optional<Stroke> strokeFrom(const QJsonValue &record)
     if (stroke.points.isEmpty())
         return std::nullopt;
     return stroke;
+}
+
+DrawingLoad &DrawingLoad::operator+=(const DrawingLoad &other)
+{
+    points += other.points;
+    length += other.length;
+    return *this;
+}
+
+double pointWeight(double width)
+{
+    return 1 + (width / 16) * (width / 16);
+}
+
+double lengthWeight(double width)
+{
+    return 1 + width / 256;
+}
+
+DrawingLoad loadOf(const Stroke &stroke, double scale)
+{
+    DrawingLoad load;
+    load.points = double(stroke.points.size()) * pointWeight(stroke.width);
+    double length = 0;
+    for (qsizetype i = 1; i < stroke.points.size(); ++i)
+        length += QLineF(stroke.points.at(i - 1), stroke.points.at(i)).length();
+    load.length = length * scale * lengthWeight(stroke.width);
+    return load;
+}
+
+double referenceScale(const QSizeF &pageSize)
+{
+    const double diagonal = std::hypot(pageSize.width(), pageSize.height());
+    return pageSize.isEmpty() || !std::isfinite(diagonal) ? 0 : kReferenceDiagonal / diagonal;
+}
+
+PageDrawing pageDrawing(const QJsonArray &lines, const QSizeF &pageSize)
+{
+    PageDrawing drawing;
+    const double scale = referenceScale(pageSize);
+    const qsizetype records = std::min(lines.size(), kMaxStrokes);
+    // Where the budget ran out: the record and the number of its line entries kept.
+    std::optional<std::pair<qsizetype, qsizetype>> cut;
+    for (qsizetype r = 0; r < records && !cut; ++r) {
+        const QJsonObject object = lines.at(r).toObject();
+        Stroke stroke = strokeHeader(object);
+        const double perPoint = pointWeight(stroke.width);
+        const double perLength = scale * lengthWeight(stroke.width);
+        const QJsonArray line = object.value(QLatin1String("line")).toArray();
+        const qsizetype count = std::min(line.size(), kMaxPointsPerStroke);
+        for (qsizetype k = 0; k < count; ++k) {
+            const auto p = pointFrom(line.at(k));
+            if (!p)
+                continue;
+            DrawingLoad more{perPoint, 0};
+            if (!stroke.points.isEmpty())
+                more.length = QLineF(stroke.points.last(), *p).length() * perLength;
+            DrawingLoad total = drawing.load;
+            total += more;
+            if (!total.fitsPage()) {
+                cut = std::pair{r, k};
+                break;
+            }
+            drawing.load = total;
+            stroke.points.append(*p);
+        }
+        if (!stroke.points.isEmpty())
+            drawing.strokes.append(std::move(stroke));
+    }
+    if (!cut && records == lines.size()) {
+        drawing.lines = lines;
+        return drawing;
+    }
+    const qsizetype kept = cut ? cut->first : records;
+    for (qsizetype r = 0; r < kept; ++r)
+        drawing.lines.append(lines.at(r));
+    if (cut && cut->second > 0) {
+        QJsonObject last = lines.at(cut->first).toObject();
+        const QJsonArray line = last.value(QLatin1String("line")).toArray();
+        QJsonArray head;
+        for (qsizetype k = 0; k < cut->second; ++k)
+            head.append(line.at(k));
+        last.insert(QStringLiteral("line"), head);
+        drawing.lines.append(last);
+    }
+    return drawing;
 }
 
 QJsonObject newStroke(int width, const std::optional<QColor> &color)

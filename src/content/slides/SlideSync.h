@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -27,8 +28,17 @@ inline constexpr char kPageMedia[] = "page_media";
 inline constexpr char kPageDraw[] = "page_draw";
 
 // Most strokes and points taken from one record; the rest is ignored.
-inline constexpr qsizetype kMaxStrokes = 5000;
+inline constexpr qsizetype kMaxStrokes = 10000;
 inline constexpr qsizetype kMaxPointsPerStroke = 20000;
+
+// The drawing one page may carry in all, whatever its strokes; a record beyond it is cut where the budget ends, and
+// the presenter's pen stops there. Both measures grow with the pen's width, as the cost of painting does: a point
+// counts 1 + (w / 16)², a point of stroked length 1 + w / 256 (w the width in points). Lengths are taken in a
+// reference view in which the page's diagonal is kReferenceDiagonal points, so that every member cuts a record at
+// the same place whatever the size of its window.
+inline constexpr double kMaxPagePoints = 100000;
+inline constexpr double kMaxPageLength = 300000;
+inline constexpr double kReferenceDiagonal = 1500;
 
 // "0x" and six lower-case hex digits, each component of 0..1 times 255, truncated.
 [[nodiscard]] QString colorText(const QColor &color);
@@ -46,7 +56,32 @@ struct Stroke {
     QColor color;
     double width = 2;
     QList<QPointF> points; // page coordinates
+    bool operator==(const Stroke &) const = default;
 };
+
+// The work of painting strokes, weighted as the page budget counts it.
+struct DrawingLoad {
+    double points = 0;
+    double length = 0;
+    DrawingLoad &operator+=(const DrawingLoad &other);
+    [[nodiscard]] bool fitsPage() const { return points <= kMaxPagePoints && length <= kMaxPageLength; }
+};
+// The weights of one point and of one unit of stroked length for a pen width.
+[[nodiscard]] double pointWeight(double width);
+[[nodiscard]] double lengthWeight(double width);
+// The load of a stroke whose page units are `scale` points long.
+[[nodiscard]] DrawingLoad loadOf(const Stroke &stroke, double scale);
+// Reference points per page unit for a page image size (0 for an empty size).
+[[nodiscard]] double referenceScale(const QSizeF &pageSize);
+
+// A page's strokes cut to the page budget: the strokes to draw, the records that hold exactly them (the list as
+// given when nothing was cut), and their load.
+struct PageDrawing {
+    QList<Stroke> strokes;
+    QJsonArray lines;
+    DrawingLoad load;
+};
+[[nodiscard]] PageDrawing pageDrawing(const QJsonArray &lines, const QSizeF &pageSize);
 // Reads a stroke record; malformed points are skipped. None when nothing drawable is left.
 [[nodiscard]] std::optional<Stroke> strokeFrom(const QJsonValue &record);
 // A new stroke record with no points yet (width 0 means 2, no colour means red).

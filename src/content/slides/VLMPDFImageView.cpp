@@ -2,7 +2,9 @@
 #include "content/slides/VLMPDFImageView.h"
 
 #include "content/slides/SlideSync.h"
+#include "core/tools/Background.h"
 
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +15,7 @@ VLMPDFImageView::VLMPDFImageView(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("pdfImageView"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&m_layer, &StrokeLayer::changed, this, qOverload<>(&QWidget::update));
 }
 
 void VLMPDFImageView::setImage(const QImage &image)
@@ -27,46 +30,97 @@ void VLMPDFImageView::setLines(const QJsonArray &lines)
     if (lines.size() > SlideSync::kMaxStrokes)
         for (qsizetype i = 0; i < SlideSync::kMaxStrokes; ++i)
             m_lines.append(lines.at(i));
-    refreshLines();
+    m_linesPlaced = false;
+    placeLines();
+}
+
+namespace {
+
+// The points a list of stroke records holds, counted without reading them.
+qsizetype pointCount(const QJsonArray &lines)
+{
+    qsizetype points = 0;
+    const qsizetype records = std::min(lines.size(), SlideSync::kMaxStrokes);
+    for (qsizetype r = 0; r < records; ++r)
+        points += lines.at(r).toObject().value(QLatin1String("line")).toArray().size();
+    return points;
+}
+
+} // namespace
+
+void VLMPDFImageView::placeLines()
+{
+    if (m_linesPlaced || m_imageSize.isEmpty())
+        return; // kept until the image has a size
+    m_linesPlaced = true;
+    const quint64 reading = ++m_reading;
+    if (pointCount(m_lines) <= kMainThreadPoints) {
+        m_readingLines = false;
+        applyDrawing(SlideSync::pageDrawing(m_lines, m_imageSize));
+        return;
+    }
+    // Many points: read and cut on a worker; what shows stays until then.
+    m_readingLines = true;
+    Background::run<SlideSync::PageDrawing>(
+        this, [lines = m_lines, size = m_imageSize] { return SlideSync::pageDrawing(lines, size); },
+        [this, reading, size = m_imageSize](SlideSync::PageDrawing drawing) {
+            if (reading != m_reading)
+                return; // other lines came meanwhile
+            m_readingLines = false;
+            if (size != m_imageSize) {
+                m_linesPlaced = false; // read again for the page's new size
+                placeLines();
+                return;
+            }
+            applyDrawing(std::move(drawing));
+        });
+}
+
+void VLMPDFImageView::applyDrawing(SlideSync::PageDrawing drawing)
+{
+    m_lines = std::move(drawing.lines);
+    m_load = drawing.load;
+    updateLayerGeometry();
+    m_layer.setStrokes(drawing.strokes);
 }
 
 void VLMPDFImageView::refreshLines()
 {
-    m_paths.clear();
-    m_layerDirty = true;
-    if (m_imageSize.isEmpty()) {
-        update();
-        return; // kept until the image has a size
-    }
-    m_paths.reserve(m_lines.size());
-    const QSizeF viewSize = size();
-    for (const QJsonValue &record : std::as_const(m_lines)) {
-        const auto stroke = SlideSync::strokeFrom(record);
-        if (!stroke)
-            continue;
-        Placed placed;
-        bool first = true;
-        for (const QPointF &p : stroke->points) {
-            const QPointF v = *toView(p, viewSize, m_imageSize);
-            if (first)
-                placed.path.moveTo(v);
-            else
-                placed.path.lineTo(v);
-            first = false;
-        }
-        placed.pen = QPen(stroke->color, stroke->width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        m_paths.append(std::move(placed));
-    }
-    update();
+    // A fresh layer: the strokes are painted again from the first.
+    const QList<SlideSync::Stroke> strokes = m_layer.strokes();
+    m_layer.clear();
+    updateLayerGeometry();
+    m_layer.setStrokes(strokes);
+}
+
+void VLMPDFImageView::updateLayerGeometry()
+{
+    m_layer.setGeometry({size(), m_imageSize, devicePixelRatioF()});
+}
+
+QPainterPath VLMPDFImageView::placedPath(qsizetype i) const
+{
+    QPainterPath path;
+    const auto fit = PageFit::of(size(), m_imageSize);
+    if (!fit || i < 0 || i >= m_layer.strokes().size())
+        return path;
+    const QList<QPointF> &points = m_layer.strokes().at(i).points;
+    path.moveTo(fit->toView(points.value(0)));
+    for (qsizetype k = 1; k < points.size(); ++k)
+        path.lineTo(fit->toView(points.at(k)));
+    return path;
 }
 
 void VLMPDFImageView::removeAllLine()
 {
-    m_paths.clear();
-    m_layerDirty = true;
+    ++m_reading;
+    m_readingLines = false;
+    m_layer.clear();
     m_lines = QJsonArray();
+    m_linesPlaced = true;
+    m_load = {};
     m_currentLine.reset();
-    m_currentPath = QPainterPath();
+    m_currentStroke = {};
     update();
 }
 
@@ -75,49 +129,32 @@ void VLMPDFImageView::setIsCanDraw(bool on)
     m_isCanDraw = on;
     if (!on) {
         m_currentLine.reset();
-        m_currentPath = QPainterPath();
+        m_currentStroke = {};
+        update();
     }
 }
 
 void VLMPDFImageView::setImageSize(const QSize &size)
 {
     m_imageSize = size;
-    refreshLines();
+    updateLayerGeometry();
+    placeLines();
 }
-
-namespace {
-
-// The fitted image: scale s and the margins mx, my of the image shown proportionally inside the view.
-struct Fit {
-    double s;
-    double mx;
-    double my;
-};
-
-std::optional<Fit> fit(const QSizeF &viewSize, const QSizeF &imageSize)
-{
-    if (imageSize.width() <= 0 || imageSize.height() <= 0 || viewSize.isEmpty())
-        return std::nullopt;
-    const double s = std::min(viewSize.width() / imageSize.width(), viewSize.height() / imageSize.height());
-    return Fit{s, (viewSize.width() - imageSize.width() * s) / 2, (viewSize.height() - imageSize.height() * s) / 2};
-}
-
-} // namespace
 
 std::optional<QPointF> VLMPDFImageView::toPage(const QPointF &view, const QSizeF &viewSize, const QSizeF &imageSize)
 {
-    const auto f = fit(viewSize, imageSize);
-    if (!f)
+    const auto fit = PageFit::of(viewSize, imageSize);
+    if (!fit)
         return std::nullopt;
-    return QPointF((view.x() - f->mx) / f->s, (view.y() - f->my) / f->s);
+    return fit->toPage(view);
 }
 
 std::optional<QPointF> VLMPDFImageView::toView(const QPointF &page, const QSizeF &viewSize, const QSizeF &imageSize)
 {
-    const auto f = fit(viewSize, imageSize);
-    if (!f)
+    const auto fit = PageFit::of(viewSize, imageSize);
+    if (!fit)
         return std::nullopt;
-    return QPointF(page.x() * f->s + f->mx, page.y() * f->s + f->my);
+    return fit->toView(page);
 }
 
 std::optional<QPointF> VLMPDFImageView::getAbsoluteLocationWith(const QPointF &view) const
@@ -141,6 +178,8 @@ QRectF VLMPDFImageView::imageRect() const
 
 void VLMPDFImageView::paintEvent(QPaintEvent *)
 {
+    if (!qFuzzyCompare(devicePixelRatioF(), m_layer.geometry().dpr))
+        updateLayerGeometry(); // moved to a screen of another pixel ratio
     QPainter painter(this);
     painter.fillRect(rect(), QColor(128, 128, 128));
     if (!m_image.isNull()) {
@@ -151,46 +190,41 @@ void VLMPDFImageView::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_image);
     }
-    if (m_layerDirty || m_layer.size() != size() * devicePixelRatioF()) {
-        m_layer = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(devicePixelRatioF());
-        m_layer.fill(Qt::transparent);
-        QPainter layer(&m_layer);
-        layer.setRenderHint(QPainter::Antialiasing);
-        for (const Placed &placed : std::as_const(m_paths)) {
-            layer.setPen(placed.pen);
-            layer.drawPath(placed.path);
-        }
-        m_layerDirty = false;
-    }
-    painter.drawImage(QPointF(0, 0), m_layer);
-    painter.setRenderHint(QPainter::Antialiasing);
+    m_layer.paint(painter);
     if (m_currentLine) {
-        painter.setPen(m_currentPen);
-        painter.drawPath(m_currentPath);
+        if (const auto fit = PageFit::of(size(), m_imageSize)) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            StrokeLayer::paintStroke(painter, *fit, m_currentStroke);
+        }
     }
 }
 
 void VLMPDFImageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    refreshLines();
+    updateLayerGeometry();
 }
 
 void VLMPDFImageView::addPoint(const QPointF &view)
 {
     const auto page = getAbsoluteLocationWith(view);
-    if (!page || !m_currentLine)
+    if (!page || !m_currentLine || m_currentStroke.points.size() >= SlideSync::kMaxPointsPerStroke)
         return;
+    // The pen stops where the page's drawing budget ends.
+    SlideSync::DrawingLoad more{SlideSync::pointWeight(m_currentStroke.width), 0};
+    if (!m_currentStroke.points.isEmpty())
+        more.length = QLineF(m_currentStroke.points.last(), *page).length() * SlideSync::referenceScale(m_imageSize)
+                      * SlideSync::lengthWeight(m_currentStroke.width);
+    SlideSync::DrawingLoad total = m_load;
+    total += m_currentLoad;
+    total += more;
+    if (!total.fitsPage())
+        return;
+    m_currentLoad += more;
     QJsonArray line = m_currentLine->value(QLatin1String("line")).toArray();
-    if (line.size() >= SlideSync::kMaxPointsPerStroke)
-        return;
     line.append(SlideSync::pointJson(*page));
     m_currentLine->insert(QStringLiteral("line"), line);
-    if (m_currentPath.elementCount() == 0)
-        m_currentPath.moveTo(view);
-    else
-        m_currentPath.lineTo(view);
+    m_currentStroke.points.append(*page);
     update();
 }
 
@@ -200,9 +234,8 @@ void VLMPDFImageView::mousePressEvent(QMouseEvent *event)
     if (!m_isCanDraw || event->button() != Qt::LeftButton || m_imageSize.isEmpty())
         return;
     m_currentLine = SlideSync::newStroke(m_lineWidth, m_lineColor);
-    m_currentPath = QPainterPath();
-    m_currentPen = QPen(m_lineColor.value_or(QColor(255, 0, 0)), m_lineWidth > 0 ? m_lineWidth : 2, Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin);
+    m_currentStroke = {m_lineColor.value_or(QColor(255, 0, 0)), double(m_lineWidth > 0 ? m_lineWidth : 2), {}};
+    m_currentLoad = {};
     addPoint(event->position());
 }
 
@@ -216,11 +249,21 @@ void VLMPDFImageView::mouseReleaseEvent(QMouseEvent *)
 {
     if (!m_currentLine)
         return;
-    if (m_lines.size() < SlideSync::kMaxStrokes)
+    // A stroke that got no point (the page's budget is spent) is not added.
+    if (m_lines.size() < SlideSync::kMaxStrokes && !m_currentStroke.points.isEmpty()) {
         m_lines.append(*m_currentLine);
+        m_load += m_currentLoad;
+        if (m_readingLines) {
+            m_linesPlaced = false; // the lines being read lack this stroke: read them again with it
+            placeLines();
+        } else {
+            m_layer.append(m_currentStroke);
+        }
+    }
     m_currentLine.reset();
-    m_currentPath = QPainterPath();
-    refreshLines();
+    m_currentStroke = {};
+    m_currentLoad = {};
+    update();
     if (m_delegate)
         m_delegate->finishDrawWithLines(m_lines);
 }

@@ -5,14 +5,18 @@
 // pen strokes over it. Strokes are kept as stroke records in page coordinates, so they sit on the same spot of the
 // page at any view size; their width is not scaled. In drawing mode mouse strokes become stroke records, and after
 // each finished stroke the delegate gets every stroke of the page. Until a page image has a size, presses draw
-// nothing and received strokes are kept until they can be placed.
+// nothing and received strokes are kept until they can be placed. A page carries at most the drawing budget of
+// SlideSync: received records are cut where it ends, and the pen stops there. The strokes are painted once into a
+// layer (StrokeLayer), so that a repaint does not stroke them again.
+
+#include "content/slides/SlideSync.h"
+#include "content/slides/StrokeLayer.h"
 
 #include <QColor>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainterPath>
-#include <QPen>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +31,9 @@ public:
 class VLMPDFImageView : public QWidget {
     Q_OBJECT
 public:
+    // Most points of received lines read on the main thread; more are read on a worker.
+    static constexpr qsizetype kMainThreadPoints = 20000;
+
     explicit VLMPDFImageView(QWidget *parent = nullptr);
 
     void setDelegate(VLMPDFImageViewDelegate *delegate) { m_delegate = delegate; }
@@ -36,9 +43,10 @@ public:
     [[nodiscard]] const QImage &image() const { return m_image; }
 
     [[nodiscard]] const QJsonArray &lines() const { return m_lines; }
-    // Replaces the strokes with a received list and redraws them.
+    // Replaces the strokes with a received list and draws them (only the new ones when the list extends the
+    // strokes shown).
     void setLines(const QJsonArray &lines);
-    // Rebuilds every stroke's path from `lines` for the current view and image size.
+    // Paints every stroke again for the current view and image size.
     void refreshLines();
     void removeAllLine();
 
@@ -64,9 +72,14 @@ public:
     [[nodiscard]] std::optional<QPointF> getAbsoluteLocationWith(const QPointF &view) const;
     [[nodiscard]] std::optional<QPointF> getRelativeLocationWith(const QPointF &page) const;
 
-    // Strokes placed by the last redraw (for tests and the benchmark).
-    [[nodiscard]] qsizetype placedStrokeCount() const { return m_paths.size(); }
-    [[nodiscard]] const QPainterPath &placedPath(qsizetype i) const { return m_paths.at(i).path; }
+    // Strokes painted in the layer for the current view and image size (for tests and the benchmark).
+    [[nodiscard]] qsizetype placedStrokeCount() const { return m_layer.paintedCount(); }
+    // Every stroke of the page is read and painted in the layer, or none can be placed yet.
+    [[nodiscard]] bool isLayerComplete() const { return !m_readingLines && m_layer.isComplete(); }
+    // Where stroke i of the page shows in the view.
+    [[nodiscard]] QPainterPath placedPath(qsizetype i) const;
+    // The drawing the page holds, as the page budget counts it.
+    [[nodiscard]] const SlideSync::DrawingLoad &drawingLoad() const { return m_load; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,23 +90,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    struct Placed {
-        QPainterPath path;
-        QPen pen;
-    };
     void addPoint(const QPointF &view);
+    void placeLines();
+    void applyDrawing(SlideSync::PageDrawing drawing);
+    void updateLayerGeometry();
     [[nodiscard]] QRectF imageRect() const;
 
     VLMPDFImageViewDelegate *m_delegate = nullptr;
     QImage m_image;
     QJsonArray m_lines;
-    QList<Placed> m_paths;
-    // The placed strokes painted once into a layer, so that drawing a new stroke repaints only that stroke.
-    QImage m_layer;
-    bool m_layerDirty = true;
+    // The received lines wait for an image size before they are read and cut to the budget; lines of more than
+    // kMainThreadPoints points are read on a worker (m_reading counts the readings, so that only the last counts).
+    bool m_linesPlaced = true;
+    bool m_readingLines = false;
+    quint64 m_reading = 0;
+    SlideSync::DrawingLoad m_load;
+    StrokeLayer m_layer;
+    // The stroke being drawn: its record, and the same points as a stroke for painting and the budget.
     std::optional<QJsonObject> m_currentLine;
-    QPainterPath m_currentPath;
-    QPen m_currentPen;
+    SlideSync::Stroke m_currentStroke;
+    SlideSync::DrawingLoad m_currentLoad;
     int m_lineWidth = 0;
     std::optional<QColor> m_lineColor;
     bool m_isCanDraw = false;

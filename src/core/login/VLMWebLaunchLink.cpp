@@ -3,15 +3,20 @@
 
 #include <QUrl>
 
-#include <cctype>
-
 namespace {
+
+// An ASCII hexadecimal digit (any other character, whatever its code, is none).
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
 
 // Percent-decodes UTF-8 text; none for a "%" not followed by two hexadecimal digits.
 std::optional<QString> decoded(const QString &text)
 {
     for (qsizetype i = text.indexOf(QLatin1Char('%')); i >= 0; i = text.indexOf(QLatin1Char('%'), i + 1)) {
-        if (i + 2 >= text.size() || !isxdigit(text.at(i + 1).toLatin1()) || !isxdigit(text.at(i + 2).toLatin1()))
+        if (i + 2 >= text.size() || !isHexDigit(text.at(i + 1)) || !isHexDigit(text.at(i + 2)))
             return std::nullopt;
     }
     return QUrl::fromPercentEncoding(text.toUtf8());

@@ -7,15 +7,19 @@ QString shown(const QJsonValue &value)
 {
     if (!value.isString())
         return {};
-    QString text = value.toString().trimmed();
-    if (text.size() <= kMaxShownChars)
+    return cut(value.toString().trimmed(), kMaxShownChars);
+}
+
+QString cut(const QString &text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
         return text;
-    qsizetype cut = kMaxShownChars - 1;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut; // never split a character in two
-    text.truncate(cut);
-    text.append(QChar(0x2026));
-    return text;
+    if (maxChars < 2)
+        return QString(QChar(0x2026));
+    qsizetype end = maxChars - 1;
+    if (text.at(end - 1).isHighSurrogate())
+        --end; // never split a character in two
+    return text.left(end) + QChar(0x2026);
 }
 
 } // namespace ServerText

@@ -14,5 +14,7 @@ inline constexpr qsizetype kMaxShownChars = 300;
 
 // The text as it may be shown; empty when the value is not a text or holds only white space.
 [[nodiscard]] QString shown(const QJsonValue &value);
+// The text cut to at most `maxChars` characters, the last of them "…" when it was cut; a character is never split.
+[[nodiscard]] QString cut(const QString &text, qsizetype maxChars);
 
 } // namespace ServerText

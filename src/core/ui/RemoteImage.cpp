@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/RemoteImage.h"
 
+#include "core/settings/AppSettings.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -57,33 +62,61 @@ void setMaxBytes(qint64 bytes)
     g_maxBytes = bytes;
 }
 
-void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded)
+bool isFetchable(const QUrl &url)
 {
-    const QUrl url(address);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    return AppSettings::isPrivateTransport(url);
+}
+
+void fetchImage(const QString &address, QObject *context,
+                std::function<void(const QImage &image, const QString &error)> done, qint64 maxBytes)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    QPointer<QObject> guard(context);
+    if (!isFetchable(url)) {
+        done(QImage(), QCoreApplication::translate("RemoteImage", "图片地址无效"));
         return;
+    }
+    if (maxBytes <= 0)
+        maxBytes = g_maxBytes;
     QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(g_timeoutMs);
     QNetworkReply *reply = manager()->get(request);
     // An image larger than the limit is dropped as soon as that shows, before it fills memory.
-    const qint64 maxBytes = g_maxBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 done, qint64 total) {
-        if (done > maxBytes || total > maxBytes)
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes)
             reply->abort();
     });
-    QPointer<QObject> guard(context);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, maxBytes, loaded = std::move(loaded)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, maxBytes, done = std::move(done)] {
         reply->deleteLater();
-        if (!guard || reply->error() != QNetworkReply::NoError)
+        if (!guard)
             return;
-        // The progress is reported at most every few hundred milliseconds and once more after the end: a body too
-        // large may be all in before the abort above could act. It is dropped, not shown cut to the limit.
-        if (reply->bytesAvailable() > maxBytes
-            || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+        if (reply->error() != QNetworkReply::NoError) {
+            done(QImage(), reply->errorString());
             return;
-        QPixmap image;
-        if (image.loadFromData(reply->read(maxBytes)))
-            loaded(image);
+        }
+        QByteArray data = reply->read(maxBytes + 1);
+        if (data.size() > maxBytes) {
+            done(QImage(), QCoreApplication::translate("RemoteImage", "图片过大"));
+            return;
+        }
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
+            done(QImage(), QCoreApplication::translate("RemoteImage", "图片过大"));
+            return;
+        }
+        const QImage image = reader.read();
+        done(image, image.isNull() ? reader.errorString() : QString());
+    });
+}
+
+void fetch(const QString &address, QObject *context, std::function<void(const QPixmap &image)> loaded)
+{
+    fetchImage(address, context, [loaded = std::move(loaded)](const QImage &image, const QString &) {
+        if (!image.isNull())
+            loaded(QPixmap::fromImage(image));
     });
 }
 
@@ -101,3 +134,45 @@ void load(QLabel *label, const QString &address, const QPixmap &placeholderPixma
 }
 
 } // namespace RemoteImage
+
+RemotePictureCache::RemotePictureCache(const QSize &size, int maxPictures, QObject *parent)
+    : QObject(parent), m_size(size)
+{
+    m_pictures.setMaxCost(maxPictures);
+}
+
+std::optional<QPixmap> RemotePictureCache::picture(const QString &address)
+{
+    if (const QPixmap *cached = m_pictures.object(address))
+        return *cached;
+    if (address.isEmpty() || m_failed.contains(address) || m_fetching.contains(address))
+        return std::nullopt;
+    m_queue.removeOne(address);
+    m_queue.append(address);
+    if (m_queue.size() > kMaxQueued)
+        m_queue.removeFirst(); // asked longest ago: its row has most likely scrolled away
+    startNext();
+    return std::nullopt;
+}
+
+void RemotePictureCache::startNext()
+{
+    while (m_fetching.size() < kMaxFetches && !m_queue.isEmpty()) {
+        const QString address = m_queue.takeLast();
+        m_fetching.insert(address);
+        ++m_started;
+        RemoteImage::fetchImage(address, this, [this, address](const QImage &image, const QString &) {
+            m_fetching.remove(address);
+            if (image.isNull()) {
+                if (m_failed.size() >= 4 * kMaxQueued * kMaxFetches)
+                    m_failed.clear();
+                m_failed.insert(address);
+            } else {
+                m_pictures.insert(address, new QPixmap(QPixmap::fromImage(image.scaled(
+                                               m_size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation))));
+                emit loaded(address);
+            }
+            startNext();
+        });
+    }
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/gifts/VLMGiftRules.h"
 
+#include "core/models/ServerText.h"
 
 namespace VLMGiftRules {
 
@@ -28,6 +29,32 @@ std::optional<QString> balanceAfter(const QString &balance, const QString &amoun
     if (__builtin_sub_overflow(*have, *pay, &left))
         return std::nullopt;
     return QString::number(left);
+}
+
+std::optional<qint64> offeredPrice(const QString &price)
+{
+    const auto value = wholeNumber(price);
+    if (!value || *value < 0 || *value > kMaxPrice)
+        return std::nullopt;
+    return value;
+}
+
+QList<VLMGiftModel> offeredGifts(const QJsonArray &reply)
+{
+    QList<VLMGiftModel> gifts;
+    const qsizetype count = std::min(reply.size(), kMaxGifts);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonValue entry = reply.at(i);
+        auto gift = entry.isObject() ? JsonModel::fromJson<VLMGiftModel>(entry.toObject()) : std::nullopt;
+        if (gift && offeredPrice(gift->price))
+            gifts.append(std::move(*gift));
+    }
+    return gifts;
+}
+
+QString shownName(const QString &name)
+{
+    return ServerText::cut(name, kMaxShownNameChars);
 }
 
 bool isAbsoluteUrl(const QString &address)

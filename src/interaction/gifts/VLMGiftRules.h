@@ -14,6 +14,21 @@
 
 namespace VLMGiftRules {
 
+// Most gifts a panel takes from the gifts reply; the rest are not offered.
+inline constexpr qsizetype kMaxGifts = 500;
+// Highest price offered, in V币.
+inline constexpr qint64 kMaxPrice = 1000000;
+// Characters of a gift or member name shown on a tile or a banner.
+inline constexpr qsizetype kMaxShownNameChars = 16;
+
+// The price of a gift the panel may offer: a whole number of V币 from 0 to kMaxPrice; none for anything else (such a
+// gift is left out of the panel).
+[[nodiscard]] std::optional<qint64> offeredPrice(const QString &price);
+// The gifts of a gifts reply the panel offers: of the first kMaxGifts entries, those with an offered price.
+[[nodiscard]] QList<VLMGiftModel> offeredGifts(const QJsonArray &reply);
+// A gift or member name as a tile or a banner shows it: cut to kMaxShownNameChars characters.
+[[nodiscard]] QString shownName(const QString &name);
+
 // The amount a whole decimal text holds ("+" and white space not allowed); none for anything else or a number
 // outside 64 bits.
 [[nodiscard]] std::optional<qint64> wholeNumber(const QString &text);

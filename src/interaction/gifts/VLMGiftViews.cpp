@@ -2,6 +2,7 @@
 #include "interaction/gifts/VLMGiftViews.h"
 
 #include "interaction/gifts/VLMGiftDataEngine.h"
+#include "interaction/gifts/VLMGiftListModel.h"
 #include "interaction/gifts/VLMGiftRules.h"
 
 #include "core/ui/RemoteImage.h"
@@ -13,16 +14,15 @@
 #include <QDebug>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegion>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kStripHeight = 150;
-constexpr int kTileSize = 120;
+constexpr int kTileSize = VLMGiftListModel::kTileSize;
 const QString kTeal = QStringLiteral("rgb(0,148,140)");
 
 QLabel *plainLabel(QWidget *parent, const QString &style)
@@ -34,43 +34,6 @@ QLabel *plainLabel(QWidget *parent, const QString &style)
 }
 
 } // namespace
-
-// ---- tile ------------------------------------------------------------------------------------------------------------
-
-VLMGiftItem::VLMGiftItem(const VLMGiftModel &gift, QWidget *parent) : QWidget(parent), m_giftModel(gift)
-{
-    setObjectName(QStringLiteral("VLMGiftItem"));
-    setFixedSize(kTileSize, kTileSize);
-    m_bjView = new QWidget(this);
-    m_bjView->setObjectName(QStringLiteral("bjView"));
-    m_bjView->setAttribute(Qt::WA_StyledBackground);
-    m_bjView->setGeometry(5, 5, kTileSize - 10, kTileSize - 10);
-    auto *layout = new QVBoxLayout(m_bjView);
-    layout->setContentsMargins(4, 4, 4, 4);
-    m_mainImageView = new QLabel(m_bjView);
-    m_mainImageView->setFixedSize(50, 50);
-    m_mainImageView->setScaledContents(true);
-    m_nameLabel = plainLabel(m_bjView, QStringLiteral("color: white;"));
-    m_priceLabel = plainLabel(m_bjView, QStringLiteral("color: white;"));
-    m_nameLabel->setAlignment(Qt::AlignCenter);
-    m_priceLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_mainImageView, 0, Qt::AlignHCenter);
-    layout->addWidget(m_nameLabel);
-    layout->addWidget(m_priceLabel);
-    m_nameLabel->setText(gift.name);
-    m_priceLabel->setText(QStringLiteral("%1 V币").arg(gift.price));
-    const QString image = gift.img_small.isEmpty() || VLMGiftRules::isAbsoluteUrl(gift.img_small)
-                              ? gift.img_small
-                              : PZSingleton::getInstance()->getCDNURLWithURL(gift.img_small);
-    RemoteImage::load(m_mainImageView, image, RemoteImage::defaultImage(m_mainImageView->size()));
-    setSelected(false);
-}
-
-void VLMGiftItem::setSelected(bool selected)
-{
-    m_bjView->setStyleSheet(selected ? QStringLiteral("#bjView { border: 2px solid %1; }").arg(kTeal)
-                                     : QStringLiteral("#bjView { border: none; }"));
-}
 
 // ---- panel -----------------------------------------------------------------------------------------------------------
 
@@ -90,18 +53,24 @@ void VLMGiftView::setUI()
     m_bottomView = new QWidget(this);
     m_bottomView->setObjectName(QStringLiteral("bottomView"));
     m_bottomView->setAttribute(Qt::WA_StyledBackground);
-    m_bottomView->setStyleSheet(QStringLiteral("#bottomView { background: rgba(0,0,0,204); }"));
+    // Opaque: the chat box and the bottom bar it lies over must not show through between the gifts and prices.
+    m_bottomView->setStyleSheet(
+        QStringLiteral("#bottomView { background: rgb(24,26,31); border-top: 1px solid rgb(64,68,76); }"));
 
-    m_collectionView = new QListWidget(m_bottomView);
+    m_gifts = new VLMGiftListModel(this);
+    m_collectionView = new QListView(m_bottomView);
+    m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setModel(m_gifts);
+    m_collectionView->setItemDelegate(new VLMGiftTileDelegate(m_collectionView));
     m_collectionView->setFlow(QListView::LeftToRight);
     m_collectionView->setWrapping(false);
     m_collectionView->setSpacing(0);
+    m_collectionView->setUniformItemSizes(true);
     m_collectionView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_collectionView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_collectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_collectionView->setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"
-                                                   "QListWidget::item:selected { background: transparent; }"));
-    connect(m_collectionView, &QListWidget::itemSelectionChanged, this, &VLMGiftView::selectionChanged);
+    m_collectionView->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 
     m_sendBtn = new QPushButton(QStringLiteral("赠送"), m_bottomView);
     m_sendBtn->setFixedSize(50, 30);
@@ -149,7 +118,7 @@ void VLMGiftView::showBalance()
 
 void VLMGiftView::loadGifts()
 {
-    if (!m_dataSource.isEmpty() || m_loading)
+    if (!dataSource().isEmpty() || m_loading)
         return;
     m_loading = true;
     m_request = VLMGiftDataEngine::giftsWithLive_id(
@@ -160,37 +129,28 @@ void VLMGiftView::loadGifts()
                 PZSingleton::showAlertWithContent(NQBaseDataEngine::messageForError(reply, *error));
                 return;
             }
-            m_dataSource = JsonModel::listFromJson<VLMGiftModel>(reply.value(QStringLiteral("data")).toArray());
-            m_collectionView->clear();
-            for (const VLMGiftModel &gift : std::as_const(m_dataSource)) {
-                auto *item = new QListWidgetItem(m_collectionView);
-                item->setSizeHint(QSize(kTileSize, kTileSize));
-                m_collectionView->setItemWidget(item, new VLMGiftItem(gift));
-            }
+            setGifts(reply.value(QStringLiteral("data")).toArray());
         });
 }
 
-VLMGiftItem *VLMGiftView::itemAt(int row) const
+void VLMGiftView::setGifts(const QJsonArray &reply)
 {
-    return qobject_cast<VLMGiftItem *>(m_collectionView->itemWidget(m_collectionView->item(row)));
+    m_gifts->setGifts(VLMGiftRules::offeredGifts(reply));
 }
 
-void VLMGiftView::selectionChanged()
+const QList<VLMGiftModel> &VLMGiftView::dataSource() const
 {
-    for (int row = 0; row < m_collectionView->count(); ++row)
-        if (VLMGiftItem *tile = itemAt(row))
-            tile->setSelected(m_collectionView->item(row)->isSelected());
+    return m_gifts->gifts();
 }
 
 void VLMGiftView::sendBtnClick()
 {
-    const QList<QListWidgetItem *> chosen = m_collectionView->selectedItems();
-    VLMGiftItem *tile = chosen.isEmpty() ? nullptr : itemAt(m_collectionView->row(chosen.first()));
-    if (!tile) {
+    const QModelIndexList chosen = m_collectionView->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) {
         HNQProgressHUD::showError(QStringLiteral("请选择礼物"), this);
         return;
     }
-    sendGiftWith(tile->giftModel());
+    sendGiftWith(dataSource().at(chosen.first().row()));
 }
 
 void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
@@ -256,5 +216,6 @@ void VLMSmallGiftView::updataGiftWith(const VLMAnimationModel &gift)
 {
     RemoteImage::load(m_avatar, gift.avatar, RemoteImage::defaultAvatar(m_avatar->size()));
     RemoteImage::load(m_picture, gift.giftImageSmaller, RemoteImage::defaultImage(m_picture->size()));
-    m_text->setText(QStringLiteral("%1送出了%2").arg(gift.userName, gift.giftName));
+    m_text->setText(QStringLiteral("%1送出了%2")
+                        .arg(VLMGiftRules::shownName(gift.userName), VLMGiftRules::shownName(gift.giftName)));
 }

@@ -11,6 +11,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kHostWorld = QWebEngineScript::ApplicationWorld;
@@ -23,11 +25,16 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-// The web channel's client library and the host half of the bridge, for the client's own world.
+// The web channel's client library and the host half of the bridge, for the client's own world, with the bridge's
+// limits filled in.
 const QString &hostScript()
 {
-    static const QString script = readText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') +
-                                  readText(QStringLiteral(":/platform/web/bridge-host.js"));
+    static const QString script =
+        readText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n')
+        + readText(QStringLiteral(":/platform/web/bridge-host.js"))
+              .replace(QLatin1String("__MAX_CHARS__"), QString::number(WebPageView::kMaxMessageChars))
+              .replace(QLatin1String("__BURST__"), QString::number(WebPageView::kBridgeBurst))
+              .replace(QLatin1String("__PER_SECOND__"), QString::number(WebPageView::kBridgePerSecond));
     return script;
 }
 
@@ -65,7 +72,11 @@ public:
         , m_view(view)
     { }
 
-    Q_INVOKABLE void postMessage(const QString &text) { m_view->receive(text); }
+    Q_INVOKABLE void postMessage(const QString &text)
+    {
+        ++m_view->m_crossed;
+        m_view->receive(text);
+    }
 
 private:
     WebPageView *m_view;
@@ -96,7 +107,18 @@ protected:
 
     void javaScriptAlert(const QUrl &, const QString &) override { }
 
-    bool javaScriptConfirm(const QUrl &, const QString &text) override { return m_view->confirm(text); }
+    bool javaScriptConfirm(const QUrl &origin, const QString &text) override { return m_view->confirm(origin, text); }
+
+    bool javaScriptPrompt(const QUrl &origin, const QString &text, const QString &value, QString *result) override
+    {
+        if (!m_view->dialogAllowed(origin))
+            return false;
+        const QPointer<WebPageView> view(m_view);
+        const bool answered = QWebEnginePage::javaScriptPrompt(origin, text, value, result);
+        if (view)
+            view->dialogClosed();
+        return answered;
+    }
 
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &, const QStringList &) override
     {
@@ -121,6 +143,7 @@ WebPageView::WebPageView(QWidget *parent)
     // The channel lives in the client's own world: the page's scripts and its sub-frames never see it.
     page->setWebChannel(m_channel, kHostWorld);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) { injectBridge(); });
+    m_clock.start();
 }
 
 WebPageView::~WebPageView() = default;
@@ -147,6 +170,10 @@ void WebPageView::runPageScript(const QString &script)
 
 void WebPageView::navigationStarts(const QUrl &url)
 {
+    // A new page: its dialogs start afresh.
+    m_dialogsRefused = false;
+    m_dialogsInRow = 0;
+
     // The scripts go with the document the navigation makes: only a trusted page's main frame gets them.
     QWebEngineScriptCollection &scripts = page()->scripts();
     for (const QString &name : {kHostScriptName, kPageScriptName})
@@ -171,20 +198,61 @@ void WebPageView::receive(const QString &text)
     // The page may have moved on since it posted: only a trusted page's messages are heard.
     if (text.size() > kMaxMessageChars || !isTrusted(url()))
         return;
+    // The page's own limit is checked again here, where a reloaded page cannot start it afresh.
+    const qint64 now = m_clock.elapsed();
+    m_bridgeTokens =
+        std::min<double>(kBridgeBurst, m_bridgeTokens + double(now - m_bridgeTokensAt) * kBridgePerSecond / 1000);
+    m_bridgeTokensAt = now;
+    if (m_bridgeTokens < 1)
+        return;
+    m_bridgeTokens -= 1;
     emit bridgeMessage(text);
 }
 
-bool WebPageView::confirm(const QString &text)
+bool WebPageView::dialogAllowed(const QUrl &origin)
 {
-    if (m_confirm)
-        return m_confirm(text);
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, window());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
-    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
-    return box.clickedButton() == yes;
+    if (!isTrusted(url()) || !isTrusted(origin) || m_dialogOpen || m_dialogsRefused)
+        return false;
+    const bool inRow = m_lastDialogClosedAt >= 0 && m_clock.elapsed() - m_lastDialogClosedAt < kDialogPauseMs;
+    m_dialogsInRow = inRow ? m_dialogsInRow + 1 : 1;
+    if (m_dialogsInRow > kMaxDialogsInRow) {
+        m_dialogsRefused = true; // until the page navigates
+        return false;
+    }
+    m_dialogOpen = true;
+    return true;
+}
+
+void WebPageView::dialogClosed()
+{
+    m_dialogOpen = false;
+    m_lastDialogClosedAt = m_clock.elapsed();
+}
+
+bool WebPageView::confirm(const QUrl &origin, const QString &text)
+{
+    if (!dialogAllowed(origin))
+        return false;
+    // The window (and this view) may close while the sheet waits for its answer.
+    const QPointer<WebPageView> self(this);
+    bool confirmed = false;
+    if (m_confirm) {
+        confirmed = m_confirm(text);
+    } else {
+        const QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Question, QString(), text, QMessageBox::NoButton, window());
+        box->setAttribute(Qt::WA_DeleteOnClose, false);
+        box->setTextFormat(Qt::PlainText);
+        box->setWindowModality(Qt::WindowModal);
+        box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        QPushButton *yes = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box->exec();
+        confirmed = box && box->clickedButton() == yes;
+        delete box;
+    }
+    if (self)
+        dialogClosed();
+    return confirmed;
 }
 
 #include "WebPageView.moc"

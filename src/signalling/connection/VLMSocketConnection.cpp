@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "signalling/connection/VLMSocketConnection.h"
 
-#include "signalling/connection/VLMSocketConnectionDelegate.h"
+#include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/tools/PZTools.h"
+#include "signalling/connection/VLMSocketConnectionDelegate.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -105,6 +106,13 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     m_connectTimer->start(m_timing.connectTimeoutMs);
 }
 
+QString VLMSocketConnection::loggedText(const QString &text)
+{
+    if (text.size() <= kMaxLoggedChars)
+        return text;
+    return ServerText::cut(text, kMaxLoggedChars) + QStringLiteral(" (%1 characters)").arg(text.size());
+}
+
 bool VLMSocketConnection::webSocketsendString(const QString &text, QString *error)
 {
     if (!isOpen()) {
@@ -113,7 +121,7 @@ bool VLMSocketConnection::webSocketsendString(const QString &text, QString *erro
         return false;
     }
     if (text != QLatin1String(kPing))
-        qCDebug(lcRoomSocket).noquote() << "send:" << text;
+        qCDebug(lcRoomSocket).noquote() << "send:" << loggedText(text);
     m_webSocket->sendTextMessage(text);
     return true;
 }

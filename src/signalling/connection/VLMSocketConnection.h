@@ -31,6 +31,11 @@ public:
     // Largest room message taken, far above any real one; a larger frame or message closes the connection as a
     // server close does.
     static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+    // Characters of a room frame written to the log; a longer frame is logged cut, with its length.
+    static constexpr qsizetype kMaxLoggedChars = 300;
+
+    // A frame's text as the log shows it.
+    [[nodiscard]] static QString loggedText(const QString &text);
 
     explicit VLMSocketConnection(QObject *parent = nullptr);
     ~VLMSocketConnection() override;

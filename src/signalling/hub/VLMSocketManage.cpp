@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "signalling/hub/VLMSocketManage.h"
 
+#include "core/models/MemberId.h"
+#include "core/session/PZSingleton.h"
+#include "core/tools/PZTools.h"
+#include "signalling/hub/RoomFrameReader.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
-#include "core/session/PZSingleton.h"
-#include "core/tools/PZTools.h"
-#include "core/models/MemberId.h"
 
 #include <QLoggingCategory>
 
@@ -57,7 +58,8 @@ VLMSocketManage *VLMSocketManage::existingInstance()
 }
 
 VLMSocketManage::VLMSocketManage()
-    : m_presenter(std::make_unique<VLMMessageBoxAlertPresenter>())
+    : m_frames(new RoomFrameReader([this](const QJsonValue &frame) { dispatchFrame(frame); }, this)),
+      m_presenter(std::make_unique<VLMMessageBoxAlertPresenter>())
 {
 }
 
@@ -67,6 +69,7 @@ void VLMSocketManage::setAlertPresenter(std::unique_ptr<VLMRoomAlertPresenter> p
 {
     m_presenter = presenter ? std::move(presenter) : std::make_unique<VLMMessageBoxAlertPresenter>();
     m_lostSheetShown = false;
+    m_exitAlertShown = false;
 }
 
 void VLMSocketManage::forgetReceiver(const VLMRoomReceiver *receiver)
@@ -98,6 +101,7 @@ void VLMSocketManage::initSocket()
     // A new session: it may leave the live once more, and a sheet of an earlier session no longer counts.
     m_exitSent = false;
     m_lostSheetShown = false;
+    m_exitAlertShown = false;
     m_pendingInvites.clear();
     m_connection = new VLMSocketConnection(this);
     m_connection->setTiming(m_timing);
@@ -107,6 +111,7 @@ void VLMSocketManage::initSocket()
 
 void VLMSocketManage::closeConnection()
 {
+    m_frames->discard(); // frames of the session that ends
     m_socketIsConnected = false;
     m_joinedOnce = false;
     if (!m_connection)
@@ -132,6 +137,7 @@ void VLMSocketManage::socketErrorHandler(const QString &error)
 
 void VLMSocketManage::didConnectToHost(const QString &url, quint16 port)
 {
+    m_frames->flush(); // the frames that came before this are handled before it
     Q_UNUSED(url);
     Q_UNUSED(port);
     m_socketIsConnected = true;
@@ -141,6 +147,7 @@ void VLMSocketManage::didConnectToHost(const QString &url, quint16 port)
 
 void VLMSocketManage::didDisconnectWithError(const QString &error)
 {
+    m_frames->flush(); // the frames that came before this are handled before it
     qCDebug(lcRoomHub) << "room connection timed out" << error;
     m_socketIsConnected = false;
     socketErrorHandler(error);
@@ -148,6 +155,7 @@ void VLMSocketManage::didDisconnectWithError(const QString &error)
 
 void VLMSocketManage::didCloseWithCode(QWebSocket *socket, qint64 code, const QString &reason, bool wasClean)
 {
+    m_frames->flush(); // the frames that came before this are handled before it
     Q_UNUSED(socket);
     qCDebug(lcRoomHub) << "room closed by the server:" << code << reason << "clean:" << wasClean;
     m_socketIsConnected = false;
@@ -156,6 +164,7 @@ void VLMSocketManage::didCloseWithCode(QWebSocket *socket, qint64 code, const QS
 
 void VLMSocketManage::socketDidFailWithError()
 {
+    m_frames->flush(); // the frames that came before this are handled before it
     qCDebug(lcRoomHub) << "room connection failed for good";
     m_socketIsConnected = false;
     showLostConnectionSheet();
@@ -182,7 +191,14 @@ void VLMSocketManage::exitLiveOnce()
 
 void VLMSocketManage::alertThenExit(const QString &text)
 {
-    m_presenter->showAlert(text, [this] { exitLiveOnce(); });
+    // One such alert at a time: repeated frames that end the live (several "pushed out" in a row) show one.
+    if (m_exitAlertShown)
+        return;
+    m_exitAlertShown = true;
+    m_presenter->showAlert(text, [this] {
+        m_exitAlertShown = false;
+        exitLiveOnce();
+    });
 }
 
 // ---- senders ------------------------------------------------------------------------------------------------------

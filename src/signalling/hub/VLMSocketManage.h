@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class RoomFrameReader;
 class VLMChatReceiver;
 class VLMLiveDisplayReceiver;
 class VLMMenuReceiver;
@@ -158,6 +159,7 @@ private:
     void alertThenExit(const QString &text);
 
     // The receiver (VLMSocketManageDispatch.cpp).
+    void dispatchFrame(const QJsonValue &frame);
     void dispatchError(int code, const QString &action, const QJsonObject &message);
     void dispatchAction(const QString &action, const QJsonObject &message);
     void handleJoinRoom(const QJsonObject &message);
@@ -173,6 +175,8 @@ private:
 
     VLMSocketConnection *m_connection = nullptr;
     VLMSocketConnection::Timing m_timing;
+    // Received frames, read as JSON (large ones on a worker thread) and dispatched in order.
+    RoomFrameReader *m_frames = nullptr;
     bool m_socketIsConnected = false;
     bool m_joinedOnce = false; // the current session has had its first join reply
     VLMSocketManageDelegate *m_delegate = nullptr;
@@ -184,6 +188,7 @@ private:
     // Members this client invited to the stage whose answer is still open.
     QSet<qint64> m_pendingInvites;
     bool m_lostSheetShown = false;
+    bool m_exitAlertShown = false; // an alert that ends the live is up
     bool m_exitSent = false;
 
     VLMOnlineUserReceiver *m_online = nullptr;

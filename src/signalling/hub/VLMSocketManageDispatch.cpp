@@ -2,14 +2,15 @@
 // The receiver of the room hub: every message that arrives on the room socket is decoded, tested for success and
 // handed to the panels its action concerns. Messages that change someone else's state are acted on only when their
 // sender is entitled to send them.
+#include "core/models/MemberId.h"
+#include "core/models/ServerText.h"
+#include "core/session/PZSingleton.h"
+#include "core/tools/PZTools.h"
+#include "signalling/hub/RoomFrameReader.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
 #include "signalling/hub/VLMSocketManage.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
-#include "core/session/PZSingleton.h"
-#include "core/tools/PZTools.h"
-#include "core/models/MemberId.h"
-#include "core/models/ServerText.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -157,8 +158,12 @@ void VLMSocketManage::removeTiles(const QString &userId)
 void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
 {
     Q_UNUSED(tag);
-    qCDebug(lcRoomDispatch).noquote() << "received:" << text;
-    const QJsonValue parsed = PZTools::jsonStringToNSDictionary(text);
+    qCDebug(lcRoomDispatch).noquote() << "received:" << VLMSocketConnection::loggedText(text);
+    m_frames->read(text); // on to dispatchFrame(), in the order the frames came
+}
+
+void VLMSocketManage::dispatchFrame(const QJsonValue &parsed)
+{
     if (!parsed.isObject())
         return; // not a JSON object: no code, nothing to do
     const QJsonObject message = parsed.toObject();

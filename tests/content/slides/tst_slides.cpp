@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -50,6 +51,38 @@ QJsonArray strokes(int count)
         lines.append(stroke);
     }
     return lines;
+}
+
+// Strokes of points scattered over the page, as a flood would send them.
+QJsonArray scattered(int count, int pointsEach, int width, const QSizeF &pageSize)
+{
+    QRandomGenerator random(11);
+    QJsonArray lines;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject stroke = SlideSync::newStroke(width, QColor(0, 0, 255));
+        QJsonArray line;
+        for (int k = 0; k < pointsEach; ++k)
+            line.append(
+                SlideSync::pointJson(QPointF(random.bounded(pageSize.width()), random.bounded(pageSize.height()))));
+        stroke.insert(QStringLiteral("line"), line);
+        lines.append(stroke);
+    }
+    return lines;
+}
+
+// The same strokes on a page image of twice the resolution.
+QJsonArray doubled(const QJsonArray &lines)
+{
+    QJsonArray result;
+    for (const QJsonValue &record : lines) {
+        QJsonObject stroke = record.toObject();
+        QJsonArray line;
+        for (const QJsonValue &point : stroke.value(QStringLiteral("line")).toArray())
+            line.append(SlideSync::pointJson(*SlideSync::pointFrom(point) * 2));
+        stroke.insert(QStringLiteral("line"), line);
+        result.append(stroke);
+    }
+    return result;
 }
 
 QJsonObject pptLayout(const char *speaker)
@@ -98,6 +131,13 @@ private slots:
         QCOMPARE(SlideSync::pointFrom(QJsonArray{QStringLiteral("1.0"), 0, 3}), QPointF(1, 3)); // first and last
         QVERIFY(!SlideSync::pointFrom(QJsonArray{1}));
         QVERIFY(!SlideSync::pointFrom(QJsonArray{QStringLiteral("x"), 1}));
+        // Number texts as any member may write them; no infinities, nothing half read.
+        for (const auto &[text, number] : {std::pair{" 12.5 ", 12.5}, std::pair{"+3", 3.0}, std::pair{"-0.5", -0.5},
+                                           std::pair{"1e2", 100.0}, std::pair{".5", 0.5}})
+            QCOMPARE(SlideSync::numberFrom(QString::fromLatin1(text)), std::optional<double>(number));
+        for (const char *text : {"", " ", "1.5x", "inf", "nan", "1e999", "--1", "+-1", "0x10"})
+            QVERIFY2(!SlideSync::numberFrom(QString::fromLatin1(text)), text);
+        QVERIFY(!SlideSync::numberFrom(QString(100, QLatin1Char('9')) + QStringLiteral("x")));
         // Malformed points are skipped; a stroke with none left is not drawn.
         const auto stroke = SlideSync::strokeFrom(json(R"({"type":"line","size":"6","color":"0x00ff00",
             "line":[["1.0","2.0"],[3],"bad",[5,6]]})"));
@@ -199,6 +239,128 @@ private slots:
         view.resize(400, 400);
         const QPainterPath::Element start = view.placedPath(2).elementAt(0);
         QCOMPARE(QPointF(start.x, start.y), QPointF(200, 200));
+    }
+
+    // ---- the page's drawing budget ----
+
+    void recordsAreCutToThePageBudget_data()
+    {
+        QTest::addColumn<int>("strokeCount");
+        QTest::addColumn<int>("pointsEach");
+        QTest::addColumn<int>("width");
+        // Points scattered over the page: long segments, so the stroked length runs out first at any width.
+        QTest::newRow("200 x 1,000 points at width 100") << 200 << 1000 << 100;
+        QTest::newRow("200 x 1,000 points at width 2") << 200 << 1000 << 2;
+        QTest::newRow("one stroke of 20,000 points") << 1 << 20000 << 6;
+    }
+
+    void recordsAreCutToThePageBudget()
+    {
+        QFETCH(int, strokeCount);
+        QFETCH(int, pointsEach);
+        QFETCH(int, width);
+        const QSizeF pageSize(1280, 720);
+        // A page as a presenter fills it is taken whole.
+        QCOMPARE(SlideSync::pageDrawing(strokes(300), pageSize).lines, strokes(300));
+
+        const QJsonArray lines = scattered(strokeCount, pointsEach, width, pageSize);
+        const SlideSync::PageDrawing drawing = SlideSync::pageDrawing(lines, pageSize);
+        QVERIFY(drawing.load.fitsPage());
+        QVERIFY(drawing.lines != lines);
+        // Cut where the budget ends, not before.
+        QVERIFY(drawing.load.length > SlideSync::kMaxPageLength * 0.95);
+        // The records kept hold exactly the strokes drawn: read again, nothing more is cut.
+        const SlideSync::PageDrawing again = SlideSync::pageDrawing(drawing.lines, pageSize);
+        QCOMPARE(again.strokes, drawing.strokes);
+        QCOMPARE(again.lines, drawing.lines);
+        // The budget is the same whatever the page image's resolution, as long as its shape is.
+        const SlideSync::PageDrawing twice = SlideSync::pageDrawing(doubled(lines), pageSize * 2);
+        QCOMPARE(twice.strokes.size(), drawing.strokes.size());
+        QCOMPARE(twice.strokes.last().points.size(), drawing.strokes.last().points.size());
+    }
+
+    void thePenStopsAtThePageBudget()
+    {
+        VLMPDFImageView view;
+        LinesSink sink;
+        view.setDelegate(&sink);
+        view.resize(800, 450);
+        view.show();
+        view.setImageSize(QSize(1280, 720));
+        view.setLines(scattered(200, 1000, 100, QSizeF(1280, 720))); // the page is full
+        WAIT_VERIFY(view.isLayerComplete());
+        const int kept = int(view.lines().size());
+        view.setIsCanDraw(true);
+        view.setLineWidth(6);
+        // Twenty lines across the page: far more than the budget has left.
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+        for (int i = 1; i <= 20; ++i)
+            QTest::mouseMove(&view, i % 2 ? QPoint(700, 400) : QPoint(100, 100));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(sink.finished.size(), 1);
+        QCOMPARE(sink.finished.last().size(), kept + 1);
+        const qsizetype drawn = sink.finished.last().last().toObject().value(QStringLiteral("line")).toArray().size();
+        QVERIFY(drawn >= 1 && drawn < 21);
+        QVERIFY(view.drawingLoad().fitsPage());
+        QVERIFY(view.drawingLoad().length > SlideSync::kMaxPageLength * 0.99);
+
+        // On an empty page the pen draws, and what it drew counts.
+        view.removeAllLine();
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(&view, QPoint(700, 400));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(700, 400));
+        QCOMPARE(sink.finished.last().size(), 1);
+        QVERIFY(view.drawingLoad().length > 0);
+        QCOMPARE(view.placedStrokeCount(), 1);
+    }
+
+    void largeLayersArePaintedOffTheMainThread()
+    {
+        VLMPDFImageView view;
+        view.resize(800, 450);
+        view.show();
+        view.setImageSize(QSize(1280, 720));
+        // A small record is painted at once.
+        view.setLines(strokes(3));
+        QVERIFY(view.isLayerComplete());
+        QCOMPARE(view.placedStrokeCount(), 3);
+
+        // A heavy one returns before it is painted, and shows when the worker is done.
+        QJsonArray heavy = scattered(8, 30, 20, QSizeF(1280, 720));
+        view.setLines(heavy);
+        QVERIFY(!view.isLayerComplete());
+        QCOMPARE(view.placedStrokeCount(), 0); // the strokes shown before are gone at once
+        WAIT_VERIFY(view.isLayerComplete());
+        const qsizetype kept = view.lines().size();
+        QCOMPARE(view.placedStrokeCount(), kept);
+        const QImage shown = view.grab().toImage();
+        const QPointF first = *view.getRelativeLocationWith(
+            *SlideSync::pointFrom(heavy.first().toObject().value(QStringLiteral("line")).toArray().first()));
+        QCOMPARE(shown.pixelColor(first.toPoint()), QColor(0, 0, 255));
+        QCOMPARE(kept, heavy.size());
+
+        // A record that adds a small stroke to it paints only that stroke, at once.
+        QJsonArray more = view.lines();
+        more.append(strokes(1).first());
+        view.setLines(more);
+        QVERIFY(view.isLayerComplete());
+        QCOMPARE(view.placedStrokeCount(), kept + 1);
+
+        // A resize paints everything again on the worker; meanwhile the old layer stays, moved with the page.
+        view.resize(400, 225);
+        QVERIFY(!view.isLayerComplete());
+        QCOMPARE(view.grab().toImage().pixelColor((first / 2).toPoint()), QColor(0, 0, 255));
+        WAIT_VERIFY(view.isLayerComplete());
+        QCOMPARE(view.placedStrokeCount(), kept + 1);
+
+        // A view closed while its worker paints goes without waiting for it.
+        auto *gone = new VLMPDFImageView;
+        gone->resize(800, 450);
+        gone->setImageSize(QSize(1280, 720));
+        gone->setLines(heavy);
+        QVERIFY(!gone->isLayerComplete());
+        delete gone;
+        TestSupport::quietWindow(50);
     }
 
     void penToolbarActions()

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// Remote images against a hostile image server on 127.0.0.1: an image far too large and one that never comes are
-// both given up (the connection is closed), and the label keeps its placeholder.
+// Remote images: which addresses the rule lets out at all, and against a hostile image server on 127.0.0.1: an image
+// far too large (also when it is all in at once), one of too many pixels and one that never comes are all given up,
+// and the label keeps its placeholder.
 #include "TestWaits.h"
 #include "core/ui/RemoteImage.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QHostAddress>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -19,9 +21,7 @@ namespace {
 // Answers every request with the given header block and then, if asked, streams filler for ever.
 class HostileImageServer : public QObject {
 public:
-    HostileImageServer(QByteArray head, bool stream)
-        : m_head(std::move(head))
-        , m_stream(stream)
+    HostileImageServer(QByteArray head, bool stream) : m_head(std::move(head)), m_stream(stream)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -47,7 +47,10 @@ public:
         });
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1/cover.png").arg(m_server.serverPort()); }
+    [[nodiscard]] QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/cover.png").arg(m_server.serverPort());
+    }
 
     bool closedByClient = false;
 
@@ -64,6 +67,38 @@ private:
 
 constexpr qint64 kTestMaxBytes = 1024 * 1024;
 
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    out.writeRawData(type.constData(), 4);
+    out.writeRawData(data.constData(), int(data.size()));
+    out << crc32(type + data);
+    return chunk;
+}
+
+// The header of a PNG of the given size, with a token of pixel data: a reader knows its size before decoding any.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(16, '\0'))
+           + pngChunk("IEND", QByteArray());
+}
+
 } // namespace
 
 class TestRemoteImage : public QObject {
@@ -78,7 +113,8 @@ private slots:
         QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
                                                  "Content-Length: ")
                                           + big + "\r\n\r\n";
-        QTest::newRow("unannounced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+        QTest::newRow("unannounced") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
     }
     void oversizedImageIsDropped()
     {
@@ -113,12 +149,61 @@ private slots:
                                       + QByteArray::number(jpeg.size()) + "\r\n\r\n" + jpeg,
                                   false);
         QVERIFY(server.listen());
-        int shown = 0;
-        QObject context;
-        RemoteImage::fetch(server.url(), &context, [&shown](const QPixmap &) { ++shown; });
-        WAIT_VERIFY(server.closedByClient);
-        TestSupport::quietWindow(300);
-        QCOMPARE(shown, 0);
+        // Whether the progress or the finished reply catches it first, no picture comes and the caller is told why.
+        QString error;
+        bool done = false;
+        RemoteImage::fetchImage(server.url(), this, [&](const QImage &image, const QString &why) {
+            QVERIFY(image.isNull());
+            error = why;
+            done = true;
+        });
+        WAIT_VERIFY(done);
+        QVERIFY(!error.isEmpty());
+    }
+
+    void onlyPrivateTransportsAreFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("https") << "https://cdn.example.org/a.png" << true;
+        QTest::newRow("http to loopback") << "http://127.0.0.1:8800/a.png" << true;
+        QTest::newRow("http to localhost") << "http://localhost/a.png" << true;
+        QTest::newRow("http elsewhere") << "http://cdn.example.org/a.png" << false;
+        QTest::newRow("http to a private address") << "http://10.0.0.1/a.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png" << false;
+        QTest::newRow("no scheme") << "//cdn.example.org/a.png" << false;
+        QTest::newRow("bare path") << "avatars/1.png" << false;
+    }
+    void onlyPrivateTransportsAreFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fetched);
+        QCOMPARE(RemoteImage::isFetchable(QUrl(address)), fetched);
+        if (fetched)
+            return;
+        // Refused at once, with nothing sent.
+        QString error;
+        RemoteImage::fetchImage(address, this, [&error](const QImage &, const QString &why) { error = why; });
+        QCOMPARE(error, QStringLiteral("图片地址无效"));
+    }
+
+    void imageOfTooManyPixelsIsDropped()
+    {
+        const QByteArray png = pngHeaderOnly(20000, 20000);
+        HostileImageServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                                      + QByteArray::number(png.size()) + "\r\n\r\n" + png,
+                                  false);
+        QVERIFY(server.listen());
+        QString error;
+        bool done = false;
+        RemoteImage::fetchImage(server.url(), this, [&](const QImage &image, const QString &why) {
+            QVERIFY(image.isNull());
+            error = why;
+            done = true;
+        });
+        WAIT_VERIFY(done);
+        QCOMPARE(error, QStringLiteral("图片过大"));
     }
 
     void stalledImageTimesOut()

@@ -116,6 +116,15 @@ private slots:
         QTest::newRow("only up to a second //?") << "velmora://?type=live//?id=9" << true << "live" << "" << "" << "";
         QTest::newRow("malformed escape") << "velmora://?type=live&id=%zz" << false << "" << "" << "" << "";
         QTest::newRow("cut escape") << "velmora://?type=live&id=5%2" << false << "" << "" << "" << "";
+        // Characters beyond ASCII after "%" are no hexadecimal digits, whatever their byte values.
+        QTest::newRow("non-ASCII escape") << QStringLiteral("velmora://?type=live&id=%\u00e91") << false << ""
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("non-ASCII second digit") << QStringLiteral("velmora://?type=live&id=%1\uff10") << false << ""
+                                                << ""
+                                                << ""
+                                                << "";
         QTest::newRow("no //?") << "velmora:type=live" << false << "" << "" << "" << "";
     }
     void parsing()

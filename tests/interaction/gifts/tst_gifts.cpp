@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Gifts: the balance and gift-record rules, the player's order, paths, bound and unknown types, the close of the
 // console, and the gift panel against the stand-in (paid, refused, broadcast once, received once, flooded).
+#include "interaction/gifts/VLMGiftListModel.h"
 #include "interaction/gifts/VLMGiftPlayer.h"
 #include "interaction/gifts/VLMGiftRules.h"
 #include "interaction/gifts/VLMGiftViews.h"
@@ -8,6 +9,7 @@
 #include "console/VLMMainViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "../../signalling/common/RoomDemoLive.h"
@@ -20,8 +22,9 @@
 #include "TestWaits.h"
 
 #include <QAbstractAnimation>
+#include <QBuffer>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -217,6 +220,23 @@ private slots:
         QVERIFY(!banner.avatarView()->pixmap().isNull());
         QVERIFY(!banner.pictureView()->pixmap().isNull());
         QVERIFY(m_standin.http().requests().isEmpty());
+
+        // A picture the rule allows loads; names of any length are cut.
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        m_standin.putCdnFile(QStringLiteral("avatars/1.png"), png);
+        PZSingleton::getInstance()->setCdnModel(
+            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), QString()});
+        gift.avatar = PZSingleton::getInstance()->getCDNURLWithURL(QStringLiteral("avatars/1.png"));
+        gift.userName = QString(200000, QLatin1Char('n'));
+        gift.giftName = QString(200000, QLatin1Char('g'));
+        banner.updataGiftWith(gift);
+        WAIT_COMPARE(banner.avatarView()->pixmap().toImage().pixelColor(25, 25), QColor(Qt::red));
+        QCOMPARE(banner.textLabel()->text().size(), 2 * VLMGiftRules::kMaxShownNameChars + 3);
     }
 
     void closingTheConsoleStopsEverything()
@@ -256,10 +276,10 @@ private slots:
         auto *panel = new VLMGiftView(&console);
         QVERIFY(panel->isHidden());
         QCOMPARE(panel->geometry(), console.rect());
-        WAIT_COMPARE(panel->collectionView()->count(), 4);
+        WAIT_COMPARE(panel->giftList()->rowCount(), 4);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/gifts")).first().param(QStringLiteral("liveid")),
                  QStringLiteral("501"));
-        QCOMPARE(panel->itemAt(1)->priceLabel()->text(), QStringLiteral("30 V币"));
+        QCOMPARE(panel->giftList()->index(1).data(VLMGiftListModel::PriceRole).toString(), QStringLiteral("30 V币"));
         QCOMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余500"));
         console.show();
         panel->show();
@@ -269,7 +289,7 @@ private slots:
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("请选择礼物"));
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift")).isEmpty());
 
-        panel->collectionView()->setCurrentRow(1);
+        panel->collectionView()->setCurrentIndex(panel->giftList()->index(1));
         panel->sendBtn()->click();
         QVERIFY(!panel->isVisible());
         WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
@@ -286,6 +306,97 @@ private slots:
         QVERIFY(panel->isVisible());
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(400, 100));
         QVERIFY(!panel->isVisible());
+    }
+
+    void aHugeGiftListIsBoundedAndOnlyTilesOnScreenFetchPictures()
+    {
+        // 20,000 gifts, a few of them with prices no gift has, one with a name of 200,000 characters.
+        QJsonArray gifts;
+        for (int i = 0; i < 20000; ++i)
+            gifts.append(QJsonObject{
+                {QStringLiteral("id"), 100000 + i},
+                {QStringLiteral("price"), 1 + i % 50},
+                {QStringLiteral("show_type"), 0},
+                {QStringLiteral("name"), QStringLiteral("礼物%1").arg(i)},
+                {QStringLiteral("img_small"), m_standin.baseUrl() + QStringLiteral("/cdn/gifts/%1.png").arg(i)}});
+        const QList<QJsonValue> badPrices{1.5e300, -5, 10.5, 2000000, QStringLiteral("abc"), QJsonValue()};
+        for (int i = 0; i < badPrices.size(); ++i) {
+            QJsonObject gift = gifts.at(i * 7).toObject();
+            gift.insert(QStringLiteral("price"), badPrices.at(i));
+            gifts.replace(i * 7, gift);
+        }
+        QJsonObject named = gifts.at(1).toObject();
+        named.insert(QStringLiteral("name"), QString(200000, QChar(0x82b1)));
+        gifts.replace(1, named);
+        m_standin.data().insert(QStringLiteral("gifts"), gifts);
+
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"));
+        QWidget console;
+        console.resize(800, 600);
+        auto *panel = new VLMGiftView(&console);
+        console.show();
+        panel->show();
+        WAIT_COMPARE(panel->giftList()->rowCount(), int(VLMGiftRules::kMaxGifts - badPrices.size()));
+        for (const VLMGiftModel &gift : panel->dataSource())
+            QVERIFY(VLMGiftRules::offeredPrice(gift.price));
+        QCOMPARE(panel->giftList()->index(0).data(VLMGiftListModel::NameRole).toString(),
+                 QString(VLMGiftRules::kMaxShownNameChars - 1, QChar(0x82b1)) + QChar(0x2026));
+
+        // Only the tiles on screen (800 / 120: 7 of them) ask for their pictures.
+        const auto pictureRequests = [this] {
+            int count = 0;
+            for (const standin::Request &r : m_standin.http().requests())
+                count += r.path.startsWith(QLatin1String("/cdn/gifts/"));
+            return count;
+        };
+        WAIT_VERIFY(pictureRequests() >= 6);
+        TestSupport::quietWindow(300);
+        QVERIFY2(pictureRequests() <= 8, qPrintable(QString::number(pictureRequests())));
+        // Scrolled to the end, the last tiles ask for theirs; those in between never do.
+        panel->collectionView()->scrollTo(panel->giftList()->index(panel->giftList()->rowCount() - 1));
+        WAIT_VERIFY(pictureRequests() >= 12);
+        TestSupport::quietWindow(300);
+        QVERIFY2(pictureRequests() <= 16, qPrintable(QString::number(pictureRequests())));
+        QCOMPARE(panel->giftList()->pictures().fetchesStarted(), pictureRequests());
+    }
+
+    void tilesStayInsideTheStrip()
+    {
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"));
+        QWidget console;
+        QPalette green;
+        green.setColor(QPalette::Window, QColor(0, 255, 0));
+        console.setPalette(green);
+        console.setAutoFillBackground(true);
+        console.resize(1280, 720);
+        // Beneath the panel, where the bottom bar is: a control of another colour.
+        auto *bar = new QWidget(&console);
+        QPalette red;
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        bar->setPalette(red);
+        bar->setAutoFillBackground(true);
+        bar->setGeometry(640, 680, 640, 40);
+        auto *panel = new VLMGiftView(&console);
+        console.show();
+        panel->show();
+        WAIT_COMPARE(panel->giftList()->rowCount(), 4);
+        panel->collectionView()->setCurrentIndex(panel->giftList()->index(0));
+        const QImage shown = console.grab().toImage();
+        // Above the strip the console shows through untouched; the strip holds the tiles: white text on dark.
+        const int stripTop = console.height() - panel->bottomView()->height();
+        for (int y = 0; y < stripTop; y += 7)
+            for (int x = 0; x < shown.width(); x += 7)
+                QCOMPARE(shown.pixelColor(x, y), QColor(0, 255, 0));
+        // Nothing of the console shows through the strip: beside the gifts it is one colour, over the bar too.
+        const QColor strip = shown.pixelColor(700, stripTop + 40);
+        for (int y = stripTop + 2; y < shown.height(); y += 3)
+            for (int x = 5 * VLMGiftListModel::kTileSize; x < 1000; x += 3)
+                QCOMPARE(shown.pixelColor(x, y), strip);
+        bool white = false;
+        for (int y = stripTop; y < shown.height() && !white; ++y)
+            for (int x = 0; x < 4 * VLMGiftListModel::kTileSize && !white; ++x)
+                white = shown.pixelColor(x, y) == Qt::white;
+        QVERIFY(white);
     }
 
     void refusedGiftLeavesTheBalance()
@@ -393,7 +504,7 @@ private:
         QVERIFY(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)));
         // The layout is asked for once the join's answer is in.
         WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
     }
 
     standin::Standin m_standin;

@@ -8,6 +8,7 @@
 #include "WebPageTesting.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +63,17 @@ private slots:
             // A trusted page holding a page of another site: the frame gets nothing.
             return standin::Reply::raw(
                 200, html(QStringLiteral("<iframe src=\"%1/t/post\"></iframe>").arg(m_other.baseUrl())),
+                "text/html; charset=utf-8");
+        });
+        m_other.http().route(QStringLiteral("/t/confirm"), [](const standin::Request &) {
+            return standin::Reply::raw(200, html(QStringLiteral("<script>confirm('frame');</script>")),
+                                       "text/html; charset=utf-8");
+        });
+        m_site.http().route(QStringLiteral("/t/confirmframe"), [this](const standin::Request &) {
+            return standin::Reply::raw(
+                200,
+                html(QStringLiteral("<iframe onload=\"document.title='loaded'\" src=\"%1/t/confirm\"></iframe>")
+                         .arg(m_other.baseUrl())),
                 "text/html; charset=utf-8");
         });
         m_site.http().route(QStringLiteral("/t/links"), [](const standin::Request &) {
@@ -139,6 +151,64 @@ private slots:
             });
             QCOMPARE(evaluate(view, QStringLiteral("confirm('继续?')")).toBool(), expected);
         }
+    }
+
+    void pagesThatAskAgainAndAgainGetNoMoreDialogs()
+    {
+        WebPageView view;
+        trustSite(view);
+        int asked = 0;
+        view.setConfirmHandler([&asked](const QString &) {
+            ++asked;
+            return true;
+        });
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        // A confirm() loop: three dialogs, then "cancel" at once, and the loop ends.
+        const QString loop = QStringLiteral("var n = 0; for (var i = 0; i < 1000 && confirm('再来?'); i++) n++; n");
+        QCOMPARE(evaluate(view, loop).toInt(), WebPageView::kMaxDialogsInRow);
+        QCOMPARE(asked, WebPageView::kMaxDialogsInRow);
+        QCOMPARE(evaluate(view, QStringLiteral("confirm('还有?')")).toBool(), false);
+        QCOMPARE(asked, WebPageView::kMaxDialogsInRow);
+        // Once the page has navigated it may ask again.
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        QCOMPARE(evaluate(view, QStringLiteral("confirm('新页面')")).toBool(), true);
+        QCOMPARE(asked, WebPageView::kMaxDialogsInRow + 1);
+
+        // A page of another site, or a frame of one, gets no dialog at all: confirm() and prompt() answer "cancel".
+        QVERIFY(loadPage(view, QUrl(m_other.baseUrl() + QStringLiteral("/t/post"))));
+        QCOMPARE(evaluate(view, QStringLiteral("confirm('x') + ' ' + prompt('y', 'z')")).toString(),
+                 QStringLiteral("false null"));
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/confirmframe"))));
+        WAIT_COMPARE(view.title(), QStringLiteral("loaded")); // after the frame's confirm()
+        QCOMPARE(asked, WebPageView::kMaxDialogsInRow + 1);
+    }
+
+    void bridgeMessagesAreBoundedInThePage()
+    {
+        WebPageView view;
+        trustSite(view);
+        QSignalSpy messages(&view, &WebPageView::bridgeMessage);
+        QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
+        WAIT_VERIFY(evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() == QLatin1String("object"));
+
+        // An oversized message never leaves the page; the next one does.
+        evaluate(view, QStringLiteral("JsBridge.postMessage('jsbridge:big:1:' + 'x'.repeat(%1)); 0")
+                           .arg(4 * WebPageView::kMaxMessageChars));
+        evaluate(view, QStringLiteral("JsBridge.postMessage('jsbridge:small:2:'); 0"));
+        WAIT_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("jsbridge:small:2:"));
+        QCOMPARE(view.messagesCrossed(), 1);
+
+        // A flood: a burst gets through, then no more than the rate allows.
+        QElapsedTimer clock;
+        clock.start();
+        evaluate(view,
+                 QStringLiteral("for (var i = 0; i < 20000; i++) JsBridge.postMessage('jsbridge:ping:' + i + ':'); 0"));
+        WAIT_VERIFY(messages.size() > WebPageView::kBridgeBurst / 2);
+        TestSupport::quietWindow(300);
+        const double allowed = 1 + WebPageView::kBridgeBurst + WebPageView::kBridgePerSecond * clock.elapsed() / 1000.0;
+        QVERIFY2(view.messagesCrossed() <= allowed, qPrintable(QString::number(view.messagesCrossed())));
+        QVERIFY(messages.size() <= view.messagesCrossed());
     }
 
     void noNewWindowAndLinksLoseTargets()

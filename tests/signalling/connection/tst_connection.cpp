@@ -338,7 +338,9 @@ private slots:
         openAndJoin();
         m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
         m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
-        WAIT_COMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 2);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 1);
+        TestSupport::quietWindow(200); // the second kick shows no second alert
+        QCOMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 1);
         QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
         m_presenter->confirmAll();
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);

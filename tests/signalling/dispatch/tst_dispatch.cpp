@@ -6,6 +6,9 @@
 #include "TestWaits.h"
 
 #include "core/models/ServerText.h"
+#include "signalling/hub/RoomFrameReader.h"
+
+#include <QLoggingCategory>
 
 using namespace roomtest;
 
@@ -227,6 +230,10 @@ private slots:
 
         // ---- refusals
         row("pushed out", viewer, {frame("anything", "10005", "{}", 301, "您已被移出房间")}, {"alert 您已被移出房间"});
+        row("pushed out again and again", viewer,
+            {frame("anything", "10005", "{}", 301, "您已被移出房间"), frame("kick", "10005", "{}", 301, "再次"),
+             frame("join_room", "10005", "{}", 403, "禁止进入")},
+            {"alert 您已被移出房间"});
         row("join forbidden", viewer, {frame("join_room", "10005", "{}", 403, "禁止进入")}, {"alert 禁止进入"});
         row("invitation forbidden", viewer, {frame("invite_mic", "10005", "{}", 403, "没有权限")}, {"alert 没有权限"});
         row("other 403", viewer, {frame("grab_mic", "10005", "{}", 403, "没有权限")}, {});
@@ -433,6 +440,66 @@ private slots:
         PZSingleton::getInstance()->setLiveInfo(live);
         QCOMPARE(deliver({frame("hold_mic_members", "10005", R"({"hold_mic_members":[{"uasid":10004}]})")}),
                  QStringList{"status 10004 3"});
+    }
+
+    void largeFramesAreReadAsideAndKeepTheirPlace()
+    {
+        QStringList got;
+        RoomFrameReader reader(
+            [&got](const QJsonValue &frame) { got << frame.toObject().value(QStringLiteral("n")).toString(); });
+        const auto small = [](const char *n) { return QStringLiteral(R"({"n":"%1"})").arg(QLatin1String(n)); };
+        const auto large = [](const char *n) {
+            return QStringLiteral(R"({"n":"%1","pad":"%2"})")
+                .arg(QLatin1String(n), QString(RoomFrameReader::kInlineChars, QLatin1Char('x')));
+        };
+        reader.read(small("1"));
+        QCOMPARE(got, QStringList{"1"}); // a small frame with none waiting: at once
+        reader.read(large("big"));
+        reader.read(small("2"));
+        QCOMPARE(got, QStringList{"1"}); // the small one waits behind the large one
+        QCOMPARE(reader.waiting(), 2);
+        WAIT_COMPARE(got, (QStringList{"1", "big", "2"}));
+        // flush() hands on what waits at once, in order.
+        reader.read(large("big2"));
+        reader.read(small("3"));
+        reader.flush();
+        QCOMPARE(got, (QStringList{"1", "big", "2", "big2", "3"}));
+        // discard() forgets it.
+        reader.read(large("big3"));
+        reader.read(small("4"));
+        reader.discard();
+        TestSupport::quietWindow(300);
+        QCOMPARE(got.size(), 5);
+        QCOMPARE(reader.waiting(), 0);
+    }
+
+    void framesAreLoggedCut()
+    {
+        joinAs(QLatin1String(kViewer));
+        // Every room frame of the log, as the room categories write it.
+        static QStringList logged;
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=true"));
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (QByteArray(context.category).startsWith("velmora.room."))
+                    logged << text;
+            });
+        const QString huge = QString(500000, QLatin1Char('x'));
+        const QStringList calls = deliver(
+            {frame("push_message_text", "10004", QStringLiteral(R"({"chat_message":{"content":"%1"}})").arg(huge))});
+        QVERIFY(hub()->socketSendMsgWith(huge));
+        TestSupport::quietWindow(100);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        m_log.calls.clear();
+        QCOMPARE(calls.size(), 1); // the frame itself is handled as ever
+        qsizetype longest = 0;
+        for (const QString &line : std::as_const(logged))
+            longest = std::max(longest, line.size());
+        QVERIFY(logged.size() >= 2);
+        QVERIFY2(longest <= VLMSocketConnection::kMaxLoggedChars + 40, qPrintable(QString::number(longest)));
+        QVERIFY(logged.join(QLatin1Char('\n')).contains(QStringLiteral("characters)")));
     }
 
     void panelsMayBeAbsent()
