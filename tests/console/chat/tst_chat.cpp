@@ -111,7 +111,9 @@ private slots:
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_VERIFY(hub()->socketIsConnected());
-        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("join_room")).size(), 1);
+        // Sent only after the joined room was asked for its history: asked later, on a busy machine, the page would
+        // hold this text too, besides its echo.
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
         m_chat->sendButtonClick();
         QCOMPARE(m_chat->inputTF()->text(), QString());
         QVERIFY(m_chat->inputError().isEmpty());

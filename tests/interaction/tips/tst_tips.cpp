@@ -80,7 +80,10 @@ private slots:
             TestSupport::quietWindow(50);
             QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).isEmpty());
         } else {
-            WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).size(), 1);
+            // Paid once the answer is in: the panel closes. Until then it sends no other tip, so the next case
+            // starts only after it.
+            WAIT_VERIFY(m_panel.isHidden());
+            QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).size(), 1);
             QCOMPARE(lastScore(), sent);
         }
     }
