@@ -16,6 +16,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // Answers every request with the given header block and then, if asked, streams filler for ever.
@@ -103,6 +106,20 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
 
 class TestRemoteImage : public QObject {
     Q_OBJECT
+private:
+    // Fetches `address` and waits for its answer: the reason given when no picture came, an empty text when one
+    // did, nothing when no answer came within the time-out.
+    std::optional<QString> refusal(const QString &address)
+    {
+        auto answer = std::make_shared<std::optional<QString>>();
+        RemoteImage::fetchImage(address, this, [answer](const QImage &image, const QString &why) {
+            *answer = image.isNull() ? why : QString();
+        });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, TestSupport::timeoutMs()))
+            return std::nullopt;
+        return *answer;
+    }
+
 private slots:
     void oversizedImageIsDropped_data()
     {
@@ -150,15 +167,8 @@ private slots:
                                   false);
         QVERIFY(server.listen());
         // Whether the progress or the finished reply catches it first, no picture comes and the caller is told why.
-        QString error;
-        bool done = false;
-        RemoteImage::fetchImage(server.url(), this, [&](const QImage &image, const QString &why) {
-            QVERIFY(image.isNull());
-            error = why;
-            done = true;
-        });
-        WAIT_VERIFY(done);
-        QVERIFY(!error.isEmpty());
+        const std::optional<QString> why = refusal(server.url());
+        QVERIFY(why && !why->isEmpty());
     }
 
     void onlyPrivateTransportsAreFetched_data()
@@ -195,15 +205,7 @@ private slots:
                                       + QByteArray::number(png.size()) + "\r\n\r\n" + png,
                                   false);
         QVERIFY(server.listen());
-        QString error;
-        bool done = false;
-        RemoteImage::fetchImage(server.url(), this, [&](const QImage &image, const QString &why) {
-            QVERIFY(image.isNull());
-            error = why;
-            done = true;
-        });
-        WAIT_VERIFY(done);
-        QCOMPARE(error, QStringLiteral("图片过大"));
+        QCOMPARE(refusal(server.url()).value_or(QStringLiteral("no answer")), QStringLiteral("图片过大"));
     }
 
     void stalledImageTimesOut()
