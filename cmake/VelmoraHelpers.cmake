@@ -62,12 +62,13 @@ if(VELMORA_TEST_TIMEOUT_SCALE)
     endif()
 endif()
 
-# velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [TIMEOUT <s>])
+# velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [X11] [TIMEOUT <s>])
 # One Qt Test executable registered with CTest, run headless. KEYRING runs it inside a private D-Bus session
-# with an unlocked throw-away Secret Service; STANDIN links the local stand-in of the outside services. TIMEOUT (120 s
-# unless given) is multiplied by VELMORA_TEST_TIMEOUT_SCALE.
+# with an unlocked throw-away Secret Service; STANDIN links the local stand-in of the outside services; X11 runs it
+# on a private X server with a window manager instead of the offscreen platform. TIMEOUT (120 s unless given) is
+# multiplied by VELMORA_TEST_TIMEOUT_SCALE.
 function(velmora_add_test name)
-    cmake_parse_arguments(ARG "KEYRING;STANDIN" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "KEYRING;STANDIN;X11" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test velmora_test_support ${ARG_DEPENDS})
     velmora_target_warnings(${name})
@@ -81,7 +82,9 @@ function(velmora_add_test name)
     set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
     file(MAKE_DIRECTORY ${home})
     set(env "HOME=${home}" "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false"
-            "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>")
+            "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>"
+            # an image name missing from the catalogue ends the test
+            "VELMORA_STRICT_IMAGES=1")
     if(VELMORA_SANITIZE)
         # Qt keeps process-long allocations that the leak checker would report; the other checks stay on.
         list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
@@ -89,6 +92,8 @@ function(velmora_add_test name)
     if(ARG_KEYRING)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_keyring.sh $<TARGET_FILE:${name}>)
         list(APPEND env "VELMORA_REQUIRE_KEYRING=1")
+    elseif(ARG_X11)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_x11.sh $<TARGET_FILE:${name}>)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()

@@ -10,11 +10,15 @@ packages=(
   libqrencode-dev libicu-dev libgl-dev libxkbcommon-dev libbenchmark-dev
   xvfb xauth dbus gnome-keyring libsecret-1-0 libsecret-tools
   gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools fonts-wqy-microhei
+  # the icon font the client's pictures are drawn from (built into the application)
+  fonts-material-design-icons-iconfont
   # the stand-in rasterises uploaded PDF files into slide pages
   poppler-utils
   # audio/video engine: GStreamer WebRTC in the client, the room media server for the tests and the demo
   janus gstreamer1.0-nice gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-x
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
+  # application windows for the screen share are read from the X server; their test runs with a window manager
+  libxcb1-dev matchbox-window-manager x11-utils
 )
 
 missing=()

@@ -52,7 +52,7 @@ AppRoot::AppRoot(QObject *parent)
     session->setAppWindows(this);
     session->setAlertPresenter(&m_alerts);
     session->setMediaPermissions(&m_permissions);
-    // Web sheets close once quitting is certain.
+    // Web sheets and the file library close once quitting is certain.
     connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
     // The company page's buttons open the catalog sheets.
     VLMJSManager::shareManager()->setCatalogSheets(&m_catalogSheets);

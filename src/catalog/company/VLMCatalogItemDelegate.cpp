@@ -3,6 +3,7 @@
 
 #include "catalog/company/VLMCatalogModel.h"
 #include "catalog/company/VLMCatalogRules.h"
+#include "core/ui/ImageCatalogue.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -198,8 +199,10 @@ void VLMCatalogItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             for (Hit arrow : {Hit::Previous, Hit::Next}) {
                 const QRect rect = partRect(layout, arrow, r);
                 painter->fillRect(rect, kArrowBackground);
-                drawText(painter, rect, arrow == Hit::Previous ? QStringLiteral("<") : QStringLiteral(">"),
-                         pixelFont(option.font, 16), Qt::white, Qt::AlignCenter);
+                QRect picture(0, 0, 24, 24);
+                picture.moveCenter(rect.center());
+                ImageCatalogue::paint(painter, picture,
+                                      arrow == Hit::Previous ? QStringLiteral("previous") : QStringLiteral("next"));
             }
         }
         break;

@@ -10,9 +10,10 @@
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -136,11 +137,12 @@ void VLMCreateLiveViewController::redrawRow(int row)
         line->addWidget(plainLabel(model.leftStr, cell));
         line->addStretch(1);
         if (model.key == QLatin1String("slide")) {
-            auto *toggle = new QPushButton(model.value == QLatin1String("1") ? QStringLiteral("on")
-                                                                             : QStringLiteral("off"),
-                                           cell);
+            auto *toggle = new QPushButton(cell);
             toggle->setObjectName(QStringLiteral("slideSwitch"));
-            toggle->setFlat(true);
+            toggle->setFixedSize(48, 28);
+            ButtonStyle::picture(toggle,
+                                 model.value == QLatin1String("1") ? QStringLiteral("on") : QStringLiteral("off"),
+                                 model.leftStr, QSize(40, 28));
             connect(toggle, &QPushButton::clicked, this, [this, row] {
                 if (VLMCreateLiveRules::toggleSlide(m_dataSource[row]))
                     redrawRow(row);

@@ -4,12 +4,26 @@
 #include "catalog/company/CatalogSheet.h"
 #include "catalog/company/VLMCatalogRules.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ImageCatalogue.h"
 
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kMarkSide = 18;
+
+// An item: the title in dark grey between thin grey separators; a marked one carries the mark picture, a light
+// brand tint and a brand-colour line at its bottom.
+QString itemSheet(bool marked)
+{
+    return QStringLiteral("QPushButton { color: rgb(53,53,53); font-size: 15px; border: none; "
+                          "border-right: 1px solid rgb(215,215,215); background: %1; border-bottom: %2; }")
+        .arg(marked ? QStringLiteral("rgb(232,245,244)") : QStringLiteral("white"),
+             marked ? QStringLiteral("3px solid %1").arg(VLMCatalogRules::kBrandColour.name())
+                    : QStringLiteral("1px solid rgb(215,215,215)"));
+}
 
 void toggle(VLMDiseaseModel &disease)
 {
@@ -39,8 +53,8 @@ VLMDiseaseViewController::VLMDiseaseViewController(VLMDiseaseList diseaseArr, co
     m_grid->setFixedSize(350, gridHeight(m_diseases.size()));
     for (qsizetype i = 0; i < m_diseases.size(); ++i) {
         auto *item = new QPushButton(m_grid);
-        item->setFlat(true);
         item->setText(m_diseases.at(i)->title);
+        item->setIconSize(QSize(kMarkSide, kMarkSide));
         item->setGeometry(int(i % 2) * 174, int(i / 2) * 50, 174, 50);
         connect(item, &QPushButton::clicked, this, [this, i] { selectItem(i); });
         m_items.append(item);
@@ -67,11 +81,10 @@ void VLMDiseaseViewController::reloadGrid()
 {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const bool marked = m_diseases.at(i)->marked();
-        m_items.at(i)->setStyleSheet(
-            marked ? QStringLiteral("color: rgb(53,53,53); border-bottom: 2px solid %1; font-size: 15px;")
-                         .arg(VLMCatalogRules::kBrandColour.name())
-                   : QStringLiteral("color: rgb(53,53,53); border-bottom: 1px solid rgb(215,215,215); font-size: 15px;"));
-        m_items.at(i)->setProperty("marked", marked);
+        QPushButton *item = m_items.at(i);
+        item->setStyleSheet(itemSheet(marked));
+        item->setIcon(marked ? ImageCatalogue::icon(QStringLiteral("keshi_select")) : QIcon());
+        item->setProperty("marked", marked);
     }
 }
 

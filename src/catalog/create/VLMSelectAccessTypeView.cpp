@@ -2,6 +2,7 @@
 #include "catalog/create/VLMSelectAccessTypeView.h"
 
 #include "catalog/widgets/VLMInputView.h"
+#include "core/ui/ButtonStyle.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -45,9 +46,10 @@ VLMSelectAccessTypeView::VLMSelectAccessTypeView(QWidget *over, const QList<int>
     for (qsizetype i = 0; i < m_option.size(); ++i) {
         const int code = m_option.at(i);
         auto *button = new QPushButton(titleForCode(code), m_panel);
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(242, 242, 242); border-radius: 3px; "
-                                             "color: black; font-size: 15px; }"));
+        QFont font = button->font();
+        font.setPixelSize(15);
+        button->setFont(font);
+        ButtonStyle::filled(button, QColor(242, 242, 242), Qt::black, 3);
         button->setGeometry(10, int(i) * 50 + 10, 230, 40);
         connect(button, &QPushButton::clicked, this, [this, code] { selectBtnClick(code); });
         m_buttons.append(button);

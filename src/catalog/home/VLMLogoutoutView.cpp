@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "catalog/home/VLMLogoutoutView.h"
 
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 #include "core/tools/PZTools.h"
+#include "core/ui/ButtonStyle.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -60,8 +61,7 @@ VLMLogoutoutView::VLMLogoutoutView(QWidget *parent) : QWidget(parent)
     m_logoutBtn = new QPushButton(QStringLiteral("退出登录"), m_backgroundView);
     m_logoutBtn->setObjectName(QStringLiteral("logoutBtn"));
     m_logoutBtn->setFixedHeight(36);
-    m_logoutBtn->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: rgb(0, 140, 148); border-radius: 5px; border: none; }"));
+    ButtonStyle::filled(m_logoutBtn, QColor(0, 140, 148));
     PZSingleton::setButtonColor(m_logoutBtn, Qt::white);
     m_dismissBtn = new QPushButton(QStringLiteral("取消"), m_backgroundView);
     m_dismissBtn->setObjectName(QStringLiteral("dismissBtn"));

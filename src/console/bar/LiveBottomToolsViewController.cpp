@@ -5,15 +5,16 @@
 
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/Sheet.h"
 #include "platform/av/LegacyAvStack.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -28,6 +29,7 @@ constexpr int kBarHeight = 40;
 constexpr int kGap = 15;
 constexpr int kHandAfterGift = 66;
 constexpr int kReenableMs = 500;
+constexpr int kPictureSide = 24;
 const QColor kBarColor(48, 54, 68);
 const QColor kEndColor(60, 68, 86);
 
@@ -47,19 +49,26 @@ std::function<void(QMenu *)> &statusItemHook()
     return hook;
 }
 
-// Button images drawn in code: the image's name stands for the picture; "_d" images are dimmed.
-QIcon iconFor(const QString &name, const QSize &size)
+// What pressing a picture button does, by the picture it shows.
+QString toolTipFor(const QString &image)
 {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(name.endsWith(QLatin1String("_d")) ? QColor(120, 120, 120) : QColor(Qt::white));
-    painter.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 4, 4);
-    QString glyph = name;
-    glyph.remove(QStringLiteral("liveBottom_"));
-    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+    static const QHash<QString, QString> tips{
+        {QStringLiteral("liveBottom_1"), QStringLiteral("分享直播")},
+        {QStringLiteral("liveBottom_2"), QStringLiteral("打赏")},
+        {QStringLiteral("gift"), QStringLiteral("送礼物")},
+        {kHandIdle, QStringLiteral("举手申请互动")},
+        {kHandRaised, QStringLiteral("放下手")},
+        {kMicOn, QStringLiteral("关闭麦克风")},
+        {kMicOff, QStringLiteral("打开麦克风")},
+        {kCameraOn, QStringLiteral("关闭摄像头")},
+        {kCameraOff, QStringLiteral("打开摄像头")},
+        {QStringLiteral("icon_sursey"), QStringLiteral("调研")},
+        {QStringLiteral("均分"), QStringLiteral("切换为均分布局")},
+        {QStringLiteral("讲者"), QStringLiteral("切换为讲者布局")},
+        {kShareIdle, QStringLiteral("共享屏幕")},
+        {kShareOn, QStringLiteral("停止共享屏幕")},
+    };
+    return tips.value(image);
 }
 
 } // namespace
@@ -114,14 +123,12 @@ QWidget *LiveBottomToolsViewController::sheetWindow() const
 
 QString LiveBottomToolsViewController::imageOf(const QPushButton *button)
 {
-    return button ? button->property("imageName").toString() : QString();
+    return ButtonStyle::pictureOf(button);
 }
 
 void LiveBottomToolsViewController::setImage(QPushButton *button, const QString &name)
 {
-    button->setProperty("imageName", name);
-    button->setIcon(name.isEmpty() ? QIcon() : iconFor(name, button->size()));
-    button->setIconSize(button->size());
+    ButtonStyle::setPicture(button, name, toolTipFor(name));
 }
 
 // ---- building -----------------------------------------------------------------------------------------------------
@@ -137,9 +144,8 @@ void LiveBottomToolsViewController::creatUI()
     const auto imageButton = [this](const char *name, const QString &image, QSize size) {
         auto *button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
-        button->setFlat(true);
         button->setFixedSize(size);
-        setImage(button, image);
+        ButtonStyle::picture(button, image, toolTipFor(image), QSize(kPictureSide, kPictureSide));
         return button;
     };
     const QSize small(36, 29);
@@ -159,10 +165,7 @@ void LiveBottomToolsViewController::creatUI()
     m_cancelHoldMic = new QPushButton(QStringLiteral("结束互动"), this);
     m_cancelHoldMic->setObjectName(QStringLiteral("cancelHoldMic"));
     m_cancelHoldMic->setFixedSize(92, 30);
-    m_cancelHoldMic->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3); border-radius: 5px;")
-                                       .arg(kEndColor.red())
-                                       .arg(kEndColor.green())
-                                       .arg(kEndColor.blue()));
+    ButtonStyle::filled(m_cancelHoldMic, kEndColor);
     PZSingleton::setButtonColor(m_cancelHoldMic, Qt::white);
     m_cancelHoldMic->hide();
     showLayoutImage();

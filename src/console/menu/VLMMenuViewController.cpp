@@ -2,11 +2,11 @@
 #include "console/menu/VLMMenuViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ImageView.h"
 #include "core/ui/RemoteImage.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,18 +16,17 @@ constexpr int kLabelHeight = 17;
 const QColor kMenuColor(48, 54, 68);
 const QColor kSelectedLabel(0, 148, 140);
 
-// Item images drawn in code: a rounded square with the item's first letter.
-QPixmap itemPixmap(const QString &imageName)
+constexpr int kItemImage = 28;
+
+QString toolTipFor(const QString &itemName)
 {
-    QPixmap pixmap(28, 28);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = imageName.endsWith(QLatin1String("_selected"));
-    painter.setPen(selected ? kSelectedLabel : QColor(Qt::white));
-    painter.drawRoundedRect(QRectF(1, 1, 26, 26), 5, 5);
-    painter.drawText(QRect(0, 0, 28, 28), Qt::AlignCenter, imageName.left(1).toUpper());
-    return pixmap;
+    if (itemName == QLatin1String("user"))
+        return QStringLiteral("在线用户");
+    if (itemName == QLatin1String("ppt"))
+        return QStringLiteral("资料");
+    if (itemName == QLatin1String("seting"))
+        return QStringLiteral("设置");
+    return {};
 }
 
 } // namespace
@@ -44,12 +43,12 @@ VLMMenuCellView::VLMMenuCellView(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(2);
-    m_imageView = new QLabel(this);
-    m_imageView->setAlignment(Qt::AlignCenter);
+    m_imageView = new ImageView(this);
+    m_imageView->setFixedSize(kItemImage, kItemImage);
     m_label = new QLabel(this);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_imageView);
+    column->addWidget(m_imageView, 0, Qt::AlignHCenter);
     column->addWidget(m_label);
 }
 
@@ -60,7 +59,8 @@ void VLMMenuCellView::setModel(const VLMMenuCellModel &model)
     m_labelHieght = model.labelTxt.isEmpty() ? 0 : kLabelHeight;
     m_label->setFixedHeight(m_labelHieght);
     m_shownImage = model.isSelected ? model.selectedImageName : model.imageName;
-    m_imageView->setPixmap(itemPixmap(m_shownImage));
+    m_imageView->setImageName(m_shownImage);
+    setToolTip(toolTipFor(model.itemName));
     QPalette p = palette();
     p.setColor(QPalette::Window, model.isSelected ? QColor(Qt::white) : QColor(Qt::transparent));
     p.setColor(QPalette::WindowText, model.isSelected ? kSelectedLabel : QColor(Qt::white));

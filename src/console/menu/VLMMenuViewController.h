@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ImageView;
 class QLabel;
 class QVBoxLayout;
 
@@ -23,7 +24,7 @@ public:
     virtual void didSelectedWithModel(const VLMMenuCellModel &model) = 0;
 };
 
-// One item: its image over its label; white with a teal label when selected.
+// One item: its image over its label; white with a teal label when selected. Its tooltip names the item.
 class VLMMenuCellView : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ protected:
 
 private:
     VLMMenuCellModel m_model;
-    QLabel *m_imageView = nullptr;
+    ImageView *m_imageView = nullptr;
     QLabel *m_label = nullptr;
     QString m_shownImage;
     int m_labelHieght = 0;

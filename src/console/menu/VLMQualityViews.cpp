@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/menu/VLMQualityViews.h"
 
-#include <QPainter>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -9,50 +9,28 @@ namespace {
 constexpr uint kRedRttAbove = 49;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// The icon drawn in code: three bars, green or red.
-QPixmap qualityPixmap(const QString &name)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(name == QLatin1String("quality_red") ? QColor(220, 60, 60) : QColor(0, 200, 120));
-    for (int i = 0; i < 3; ++i)
-        painter.drawRect(3 + i * 5, 16 - (i + 1) * 4, 3, (i + 1) * 4);
-    return pixmap;
-}
+constexpr int kIconSide = 22;
 
 } // namespace
 
 VLMQualityViewDelegate::~VLMQualityViewDelegate() = default;
 
-VLMQualityView::VLMQualityView(QWidget *parent)
-    : QLabel(parent)
+VLMQualityView::VLMQualityView(QWidget *parent) : ImageView(QStringLiteral("quality"), parent)
 {
     setObjectName(QStringLiteral("quality"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAlignment(Qt::AlignCenter);
-    setImageName(QStringLiteral("quality"));
-}
-
-void VLMQualityView::setImageName(const QString &name)
-{
-    if (name == m_imageName)
-        return;
-    m_imageName = name;
-    setPixmap(qualityPixmap(name));
+    setFixedSize(kIconSide, kIconSide);
 }
 
 void VLMQualityView::enterEvent(QEnterEvent *event)
 {
-    QLabel::enterEvent(event);
+    ImageView::enterEvent(event);
     if (m_delegate)
         m_delegate->showQualityWith(this);
 }
 
 void VLMQualityView::leaveEvent(QEvent *event)
 {
-    QLabel::leaveEvent(event);
+    ImageView::leaveEvent(event);
     if (m_delegate)
         m_delegate->hiddenQualityWith(this);
 }

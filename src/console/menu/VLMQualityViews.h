@@ -3,6 +3,7 @@
 
 // The network-quality icon of the side menu and the statistics it shows while the mouse rests on it.
 
+#include "core/ui/ImageView.h"
 #include "platform/av/CloudAvClient.h"
 
 #include <QLabel>
@@ -18,14 +19,13 @@ public:
 };
 
 // The icon: tells its delegate when the mouse enters and leaves it.
-class VLMQualityView : public QLabel {
+class VLMQualityView : public ImageView {
     Q_OBJECT
 public:
     explicit VLMQualityView(QWidget *parent = nullptr);
     void setDelegate(VLMQualityViewDelegate *delegate) { m_delegate = delegate; }
     // "quality" or "quality_red".
-    void setImageName(const QString &name);
-    [[nodiscard]] QString imageName() const { return m_imageName; }
+    using ImageView::setImageName;
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -33,7 +33,6 @@ protected:
 
 private:
     VLMQualityViewDelegate *m_delegate = nullptr;
-    QString m_imageName;
 };
 
 // The popover's content: seven lines of statistics.

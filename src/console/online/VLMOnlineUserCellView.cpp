@@ -4,6 +4,8 @@
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "core/ui/ButtonStyle.h"
+#include "core/ui/ImageView.h"
 #include "core/ui/RemoteImage.h"
 
 #include <QLabel>
@@ -17,6 +19,19 @@ constexpr int kAvatar = 30;
 constexpr int kActionWidth = 72;
 constexpr int kIconWidth = 10;
 constexpr int kSwitchWidth = 36;
+constexpr int kSwitchHeight = 24;
+
+// The platform a member watches on, as its icon's tooltip says.
+QString platformName(const QString &platform)
+{
+    if (platform == QLatin1String("wechat"))
+        return QStringLiteral("微信");
+    if (platform == QLatin1String("web"))
+        return QStringLiteral("网页");
+    if (platform == QLatin1String("android_tv"))
+        return QStringLiteral("电视");
+    return {};
+}
 
 // Addresses that begin with "//" get a scheme, bare paths load nothing; only https is fetched from outside the machine (plain http only from a
 // loopback host, the local stand-in).
@@ -49,9 +64,11 @@ VLMOnlineUserCellView::VLMOnlineUserCellView(QWidget *parent) : QWidget(parent)
     m_nameLabel = new QLabel(this);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameLabel->setTextFormat(Qt::PlainText); // nicknames are chosen by the members
-    m_deviceIconView = new QLabel(this);
-    m_upHandIconView = new QLabel(this);
-    m_upHandIconView->setScaledContents(true);
+    m_deviceIconView = new ImageView(this);
+    m_deviceIconView->setObjectName(QStringLiteral("deviceIconView"));
+    m_upHandIconView = new ImageView(QStringLiteral("hand_raised"), this);
+    m_upHandIconView->setObjectName(QStringLiteral("upHandIconView"));
+    m_upHandIconView->setToolTip(QStringLiteral("举手中"));
     m_actionButton = new QPushButton(this);
     m_actionButton->setObjectName(QStringLiteral("actionButton"));
     QFont small = m_actionButton->font();
@@ -61,6 +78,8 @@ VLMOnlineUserCellView::VLMOnlineUserCellView(QWidget *parent) : QWidget(parent)
     m_isSpeakerView = new QWidget(this);
     m_setSpeakerBtn = new QPushButton(m_isSpeakerView);
     m_setSpeakerBtn->setObjectName(QStringLiteral("setSpeakerBtn"));
+    m_setSpeakerBtn->setFixedSize(kSwitchWidth, kSwitchHeight);
+    ButtonStyle::picture(m_setSpeakerBtn, QStringLiteral("off"), QString(), QSize(kSwitchWidth, kSwitchHeight));
     connect(m_actionButton, &QPushButton::clicked, this, &VLMOnlineUserCellView::actionBtnClick);
     connect(m_setSpeakerBtn, &QPushButton::clicked, this, &VLMOnlineUserCellView::setSpeakerBtnClick);
     setSpeakerImageName(QStringLiteral("off"));
@@ -69,8 +88,8 @@ VLMOnlineUserCellView::VLMOnlineUserCellView(QWidget *parent) : QWidget(parent)
 void VLMOnlineUserCellView::setSpeakerImageName(const QString &name)
 {
     m_speakerImageName = name;
-    m_setSpeakerBtn->setText(name == QLatin1String("on") ? QStringLiteral("讲者") : QStringLiteral("—"));
-    m_setSpeakerBtn->setProperty("imageName", name);
+    ButtonStyle::setPicture(m_setSpeakerBtn, name,
+                            name == QLatin1String("on") ? QStringLiteral("取消讲者") : QStringLiteral("设为讲者"));
 }
 
 bool VLMOnlineUserCellView::controlsShown() const
@@ -141,9 +160,11 @@ void VLMOnlineUserCellView::setModel(const std::shared_ptr<VLMOnlineUserModel> &
         m_deviceIconWidth = kIconWidth;
         m_deviceIconName = QStringLiteral("222222");
     } else if (m.platform == QLatin1String("android_tv")) {
-        m_deviceIconWidth = kIconWidth; // the icon keeps the image it had
+        m_deviceIconWidth = kIconWidth;
+        m_deviceIconName = QStringLiteral("platform_tv");
     }
-    m_deviceIconView->setProperty("imageName", m_deviceIconName);
+    m_deviceIconView->setImageName(m_deviceIconName);
+    m_deviceIconView->setToolTip(platformName(m.platform));
     m_setSpeakerBtn->setEnabled(m.isSpeaking != 1);
     layoutParts();
 }
@@ -183,8 +204,8 @@ void VLMOnlineUserCellView::layoutParts()
     m_deviceIconView->setGeometry(x, (h - kIconWidth) / 2, m_deviceIconWidth, kIconWidth);
     x += m_deviceIconWidth + (m_deviceIconWidth ? 4 : 0);
     int right = w - 6;
-    m_isSpeakerView->setGeometry(right - kSwitchWidth, (h - 24) / 2, kSwitchWidth, 24);
-    m_setSpeakerBtn->setGeometry(0, 0, kSwitchWidth, 24);
+    m_isSpeakerView->setGeometry(right - kSwitchWidth, (h - kSwitchHeight) / 2, kSwitchWidth, kSwitchHeight);
+    m_setSpeakerBtn->setGeometry(0, 0, kSwitchWidth, kSwitchHeight);
     right -= kSwitchWidth + 4;
     m_actionButton->setGeometry(right - m_actionButtonWidth, (h - 24) / 2, m_actionButtonWidth, 24);
     right -= m_actionButtonWidth + (m_actionButtonWidth ? 4 : 0);

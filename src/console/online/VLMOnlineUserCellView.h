@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class ImageView;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -41,7 +42,8 @@ public:
     [[nodiscard]] int actionButtonWidth() const { return m_actionButtonWidth; }
     [[nodiscard]] int deviceIconWidth() const { return m_deviceIconWidth; }
     [[nodiscard]] int upHandIconWidth() const { return m_upHandIconWidth; }
-    // The platform icon's image name ("111111" wechat, "222222" web); empty before any was set.
+    // The platform icon's image name ("111111" wechat, "222222" web, "platform_tv" a television); empty before any
+    // was set.
     [[nodiscard]] QString deviceIconName() const { return m_deviceIconName; }
     // The speaker switch's image name, "on" or "off".
     [[nodiscard]] QString speakerImageName() const { return m_speakerImageName; }
@@ -66,8 +68,8 @@ private:
     std::shared_ptr<VLMOnlineUserModel> m_model;
     QLabel *m_avatarImageView = nullptr;
     QLabel *m_nameLabel = nullptr;
-    QLabel *m_deviceIconView = nullptr;
-    QLabel *m_upHandIconView = nullptr;
+    ImageView *m_deviceIconView = nullptr;
+    ImageView *m_upHandIconView = nullptr;
     QPushButton *m_actionButton = nullptr;
     QWidget *m_isSpeakerView = nullptr;
     QPushButton *m_setSpeakerBtn = nullptr;

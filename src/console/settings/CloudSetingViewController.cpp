@@ -5,6 +5,7 @@
 #include "console/settings/VideoConfig.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "platform/av/CloudAvClient.h"
 
 #include <QComboBox>
@@ -54,8 +55,14 @@ const Rotation *findRotation(std::span<const Rotation> rotations, int tag)
 // Switch buttons show the state by image name ("on02"/"off02", "on"/"off"); the caption says the same in words.
 void setSwitchImage(QPushButton *button, const QString &imageName)
 {
-    button->setProperty("imageName", imageName);
-    button->setText(imageName.startsWith(QLatin1String("on")) ? QStringLiteral("开") : QStringLiteral("关"));
+    ButtonStyle::setPicture(button, imageName);
+}
+
+// A switch: its on or off picture, the tooltip naming what it switches.
+void makeSwitch(QPushButton *button, const QString &toolTip)
+{
+    button->setFixedSize(48, 28);
+    ButtonStyle::picture(button, QStringLiteral("off"), toolTip, QSize(40, 28));
 }
 
 QVariantMap &record()
@@ -166,8 +173,8 @@ QWidget *CloudSetingViewController::makeVideoPage()
 
     m_localMirrorBtn = new QPushButton(page);
     m_remoteMirrorBtn = new QPushButton(page);
-    m_localMirrorBtn->setFixedWidth(60);
-    m_remoteMirrorBtn->setFixedWidth(60);
+    makeSwitch(m_localMirrorBtn, tr("本地画面镜像"));
+    makeSwitch(m_remoteMirrorBtn, tr("远端画面镜像"));
     form->addRow(tr("本地画面镜像"), m_localMirrorBtn);
     form->addRow(tr("远端画面镜像"), m_remoteMirrorBtn);
     connect(m_localMirrorBtn, &QPushButton::clicked, this, &CloudSetingViewController::localMirrorBtnClick);
@@ -234,6 +241,7 @@ QWidget *CloudSetingViewController::makeMusicPage()
     auto *add = new QPushButton(tr("添加音乐"), page);
     m_playOrStopBtn = new QPushButton(page);
     m_openLoopBtn = new QPushButton(page);
+    makeSwitch(m_openLoopBtn, tr("循环播放"));
     m_voiceSlider = makeSlider(0, 100, page);
     m_voiceSlider->setValue(50);
     buttons->addWidget(add);
@@ -433,10 +441,8 @@ void CloudSetingViewController::markRotation(int tag, bool chosen)
     QPushButton *button = rotationButton(tag);
     if (!button)
         return;
-    button->setStyleSheet(QStringLiteral("QPushButton { border-radius: %1px; background-color: %2; color: %3; }")
-                              .arg(kRotationButtonRadius)
-                              .arg(chosen ? QStringLiteral("rgb(0, 148, 140)") : QStringLiteral("rgb(201, 201, 201)"),
-                                   chosen ? QStringLiteral("white") : QStringLiteral("rgb(0, 0, 1)")));
+    ButtonStyle::filled(button, chosen ? QColor(0, 148, 140) : QColor(201, 201, 201),
+                        chosen ? QColor(Qt::white) : QColor(0, 0, 1), kRotationButtonRadius);
     button->setProperty("chosen", chosen);
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 
 // The capture-source picker: a sheet offering the screens (section "Screen") and the windows (section "Window") the
-// cloud client can capture, as a grid of thumbnails. Choosing an item hands its source, untouched, to onSelectSource;
-// "endScreenShare" hands over nothing (nil); closing calls nothing. The sources are read once, when it is made.
+// cloud client can capture, as a grid of thumbnails, each with the source's icon beside its name. A click (or Return)
+// on an item hands its source, untouched, to onSelectSource; "endScreenShare" hands over nothing (nil); closing calls
+// nothing. The sources are read once, when it is made. An empty "Window" section says why: no windows are open, or
+// the desktop (Wayland) lets no application capture single windows of others.
 
 #include "platform/av/CloudAvClient.h"
 
@@ -12,8 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QListWidget;
-class QListWidgetItem;
 
 class VLMCaptureSourceWindowController : public QWidget {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     [[nodiscard]] const Sections &sections() const { return m_sections; }
     [[nodiscard]] QListWidget *screenGrid() const { return m_screenGrid; }
     [[nodiscard]] QListWidget *windowGrid() const { return m_windowGrid; }
+    // The line shown in place of an empty "Window" section (hidden otherwise).
+    [[nodiscard]] QLabel *windowNote() const { return m_windowNote; }
 
     // Shows the picker over the parent window as a window-modal sheet with the parent's frame.
     void beginSheet(QWidget *parentWindow);
@@ -49,4 +53,5 @@ private:
     SelectSource m_onSelectSource;
     QListWidget *m_screenGrid = nullptr;
     QListWidget *m_windowGrid = nullptr;
+    QLabel *m_windowNote = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "console/wall/VLMVoiceView.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ImageView.h"
 #include "platform/av/CloudAvClient.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -20,13 +21,10 @@ constexpr int kSpeakingLevel = 30;
 constexpr int kVoiceHideMs = 1000;
 const QColor kSpeakingColor(157, 216, 57);
 
-QLabel *makeImageView(QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(parent);
-    label->setScaledContents(true);
-    showNamedImage(label, name);
-    return label;
-}
+// The camera-off picture's largest side on a tile of any size.
+constexpr int kCameraClosedSide = 64;
+// The network qualities that have a picture: 0 unknown, 1 excellent to 5 very bad, 6 down.
+constexpr long kWorstQuality = 6;
 
 } // namespace
 
@@ -50,18 +48,20 @@ VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget 
     m_menu = new QMenu(this);
     connect(m_menu, &QMenu::aboutToShow, this, &VLMVideoView::menuNeedsUpdate);
 
-    m_camera_closeImageView = makeImageView(this, QStringLiteral("camera_close"));
+    m_camera_closeImageView = new ImageView(QStringLiteral("camera_close"), this);
+    m_camera_closeImageView->setMaximumImageSide(kCameraClosedSide);
     m_camera_closeImageView->setAutoFillBackground(true);
     QPalette grey = m_camera_closeImageView->palette();
     grey.setColor(QPalette::Window, QColor(Qt::lightGray));
     m_camera_closeImageView->setPalette(grey);
     m_camera_closeImageView->hide();
 
-    m_muteImageView = makeImageView(this, QStringLiteral("mute_s"));
+    m_muteImageView = new ImageView(QStringLiteral("mute_s"), this);
+    m_muteImageView->setToolTip(QStringLiteral("麦克风已关闭"));
     m_muteImageView->hide();
 
     if (cloud && !isSubStream) {
-        m_netImageView = makeImageView(this, QStringLiteral("net_signal_1"));
+        m_netImageView = new ImageView(QStringLiteral("net_signal_1"), this);
         m_voiceView = new VLMVoiceView(this);
         m_voiceView->hide();
     }
@@ -159,8 +159,10 @@ void VLMVideoView::setBorder(int width, const QColor &color)
 
 void VLMVideoView::updataNetWith(long quality)
 {
+    // A quality the service does not define shows as unknown.
     if (m_netImageView)
-        showNamedImage(m_netImageView, QStringLiteral("net_signal_%1").arg(quality));
+        m_netImageView->setImageName(
+            QStringLiteral("net_signal_%1").arg(quality >= 0 && quality <= kWorstQuality ? quality : 0));
 }
 
 void VLMVideoView::setVideoRenderView(QWidget *view)
@@ -293,7 +295,7 @@ bool VLMVideoView::isCameraCoverShown() const
 
 QString VLMVideoView::netImageName() const
 {
-    return m_netImageView ? m_netImageView->property("imageName").toString() : QString();
+    return m_netImageView ? m_netImageView->imageName() : QString();
 }
 
 void VLMVideoView::menuNeedsUpdate()

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class ImageView;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -132,9 +133,9 @@ private:
     QPointer<QWidget> m_videoRenderView;
     std::optional<VLMOnlineUserModel> m_onlineUserModel;
     QLabel *m_nameLabel = nullptr;
-    QLabel *m_muteImageView = nullptr;
-    QLabel *m_camera_closeImageView = nullptr;
-    QLabel *m_netImageView = nullptr;
+    ImageView *m_muteImageView = nullptr;
+    ImageView *m_camera_closeImageView = nullptr;
+    ImageView *m_netImageView = nullptr;
     VLMVoiceView *m_voiceView = nullptr;
     QTimer *m_voiceTimer = nullptr;
     QMenu *m_menu = nullptr;

@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/wall/VLMVoiceView.h"
 
-#include <QPixmap>
 #include <QTimer>
 
-void showNamedImage(QLabel *label, const QString &name)
+VLMVoiceView::VLMVoiceView(QWidget *parent) : ImageView(QStringLiteral("voice1"), parent)
 {
-    label->setProperty("imageName", name);
-    label->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(name)));
-}
-
-VLMVoiceView::VLMVoiceView(QWidget *parent)
-    : QLabel(parent)
-{
-    setScaledContents(true);
-    showNamedImage(this, QStringLiteral("voice1"));
     startAnimation();
 }
 
@@ -31,7 +21,7 @@ void VLMVoiceView::startAnimation()
 
 void VLMVoiceView::timerAction()
 {
-    showNamedImage(this, QStringLiteral("voice%1").arg(m_voice));
+    setImageName(QStringLiteral("voice%1").arg(m_voice));
     if (++m_voice >= 4)
         m_voice = 1;
 }

@@ -4,11 +4,11 @@
 // The small "speaking" indicator of a tile: the images voice1, voice2 and voice3 in turn every 0.3 s, for the
 // indicator's whole life (also while hidden). The timer is a child, so it stops with the indicator.
 
-#include <QLabel>
+#include "core/ui/ImageView.h"
 
 class QTimer;
 
-class VLMVoiceView : public QLabel {
+class VLMVoiceView : public ImageView {
     Q_OBJECT
 public:
     explicit VLMVoiceView(QWidget *parent = nullptr);
@@ -19,12 +19,8 @@ public:
 
     // The number of the image shown next (1 to 3).
     [[nodiscard]] qint32 voice() const { return m_voice; }
-    [[nodiscard]] QString imageName() const { return property("imageName").toString(); }
 
 private:
     qint32 m_voice = 1;
     QTimer *m_timer = nullptr;
 };
-
-// Shows the named image (a resource under :/images/) on the label and records its name.
-void showNamedImage(QLabel *label, const QString &name);

@@ -5,6 +5,7 @@
 #include "content/history/VLMVideoChatViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "platform/web/WebPageView.h"
 
 #include <QHBoxLayout>
@@ -14,10 +15,10 @@
 
 namespace {
 
+// The selected tab is the brand colour, the others dark grey; the white title stays with either.
 void paintTab(QPushButton *button, bool selected)
 {
-    button->setStyleSheet(selected ? QStringLiteral("background-color: rgb(0, 148, 140); border: none;")
-                                   : QStringLiteral("background-color: rgb(74, 74, 74); border: none;"));
+    ButtonStyle::filled(button, selected ? QColor(0, 148, 140) : QColor(74, 74, 74), Qt::white, 0);
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 #include "content/materials/VLMDataHouseViewController.h"
 
 #include "content/materials/VLMSlideListDataEngine.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/web/VLMJSManager.h"
+#include "core/ui/ImageCatalogue.h"
+#include "core/ui/ImageView.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -35,6 +39,7 @@ LibraryListDialog::LibraryListDialog(QWidget *parent) : QDialog(parent)
 {
     m_tableView = new QListWidget(this);
     m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setIconSize(QSize(28, 28));
     m_tableView->setStyleSheet(QStringLiteral("QListWidget::item { height: 70px; border-bottom: 1px solid "
                                               "rgb(201,201,201); }"));
     connect(m_tableView, &QListWidget::itemClicked, this,
@@ -62,9 +67,25 @@ void LibraryListDialog::redrawRow(int row)
     if (!item || row >= m_dataSource.size())
         return;
     const VLMFileModel &entry = m_dataSource.at(row);
-    const QString icon = entry.isFolder() ? QStringLiteral("📁 ") : entry.isFile() ? QStringLiteral("📄 ") : QString();
-    item->setText(icon + entry.name + (entry.isSelect == 1 ? QStringLiteral("  ✓") : QString()));
+    item->setText(entry.name);
+    item->setIcon(
+        ImageCatalogue::icon(entry.isFolder() ? QStringLiteral("icon_file_dir") : QStringLiteral("icon_file")));
     item->setSizeHint(QSize(0, 70));
+    // The tick at the row's right end, over the row; clicks pass through to the row.
+    auto *tickRow = m_tableView->itemWidget(item);
+    if (!tickRow) {
+        tickRow = new QWidget;
+        tickRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *line = new QHBoxLayout(tickRow);
+        line->setContentsMargins(0, 0, 16, 0);
+        line->addStretch(1);
+        auto *tick = new ImageView(QStringLiteral("icon_select"), tickRow);
+        tick->setObjectName(QStringLiteral("tick"));
+        tick->setFixedSize(22, 22);
+        line->addWidget(tick);
+        m_tableView->setItemWidget(item, tickRow);
+    }
+    tickRow->findChild<ImageView *>(QStringLiteral("tick"))->setVisible(entry.isSelect == 1);
 }
 
 void LibraryListDialog::clickRow(int row)
@@ -155,8 +176,11 @@ VLMDataHouseViewController::VLMDataHouseViewController(QWidget *parent) : Librar
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_commitBtn = new QPushButton(QStringLiteral("确定"), this);
     m_commitBtn->setObjectName(QStringLiteral("commitBtn"));
-    m_commitBtn->setStyleSheet(QStringLiteral("background: rgb(0,140,145); color: white; padding: 6px 24px;"));
+    m_commitBtn->setMinimumSize(120, 32);
+    ButtonStyle::filled(m_commitBtn, QColor(0, 140, 145));
     connect(m_commitBtn, &QPushButton::clicked, this, &VLMDataHouseViewController::commitBtnClick);
+    // The application's quit notice (sent once quitting is certain) closes the library with its folder sheets.
+    connect(VLMJSManager::shareManager(), &VLMJSManager::exitVelmora, this, &VLMDataHouseViewController::back);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->addWidget(m_scrollView);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/slides/SlideSync.h"
 
+#include "core/settings/AppSettings.h"
+
 #include <QLineF>
 #include <QUrl>
 
@@ -241,6 +243,11 @@ bool isWebUrl(const QString &address)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
            && !url.host().isEmpty();
+}
+
+bool isFetchable(const QString &address)
+{
+    return isWebUrl(address) && AppSettings::isPrivateTransport(QUrl(address));
 }
 
 QJsonObject pageRecord(const PageKeys &page, const QString &nextFilePath)

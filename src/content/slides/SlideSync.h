@@ -89,6 +89,9 @@ struct PageDrawing {
 
 // Page image and video addresses are taken only as absolute http(s) URLs with a host.
 [[nodiscard]] bool isWebUrl(const QString &address);
+// What is fetched from such an address, by the presenter and by viewers alike: https, or plain http only to this
+// machine, as every request of the client.
+[[nodiscard]] bool isFetchable(const QString &address);
 
 // The page keys of a record.
 struct PageKeys {

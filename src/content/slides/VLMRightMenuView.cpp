@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/slides/VLMRightMenuView.h"
 
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/ButtonStyle.h"
+
 #include <QColorDialog>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -9,19 +12,24 @@ VLMRightMenuViewDelegate::~VLMRightMenuViewDelegate() = default;
 
 namespace {
 
-const char kMarked[] = "border: 2px solid rgb(0,148,140); border-radius: 15px; color: white;";
-const char kUnmarked[] = "border: 0px; color: white;";
+const QSize kPicture(22, 22);
 
-QToolButton *button(QWidget *parent, const QString &name, const QString &text)
+QToolButton *button(QWidget *parent, const QString &name, const QString &image, const QString &toolTip)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(text);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ButtonStyle::picture(b, image, toolTip, kPicture);
     return b;
+}
+
+// A picture on a coloured box: the pen colour, the white of the eraser.
+void colourBox(QToolButton *button, const QColor &colour)
+{
+    ButtonStyle::filled(button, colour, Qt::white, 5);
+    button->setIconSize(kPicture);
 }
 
 } // namespace
@@ -29,9 +37,10 @@ QToolButton *button(QWidget *parent, const QString &name, const QString &text)
 VLMRightMenuView::VLMRightMenuView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("rightMenuView"));
-    m_startBtn = button(this, QStringLiteral("startBtn"), QStringLiteral("✎"));
-    m_startBtn->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128); border: 1px solid white; "
-                                             "border-radius: 20px; color: white;"));
+    m_startBtn = button(this, QStringLiteral("startBtn"), QStringLiteral("startDraw"), QStringLiteral("画笔"));
+    PlatformHelpers::setStyleFragment(m_startBtn, QStringLiteral("round"),
+                                      QStringLiteral("background: rgba(0,0,0,128); border: 1px solid white; "
+                                                     "border-radius: 20px;"));
     connect(m_startBtn, &QToolButton::clicked, this, &VLMRightMenuView::startDrawBtnClick);
 
     m_drawingView = new QWidget(this);
@@ -42,30 +51,34 @@ VLMRightMenuView::VLMRightMenuView(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(m_drawingView);
     column->setContentsMargins(5, 0, 5, 10);
     column->setSpacing(10);
-    QToolButton *close = button(m_drawingView, QStringLiteral("closeBtn"), QStringLiteral("×"));
+    QToolButton *close =
+        button(m_drawingView, QStringLiteral("closeBtn"), QStringLiteral("closeDraw"), QStringLiteral("关闭画笔"));
     close->setFixedHeight(40);
     connect(close, &QToolButton::clicked, this, &VLMRightMenuView::closeBtnClick);
     column->addWidget(close);
-    const QString widthTexts[3] = {QStringLiteral("●"), QStringLiteral("•"), QStringLiteral("·")};
+    const QString widthImages[3] = {QStringLiteral("big"), QStringLiteral("center"), QStringLiteral("small")};
+    const QString widthTips[3] = {QStringLiteral("粗线"), QStringLiteral("中线"), QStringLiteral("细线")};
     const QString widthNames[3] = {QStringLiteral("boldLineBtn"), QStringLiteral("centerLineBtn"),
                                    QStringLiteral("thinLineBtn")};
     void (VLMRightMenuView::*widthSlots[3])() = {&VLMRightMenuView::boldLineBtnClick,
                                                   &VLMRightMenuView::centerLineBtnClick,
                                                   &VLMRightMenuView::thinLineBtnClick};
     for (int i = 0; i < 3; ++i) {
-        m_widthBtns[i] = button(m_drawingView, widthNames[i], widthTexts[i]);
+        m_widthBtns[i] = button(m_drawingView, widthNames[i], widthImages[i], widthTips[i]);
         m_widthBtns[i]->setFixedHeight(30);
         connect(m_widthBtns[i], &QToolButton::clicked, this, widthSlots[i]);
         column->addWidget(m_widthBtns[i]);
     }
-    m_colorBtn = button(m_drawingView, QStringLiteral("selectColorBtn"), QString());
+    m_colorBtn = button(m_drawingView, QStringLiteral("selectColorBtn"), QStringLiteral("selectColor"),
+                        QStringLiteral("画笔颜色"));
     m_colorBtn->setFixedHeight(30);
-    m_colorBtn->setStyleSheet(QStringLiteral("background: rgb(255,0,0); border-radius: 5px;"));
+    colourBox(m_colorBtn, QColor(255, 0, 0));
     connect(m_colorBtn, &QToolButton::clicked, this, &VLMRightMenuView::selectColorBtnClick);
     column->addWidget(m_colorBtn);
-    QToolButton *clear = button(m_drawingView, QStringLiteral("clearBtn"), QStringLiteral("⌫"));
+    QToolButton *clear =
+        button(m_drawingView, QStringLiteral("clearBtn"), QStringLiteral("clearLLine"), QStringLiteral("清除笔迹"));
     clear->setFixedHeight(30);
-    clear->setStyleSheet(QStringLiteral("background: white; border-radius: 5px;"));
+    colourBox(clear, Qt::white);
     connect(clear, &QToolButton::clicked, this, &VLMRightMenuView::clearBtnClick);
     column->addWidget(clear);
     m_drawingView->hide();
@@ -90,7 +103,9 @@ void VLMRightMenuView::mark(int width)
 {
     m_marked = width;
     for (int i = 0; i < 3; ++i)
-        m_widthBtns[i]->setStyleSheet(QLatin1String(Bold + i == width ? kMarked : kUnmarked));
+        PlatformHelpers::setStyleFragment(
+            m_widthBtns[i], QStringLiteral("mark"),
+            Bold + i == width ? QStringLiteral("border: 2px solid rgb(0,148,140); border-radius: 15px;") : QString());
 }
 
 void VLMRightMenuView::startDrawBtnClick()
@@ -137,7 +152,7 @@ void VLMRightMenuView::selectColorBtnClick()
 
 void VLMRightMenuView::changeColor(const QColor &color)
 {
-    m_colorBtn->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(color.name()));
+    colourBox(m_colorBtn, color);
     report(Colour, color);
 }
 

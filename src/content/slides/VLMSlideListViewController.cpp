@@ -3,7 +3,9 @@
 
 #include "content/materials/VLMSlideListDataEngine.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/ImageView.h"
 #include "core/ui/Sheet.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -52,7 +54,6 @@ VLMSlideListTableCellView::VLMSlideListTableCellView(QWidget *parent) : QWidget(
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_actionButton = new QPushButton(this);
     m_actionButton->setObjectName(QStringLiteral("actionButton"));
-    m_actionButton->setFlat(true);
     row->addWidget(m_titleLabel, 1);
     row->addWidget(m_actionButton);
     connect(m_actionButton, &QPushButton::clicked, this, [this] { emit actionClicked(m_model); });
@@ -67,8 +68,8 @@ void VLMSlideListTableCellView::setModel(const FileFolderModel &model)
     const bool converting = model.isConverting();
     m_actionButton->setText(converting ? QStringLiteral("上传中") : QStringLiteral("开始演讲"));
     m_actionButton->setEnabled(!converting);
-    m_actionButton->setStyleSheet(converting ? QStringLiteral("background: rgb(160,160,160); color: white;")
-                                             : QStringLiteral("background: rgb(0,148,140); color: white;"));
+    // A deck still converting shows the disabled look, grey.
+    ButtonStyle::filled(m_actionButton, QColor(0, 148, 140));
 }
 
 void VLMSlideListTableCellView::mouseReleaseEvent(QMouseEvent *event)
@@ -99,9 +100,10 @@ VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidge
     top->setContentsMargins(8, 0, 4, 0);
     m_topLabel = new QLabel(QStringLiteral("资料列表(0)[右键可删除]"), m_topView);
     m_topLabel->setObjectName(QStringLiteral("topLabel"));
-    m_refreshBtn = new QPushButton(QStringLiteral("刷新"), m_topView);
+    m_refreshBtn = new QPushButton(m_topView);
     m_refreshBtn->setObjectName(QStringLiteral("updateListBtn"));
-    m_refreshBtn->setFlat(true);
+    m_refreshBtn->setFixedSize(28, 28);
+    ButtonStyle::picture(m_refreshBtn, QStringLiteral("refresh"), QStringLiteral("刷新资料列表"), QSize(20, 20));
     connect(m_refreshBtn, &QPushButton::clicked, this, &VLMSlideListViewController::updateListBtnClick);
     top->addWidget(m_topLabel, 1);
     top->addWidget(m_refreshBtn);
@@ -115,10 +117,12 @@ VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidge
     m_uploadView->setDelegate(this);
     m_uploadView->setAttribute(Qt::WA_StyledBackground);
     m_uploadView->setStyleSheet(QStringLiteral("#uploadBtnBgView { background: rgb(0,148,140); }"));
-    m_uploadBtnLabel = new QLabel(QStringLiteral("⤒ 上传资料"), m_uploadView);
+    m_uploadBtnLabel = new QLabel(QStringLiteral("上传资料"), m_uploadView);
     m_uploadBtnLabel->setObjectName(QStringLiteral("uploadBtnLabel"));
-    m_uploadBtnLabel->setAlignment(Qt::AlignCenter);
+    m_uploadBtnLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     m_uploadBtnLabel->setStyleSheet(QStringLiteral("color: white;"));
+    m_uoloadBtnImage = new ImageView(QStringLiteral("upload"), m_uploadBtnLabel);
+    m_uoloadBtnImage->setObjectName(QStringLiteral("uoloadBtnImage"));
     m_progesView = new QWidget(m_uploadView);
     m_progesView->setObjectName(QStringLiteral("progesView"));
     m_progesView->setAttribute(Qt::WA_StyledBackground);
@@ -135,7 +139,7 @@ VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidge
 
     m_dataWarahouseBtn = new QPushButton(QStringLiteral("资料库"), this);
     m_dataWarahouseBtn->setObjectName(QStringLiteral("dataWarahouseBtn"));
-    m_dataWarahouseBtn->setStyleSheet(QStringLiteral("background: rgb(158,216,57); color: white; border: 0;"));
+    ButtonStyle::filled(m_dataWarahouseBtn, QColor(158, 216, 57), Qt::white, 0);
     connect(m_dataWarahouseBtn, &QPushButton::clicked, this, &VLMSlideListViewController::dataWarahouseBtnClick);
 
     m_checkFileStatusTimer.setInterval(2000);
@@ -503,7 +507,14 @@ void VLMSlideListViewController::layoutViews()
     const int uploadTop = std::max(kTopHeight, h - kLibraryHeight - kUploadHeight);
     m_tableView->setGeometry(0, kTopHeight, w, uploadTop - kTopHeight);
     m_uploadView->setGeometry(0, uploadTop, w, kUploadHeight);
+    // The upload picture and its title, centred together.
+    constexpr int kUploadImage = 22;
+    constexpr int kUploadGap = 6;
+    const int titleWidth = m_uploadBtnLabel->fontMetrics().horizontalAdvance(m_uploadBtnLabel->text());
+    const int uploadLeft = std::max(0, (w - kUploadImage - kUploadGap - titleWidth) / 2);
     m_uploadBtnLabel->setGeometry(0, 0, w, kUploadHeight);
+    m_uploadBtnLabel->setContentsMargins(uploadLeft + kUploadImage + kUploadGap, 0, 0, 0);
+    m_uoloadBtnImage->setGeometry(uploadLeft, (kUploadHeight - kUploadImage) / 2, kUploadImage, kUploadImage);
     m_progesView->setGeometry(0, 0, w, kUploadHeight);
     m_progressLabel->setGeometry(0, 0, w, kUploadHeight);
     m_progressBar->setGeometry(0, 0, std::clamp(m_progressLeading, 0, w), kUploadHeight);

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class ImageView;
 class NQBaseDataEngine;
 class QLabel;
 class QListWidget;
@@ -134,6 +135,7 @@ private:
     QListWidget *m_tableView = nullptr;
     VLMDraggingFilesView *m_uploadView = nullptr;
     QLabel *m_uploadBtnLabel = nullptr;
+    ImageView *m_uoloadBtnImage = nullptr;
     QWidget *m_progesView = nullptr;
     QWidget *m_progressBar = nullptr;
     QLabel *m_progressLabel = nullptr;

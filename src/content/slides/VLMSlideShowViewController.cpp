@@ -4,8 +4,9 @@
 #include "content/slides/SlidePageImages.h"
 #include "content/slides/VLMSlideShowDataEngine.h"
 #include "core/session/PZSingleton.h"
-#include "core/settings/AppSettings.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/OverlaySpinner.h"
 #include "platform/pagevideo/PageVideoPlayer.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -16,7 +17,14 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcSlides, "velmora.slides")
 
@@ -24,18 +32,21 @@ namespace {
 
 constexpr int kStripHeight = 120;
 constexpr int kTopBarHeight = 0;
+constexpr int kInfoMargin = 10;
+// A viewer's counter names the page; a longer name is cut.
+constexpr int kMaxPageNameChars = 40;
+// Each thumbnail row keeps the path of the page image it shows.
+constexpr int kThumbnailPathRole = Qt::UserRole + 1;
 
-QToolButton *roundButton(QWidget *parent, const QString &name, const QString &text, int size)
+QToolButton *roundButton(QWidget *parent, const QString &name, const QString &image, const QString &toolTip, int size)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(text);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(size, size);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,128); color: white; border: 0; "
-                                    "border-radius: %1px; font-size: %2px; }")
-                         .arg(size / 2)
-                         .arg(size / 3));
+    ButtonStyle::filled(b, QColor(0, 0, 0, 128), Qt::white, size / 2);
+    ButtonStyle::setPicture(b, image, toolTip);
+    b->setIconSize(QSize(size / 2, size / 2));
     return b;
 }
 
@@ -68,16 +79,19 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     m_pdfImageView->setDelegate(this);
     m_pdfImageView->setFullScreenToggle([this] { toggleFullScreen(); });
 
-    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("▶"), 80);
+    m_videoPlayBtn = roundButton(m_pdfImageView, QStringLiteral("videoPlayBtn"), QStringLiteral("视频播放"),
+                                 QStringLiteral("播放视频"), 80);
     m_videoPlayBtn->hide();
     connect(m_videoPlayBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::videoPlayBtnClick);
     m_playerView = new QWidget(m_pdfImageView);
     m_playerView->setObjectName(QStringLiteral("playerView"));
     m_playerView->hide();
-    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("×"), 60);
+    m_closeBtn = roundButton(m_playerView, QStringLiteral("closeVideo"), QStringLiteral("closeVideo"),
+                             QStringLiteral("关闭视频"), 60);
     m_closeBtn->move(60, 40);
     connect(m_closeBtn, &QToolButton::clicked, this, &VLMSlideShowViewController::closeBtnClick);
-    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("⏯"), 60);
+    m_playPauseBtn = roundButton(m_playerView, QStringLiteral("playPauseBtn"), QStringLiteral("视频播放"),
+                                 QStringLiteral("播放"), 60);
     connect(m_playPauseBtn, &QToolButton::clicked, this, [this] {
         // Every change of the player is pushed by the player's own report.
         if (!m_player)
@@ -86,6 +100,19 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
             m_player->pause();
         else
             m_player->play();
+    });
+    m_seekSlider = new QSlider(Qt::Horizontal, m_playerView);
+    m_seekSlider->setObjectName(QStringLiteral("seekSlider"));
+    m_seekSlider->setFocusPolicy(Qt::NoFocus);
+    m_seekSlider->setToolTip(QStringLiteral("播放进度"));
+    m_seekSlider->setRange(0, 0);
+    m_seekSlider->setSingleStep(1000);
+    m_seekSlider->setPageStep(5000);
+    // Dragging moves the video once, where the handle is let go; a click or a key moves it at once.
+    connect(m_seekSlider, &QSlider::sliderReleased, this, [this] { seekBySlider(m_seekSlider->value()); });
+    connect(m_seekSlider, &QSlider::valueChanged, this, [this](int ms) {
+        if (!m_seekSlider->isSliderDown())
+            seekBySlider(ms);
     });
 
     m_rightMenuView = new VLMRightMenuView(this);
@@ -115,6 +142,19 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     m_dateLabel->setObjectName(QStringLiteral("dateLabel"));
     for (QLabel *label : {m_fileNameLabel, m_dateLabel})
         label->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,128); padding: 2px 6px;"));
+    m_fileNameLabel->setTextFormat(Qt::PlainText); // a viewer's counter shows a page name from the room
+    m_fileNameLabel->hide(); // until there is a page to count
+
+    // Until the first page shows: a spinner and "加载中" on the grey page view.
+    m_placeholder = new QWidget(m_pdfImageView);
+    m_placeholder->setObjectName(QStringLiteral("pagePlaceholder"));
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholderSpinner = new OverlaySpinner(m_placeholder);
+    auto *loading = new QLabel(QStringLiteral("加载中"), m_placeholder);
+    loading->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    auto *column = new QVBoxLayout(m_placeholder);
+    column->addWidget(m_placeholderSpinner, 0, Qt::AlignHCenter);
+    column->addWidget(loading, 0, Qt::AlignHCenter);
     m_closePPTBtn = new QToolButton(this);
     m_closePPTBtn->setObjectName(QStringLiteral("closePPT"));
     m_closePPTBtn->setText(QStringLiteral("结束演讲"));
@@ -126,7 +166,7 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     connect(&m_dateTimer, &QTimer::timeout, this, [this] {
         ++m_pptTime;
         m_dateLabel->setText(elapsedText(m_pptTime));
-        m_dateLabel->adjustSize();
+        placeInfoLabels();
     });
     m_dateTimer.start();
     m_getFilesTimer.setInterval(20000);
@@ -182,16 +222,23 @@ void VLMSlideShowViewController::push(const QJsonObject &record)
 
 void VLMSlideShowViewController::setCurrentSpeakID(const QString &speakID)
 {
+    const bool changed = speakID != m_currentSpeakID;
     m_currentSpeakID = speakID;
     m_getFilesTimer.stop();
     const bool presenter = isPresenter();
+    // A layout record that names the same presenter again (a re-join, a repeated record) asks the room again, but
+    // the presenter's own page is restored only once each time the local user becomes the presenter.
+    if (changed)
+        m_restorePending = presenter;
     m_stripOffset = presenter ? 0 : -kStripHeight;
     m_rightMenuView->setVisible(presenter);
     m_closeBtn->setVisible(presenter);
     m_playPauseBtn->setVisible(presenter);
+    m_seekSlider->setVisible(presenter);
     m_closePPTBtn->setVisible(presenter);
     m_collectionView->setVisible(presenter);
     updatePlayButton();
+    updateCounter();
     layoutPageView();
     if (presenter) {
         m_getFilesTimer.start();
@@ -206,59 +253,162 @@ void VLMSlideShowViewController::getSlideList()
         this, m_liveID, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (error)
                 return; // the deck stays as it was
-            m_dataAry = SlideDeck::fromReply(reply);
-            reloadThumbnails();
-            if (m_lastFileID)
-                updatePageWithLastID();
+            deckLoaded(SlideDeck::fromReply(reply));
         });
+}
+
+void VLMSlideShowViewController::deckLoaded(QList<VLMSlideShowSlideModel> deck)
+{
+    m_dataAry = std::move(deck);
+    // The selected page keeps its selection where the deck still holds it (a refresh), wherever it moved to.
+    if (m_selected) {
+        m_currentIndex = -1;
+        for (int i = 0; i < m_dataAry.size(); ++i) {
+            if (m_dataAry.at(i)._id == m_selected->_id) {
+                m_currentIndex = i;
+                m_selected = m_dataAry.at(i);
+                break;
+            }
+        }
+        if (m_currentIndex < 0)
+            m_selected.reset();
+    }
+    reloadThumbnails();
+    updateCounter();
+    if (!isPresenter())
+        return;
+    if (m_lastFileID) {
+        updatePageWithLastID();
+        return;
+    }
+    // Nothing to wait for from the room, and no page of this deck shown (a first load, or another deck started):
+    // the presentation starts at the first page, for everyone.
+    if (!m_restorePending && !m_selected)
+        startAtFirstPage();
+}
+
+void VLMSlideShowViewController::startAtFirstPage()
+{
+    if (m_dataAry.isEmpty())
+        return;
+    selectThumbnail(0);
+    selectPPTWithIndexPaths(0);
 }
 
 void VLMSlideShowViewController::reloadThumbnails()
 {
+    // The strip is updated in place: rows keep their items, so a refresh keeps the strip's scroll position and
+    // the selection; only rows whose page changed load their thumbnail again.
     const QSignalBlocker blocker(m_collectionView);
-    m_collectionView->clear();
-    const quint64 generation = ++m_thumbnailGeneration;
+    const int scrolled = m_collectionView->horizontalScrollBar()->value();
+    while (m_collectionView->count() > m_dataAry.size())
+        delete m_collectionView->takeItem(m_collectionView->count() - 1);
     for (int row = 0; row < m_dataAry.size(); ++row) {
         const VLMSlideShowSlideModel &page = m_dataAry.at(row);
-        auto *item = new QListWidgetItem(page.orderNumber, m_collectionView);
-        item->setSizeHint(QSize(140, 100));
-        // The list may have been filled again when the image arrives: only the same filling takes it.
-        SlidePageImages::shared()->load(signedPath(page.smallpath), this,
-                                        [this, row, generation](const QImage &image, const QString &) {
-                                            QListWidgetItem *shown = m_collectionView->item(row);
-                                            if (image.isNull() || !shown || generation != m_thumbnailGeneration)
-                                                return;
-                                            shown->setIcon(QIcon(QPixmap::fromImage(
-                                                image.scaled(QSize(128, 72), Qt::KeepAspectRatio))));
-                                        });
+        QListWidgetItem *item = m_collectionView->item(row);
+        if (!item) {
+            item = new QListWidgetItem(m_collectionView);
+            item->setSizeHint(QSize(140, 100));
+        }
+        item->setText(page.orderNumber);
+        if (item->data(kThumbnailPathRole).toString() != page.smallpath) {
+            item->setData(kThumbnailPathRole, page.smallpath);
+            item->setIcon(QIcon());
+        }
+        if (item->icon().isNull())
+            loadThumbnail(row);
     }
-    if (m_currentIndex >= 0 && m_currentIndex < m_dataAry.size())
-        m_collectionView->setCurrentRow(m_currentIndex);
+    const int row = m_currentIndex >= 0 && m_currentIndex < m_dataAry.size() ? m_currentIndex : -1;
+    if (m_collectionView->currentRow() != row) {
+        if (row < 0)
+            m_collectionView->setCurrentRow(-1);
+        else
+            selectThumbnail(row);
+    }
+    m_collectionView->horizontalScrollBar()->setValue(scrolled);
+}
+
+void VLMSlideShowViewController::loadThumbnail(int row)
+{
+    const QString path = m_dataAry.at(row).smallpath;
+    SlidePageImages::shared()->load(signedPath(path), this, [this, row, path](const QImage &image, const QString &) {
+        // The strip may have changed meanwhile: only the row still showing that page takes the image.
+        QListWidgetItem *item = m_collectionView->item(row);
+        if (image.isNull() || !item || item->data(kThumbnailPathRole).toString() != path)
+            return;
+        item->setIcon(QIcon(QPixmap::fromImage(image.scaled(QSize(128, 72), Qt::KeepAspectRatio))));
+    });
 }
 
 void VLMSlideShowViewController::selectThumbnail(int index)
 {
+    // Selected without scrolling the strip: the presenter may have scrolled it elsewhere.
     const QSignalBlocker blocker(m_collectionView);
+    const int scrolled = m_collectionView->horizontalScrollBar()->value();
     m_collectionView->setCurrentRow(index);
+    m_collectionView->horizontalScrollBar()->setValue(scrolled);
 }
 
 void VLMSlideShowViewController::updatePlayButton()
 {
-    const bool show = isPresenter() && m_selected && !m_selected->videoPaths().isEmpty()
-                      && !m_pdfImageView->isCanDraw();
+    const bool show =
+        isPresenter() && m_selected && !m_selected->videoPaths().isEmpty() && !m_pdfImageView->isCanDraw();
     m_videoPlayBtn->setVisible(show);
-    if (show)
+    if (show) {
         m_videoPlayBtn->raise();
+        if (!m_playerView->isHidden())
+            m_playerView->raise(); // a shown video keeps its own controls on top
+    }
+}
+
+void VLMSlideShowViewController::updateCounter()
+{
+    // The presenter counts the deck's pages; a viewer, who has no deck, names the page the room shows.
+    QString text;
+    if (isPresenter()) {
+        if (m_selected && m_currentIndex >= 0)
+            text = QStringLiteral("%1/%2").arg(m_currentIndex + 1).arg(m_dataAry.size());
+    } else if (!m_shownUrl.isEmpty()) {
+        text = m_pageState.value(QLatin1String(SlideSync::kPageName)).toString().simplified().left(kMaxPageNameChars);
+    }
+    m_fileNameLabel->setText(text);
+    m_fileNameLabel->setVisible(!text.isEmpty());
+    placeInfoLabels();
+}
+
+void VLMSlideShowViewController::placeInfoLabels()
+{
+    // Counter, then elapsed time, side by side at the top left: each as wide as its text, whatever it says.
+    m_fileNameLabel->adjustSize();
+    m_dateLabel->adjustSize();
+    m_fileNameLabel->move(kInfoMargin, kInfoMargin);
+    const int dateLeft =
+        m_fileNameLabel->isVisibleTo(this) ? m_fileNameLabel->geometry().right() + 1 + kInfoMargin : kInfoMargin;
+    m_dateLabel->move(dateLeft, kInfoMargin);
+}
+
+void VLMSlideShowViewController::updatePlaceholder()
+{
+    const bool waiting = m_shownUrl.isEmpty();
+    m_placeholder->setVisible(waiting);
+    if (!waiting) {
+        m_placeholderSpinner->stopAnimation();
+        return;
+    }
+    m_placeholderSpinner->startAnimation();
+    m_placeholder->adjustSize();
+    m_placeholder->move((m_pdfImageView->width() - m_placeholder->width()) / 2,
+                        (m_pdfImageView->height() - m_placeholder->height()) / 2);
+    m_placeholder->raise();
 }
 
 void VLMSlideShowViewController::showBigImgeWithIndex(int index)
 {
     if (index < 0 || index >= m_dataAry.size())
         return;
-    m_fileNameLabel->setText(QStringLiteral("%1/%2").arg(index + 1).arg(m_dataAry.size()));
-    m_fileNameLabel->adjustSize();
     updatePlayButton();
     setBigImageViewWithURL(signedPath(m_dataAry.at(index).originpath), nextPageUrl(index));
+    updateCounter();
 }
 
 void VLMSlideShowViewController::setBigImageViewWithURL(const QString &url, const QString &next)
@@ -274,6 +424,7 @@ void VLMSlideShowViewController::setBigImageViewWithURL(const QString &url, cons
 void VLMSlideShowViewController::setNormalPPTImageWithUrl(const QString &url)
 {
     m_shownUrl = url;
+    updatePlaceholder();
     if (const QImage *image = SlidePageImages::shared()->cached(url)) {
         // A page seen before (or preloaded) shows at once.
         m_pdfImageView->setImage(*image);
@@ -432,6 +583,7 @@ void VLMSlideShowViewController::closePPT()
     closeBtnClick();
     m_pdfImageView->setImage(QImage());
     m_shownUrl.clear();
+    updatePlaceholder();
     VLMSocketManage::getInstance()->socketSendPsuhLayout(QStringLiteral("normal"));
 }
 
@@ -445,6 +597,8 @@ void VLMSlideShowViewController::stop()
     m_pdfImageView->setImage(QImage());
     m_pdfImageView->setImageSize(QSize());
     m_shownUrl.clear();
+    updateCounter();
+    updatePlaceholder();
     if (m_pdfImageView->isFullScreen())
         toggleFullScreen();
     m_getFilesTimer.stop();
@@ -468,18 +622,30 @@ void VLMSlideShowViewController::updataViewWithCurrentSocketData(const QJsonObje
         setBigImageViewWithURL(page, next);
     else if (!next.isEmpty() && SlideSync::isWebUrl(next))
         SlidePageImages::shared()->load(next, this, [](const QImage &, const QString &) {});
+    updateCounter();
     applyMediaAndDrawing(pageState);
 }
 
 void VLMSlideShowViewController::updataViewWithLastSockerData(const QJsonObject &pageState)
 {
-    qCInfo(lcSlides).noquote() << "restoring page"
-                               << QJsonDocument(pageState).toJson(QJsonDocument::Compact).left(512);
+    // Once per presenter change: a later answer (a repeated layout record) would take the presenter back to a page
+    // the room showed before the presenter's own pushes reached it.
+    if (!isPresenter() || !std::exchange(m_restorePending, false))
+        return;
+    qCInfo(lcSlides).noquote() << "restoring page" << QJsonDocument(pageState).toJson(QJsonDocument::Compact).left(512);
     m_pageState = pageState;
     m_lastFileID = pageState.value(QLatin1String(SlideSync::kPageFileId)).toVariant().toString();
     if (!m_dataAry.isEmpty())
         updatePageWithLastID();
     applyMediaAndDrawing(pageState);
+}
+
+void VLMSlideShowViewController::roomHasNoSlidePage()
+{
+    if (!isPresenter() || !std::exchange(m_restorePending, false))
+        return;
+    if (!m_selected)
+        startAtFirstPage(); // nothing without a deck yet: its load starts there
 }
 
 void VLMSlideShowViewController::applyMediaAndDrawing(const QJsonObject &record)
@@ -494,8 +660,7 @@ void VLMSlideShowViewController::applyMediaAndDrawing(const QJsonObject &record)
         const std::optional<double> seek = SlideSync::numberFrom(m.value(QLatin1String("seek")));
         if (status == QLatin1String("close")) {
             videoClose();
-        } else if ((status == QLatin1String("play") || status == QLatin1String("pause")) && SlideSync::isWebUrl(url)) {
-            loadVideo(url, seek);
+        } else if ((status == QLatin1String("play") || status == QLatin1String("pause")) && loadVideo(url, seek)) {
             if (status == QLatin1String("play"))
                 m_player->play();
             else
@@ -543,38 +708,45 @@ void VLMSlideShowViewController::selectVideo(int index)
     playVideoWithUrl(signedPath(paths.at(index)), 0.0);
 }
 
-void VLMSlideShowViewController::loadVideo(const QString &url, const std::optional<double> &seekSecs)
+bool VLMSlideShowViewController::loadVideo(const QString &url, const std::optional<double> &seekSecs)
 {
-    m_playerView->setGeometry(m_pdfImageView->rect());
+    if (!SlideSync::isFetchable(url)) {
+        qCWarning(lcSlides) << "page video not played: its address is neither https nor on this machine";
+        return false;
+    }
     m_playerView->show();
     m_playerView->raise();
     if (!m_player) {
         m_player = std::make_unique<pagevideo::PageVideoPlayer>(m_playerView);
-        m_player->view()->setGeometry(m_playerView->rect());
         m_player->view()->show();
-        m_closeBtn->raise();
-        m_playPauseBtn->raise();
+        m_player->view()->lower(); // under the controls
         connect(m_player.get(), &pagevideo::PageVideoPlayer::playingChanged, this,
                 &VLMSlideShowViewController::playerStateChanged);
+        connect(m_player.get(), &pagevideo::PageVideoPlayer::durationChanged, this, [this](qint64 ms) {
+            const QSignalBlocker blocker(m_seekSlider);
+            m_seekSlider->setRange(0, static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
+        });
+        connect(m_player.get(), &pagevideo::PageVideoPlayer::positionChanged, this,
+                &VLMSlideShowViewController::showPlayerPosition);
         connect(m_player.get(), &pagevideo::PageVideoPlayer::ended, this, [this] {
             if (isPresenter() && m_selected && !m_currentVideoUrl.isEmpty())
                 pushMedia(QStringLiteral("pause"));
         });
     }
+    layoutPlayerView();
     if (url != m_currentVideoUrl || m_player->source().isEmpty()) {
         m_currentVideoUrl = url;
         m_player->setSource(QUrl(url));
     }
     if (seekSecs && *seekSecs >= 0)
         m_player->setPosition(static_cast<qint64>(*seekSecs * 1000.0));
+    return true;
 }
 
 void VLMSlideShowViewController::playVideoWithUrl(const QString &url, const std::optional<double> &seekSecs)
 {
-    if (!SlideSync::isWebUrl(url) || !AppSettings::isPrivateTransport(QUrl(url)))
-        return;
-    loadVideo(url, seekSecs);
-    m_player->play();
+    if (loadVideo(url, seekSecs))
+        m_player->play();
 }
 
 void VLMSlideShowViewController::videoPause()
@@ -593,6 +765,9 @@ void VLMSlideShowViewController::dropPlayer()
         m_player->pause();
         m_player.reset();
     }
+    const QSignalBlocker blocker(m_seekSlider);
+    m_seekSlider->setRange(0, 0);
+    showPlayPauseState(false);
     m_playerView->hide();
 }
 
@@ -618,8 +793,15 @@ void VLMSlideShowViewController::closeBtnClick()
     }
 }
 
+void VLMSlideShowViewController::showPlayPauseState(bool playing)
+{
+    ButtonStyle::setPicture(m_playPauseBtn, playing ? QStringLiteral("videoPause") : QStringLiteral("视频播放"),
+                            playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
 void VLMSlideShowViewController::playerStateChanged(bool playing)
 {
+    showPlayPauseState(playing);
     if (!isPresenter() || !m_selected)
         return;
     if (playing)
@@ -628,7 +810,7 @@ void VLMSlideShowViewController::playerStateChanged(bool playing)
         pushMedia(m_currentVideoUrl.isEmpty() ? QStringLiteral("close") : QStringLiteral("pause"));
 }
 
-void VLMSlideShowViewController::pushMedia(const QString &status)
+void VLMSlideShowViewController::pushMedia(const QString &status, std::optional<double> seekSecs)
 {
     if (!m_selected)
         return;
@@ -637,8 +819,27 @@ void VLMSlideShowViewController::pushMedia(const QString &status)
         push(SlideSync::pageRecord(keys));
         return;
     }
-    const double seek = m_player ? m_player->position() / 1000.0 : 0.0;
+    const double seek = seekSecs ? *seekSecs : m_player ? m_player->position() / 1000.0 : 0.0;
     push(SlideSync::mediaRecord(keys, m_currentVideoUrl, status, seek));
+}
+
+void VLMSlideShowViewController::seekBySlider(int ms)
+{
+    if (!m_player || !isPresenter())
+        return;
+    m_player->setPosition(ms);
+    // A seek leaves the rate as it was, so no play or pause report carries it: the room gets it as a record of
+    // its own, in the state the video is in.
+    if (m_selected && !m_currentVideoUrl.isEmpty())
+        pushMedia(m_player->isPlaying() ? QStringLiteral("play") : QStringLiteral("pause"), ms / 1000.0);
+}
+
+void VLMSlideShowViewController::showPlayerPosition(qint64 ms)
+{
+    if (m_seekSlider->isSliderDown())
+        return; // the presenter is dragging it
+    const QSignalBlocker blocker(m_seekSlider);
+    m_seekSlider->setValue(static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
 }
 
 // ---- layout -------------------------------------------------------------------------------------------------------
@@ -659,9 +860,7 @@ void VLMSlideShowViewController::toggleFullScreen()
         m_pdfImageView->setIsFullScreen(false);
         layoutPageView();
     }
-    m_playerView->setGeometry(m_pdfImageView->rect());
-    if (m_player)
-        m_player->view()->setGeometry(m_playerView->rect());
+    layoutPlayerView();
 }
 
 void VLMSlideShowViewController::resizeEvent(QResizeEvent *event)
@@ -676,19 +875,28 @@ void VLMSlideShowViewController::layoutPageView()
     m_collectionView->setGeometry(0, stripTop, width(), kStripHeight);
     if (!m_pdfImageView->isFullScreen())
         m_pdfImageView->setGeometry(0, kTopBarHeight, width(), std::max(0, std::min(stripTop, height())));
-    m_playerView->setGeometry(m_pdfImageView->rect());
-    if (m_player)
-        m_player->view()->setGeometry(m_playerView->rect());
-    m_playPauseBtn->move(60, std::max(0, m_playerView->height() - 100));
+    layoutPlayerView();
     m_videoPlayBtn->move((m_pdfImageView->width() - 80) / 2, (m_pdfImageView->height() - 80) / 2);
+    updatePlaceholder();
     m_rightMenuView->setGeometry(width() - 10 - 60, (height() - 250) / 2, 60, 250);
-    m_fileNameLabel->adjustSize();
-    m_fileNameLabel->move(10, 10);
-    m_dateLabel->adjustSize();
-    m_dateLabel->move(10 + m_fileNameLabel->width() + 10, 10);
+    placeInfoLabels();
     m_closePPTBtn->adjustSize();
     m_closePPTBtn->move(width() - m_closePPTBtn->width() - 10, 10);
     for (QWidget *top : {static_cast<QWidget *>(m_fileNameLabel), static_cast<QWidget *>(m_dateLabel),
                          static_cast<QWidget *>(m_closePPTBtn), static_cast<QWidget *>(m_rightMenuView)})
         top->raise();
+}
+
+void VLMSlideShowViewController::layoutPlayerView()
+{
+    // The video fills the player view; its controls lie over it: the close button at the top left, play and pause
+    // and the position slider along the bottom.
+    m_playerView->setGeometry(m_pdfImageView->rect());
+    if (m_player && m_player->view())
+        m_player->view()->setGeometry(m_playerView->rect());
+    const int controlsTop = std::max(0, m_playerView->height() - 100);
+    m_playPauseBtn->move(60, controlsTop);
+    const int sliderLeft = 60 + m_playPauseBtn->width() + 20;
+    m_seekSlider->setGeometry(sliderLeft, controlsTop + (m_playPauseBtn->height() - 24) / 2,
+                              std::max(0, m_playerView->width() - sliderLeft - 60), 24);
 }

@@ -6,7 +6,7 @@
 // room's current speak id presents: the presenter gets the deck's thumbnails, the arrow keys, the pen toolbar and
 // the video controls, and every page change, video state and stroke is pushed to the room as a page state record.
 // Every other member's pane shows what the received records describe. The room hub passes records only from the
-// current presenter; here page images and videos are taken only from http(s) URLs.
+// current presenter; here page images and videos are fetched only over https, or plain http from this machine.
 
 #include "console/ConsoleSlideShow.h"
 #include "content/slides/VLMPDFImageView.h"
@@ -25,9 +25,11 @@
 #include <optional>
 
 class NQBaseDataEngine;
+class OverlaySpinner;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QSlider;
 class QToolButton;
 namespace pagevideo {
 class PageVideoPlayer;
@@ -62,8 +64,10 @@ public:
 
     // A received page state (`media_sync_data`).
     void updataViewWithCurrentSocketData(const QJsonObject &pageState) override;
-    // The presenter's own last page state, restored.
+    // The presenter's own last page state, restored once each time the local user becomes the presenter.
     void updataViewWithLastSockerData(const QJsonObject &pageState) override;
+    // The room has no page yet: the presenter starts at the deck's first page.
+    void roomHasNoSlidePage() override;
 
     [[nodiscard]] QJsonObject pageState() const { return m_pageState; }
 
@@ -95,6 +99,11 @@ public:
     [[nodiscard]] QToolButton *videoPlayBtn() const { return m_videoPlayBtn; }
     [[nodiscard]] QToolButton *videoCloseBtn() const { return m_closeBtn; }
     [[nodiscard]] QToolButton *playPauseBtn() const { return m_playPauseBtn; }
+    // The presenter's position slider of the page video (milliseconds).
+    [[nodiscard]] QSlider *seekSlider() const { return m_seekSlider; }
+    [[nodiscard]] QToolButton *closePPTBtn() const { return m_closePPTBtn; }
+    // Shown over the page view until the first page is shown.
+    [[nodiscard]] QWidget *placeholder() const { return m_placeholder; }
     [[nodiscard]] QMenu *videoMenu() const { return m_videoMenu; }
     [[nodiscard]] pagevideo::PageVideoPlayer *player() const { return m_player.get(); }
     [[nodiscard]] QString currentVideoUrl() const { return m_currentVideoUrl; }
@@ -105,6 +114,7 @@ public:
     [[nodiscard]] int pptTime() const { return m_pptTime; }
     // Timer intervals (tests shorten them).
     void setRetryIntervalMs(int ms) { m_pptTimer.setInterval(ms); }
+    void setDeckRefreshIntervalMs(int ms) { m_getFilesTimer.setInterval(ms); }
     // Elapsed time as the label shows it.
     [[nodiscard]] static QString elapsedText(int seconds);
 
@@ -122,17 +132,28 @@ private:
     void setNormalPPTImageWithUrl(const QString &url);
     void loadPPTImageAgain();
     void updatePageWithLastID();
+    void deckLoaded(QList<VLMSlideShowSlideModel> deck);
+    void startAtFirstPage();
     void reloadThumbnails();
+    void loadThumbnail(int row);
     void selectThumbnail(int index);
+    void updateCounter();
+    void placeInfoLabels();
+    void updatePlaceholder();
     void applyMediaAndDrawing(const QJsonObject &record);
     void updatePlayButton();
     void sendRemoveLine();
-    void loadVideo(const QString &url, const std::optional<double> &seekSecs);
+    // Loads the video unless its address breaks the transport rule; false then.
+    bool loadVideo(const QString &url, const std::optional<double> &seekSecs);
     void dropPlayer();
     void playerStateChanged(bool playing);
-    void pushMedia(const QString &status);
+    void showPlayPauseState(bool playing);
+    void pushMedia(const QString &status, std::optional<double> seekSecs = std::nullopt);
+    void seekBySlider(int ms);
+    void showPlayerPosition(qint64 ms);
     void toggleFullScreen();
     void layoutPageView();
+    void layoutPlayerView();
 
     LiveDetailModel m_liveInfo;
     UserModel m_selfUser;
@@ -144,6 +165,9 @@ private:
     std::optional<VLMSlideShowSlideModel> m_selected;
     int m_currentIndex = -1;
     std::optional<QString> m_lastFileID;
+    // The presenter's restore of the room's page is still to come: set when the local user becomes the presenter,
+    // cleared by the room's answer, so repeated layout records of one presenter restore once.
+    bool m_restorePending = false;
     int m_pptTime = 0;
     int m_loadPPTCount = 1;
     QString m_shownUrl;
@@ -164,9 +188,11 @@ private:
     QWidget *m_playerView = nullptr;
     QToolButton *m_closeBtn = nullptr;
     QToolButton *m_playPauseBtn = nullptr; // the presenter's control of the page video
+    QSlider *m_seekSlider = nullptr;
+    QWidget *m_placeholder = nullptr;
+    OverlaySpinner *m_placeholderSpinner = nullptr;
     QMenu *m_videoMenu = nullptr;
     std::unique_ptr<pagevideo::PageVideoPlayer> m_player;
     QString m_currentVideoUrl;
     int m_stripOffset = -120;
-    quint64 m_thumbnailGeneration = 0;
 };

@@ -42,7 +42,8 @@ void borderWithCornerRadius(QAbstractButton *button, qreal cornerRadius, qreal b
 void textColorWith(QAbstractButton *button, const QColor &color, qreal fontSize);
 
 // Sets one named group of style-sheet declarations on the widget, keeping the groups other helpers set, so that
-// a border and a title colour can be given independently. An empty text removes the group.
+// a border and a title colour can be given independently. An empty text removes the group. A key "name:state"
+// (e.g. "fill:hover") holds the declarations for that pseudo-state of the widget.
 void setStyleFragment(QWidget *widget, const QString &key, const QString &declarations);
 
 } // namespace PlatformHelpers

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/HNQProgressHUD.h"
 
-#include "core/ui/OverlayIcons.h"
+#include "core/ui/ImageCatalogue.h"
 #include "core/ui/OverlaySpinner.h"
 
 #include <QDebug>
@@ -112,7 +112,7 @@ void HNQProgressHUD::present(const QString &text, QWidget *view, Kind kind)
     }
 
     hud->m_tagImageName = kind == Kind::Success ? QStringLiteral("success") : QStringLiteral("error");
-    hud->m_tagImageView->setPixmap(OverlayIcons::image(hud->m_tagImageName, kIconSize));
+    hud->m_tagImageView->setPixmap(ImageCatalogue::pixmap(hud->m_tagImageName, QSize(kIconSize, kIconSize)));
     hud->m_tagImageView->show();
     hud->m_progressView->stopAnimation();
     hud->m_progressView->hide();

@@ -2,6 +2,7 @@
 #include "core/ui/RemoteImage.h"
 
 #include "core/settings/AppSettings.h"
+#include "core/ui/ImageCatalogue.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 
@@ -25,31 +25,16 @@ QNetworkAccessManager *manager()
     return nam;
 }
 
-QPixmap placeholder(const QSize &size, const QColor &colour, bool round)
-{
-    QPixmap pixmap(size.isValid() ? size : QSize(48, 48));
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    if (round)
-        p.drawEllipse(pixmap.rect());
-    else
-        p.drawRect(pixmap.rect());
-    return pixmap;
-}
-
 } // namespace
 
 QPixmap defaultImage(const QSize &size)
 {
-    return placeholder(size, QColor(214, 218, 224), false);
+    return ImageCatalogue::pixmap(QStringLiteral("defaultImage"), size.isValid() ? size : QSize(48, 48));
 }
 
 QPixmap defaultAvatar(const QSize &size)
 {
-    return placeholder(size, QColor(160, 166, 176), true);
+    return ImageCatalogue::pixmap(QStringLiteral("defaultAvatar"), size.isValid() ? size : QSize(48, 48));
 }
 
 void setTimeout(int milliseconds)

@@ -34,7 +34,7 @@ inline constexpr int kImageTimeoutMs = 20000;
 // Whether an address may be fetched at all.
 [[nodiscard]] bool isFetchable(const QUrl &url);
 
-// "defaultImage" (covers) and "defaultAvatar" (avatars), drawn in code.
+// The catalogue's placeholders "defaultImage" (covers) and "defaultAvatar" (avatars) at the size.
 [[nodiscard]] QPixmap defaultImage(const QSize &size);
 [[nodiscard]] QPixmap defaultAvatar(const QSize &size);
 

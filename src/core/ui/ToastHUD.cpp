@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/ToastHUD.h"
 
-#include "core/ui/OverlayIcons.h"
+#include "core/ui/ImageCatalogue.h"
 #include "core/ui/ProgressOverlay.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ ProgressOverlay *ToastHUD::show(const QString &text, const QString &iconName, QW
     overlay->setLabelText(text);
     auto *icon = new QLabel;
     icon->setFixedSize(kToastIconSize, kToastIconSize);
-    icon->setPixmap(OverlayIcons::image(iconName, kToastIconSize));
+    icon->setPixmap(ImageCatalogue::pixmap(iconName, QSize(kToastIconSize, kToastIconSize)));
     overlay->setCustomView(icon);
     overlay->setMode(ProgressOverlay::Mode::CustomView);
     overlay->hideAnimated(true, gToastHideAfterMs);

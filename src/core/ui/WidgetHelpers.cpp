@@ -79,11 +79,19 @@ void setStyleFragment(QWidget *widget, const QString &key, const QString &declar
     widget->setProperty(kFragmentKeysProperty, keys);
     widget->setProperty((kFragmentPrefix + key).toUtf8().constData(), declarations);
 
-    QStringList sheet;
+    // Groups named "key:state" (e.g. "fill:hover") hold the declarations of that pseudo-state of the widget.
+    QStringList plain;
+    QStringList states;
+    const QString type = QString::fromLatin1(widget->metaObject()->className());
     for (const QString &k : std::as_const(keys)) {
         const QString part = widget->property((kFragmentPrefix + k).toUtf8().constData()).toString();
-        if (!part.isEmpty())
-            sheet.append(part);
+        if (part.isEmpty())
+            continue;
+        const qsizetype colon = k.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            plain.append(part);
+        else
+            states.append(type + k.mid(colon) + QStringLiteral(" { ") + part + QStringLiteral(" }"));
     }
     // The rest of the widget's sheet, set by anyone else, stays: only what the groups added last time is replaced.
     QString own = widget->styleSheet();
@@ -91,14 +99,15 @@ void setStyleFragment(QWidget *widget, const QString &key, const QString &declar
     if (!composedBefore.isEmpty() && own.endsWith(composedBefore))
         own.chop(composedBefore.size());
     own = own.trimmed();
-    QString composed = sheet.join(QLatin1Char(' '));
-    if (!own.isEmpty() && !composed.isEmpty()) {
-        // Bare declarations cannot stand beside rules, so both become rules for the widget's type; the groups come
+    QString composed = plain.join(QLatin1Char(' '));
+    if (!states.isEmpty() || (!own.isEmpty() && !composed.isEmpty())) {
+        // Bare declarations cannot stand beside rules, so all become rules for the widget's type; the groups come
         // last and win over the same properties of the rest.
-        const QString type = QString::fromLatin1(widget->metaObject()->className());
-        if (!own.contains(QLatin1Char('{')))
+        if (!own.isEmpty() && !own.contains(QLatin1Char('{')))
             own = type + QStringLiteral(" { ") + own + QStringLiteral(" }");
-        composed = type + QStringLiteral(" { ") + composed + QStringLiteral(" }");
+        if (!composed.isEmpty())
+            composed = type + QStringLiteral(" { ") + composed + QStringLiteral(" }");
+        composed = (QStringList{composed} + states).join(QLatin1Char(' ')).trimmed();
     }
     widget->setProperty(kComposedProperty, composed);
     widget->setStyleSheet(own.isEmpty() ? composed : composed.isEmpty() ? own : own + QLatin1Char(' ') + composed);

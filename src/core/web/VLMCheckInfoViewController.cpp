@@ -4,6 +4,7 @@
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/WebSite.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/web/VLMWebPageHost.h"
 #include "platform/web/WebPageView.h"
 
@@ -36,10 +37,9 @@ VLMCheckInfoViewController::VLMCheckInfoViewController(const QJsonObject &data, 
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 15pt;"));
     m_titleLabel->setText(data.value(QStringLiteral("title")).toVariant().toString());
-    m_closeBtn = new QPushButton(QStringLiteral("✕"), m_titleView);
-    m_closeBtn->setFlat(true);
+    m_closeBtn = new QPushButton(m_titleView);
     m_closeBtn->setFixedSize(kTitleHeight, kTitleHeight);
-    m_closeBtn->setStyleSheet(QStringLiteral("color: white; border: none; font-size: 18pt;"));
+    ButtonStyle::picture(m_closeBtn, QStringLiteral("close02"), QStringLiteral("关闭"), QSize(24, 24));
     m_closeBtn->setVisible(data.value(QStringLiteral("canclose")).toVariant().toString() == QLatin1String("1"));
     connect(m_closeBtn, &QPushButton::clicked, this, &VLMCheckInfoViewController::closeBtnClick);
 

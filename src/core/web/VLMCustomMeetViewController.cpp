@@ -3,6 +3,8 @@
 
 #include "core/login/VLMLoginDataEngine.h"
 #include "core/session/PZSingleton.h"
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/web/VLMLiveTestViewController.h"
 
@@ -32,8 +34,9 @@ QLabel *panelLabel(QWidget *parent)
 QPushButton *meetButton(const QString &title, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(0, 148, 140); color: white; "
-                                         "font-size: 20pt; border: 0; border-radius: 10px; min-height: 40px; }"));
+    ButtonStyle::filled(button, QColor(0, 148, 140), Qt::white, 10);
+    PlatformHelpers::setStyleFragment(button, QStringLiteral("font"),
+                                      QStringLiteral("font-size: 20pt; min-height: 40px;"));
     return button;
 }
 

@@ -47,7 +47,7 @@ public:
     static constexpr int kMyCreatedLivesDelayMs = 1000;
 
 signals:
-    // The application quits: the web sheets close.
+    // The application quits: the web sheets and the other sheets that close on quit (the file library) close.
     void exitVelmora();
 
 private:

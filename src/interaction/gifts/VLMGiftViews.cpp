@@ -5,10 +5,12 @@
 #include "interaction/gifts/VLMGiftListModel.h"
 #include "interaction/gifts/VLMGiftRules.h"
 
-#include "core/ui/RemoteImage.h"
 #include "console/VLMMainViewController.h"
 #include "core/session/PZSingleton.h"
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include <QDebug>
@@ -74,9 +76,8 @@ void VLMGiftView::setUI()
 
     m_sendBtn = new QPushButton(QStringLiteral("赠送"), m_bottomView);
     m_sendBtn->setFixedSize(50, 30);
-    m_sendBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 5px; background: %1;"
-                                            " color: white; font-size: 15px; }")
-                                 .arg(kTeal));
+    ButtonStyle::filled(m_sendBtn, QColor(0, 148, 140));
+    PlatformHelpers::setStyleFragment(m_sendBtn, QStringLiteral("font"), QStringLiteral("font-size: 15px;"));
     connect(m_sendBtn, &QPushButton::clicked, this, &VLMGiftView::sendBtnClick);
 
     m_TCountLabel = plainLabel(m_bottomView, QStringLiteral("color: white; font-size: 15px; background: transparent;"));

@@ -7,6 +7,7 @@
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include <QDateTime>
@@ -24,15 +25,12 @@ namespace {
 // Records remembered for recognising their echo.
 constexpr qsizetype kKeptRecords = 8;
 
-void styleButton(QPushButton *button, int grey, int radius, const QString &titleColor, int fontSize)
+void styleButton(QPushButton *button, int grey, int radius, const QColor &titleColor, int fontSize)
 {
-    button->setStyleSheet(QStringLiteral("QPushButton{background:rgb(%1,%1,%1);border-radius:%2px;color:%3;"
-                                         "font-size:%4px;padding:4px 10px;}"
-                                         "QPushButton:disabled{color:rgb(150,150,150);}")
-                              .arg(grey)
-                              .arg(radius)
-                              .arg(titleColor)
-                              .arg(fontSize));
+    QFont font = button->font();
+    font.setPixelSize(fontSize);
+    button->setFont(font);
+    ButtonStyle::filled(button, QColor(grey, grey, grey), titleColor, radius);
 }
 
 const QString kLight = QStringLiteral("rgb(250,250,249)");
@@ -87,11 +85,11 @@ void VLMAnswerDetailViewController::setUI()
     m_pushQuestionBtn = new QPushButton(QStringLiteral("推送题目"));
     m_pushAnswerBtn = new QPushButton(QStringLiteral("发送答案"));
     for (QPushButton *b : {m_lastBtn, m_nextBtn})
-        styleButton(b, 128, 20, QStringLiteral("rgb(255,255,254)"), 10);
+        styleButton(b, 128, 20, QColor(255, 255, 254), 10);
     for (QPushButton *b : {m_reductionBtn, m_addBtn})
-        styleButton(b, 119, 5, QStringLiteral("rgb(8,8,8)"), 13);
+        styleButton(b, 119, 5, QColor(8, 8, 8), 13);
     for (QPushButton *b : {m_pushQuestionBtn, m_pushAnswerBtn, m_backBtn})
-        styleButton(b, 119, 5, kLight, 13);
+        styleButton(b, 119, 5, QColor(250, 250, 249), 13);
 
     connect(m_backBtn, &QPushButton::clicked, this, &VLMAnswerDetailViewController::backBtnClick);
     connect(m_lastBtn, &QPushButton::clicked, this, &VLMAnswerDetailViewController::lastBtnClick);

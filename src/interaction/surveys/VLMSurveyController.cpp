@@ -8,6 +8,7 @@
 
 #include "core/session/PZSingleton.h"
 #include "core/tools/PZTools.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include <QDateTime>
@@ -37,9 +38,8 @@ VLMSurveyController::VLMSurveyController(QWidget *console) : OverlayPanel(consol
     m_submitBtn = new QPushButton(QStringLiteral("提交"));
     auto *close = new QPushButton(QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("closeBtn"));
-    m_submitBtn->setStyleSheet(
-        QStringLiteral("QPushButton{background:rgb(0,148,140);color:white;border-radius:5px;font-size:15px;"
-                       "padding:4px 16px;}"));
+    m_submitBtn->setMinimumSize(88, 30);
+    ButtonStyle::filled(m_submitBtn, QColor(0, 148, 140));
     for (QPushButton *b : {m_lastBtn, m_nextBtn})
         b->setStyleSheet(QStringLiteral("QPushButton{color:rgb(0,148,140);font-size:15px;}"
                                         "QPushButton:disabled{color:rgb(180,180,180);}"));

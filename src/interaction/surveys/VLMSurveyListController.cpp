@@ -7,6 +7,7 @@
 
 #include "console/VLMMainViewController.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -61,9 +62,7 @@ void VLMSurveyCell::setSurvey(const VLMSurveyModel &survey, bool hostOrCompere)
     m_release->setVisible(hostOrCompere);
     const bool published = survey.published();
     m_release->setText(published ? QStringLiteral("取消发布") : QStringLiteral("发布"));
-    m_release->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:5px;padding:4px 12px;}")
-            .arg(published ? QStringLiteral("rgb(200,200,200)") : QStringLiteral("rgb(0,148,140)")));
+    ButtonStyle::filled(m_release, published ? QColor(200, 200, 200) : QColor(0, 148, 140));
 }
 
 void VLMSurveyCell::releaseBtnClick()

@@ -5,7 +5,9 @@
 #include "interaction/tips/VLMDaShangDataEngine.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/ImageCatalogue.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -33,9 +35,10 @@ VLMDaShangViewController::VLMDaShangViewController(QWidget *parent) : QWidget(pa
     m_bgView->setFixedSize(360, 260);
 
     auto *box = new QVBoxLayout(m_bgView);
-    m_btnClose = new QPushButton(QStringLiteral("×"), m_bgView);
+    m_btnClose = new QPushButton(m_bgView);
     m_btnClose->setObjectName(QStringLiteral("close"));
-    m_btnClose->setFlat(true);
+    m_btnClose->setFixedSize(28, 28);
+    ButtonStyle::picture(m_btnClose, QStringLiteral("close"), QStringLiteral("关闭"), QSize(20, 20));
     box->addWidget(m_btnClose, 0, Qt::AlignRight);
     m_tbLabel = new QLabel(m_bgView);
     m_tbLabel->setTextFormat(Qt::PlainText);
@@ -45,7 +48,13 @@ VLMDaShangViewController::VLMDaShangViewController(QWidget *parent) : QWidget(pa
         auto *button = new QPushButton(QStringLiteral("%1 V币").arg(amount), m_bgView);
         button->setObjectName(QStringLiteral("dashangdefault"));
         button->setCheckable(true);
-        button->setFlat(true);
+        button->setIcon(ImageCatalogue::icon(QStringLiteral("dashangdefault")));
+        button->setIconSize(QSize(16, 16));
+        // A chosen amount is filled with the brand colour.
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { border: 1px solid rgb(215,215,215); border-radius: 5px; background: white; "
+            "color: rgb(53,53,53); padding: 5px 4px; }"
+            "QPushButton:checked { background: rgb(0,148,140); border-color: rgb(0,148,140); color: white; }"));
         presets->addWidget(button, 0, column);
         return button;
     };
@@ -61,7 +70,8 @@ VLMDaShangViewController::VLMDaShangViewController(QWidget *parent) : QWidget(pa
     m_tbTF->installEventFilter(this);
     box->addWidget(m_tbTF);
     m_btnEnter = new QPushButton(QStringLiteral("确认打赏"), m_bgView);
-    m_btnEnter->setFlat(true);
+    m_btnEnter->setMinimumHeight(34);
+    ButtonStyle::filled(m_btnEnter, QColor(0, 148, 140));
     box->addWidget(m_btnEnter);
 
     auto *layout = new QVBoxLayout(this);

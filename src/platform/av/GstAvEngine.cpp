@@ -6,6 +6,7 @@
 #include "platform/av/JanusConnection.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
+#include "platform/av/WindowSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -1054,12 +1055,16 @@ bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
     if (QGuiApplication::platformName() == QLatin1String("xcb") && gst::hasElement("ximagesrc")) {
         source = gst::make("ximagesrc");
         g_object_set(source, "use-damage", FALSE, "show-pointer", m_shareMouse, nullptr);
+        // A window is captured by its id, wherever it moves; a screen as its area of the root window.
+        const quint64 window = windowIdOf(m_shareSource);
+        if (window)
+            g_object_set(source, "xid", guint64(window), nullptr);
         QRect area = m_shareRect;
         const QList<QScreen *> screens = QGuiApplication::screens();
         const int index = m_shareSource.sourceId.toInt();
         if (area.isEmpty() && index >= 0 && index < screens.size())
             area = screens.at(index)->geometry();
-        if (!area.isEmpty())
+        if (!area.isEmpty() && !window)
             g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx",
                          guint(area.right()), "endy", guint(area.bottom()), nullptr);
     } else {
@@ -1308,6 +1313,7 @@ QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailS
         source.sourceId = i;
         sources.append(source);
     }
+    sources.append(windowCaptureSources(thumbnailSize, iconSize));
     return sources;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/media/MediaPlayback.h"
 
+#include "platform/media/VideoFrameView.h"
+
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -25,40 +27,6 @@
 #include <limits>
 
 namespace {
-
-// Paints the newest frame of its sink, scaled to fit on black.
-class FrameView : public QWidget {
-public:
-    explicit FrameView(QWidget *parent) : QWidget(parent), m_sink(new QVideoSink(this))
-    {
-        setObjectName(QStringLiteral("MediaPlaybackFrame"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(1, 1);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            m_frame = frame.toImage();
-            update();
-        });
-    }
-
-    [[nodiscard]] QVideoSink *sink() const { return m_sink; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (m_frame.isNull())
-            return;
-        const QSize size = m_frame.size().scaled(this->size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_frame);
-    }
-
-private:
-    QVideoSink *m_sink;
-    QImage m_frame;
-};
 
 // A slider that jumps to where it is pressed, as a player's position and volume bars do, and can be dragged from
 // there.
@@ -113,7 +81,8 @@ public:
         : QWidget(parent), m_player(player), m_audio(audio), m_owner(owner)
     {
         setObjectName(QStringLiteral("MediaPlaybackView"));
-        m_frame = new FrameView(this);
+        m_frame = new VideoFrameView(this);
+        m_frame->setObjectName(QStringLiteral("MediaPlaybackFrame"));
 
         auto *bar = new QWidget(this);
         bar->setObjectName(QStringLiteral("controlBar"));
@@ -305,7 +274,7 @@ private:
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
     MediaPlayback *m_owner;
-    FrameView *m_frame = nullptr;
+    VideoFrameView *m_frame = nullptr;
     QSlider *m_position = nullptr;
     QToolButton *m_playPause = nullptr;
     QLabel *m_time = nullptr;
@@ -348,7 +317,7 @@ QWidget *MediaPlayback::view(QWidget *parent)
     if (!d->view) {
         auto *view = new PlayerView(parent, &d->player, &d->audio, this);
         d->view = view;
-        auto *frame = view->findChild<FrameView *>();
+        auto *frame = view->findChild<VideoFrameView *>();
         d->player.setVideoSink(frame->sink());
     }
     return d->view;

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/pagevideo/PageVideoPlayer.h"
 
+#include "platform/media/VideoFrameView.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
-#include <QVideoWidget>
+#include <QPointer>
+#include <QVideoSink>
 
 namespace pagevideo {
 
 struct PageVideoPlayer::Parts {
     QMediaPlayer *player = nullptr;
     QAudioOutput *audio = nullptr;
-    QVideoWidget *view = nullptr;
+    // A child of the caller's widget, which may be deleted first.
+    QPointer<VideoFrameView> view;
 };
 
 PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject(parent), m_parts(new Parts)
@@ -18,9 +22,9 @@ PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject
     m_parts->player = new QMediaPlayer(this);
     m_parts->audio = new QAudioOutput(this);
     m_parts->player->setAudioOutput(m_parts->audio);
-    m_parts->view = new QVideoWidget(viewParent);
+    m_parts->view = new VideoFrameView(viewParent);
     m_parts->view->setObjectName(QStringLiteral("pageVideoView"));
-    m_parts->player->setVideoOutput(m_parts->view);
+    m_parts->player->setVideoSink(m_parts->view->sink());
     connect(m_parts->player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         // The stop at the end is reported as the end, not as a pause.
         if (state == QMediaPlayer::StoppedState && m_parts->player->mediaStatus() == QMediaPlayer::EndOfMedia)
@@ -31,13 +35,16 @@ PageVideoPlayer::PageVideoPlayer(QWidget *viewParent, QObject *parent) : QObject
         if (status == QMediaPlayer::EndOfMedia)
             emit ended();
     });
+    connect(m_parts->player, &QMediaPlayer::positionChanged, this, &PageVideoPlayer::positionChanged);
+    connect(m_parts->player, &QMediaPlayer::durationChanged, this, &PageVideoPlayer::durationChanged);
 }
 
 PageVideoPlayer::~PageVideoPlayer()
 {
     m_parts->player->disconnect(this);
     m_parts->player->stop();
-    delete m_parts->view;
+    m_parts->player->setVideoSink(nullptr);
+    delete m_parts->view.data();
     delete m_parts;
 }
 
@@ -48,6 +55,8 @@ QWidget *PageVideoPlayer::view() const
 
 void PageVideoPlayer::setSource(const QUrl &url)
 {
+    if (m_parts->view)
+        m_parts->view->clear();
     m_parts->player->setSource(url);
 }
 
@@ -81,9 +90,19 @@ qint64 PageVideoPlayer::position() const
     return m_parts->player->position();
 }
 
+qint64 PageVideoPlayer::duration() const
+{
+    return m_parts->player->duration();
+}
+
 bool PageVideoPlayer::isPlaying() const
 {
     return m_parts->player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+bool PageVideoPlayer::hasFrame() const
+{
+    return m_parts->view && m_parts->view->hasFrame();
 }
 
 } // namespace pagevideo

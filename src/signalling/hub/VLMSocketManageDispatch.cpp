@@ -317,10 +317,12 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
     }
     case Action::PullMediaSync: {
         const QJsonValue media = data.value(QLatin1String("media_sync_data"));
-        if (!media.isObject() || integerValue(media.toObject().value(QLatin1String("page_fileid"))) <= 0)
-            break;
         if (!m_slideShow)
             break;
+        if (!media.isObject() || integerValue(media.toObject().value(QLatin1String("page_fileid"))) <= 0) {
+            m_slideShow->roomHasNoSlidePage();
+            break;
+        }
         if (isSelf(m_currentSpeakID))
             m_slideShow->updataViewWithLastSockerData(media.toObject());
         else

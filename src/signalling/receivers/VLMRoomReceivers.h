@@ -67,6 +67,8 @@ class VLMSlideShowReceiver : public VLMRoomReceiver {
 public:
     virtual void updataViewWithCurrentSocketData(const QJsonObject &mediaSyncData) = 0;
     virtual void updataViewWithLastSockerData(const QJsonObject &mediaSyncData) = 0;
+    // The room answered the pull without a page: nothing has been presented in it yet.
+    virtual void roomHasNoSlidePage() { }
 };
 
 // The slide list.

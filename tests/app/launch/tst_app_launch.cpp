@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Lives opened the one way, through the session's launch operation and the composition root, against the stand-in:
 // the console starts in its window, a second live is refused while it is open, closing it frees the rule, and the
-// quiz window and the recording viewer open by the live's push type and status.
+// quiz window and the recording viewer open by the live's push type and status; the company catalog's lives open too.
 #include "app/AppRoot.h"
+#include "catalog/company/VLMCatalogRules.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
+#include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/session/PZSingleton.h"
 
+#include "ApiRecorder.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -91,6 +96,71 @@ private slots:
         QVERIFY(closed);
         WAIT_VERIFY(!session->liveHistoryWindowVC());
         QVERIFY(!session->liveInfo());
+        session->setAlertPresenter(nullptr);
+    }
+
+    // The company catalog's generated lives open like the demo lives: those not over in the console, one that is over
+    // as a recording whose video is served. None is of a kind the launch refuses.
+    void catalogLivesOpen()
+    {
+        AppRoot root;
+        RecordingAlerts alerts;
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAlertPresenter(&alerts);
+        const UserModel before = *session->usermodel();
+        UserModel companyUser = before;
+        companyUser.company.uas_company_id = QStringLiteral("9001");
+        session->setUsermodel(companyUser);
+        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+
+        auto catalog = std::make_shared<TestSupport::Outcome>();
+        VLMLiveVideoDataEngine::liveVideoWithDisease_id(QStringLiteral("3"), nullptr, TestSupport::recorder(catalog));
+        WAIT_COMPARE(catalog->calls, 1);
+        QVERIFY(!catalog->error);
+        QMap<QString, VLMLiveListCellModel> firstByStatus;
+        for (const VLMLiveVideoModel &row : VLMCatalogRules::rowsFromReply(catalog->reply))
+            for (const VLMLiveListCellModel &entry : row.data) {
+                const bool over = entry.live_status == QLatin1String("3");
+                QVERIFY2(over ? entry.pushlivetype != QLatin1String("4") : entry.pushlivetype == QLatin1String("2"),
+                         qPrintable(entry.effectiveId()));
+                if (!firstByStatus.contains(entry.live_status))
+                    firstByStatus.insert(entry.live_status, entry);
+            }
+        QCOMPARE(firstByStatus.keys(), (QStringList{"1", "2", "3"}));
+        QWidget caller; // the catalog sheet the user clicked in
+
+        for (const QString &status : {QStringLiteral("2"), QStringLiteral("1")}) {
+            const VLMLiveListCellModel live = firstByStatus.value(status);
+            session->launchLiveWithLive(live, &caller);
+            WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
+            auto *console = qobject_cast<VLMMainWindowController *>(session->mainWindowC());
+            QCOMPARE(console->windowTitle(), live.title);
+            WAIT_COMPARE(console->contentViewController()->startSequence().step(),
+                         ConsoleStartSequence::Step::Connecting);
+            QPointer<VLMMainWindowController> consoleGone(console);
+            root.closeLiveConsole({});
+            WAIT_VERIFY(!consoleGone);
+        }
+
+        const VLMLiveListCellModel over = firstByStatus.value(QStringLiteral("3"));
+        session->launchLiveWithLive(over, &caller);
+        WAIT_VERIFY(qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()));
+        auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
+        QCOMPARE(session->currentLiveID(), over.effectiveId());
+        WAIT_COMPARE(viewer->videoArr().size(), 1);
+        // The video the viewer plays is there to be fetched.
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> video(network.get(QNetworkRequest(QUrl(viewer->videoArr().first().file))));
+        WAIT_VERIFY(video->isFinished());
+        QCOMPARE(video->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(video->readAll().size() > 1000);
+        root.closeRecordingViewer({});
+        WAIT_VERIFY(!session->liveHistoryWindowVC());
+
+        for (const QString &refusal : {QStringLiteral("直播不存在"), QStringLiteral("当前版本不支持此直播类型"),
+                                       QStringLiteral("直播答题没有录播哦")})
+            QVERIFY2(!alerts.texts.contains(refusal), qPrintable(alerts.texts.join(QLatin1Char('|'))));
+        session->setUsermodel(before);
         session->setAlertPresenter(nullptr);
     }
 

@@ -17,6 +17,7 @@
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
+#include "WidgetPixels.h"
 #include "TestWaits.h"
 
 #include <QDateTimeEdit>
@@ -57,6 +58,23 @@ VLMDiseaseList departments(int count)
     for (int i = 1; i <= count; ++i)
         list.append(std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
     return list;
+}
+
+// The items the picker draws as marked: the mark picture and the brand-colour line at the bottom.
+QStringList shownMarked(const VLMDiseaseViewController &picker)
+{
+    QStringList titles;
+    for (QPushButton *item : picker.items()) {
+        const QImage image = TestSupport::paintedImage(*item);
+        const QColor bottom = image.pixelColor(item->width() / 2, item->height() - 1);
+        const bool line =
+            std::abs(bottom.red() - 0) < 8 && std::abs(bottom.green() - 148) < 8 && std::abs(bottom.blue() - 140) < 8;
+        if (line != !item->icon().isNull())
+            titles << QStringLiteral("line and picture disagree on ") + item->text();
+        else if (line)
+            titles << item->text();
+    }
+    return titles;
 }
 
 QStringList marked(const VLMDiseaseList &list)
@@ -263,7 +281,9 @@ private slots:
             // Unknown ids are ignored, a repeated id marks once; back keeps the marks on the form's objects.
             VLMDiseaseViewController picker(list, {"3", "9", "3"}, {});
             QCOMPARE(marked(list), QStringList{"3"});
+            QCOMPARE(shownMarked(picker), QStringList{"科3"});
             picker.selectItem(0);
+            QCOMPARE(shownMarked(picker), (QStringList{"科1", "科3"}));
         }
         QCOMPARE(marked(list), (QStringList{"1", "3"}));
 
@@ -271,8 +291,10 @@ private slots:
             result << ids << titles;
         });
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
+        QCOMPARE(shownMarked(picker), (QStringList{"科1", "科2", "科3"})); // reopened
         picker.reverseChoiceBtnClick();
         QCOMPARE(marked(list), QStringList{"4"});
+        QCOMPARE(shownMarked(picker), QStringList{"科4"});
         picker.reverseChoiceBtnClick();
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
         for (int i : {0, 1, 2})

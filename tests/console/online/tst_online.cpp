@@ -181,7 +181,7 @@ private slots:
         QTest::newRow("web, legacy") << "web" << false << 1 << 0 << 10 << "222222";
         QTest::newRow("web, cloud, not a speaker") << "web" << true << 0 << 0 << 10 << "222222";
         QTest::newRow("web, cloud, speaker") << "web" << true << 1 << 72 << 0 << "";
-        QTest::newRow("android_tv") << "android_tv" << true << 0 << 72 << 10 << "";
+        QTest::newRow("android_tv") << "android_tv" << true << 0 << 72 << 10 << "platform_tv";
         QTest::newRow("osx") << "osx" << false << 0 << 72 << 0 << "";
     }
     void platforms()

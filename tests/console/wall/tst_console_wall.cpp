@@ -12,6 +12,8 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -436,6 +438,74 @@ private slots:
         QCOMPARE(chosen->sourceId.toString(), QStringLiteral("w1"));
         picker->onClose();
         QCOMPARE(calls, 1);
+    }
+
+    // A single click chooses (a double click too, once); each item shows its thumbnail and, beside its name, its
+    // icon. An empty window section shows only a note saying why it is empty.
+    void pickerClicksAndPictures()
+    {
+        auto pictured = [](int type, const QString &name, QColor thumbnail, QColor icon) {
+            av::ScreenCaptureSource s = source(type, name);
+            s.thumbnail = QImage(300, 200, QImage::Format_RGB32);
+            s.thumbnail.fill(thumbnail);
+            s.icon = QImage(128, 128, QImage::Format_ARGB32);
+            s.icon.fill(icon);
+            return s;
+        };
+        FakeCloudAvClient client;
+        client.sources = {pictured(1, "screen", Qt::blue, Qt::darkBlue),
+                          pictured(0, "editor", QColor(200, 30, 160), QColor(20, 180, 40))};
+        QPointer<VLMCaptureSourceWindowController> picker = new VLMCaptureSourceWindowController(client);
+        QStringList chosen;
+        picker->setOnSelectSource([&](const std::optional<av::ScreenCaptureSource> &s) {
+            chosen << (s ? s->name : QStringLiteral("nil"));
+            picker->close(); // as the caller does
+        });
+        picker->resize(1280, 720);
+        picker->beginSheet(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QVERIFY(picker->windowNote()->isHidden());
+
+        QListWidget *windows = picker->windowGrid();
+        const QRect item = windows->visualItemRect(windows->item(0));
+        const QImage shown = windows->viewport()->grab(item).toImage();
+        auto count = [&shown](QColor colour) {
+            int n = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    n += shown.pixelColor(x, y) == colour;
+            return n;
+        };
+        QVERIFY(count(QColor(200, 30, 160)) > 100 * shown.devicePixelRatio()); // the thumbnail
+        QVERIFY(count(QColor(20, 180, 40)) >= 16 * 16); // the icon beside the name
+
+        QTest::mouseClick(windows->viewport(), Qt::LeftButton, {}, item.center());
+        QCOMPARE(chosen, QStringList{"editor"});
+        WAIT_VERIFY(!picker);
+
+        picker = new VLMCaptureSourceWindowController(client);
+        chosen.clear();
+        picker->setOnSelectSource([&](const std::optional<av::ScreenCaptureSource> &s) {
+            chosen << (s ? s->name : QStringLiteral("nil"));
+            picker->close();
+        });
+        picker->beginSheet(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QListWidget *screens = picker->screenGrid();
+        const QPoint centre = screens->visualItemRect(screens->item(0)).center();
+        QTest::mouseClick(screens->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(screens->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(chosen, QStringList{"screen"});
+        WAIT_VERIFY(!picker);
+
+        // Screens only: the window section says why (this test runs on no X11 desktop).
+        client.sources = {pictured(1, "screen", Qt::blue, Qt::darkBlue)};
+        picker = new VLMCaptureSourceWindowController(client);
+        picker->beginSheet(nullptr);
+        QVERIFY(picker->windowNote()->isVisible());
+        QVERIFY(picker->windowGrid()->isHidden());
+        QVERIFY(picker->windowNote()->text().contains(QStringLiteral("Wayland")));
+        picker->onClose();
     }
 
     // ---- the console ----

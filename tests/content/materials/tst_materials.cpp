@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The materials panel against the stand-in: the deck list and its start buttons, refused uploads, a PDF upload that
 // the stand-in really converts and that is then presented, a file the server cannot convert, deletion, and the file
-// library's one commit of files chosen in departments and nested folders.
+// library's one commit of files chosen in departments and nested folders, and the library closing on quit.
+#include "app/AppRoot.h"
 #include "TestWaits.h"
 #include "content/materials/VLMDataHouseViewController.h"
 #include "content/materials/VLMSlideListDataEngine.h"
@@ -303,6 +304,24 @@ private slots:
         QCOMPARE(sent.first().param(QStringLiteral("filesystem_id")), QStringLiteral("9005,9002,9004,9007"));
         QCOMPARE(sent.first().param(QStringLiteral("live_id")), QStringLiteral("501"));
         WAIT_COMPARE(m_panel->dataAry().size(), 6);
+    }
+
+    void libraryClosesOnQuit()
+    {
+        AppRoot root;
+        makePanel();
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
+        m_panel->dataWarahouseBtnClick();
+        QPointer<VLMDataHouseViewController> library = m_panel->library();
+        QVERIFY(library);
+        WAIT_COMPARE(library->dataSource().size(), 2);
+        library->clickRow(0);
+        QPointer<VLMFolderViewController> folder;
+        WAIT_VERIFY((folder = library->findChild<VLMFolderViewController *>()));
+        // The application's notice once quitting is certain (after a quit from its menu, confirmed).
+        emit root.delegate().exitVelmora();
+        WAIT_VERIFY(!library);
+        QVERIFY(!folder);
     }
 
     void libraryStripScroll()

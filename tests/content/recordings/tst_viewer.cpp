@@ -434,7 +434,8 @@ private slots:
         VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
         QVERIFY(viewer);
         VLMPageImageView *page = viewer->pptVC()->pptImageView();
-        const QColor placeholder = RemoteImage::defaultImage(QSize(4, 4)).toImage().pixelColor(1, 1);
+        // The placeholder's corner is its plain backdrop, whatever its size.
+        const QColor placeholder = RemoteImage::defaultImage(QSize(40, 40)).toImage().pixelColor(1, 1);
         WAIT_VERIFY(page->picture().toImage().pixelColor(1, 1) != placeholder);
         QCOMPARE(page->picture().size(), QSize(320, 240));
         const QColor colour = page->picture().toImage().pixelColor(1, 1);

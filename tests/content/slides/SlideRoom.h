@@ -68,7 +68,8 @@ struct SlideRoom {
         session->setCdnModel(CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), QString()});
     }
 
-    // The console of the logged-in user, in the live's room.
+    // The console of the logged-in user, in the live's room: the console joins once the connection opens, as in
+    // a live, and then pulls the room's layout.
     void enterRoom()
     {
         console = new VLMMainViewController(nullptr);
@@ -77,11 +78,10 @@ struct SlideRoom {
         hub->setDelegate(console);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());
-        QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
+        const QString self = PZSingleton::getInstance()->usermodel()->user_id;
         WAIT_VERIFY(
-            !standin::StandinRoom::of(standin)
-                 ->framesOf(PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("pull_layout_sync"))
-                 .isEmpty());
+            !standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
+        QCOMPARE(standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("join_room")).size(), 1);
     }
 
     [[nodiscard]] VLMSlideShowViewController *pane() const

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Slides: the page state record and its strokes, the page view's mapping between the view and the page, the deck
-// mapping, and the slide show in a stand-in room with other members: the presenter pages, draws, clears and plays a
-// page video; viewers follow only the presenter; a late joiner and a viewer whose connection dropped catch up.
+// mapping, and the slide show in a stand-in room with other members: the presenter pages, draws, clears, plays and
+// seeks a page video; viewers follow only the presenter; a late joiner and a viewer whose connection dropped catch
+// up; the presenter's deck refresh and restore of the room's page; what the pane shows before and around a page.
 #include "content/slides/SlidePageImages.h"
 #include "content/slides/SlideSync.h"
 #include "content/slides/VLMPDFImageView.h"
@@ -13,12 +14,16 @@
 #include "SlideRoom.h"
 #include "TestWaits.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace roomtest;
 using standin::StandinRoom;
@@ -51,6 +56,17 @@ QJsonArray strokes(int count)
         lines.append(stroke);
     }
     return lines;
+}
+
+// The page counter and the elapsed time side by side: neither covers the other, neither is cut.
+void verifyInfoLabelsApart(const VLMSlideShowViewController *pane)
+{
+    const QLabel *counter = pane->fileNameLabel();
+    const QLabel *time = pane->dateLabel();
+    QVERIFY(counter->isVisibleTo(pane) && time->isVisibleTo(pane));
+    QVERIFY2(!counter->geometry().intersects(time->geometry()), "the elapsed time covers the page counter");
+    QVERIFY(counter->width() >= counter->sizeHint().width());
+    QVERIFY(time->width() >= time->sizeHint().width());
 }
 
 // Strokes of points scattered over the page, as a flood would send them.
@@ -404,6 +420,7 @@ private slots:
         QVERIFY(pane);
         QVERIFY(!pane->isPresenter());
         QVERIFY(pane->rightMenuView()->isHidden() && pane->collectionView()->isHidden());
+        QVERIFY(pane->seekSlider()->isHidden() && pane->closePPTBtn()->isHidden());
 
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
         WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
@@ -499,35 +516,38 @@ private slots:
     {
         RoomPeer viewer(m_room.standin, QLatin1String(kViewer));
         QVERIFY(viewer.join(QLatin1String(kRoomId)));
-        m_room.logInAs(QLatin1String(kHost));
-        releaseFirstDeck();
-        m_room.enterRoom();
-        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
-        QVERIFY(VLMSocketManage::getInstance()->socketSendPsuhLayout(
-            QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
-                                               {QStringLiteral("speak_id"), QLatin1String(kHost)}}));
-        WAIT_VERIFY(m_room.pane());
-        VLMSlideShowViewController *pane = m_room.pane();
-        WAIT_VERIFY(pane->isPresenter());
-        WAIT_COMPARE(pane->dataAry().size(), 4);
+        // The room had no page: the deck's first page shows as soon as the deck is there, for everyone.
+        VLMSlideShowViewController *pane = presentAsHost();
+        QVERIFY(pane);
+        QCOMPARE(pane->dataAry().size(), 4);
         QCOMPARE(pane->collectionView()->count(), 4);
+        QCOMPARE(pane->collectionView()->currentRow(), 0);
         QVERIFY(!pane->rightMenuView()->isHidden());
+        QCOMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
+        WAIT_COMPARE(viewer.pageStates().size(), 1);
+        QCOMPARE(viewer.pageStates().first(),
+                 SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
 
         // A thumbnail click, then the arrow keys; the left arrow on the first page does nothing.
         viewer.clear();
-        pane->collectionView()->setCurrentRow(0);
+        pane->collectionView()->setCurrentRow(1);
+        QTest::keyClick(m_room.console, Qt::Key_Left);
         QTest::keyClick(m_room.console, Qt::Key_Left);
         QTest::keyClick(m_room.console, Qt::Key_Right);
-        WAIT_COMPARE(viewer.pageStates().size(), 2);
-        QCOMPARE(viewer.pageStates().at(0), SlideSync::pageRecord(page(QStringLiteral("7001"), 1),
-                                                                  page(QStringLiteral("7001"), 2).filePath));
-        QCOMPARE(viewer.pageStates().at(1), SlideSync::pageRecord(page(QStringLiteral("7001"), 2),
-                                                                  page(QStringLiteral("7001"), 3).filePath));
+        WAIT_COMPARE(viewer.pageStates().size(), 3);
+        QCOMPARE(viewer.pageStates().at(0),
+                 SlideSync::pageRecord(page(QStringLiteral("7001"), 2), page(QStringLiteral("7001"), 3).filePath));
+        QCOMPARE(viewer.pageStates().at(1),
+                 SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
+        QCOMPARE(viewer.pageStates().at(2),
+                 SlideSync::pageRecord(page(QStringLiteral("7001"), 2), page(QStringLiteral("7001"), 3).filePath));
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("2/4"));
+        verifyInfoLabelsApart(pane);
         WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
 
         // Drawing: one stroke is pushed with every stroke of the page; the clear follows.
         QVERIFY(!pane->videoPlayBtn()->isHidden());
+        viewer.clear();
         pane->rightMenuView()->startDrawBtnClick();
         QVERIFY(pane->videoPlayBtn()->isHidden());
         VLMPDFImageView *view = pane->pdfImageView();
@@ -536,13 +556,13 @@ private slots:
         QTest::mouseRelease(view, Qt::LeftButton, {}, view->rect().center() + QPoint(30, 10));
         pane->rightMenuView()->clearBtnClick();
         pane->rightMenuView()->closeBtnClick();
-        WAIT_COMPARE(viewer.pageStates().size(), 5);
-        const QJsonObject draw = viewer.pageStates().at(2).value(QStringLiteral("page_draw")).toObject();
+        WAIT_COMPARE(viewer.pageStates().size(), 3);
+        const QJsonObject draw = viewer.pageStates().at(0).value(QStringLiteral("page_draw")).toObject();
         QCOMPARE(draw.value(QStringLiteral("status")).toString(), QStringLiteral("draw"));
         QCOMPARE(draw.value(QStringLiteral("lines")).toArray().size(), 1);
-        QCOMPARE(viewer.pageStates().at(2).value(QStringLiteral("next_filepath")).toString(), QString());
-        QCOMPARE(viewer.pageStates().at(3), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
-        QCOMPARE(viewer.pageStates().at(4), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
+        QCOMPARE(viewer.pageStates().at(0).value(QStringLiteral("next_filepath")).toString(), QString());
+        QCOMPARE(viewer.pageStates().at(1), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
+        QCOMPARE(viewer.pageStates().at(2), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
 
         // The page's one video plays from 0 and pauses in step; closing a paused video pushes nothing.
         QVERIFY(!pane->videoPlayBtn()->isHidden());
@@ -622,6 +642,196 @@ private slots:
                      SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
     }
 
+    void restoreRunsOncePerPresenterChange()
+    {
+        // The host presents and turns to page 3; a speaker takes over and shows a page of another deck.
+        RoomPeer speaker(m_room.standin, QLatin1String(kSpeaker));
+        QVERIFY(speaker.join(QLatin1String(kRoomId)));
+        VLMSlideShowViewController *pane = presentAsHost();
+        QVERIFY(pane);
+        pane->collectionView()->setCurrentRow(2);
+        QCOMPARE(pane->currentIndex(), 2);
+        speaker.pushLayout(pptLayout(kSpeaker));
+        WAIT_VERIFY(!pane->isPresenter());
+        const SlideSync::PageKeys other = page(QStringLiteral("7002"), 1);
+        speaker.pushMedia(SlideSync::pageRecord(other));
+        WAIT_COMPARE(pane->shownImageUrl(), other.filePath);
+
+        // The host's presentation comes back in two layout records at once (a repeated record, as after a
+        // re-join): the room is asked twice, and its page, not in the host's deck, is restored once: the first
+        // page, pushed once.
+        StandinRoom::of(m_room.standin)->clearFrames();
+        m_room.standin.http().clearRequests();
+        speaker.pushLayout(pptLayout(kHost));
+        speaker.pushLayout(pptLayout(kHost));
+        WAIT_VERIFY(pane->isPresenter());
+        const auto hostFrames = [this](const char *action) {
+            return StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QLatin1String(action));
+        };
+        WAIT_COMPARE(hostFrames("pull_media_sync").size(), 2);
+        WAIT_COMPARE(hostFrames("push_media_sync").size(), 1);
+        WAIT_COMPARE(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size(), 2);
+        TestSupport::quietWindow(300);
+        QCOMPARE(hostFrames("push_media_sync").size(), 1);
+        QCOMPARE(
+            hostFrames("push_media_sync").first().object[QStringLiteral("params")][QStringLiteral("raw")].toObject(),
+            SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
+        QCOMPARE(pane->currentIndex(), 0);
+        QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("1/4"));
+    }
+
+    void deckRefreshKeepsTheStripsScrollAndSelection()
+    {
+        VLMSlideShowViewController *pane = presentAsHost();
+        QVERIFY(pane);
+        // A console narrow enough that the strip scrolls.
+        m_room.console->resize(700, 800);
+        m_room.console->show();
+        QListWidget *strip = pane->collectionView();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        WAIT_VERIFY(bar->maximum() > 0);
+        strip->setCurrentRow(1);
+        QCOMPARE(pane->currentIndex(), 1);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        QListWidgetItem *first = strip->item(0);
+
+        // The deck gains a page meanwhile; two refreshes come.
+        setDeckPages(5);
+        const qsizetype before = m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size();
+        pane->setDeckRefreshIntervalMs(100);
+        WAIT_VERIFY(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size() >= before + 2);
+        WAIT_COMPARE(strip->count(), 5);
+        pane->setDeckRefreshIntervalMs(20000);
+        TestSupport::quietWindow(100);
+        QCOMPARE(strip->item(0), first); // updated in place
+        QCOMPARE(strip->currentRow(), 1);
+        QCOMPARE(pane->currentIndex(), 1);
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("2/5"));
+    }
+
+    void presenterSeeksThePageVideoUnderItsControls()
+    {
+        RoomPeer viewer(m_room.standin, QLatin1String(kViewer));
+        QVERIFY(viewer.join(QLatin1String(kRoomId)));
+        VLMSlideShowViewController *pane = presentAsHost();
+        QVERIFY(pane);
+        pane->collectionView()->setCurrentRow(1); // page 2 holds one video
+        const SlideSync::PageKeys second = page(QStringLiteral("7001"), 2);
+        const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
+        pane->videoPlayBtnClick();
+        WAIT_VERIFY(pane->player() && pane->player()->isPlaying());
+        QSlider *slider = pane->seekSlider();
+        WAIT_COMPARE(slider->maximum(), 4000);
+        for (QWidget *control :
+             {static_cast<QWidget *>(pane->videoCloseBtn()), static_cast<QWidget *>(pane->playPauseBtn()),
+              static_cast<QWidget *>(slider), static_cast<QWidget *>(pane->closePPTBtn())})
+            QVERIFY(control->isVisibleTo(pane));
+
+        // The video is painted with the pane's own widgets, under its controls: no surface of its own is laid
+        // over them.
+        for (const QWindow *window : QGuiApplication::allWindows())
+            QVERIFY2(!window->parent(), "the page video is a surface of its own over the pane's controls");
+        WAIT_VERIFY(pane->player()->hasFrame());
+        const QImage shot = pane->grab().toImage();
+        const QRect video = pane->player()->view()->rect().translated(pane->player()->view()->mapTo(pane, QPoint()));
+        QVERIFY(shot.pixelColor(video.center()) != QColor(Qt::black));
+        QCOMPARE(pane->childAt(pane->videoCloseBtn()->geometry().center() + video.topLeft()), pane->videoCloseBtn());
+
+        // Paused, then the handle dragged to 3 s: one pause record at the new position when it is let go.
+        pane->playPauseBtn()->click();
+        WAIT_VERIFY(!pane->player()->isPlaying());
+        WAIT_COMPARE(
+            viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
+            QStringLiteral("pause"));
+        viewer.clear();
+        slider->setSliderDown(true);
+        slider->setValue(2000);
+        slider->setValue(3000);
+        slider->setSliderDown(false);
+        WAIT_COMPARE(viewer.pageStates().size(), 1);
+        QCOMPARE(viewer.pageStates().first(), SlideSync::mediaRecord(second, clip, QStringLiteral("pause"), 3));
+        WAIT_VERIFY(qAbs(pane->player()->position() - 3000) < 500);
+
+        // Playing, a click on the groove moves it at once: a play record at the new position.
+        pane->playPauseBtn()->click();
+        WAIT_VERIFY(pane->player()->isPlaying());
+        slider->setValue(1000);
+        const QJsonObject played = SlideSync::mediaRecord(second, clip, QStringLiteral("play"), 1);
+        WAIT_VERIFY(viewer.pageStates().contains(played));
+    }
+
+    // One rule for the page video's address, presenter and viewers alike: https, or plain http to this machine.
+    void pageVideoAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<bool>("presenting");
+        const struct {
+            const char *name;
+            const char *address;
+            bool played;
+        } cases[] = {
+            {"https", "https://127.0.0.1:9/decks/clip.mp4", true},
+            {"http on this machine", "http://127.0.0.1:9/decks/clip.mp4", true},
+            // Not a loopback address (should the rule fail, it still never leaves this machine).
+            {"http elsewhere", "http://0.0.0.0:9/decks/clip.mp4", false},
+            {"not the web", "file:///tmp/clip.mp4", false},
+        };
+        for (const auto &c : cases) {
+            for (const bool presenting : {false, true}) {
+                QTest::addRow("%s, %s", c.name, presenting ? "presenter" : "viewer")
+                    << QString::fromLatin1(c.address) << c.played << presenting;
+            }
+        }
+    }
+    void pageVideoAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, played);
+        QFETCH(bool, presenting);
+        if (presenting) {
+            VLMSlideShowViewController *pane = presentAsHost();
+            QVERIFY(pane);
+            pane->playVideoWithUrl(address, 0.0);
+            QCOMPARE(pane->player() != nullptr, played);
+            return;
+        }
+        RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
+        QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        presenter.pushLayout(pptLayout(kSpeaker));
+        VLMSlideShowViewController *viewing = viewerPane();
+        QVERIFY(viewing);
+        const QJsonObject record =
+            SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), address, QStringLiteral("play"), 0);
+        presenter.pushMedia(record);
+        WAIT_COMPARE(viewing->pageState(), record);
+        QCOMPARE(viewing->player() != nullptr, played);
+    }
+
+    void viewerSeesLoadingThenTheNamedPage()
+    {
+        RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
+        QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        presenter.pushLayout(pptLayout(kSpeaker));
+        VLMSlideShowViewController *pane = viewerPane();
+        QVERIFY(pane);
+        // No page yet: a loading placeholder instead of a bare grey pane, and no empty counter.
+        WAIT_COMPARE(
+            StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kViewer), QStringLiteral("pull_media_sync")).size(),
+            1);
+        QVERIFY(pane->placeholder()->isVisibleTo(pane));
+        QVERIFY(!pane->fileNameLabel()->isVisibleTo(pane));
+
+        presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
+        WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        QVERIFY(!pane->placeholder()->isVisibleTo(pane));
+        // A viewer has no deck to count: the counter names the page the room shows.
+        QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("第2页"));
+        verifyInfoLabelsApart(pane);
+    }
+
     void pageImageRetries()
     {
         m_room.logInAs(QLatin1String(kViewer));
@@ -655,17 +865,39 @@ private slots:
 
 private:
     // Deck 7001 of live 501 becomes the released one.
-    void releaseFirstDeck()
+    void releaseFirstDeck() { changeFirstDeck(QStringLiteral("release"), QStringLiteral("1")); }
+    // Deck 7001 of live 501 lists this many pages.
+    void setDeckPages(int pages) { changeFirstDeck(QStringLiteral("pages"), pages); }
+    void changeFirstDeck(const QString &key, const QJsonValue &value)
     {
         QJsonObject slides = m_room.standin.data().value(QStringLiteral("slides")).toObject();
         QJsonObject decks = slides.value(QStringLiteral("decks")).toObject();
         QJsonArray list = decks.value(QStringLiteral("501")).toArray();
         QJsonObject first = list.first().toObject();
-        first.insert(QStringLiteral("release"), QStringLiteral("1"));
+        first.insert(key, value);
         list.replace(0, first);
         decks.insert(QStringLiteral("501"), list);
         slides.insert(QStringLiteral("decks"), decks);
         m_room.standin.data().insert(QStringLiteral("slides"), slides);
+    }
+
+    // The host's console presenting deck 7001 in a room without a page: the host's slide show once it shows the
+    // first page (none when it does not).
+    VLMSlideShowViewController *presentAsHost()
+    {
+        m_room.logInAs(QLatin1String(kHost));
+        releaseFirstDeck();
+        m_room.enterRoom();
+        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
+        if (QTest::currentTestFailed()
+            || !VLMSocketManage::getInstance()->socketSendPsuhLayout(
+                QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                                   {QStringLiteral("speak_id"), QLatin1String(kHost)}}))
+            return nullptr;
+        const bool shown = QTest::qWaitFor(
+            [this] { return m_room.pane() && m_room.pane()->isPresenter() && m_room.pane()->currentIndex() == 0; },
+            10000);
+        return shown ? m_room.pane() : nullptr;
     }
 
     // The viewer's slide show once the viewer is in the room (none when it does not come).

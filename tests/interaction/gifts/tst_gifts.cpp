@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using standin::StandinRoom;
@@ -113,6 +114,38 @@ private slots:
         QFETCH(QString, after);
         const auto left = VLMGiftRules::balanceAfter(balance, price);
         QCOMPARE(left.value_or(QStringLiteral("-")), after);
+    }
+
+    // Every picture a demo gift names, small and large, loads through the client's CDN signing and image fetch as a
+    // drawn picture of its size, so no demo gift shows the placeholder.
+    void demoGiftsHavePictures()
+    {
+        PZSingleton::getInstance()->setCdnModel(
+            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        int pending = 0;
+        QStringList faults;
+        for (const QJsonValue &gift : m_standin.data().value(QStringLiteral("gifts")).toArray())
+            for (const auto &[key, side] : {std::pair{"img_small", 100}, std::pair{"thumb_img", 240}}) {
+                const QString path = gift[QLatin1String(key)].toString();
+                if (path.isEmpty())
+                    continue;
+                ++pending;
+                RemoteImage::fetch(PZSingleton::getInstance()->getCDNURLWithURL(path), this,
+                                   [&pending, &faults, path, side = side](const QPixmap &picture) {
+                                       --pending;
+                                       const QImage image = picture.toImage();
+                                       QSet<QRgb> colours;
+                                       for (int y = 0; y < image.height(); y += 4)
+                                           for (int x = 0; x < image.width(); x += 4)
+                                               if (qAlpha(image.pixel(x, y)) == 255)
+                                                   colours.insert(image.pixel(x, y));
+                                       if (image.size() != QSize(side, side) || colours.size() < 3)
+                                           faults << path;
+                                   });
+            }
+        QVERIFY(pending >= 4);
+        WAIT_COMPARE(pending, 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char(' '))));
     }
 
     void giftRecordSignsOnlyPaths()

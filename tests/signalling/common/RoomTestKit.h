@@ -164,6 +164,7 @@ public:
     void addMsgWithArray(const QJsonArray &list) override { m_log.add(QStringLiteral("chatList %1").arg(list.size())); }
     void updataViewWithCurrentSocketData(const QJsonObject &d) override { m_log.add(QStringLiteral("slideCurrent ") + compact(d)); }
     void updataViewWithLastSockerData(const QJsonObject &d) override { m_log.add(QStringLiteral("slideLast ") + compact(d)); }
+    void roomHasNoSlidePage() override { m_log.add(QStringLiteral("slideNone")); }
     void updataActionBtnStatus() override { m_log.add(QStringLiteral("slideButtons")); }
     void updateMenu() override { m_log.add(QStringLiteral("menu")); }
     void inviteUpToVideoWithUserID(const QString &u) override { m_log.add(QStringLiteral("inviteUp ") + u); }

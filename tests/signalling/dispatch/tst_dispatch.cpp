@@ -177,7 +177,8 @@ private slots:
         row("last page for the presenter", host,
             {pptFromHost, frame("pull_media_sync", "10001", R"({"media_sync_data":{"page_fileid":3}})")},
             {"layout 1", "answerLayout", "isSpeaking 10001 1", "updataList", R"(slideLast {"page_fileid":3})"});
-        row("no page yet", viewer, {frame("pull_media_sync", "10005", R"({"media_sync_data":{"page_fileid":0}})")}, {});
+        row("no page yet", viewer, {frame("pull_media_sync", "10005", R"({"media_sync_data":{"page_fileid":0}})")},
+            {"slideNone"});
 
         // ---- speaker role
         row("made a speaker by the host", viewer,

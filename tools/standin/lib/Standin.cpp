@@ -73,7 +73,7 @@ std::optional<QJsonObject> Standin::live(const QString &id) const
     for (const QJsonValue &l : lives())
         if (l[QStringLiteral("id")].toVariant().toString() == id)
             return l.toObject();
-    return std::nullopt;
+    return m_liveGenerator ? m_liveGenerator(id) : std::nullopt;
 }
 
 Standin::Tokens Standin::issueTokens(const QString &userId)

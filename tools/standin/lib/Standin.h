@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <functional>
 #include <optional>
 
 namespace standin {
@@ -38,6 +39,10 @@ public:
     [[nodiscard]] std::optional<QJsonObject> user(const QString &id) const;
     [[nodiscard]] std::optional<QJsonObject> live(const QString &id) const;
     [[nodiscard]] QJsonArray lives() const { return m_data.value(QStringLiteral("lives")).toArray(); }
+    // Lives kept nowhere but made from their id when one is asked for (the company catalog's generated lives):
+    // live() answers with them when the demo data has no live of that id. Not among lives().
+    using LiveGenerator = std::function<std::optional<QJsonObject>(const QString &id)>;
+    void setLiveGenerator(LiveGenerator generator) { m_liveGenerator = std::move(generator); }
 
     // ---- sessions ------------------------------------------------------------------------------------------------
     struct Tokens {
@@ -73,6 +78,7 @@ private:
     QString m_cdnKey;
     QString m_cdnTime;
     QHash<QString, QByteArray> m_cdnFiles;
+    LiveGenerator m_liveGenerator;
 };
 
 // Routes of the API areas, each in its own file.
@@ -81,6 +87,8 @@ void registerListRoutes(Standin &standin);
 void registerLiveRoutes(Standin &standin);
 void registerSurveyRoutes(Standin &standin);
 void registerRecordingRoutes(Standin &standin);
+// The short real clip that recorded videos are served as (made at build time); empty when it was not made.
+[[nodiscard]] QByteArray recordingClip();
 void registerWebRoutes(Standin &standin);
 
 // The meeting-number login's signature: lowercase hex SHA-256 of "key-appid-timestamp-content".

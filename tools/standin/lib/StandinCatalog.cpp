@@ -5,7 +5,9 @@
 // - "companydisease", "userrelations", "companyseeting": departments, pickable speakers and live settings;
 // - "live/create": stores the live among the demo lives (so the lists, the catalog and the detail show it);
 // - "uploadimg": stores a cover and its three thumbnails on the CDN.
-// The catalog itself is generated: several hundred lives over six departments, each in four groups.
+// The catalog itself is generated: several hundred lives over six departments, each in four groups. A generated live
+// is kept nowhere; its detail is made from its id when asked for, so every one of them opens: those not over in the
+// console, those over as a recording of the one short clip.
 #include "Standin.h"
 
 #include <QDateTime>
@@ -23,8 +25,11 @@ constexpr int kUpcoming = 15; // the next ones upcoming, the rest ended (the his
 constexpr int kGroupPage = 10; // rows per group page
 constexpr int kSpeakersPerGroup = 12;
 
+constexpr int kFirstCatalogId = 21000; // live i of department d: 21000 + d * 1000 + i
+
 const char *const kDepartmentTitles[kDepartments] = {"心内科", "内分泌科", "神经内科", "呼吸科", "肿瘤科", "儿科"};
 const char *const kKinds[] = {"0", "1", "2", "4", "2", "5"}; // "5": a kind the client has no tag for
+const QString kCatalogRecording = QStringLiteral("catalog/recording.mp4");
 
 struct CatalogState {
     int nextLiveId = 90001;
@@ -36,23 +41,62 @@ QString departmentId(int d)
     return QString::number(d + 1);
 }
 
-// The generated live `i` of department `d`.
+QDateTime catalogStart(int i)
+{
+    return QDateTime(QDate(2026, 12, 17), QTime(9, 0)).addSecs(qint64(i - kOnAir) * 3600 * 6);
+}
+
+// The kind of live `i` of a department. Not over: interactive, which any member can join (a quiz opens for its hosts
+// only, and these lives have none). Over: any kind but a quiz, which has no recording; "5" is a kind the client has
+// no tag for.
+QString catalogKind(int i)
+{
+    static const char *const ended[] = {"0", "1", "2", "5"};
+    return i < kOnAir + kUpcoming ? QStringLiteral("2") : QLatin1String(ended[i % 4]);
+}
+
+// The generated live `i` of department `d`, as the catalog lists it.
 QJsonObject catalogLive(int d, int i)
 {
-    const int id = 20000 + (d + 1) * 1000 + i;
+    const int id = kFirstCatalogId + d * 1000 + i;
     const QString status = i < kOnAir               ? QStringLiteral("2")
                            : i < kOnAir + kUpcoming ? QStringLiteral("1")
                                                     : QStringLiteral("3");
-    const QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(9, 0)).addSecs(qint64(i - kOnAir) * 3600 * 6);
     return {{QStringLiteral("id"), QString::number(id)},
             {QStringLiteral("live_id"), QString::number(id)},
             {QStringLiteral("title"),
              QStringLiteral("%1 专题讲座 %2").arg(QString::fromUtf8(kDepartmentTitles[d])).arg(i + 1)},
-            {QStringLiteral("start_time"), start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            {QStringLiteral("start_time"), catalogStart(i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
             {QStringLiteral("img_thumb"), QStringLiteral("catalog/%1.jpg").arg(id % 7)},
-            {QStringLiteral("pushlivetype"), QLatin1String(kKinds[i % 6])},
+            {QStringLiteral("pushlivetype"), catalogKind(i)},
             {QStringLiteral("live_status"), status},
             {QStringLiteral("access_type"), QStringLiteral("1")}};
+}
+
+// The whole live behind a generated id (as the demo data keeps lives), or nothing for any other id.
+std::optional<QJsonObject> generatedLive(const QString &text)
+{
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    const int d = (id - kFirstCatalogId) / 1000;
+    const int i = (id - kFirstCatalogId) % 1000;
+    if (!ok || id < kFirstCatalogId || d >= kDepartments || i >= kLivesPerDepartment || text != QString::number(id))
+        return std::nullopt;
+    QJsonObject live = catalogLive(d, i);
+    live.insert(QStringLiteral("room_id"), 800000 + id);
+    live.insert(QStringLiteral("end_time"),
+                catalogStart(i).addSecs(2 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    live.insert(QStringLiteral("channels"), QStringLiteral("4"));
+    live.insert(QStringLiteral("is_show_gift"), QStringLiteral("1"));
+    live.insert(QStringLiteral("topic_id"), QStringLiteral("7%1").arg(id));
+    live.insert(QStringLiteral("setupview"), QJsonObject{{QStringLiteral("is_trtc"), 1},
+                                                         {QStringLiteral("is_show_comment"), QStringLiteral("1")},
+                                                         {QStringLiteral("is_show_reward"), QStringLiteral("1")},
+                                                         {QStringLiteral("is_show_online_list"), QStringLiteral("1")},
+                                                         {QStringLiteral("layout_mode"), QStringLiteral("1")}});
+    if (live.value(QStringLiteral("live_status")).toString() == QLatin1String("3"))
+        live.insert(QStringLiteral("record_file"), kCatalogRecording);
+    return live;
 }
 
 QJsonObject group(int d, int g)
@@ -212,6 +256,8 @@ void registerCatalogRoutes(Standin &standin)
 {
     auto state = std::make_shared<CatalogState>();
     HttpServer &http = standin.http();
+    standin.setLiveGenerator(generatedLive);
+    standin.putCdnFile(kCatalogRecording, recordingClip());
 
     // The host's earlier lives, all over: enough for three pages of "live/mycreate" type 2.
     QJsonArray lives = standin.lives();

@@ -29,16 +29,6 @@ QByteArray pageImage(int number)
     return encodedImage(image, "PNG");
 }
 
-QByteArray mediaClip()
-{
-#ifdef VELMORA_STANDIN_MEDIA_DIR
-    QFile clip(QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/clip-2s.mp4"));
-    if (clip.open(QIODevice::ReadOnly))
-        return clip.readAll();
-#endif
-    return {};
-}
-
 void putRecording(Standin &standin, const QJsonObject &recording, const QByteArray &clip)
 {
     const QString folder = recording.value(QStringLiteral("folder")).toString();
@@ -78,6 +68,16 @@ QString now()
 
 } // namespace
 
+QByteArray recordingClip()
+{
+#ifdef VELMORA_STANDIN_MEDIA_DIR
+    QFile clip(QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/clip-2s.mp4"));
+    if (clip.open(QIODevice::ReadOnly))
+        return clip.readAll();
+#endif
+    return {};
+}
+
 void registerRecordingRoutes(Standin &standin)
 {
     QFile file(QStringLiteral(":/standin/recordings.json"));
@@ -90,7 +90,7 @@ void registerRecordingRoutes(Standin &standin)
         lives.append(live);
     standin.data().insert(QStringLiteral("lives"), lives);
 
-    const QByteArray clip = mediaClip();
+    const QByteArray clip = recordingClip();
     for (const QJsonValue &recording : data.value(QStringLiteral("recordings")).toArray())
         putRecording(standin, recording.toObject(), clip);
 

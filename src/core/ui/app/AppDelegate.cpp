@@ -7,6 +7,7 @@
 #include "core/session/AppWindows.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "core/ui/ImageCatalogue.h"
 #include "core/ui/Sheet.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 #include "platform/CredentialStore.h"
@@ -17,7 +18,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -29,21 +29,6 @@ namespace {
 constexpr int kQuitWaitForStoreMs = 3000;
 // How long the update check and the device report wait for the stored tokens before they go out without them.
 constexpr int kReportsWaitForStoreMs = 5000;
-
-QIcon barImage()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 148, 140));
-    p.drawEllipse(2, 2, 28, 28);
-    p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold));
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -68,6 +53,7 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     // Quitting goes through the confirmation; closing the last window does not end the application.
     qApp->setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ImageCatalogue::icon(QStringLiteral("barImage")));
 }
 
 void AppDelegate::handleURLEvent(const QString &link)
@@ -248,7 +234,7 @@ void AppDelegate::addStatusBarItem()
             qInfo("status item: the desktop has no tray");
         return;
     }
-    m_barItem = new QSystemTrayIcon(barImage(), this);
+    m_barItem = new QSystemTrayIcon(ImageCatalogue::icon(QStringLiteral("barImage")), this);
     m_trayMenu = new QMenu;
     for (QMenu *menu : m_mainMenu->findChildren<QMenu *>())
         m_trayMenu->addActions(menu->actions());

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/login/VLMLoginTabStyle.h"
 
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/ButtonStyle.h"
+
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -9,9 +12,9 @@ namespace VLMLoginTabStyle {
 QPushButton *loginButton(QWidget *tab)
 {
     auto *button = new QPushButton(QStringLiteral("登录"), tab);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: rgb(0, 148, 140); color: white; font-size: 15pt; border: none; "
-        "min-height: 32px; }"));
+    ButtonStyle::filled(button, QColor(0, 148, 140), Qt::white, 0);
+    PlatformHelpers::setStyleFragment(button, QStringLiteral("font"),
+                                      QStringLiteral("font-size: 15pt; min-height: 32px;"));
     return button;
 }
 

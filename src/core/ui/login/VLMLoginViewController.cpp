@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/ui/login/VLMLoginViewController.h"
 
-#include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/settings/AppSettings.h"
+#include "core/tools/PlatformHelpers.h"
+#include "core/ui/ButtonStyle.h"
+#include "core/ui/ImageCatalogue.h"
+#include "core/ui/login/VLMLoginQRCodeViewController.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,6 +22,8 @@ VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *me
     m_logoBtn = new QPushButton(QStringLiteral("Velmora"), this);
     m_logoBtn->setFlat(true);
     m_logoBtn->setFixedHeight(70);
+    m_logoBtn->setIcon(ImageCatalogue::icon(QStringLiteral("barImage")));
+    m_logoBtn->setIconSize(QSize(40, 40));
     m_logoBtn->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: rgb(0,148,140); border: none;"));
     connect(m_logoBtn, &QPushButton::clicked, this, &VLMLoginViewController::logoBtnClick);
     root->addWidget(m_logoBtn);
@@ -75,10 +80,9 @@ QPushButton *VLMLoginViewController::tabButton(int tag) const
 
 void VLMLoginViewController::setSelected(QPushButton *button, bool selected)
 {
-    button->setStyleSheet(selected ? QStringLiteral("background: rgb(0,148,140); color: white; font-size: 15px; "
-                                                    "border: none;")
-                                   : QStringLiteral("background: white; color: rgb(0,148,140); font-size: 15px; "
-                                                    "border: none;"));
+    const QColor brand(0, 148, 140);
+    ButtonStyle::filled(button, selected ? brand : QColor(Qt::white), selected ? QColor(Qt::white) : brand, 0);
+    PlatformHelpers::setStyleFragment(button, QStringLiteral("font"), QStringLiteral("font-size: 15px;"));
 }
 
 void VLMLoginViewController::selectBtnClick(int tag)
