@@ -62,13 +62,15 @@ if(VELMORA_TEST_TIMEOUT_SCALE)
     endif()
 endif()
 
-# velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [X11] [TIMEOUT <s>])
+# velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [X11] [WEBENGINE]
+#                  [TIMEOUT <s>])
 # One Qt Test executable registered with CTest, run headless. KEYRING runs it inside a private D-Bus session
 # with an unlocked throw-away Secret Service; STANDIN links the local stand-in of the outside services; X11 runs it
-# on a private X server with a window manager instead of the offscreen platform. TIMEOUT (120 s unless given) is
-# multiplied by VELMORA_TEST_TIMEOUT_SCALE.
+# on a private X server with a window manager instead of the offscreen platform; WEBENGINE marks a test that shows
+# web pages (the sanitizer run then reads tests/sanitizers/webengine.asan).
+# TIMEOUT (120 s unless given) is multiplied by VELMORA_TEST_TIMEOUT_SCALE.
 function(velmora_add_test name)
-    cmake_parse_arguments(ARG "KEYRING;STANDIN;X11" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "KEYRING;STANDIN;X11;WEBENGINE" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test velmora_test_support ${ARG_DEPENDS})
     velmora_target_warnings(${name})
@@ -87,7 +89,13 @@ function(velmora_add_test name)
             "VELMORA_STRICT_IMAGES=1")
     if(VELMORA_SANITIZE)
         # Qt keeps process-long allocations that the leak checker would report; the other checks stay on.
-        list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        set(asan "detect_leaks=0")
+        if(ARG_WEBENGINE)
+            # The web engine library frees some of its own objects with the wrong size; the reasons for turning
+            # off only that check, and only here, are in tests/sanitizers/README.md.
+            string(APPEND asan ":include=${PROJECT_SOURCE_DIR}/tests/sanitizers/webengine.asan")
+        endif()
+        list(APPEND env "ASAN_OPTIONS=${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
     if(ARG_KEYRING)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_keyring.sh $<TARGET_FILE:${name}>)

@@ -35,25 +35,33 @@ void AppRoot::closeHomeWindow()
 
 void AppRoot::logOut()
 {
-    PZSingleton *session = PZSingleton::getInstance();
     closeMyLivesWindow();
+    QPointer<AppRoot> self(this);
+    closeLiveWindows([self] {
+        if (self)
+            self->forgetSession();
+    });
+}
+
+void AppRoot::closeLiveWindows(std::function<void()> then)
+{
+    PZSingleton *session = PZSingleton::getInstance();
     if (!session->mainVideoViewVC()) {
-        closeLiveListWindow();
+        closeOtherLiveWindows({}, std::move(then));
         return;
     }
     const AlertSheet sheet = AlertSheet::confirmation(QStringLiteral("您确定要退出直播?"));
     QPointer<AppRoot> self(this);
-    const auto answered = [self](int button) {
+    const auto answered = [self, then = std::move(then)](int button) {
         if (!self || button != 1)
             return;
         const QPointer<QObject> console(PZSingleton::getInstance()->mainWindowC());
-        self->closeLiveConsole([self, console] {
+        self->closeLiveConsole([self, console, then] {
             PZSingleton *session = PZSingleton::getInstance();
             session->setCurrentLiveID(QString());
             session->setMainWindowC(nullptr);
-            session->setUsermodel(std::nullopt);
             if (self)
-                self->closeLiveListWindow({console});
+                self->closeOtherLiveWindows({console}, then);
         });
     };
     if (AlertPresenter *presenter = session->alertPresenter())
@@ -93,15 +101,15 @@ void whenGone(const QList<QPointer<QObject>> &windows, QObject *context, std::fu
 
 } // namespace
 
-void AppRoot::closeLiveListWindow(QList<QPointer<QObject>> closing)
+void AppRoot::closeOtherLiveWindows(QList<QPointer<QObject>> closing, std::function<void()> then)
 {
     PZSingleton *session = PZSingleton::getInstance();
-    // The other windows of a live go first: none may outlive the session they show.
+    // None of the windows of a live may outlive the session they show.
     closing << session->liveHistoryWindowVC() << session->liveAnswerWindowVC();
     closeRecordingViewer({});
     if (auto *quiz = qobject_cast<VLMLiveAnswerViewController *>(session->liveAnswerVC()))
         quiz->closeLive();
-    whenGone(closing, this, [this] { forgetSession(); });
+    whenGone(closing, this, std::move(then));
 }
 
 void AppRoot::forgetSession()

@@ -46,6 +46,7 @@ public:
     void openWebLaunchLink(const QString &link) override;
     void closeLiveConsole(std::function<void()> done) override;
     void closeRecordingViewer(std::function<void()> done) override;
+    void closeLiveWindows(std::function<void()> then) override;
     void openInBrowser(const QUrl &url) override;
 
     // Logs out: closes an open live (after asking), the quiz window and the recording viewer, forgets the tokens,
@@ -62,9 +63,9 @@ public:
 
 private:
     void loginFinished();
-    // The log-out once no live console is open any more (`closing`: windows still on their way out); it always runs
-    // to its end.
-    void closeLiveListWindow(QList<QPointer<QObject>> closing = {});
+    // Once no live console is open any more (`closing`: windows still on their way out): closes the quiz window and
+    // the recording viewer and runs `then` once they are all gone.
+    void closeOtherLiveWindows(QList<QPointer<QObject>> closing, std::function<void()> then);
     // The last step of the log-out, once the windows of a live are gone.
     void forgetSession();
     void closeMyLivesWindow();

@@ -281,6 +281,18 @@ void VLMMainViewController::openMicrophone()
         m_liveBottomToolsVC->openMicrophone();
 }
 
+void VLMMainViewController::closeCamera()
+{
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->closeCamera();
+}
+
+void VLMMainViewController::openCamera()
+{
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->openCamera();
+}
+
 void VLMMainViewController::closeLive()
 {
     stopGifts();
@@ -419,6 +431,10 @@ void VLMMainViewController::addBottomBar()
             &LiveBottomToolsViewController::closeMicrophone);
     connect(m_stage, &VLMStageController::microphoneOpenedByHost, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::openMicrophone);
+    connect(m_stage, &VLMStageController::cameraClosedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::closeCamera);
+    connect(m_stage, &VLMStageController::cameraOpenedByHost, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::openCamera);
     connect(m_onlineUsers, &VLMOnlineUserListModel::UserStatusChange, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::userStatusChnange);
     // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".

@@ -116,9 +116,11 @@ public:
     void clickDaShangBtn(const QString &liveID) override;
     // ---- side menu ----
     void didSelectedWithModel(const VLMMenuCellModel &model) override;
-    // The wall: the host turned the local microphone off, or on again.
+    // The wall: the host turned the local microphone or camera off, or on again.
     void closeMicrophone() override;
     void openMicrophone() override;
+    void closeCamera() override;
+    void openCamera() override;
     [[nodiscard]] bool hasLeft() const { return m_left; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();

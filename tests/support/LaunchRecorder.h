@@ -35,6 +35,7 @@ struct LaunchRecorder : AppWindows {
     void openWebLaunchLink(const QString &) override {}
     void closeLiveConsole(std::function<void()> done) override { done(); }
     void closeRecordingViewer(std::function<void()> done) override { done(); }
+    void closeLiveWindows(std::function<void()> then) override { then(); }
     void openInBrowser(const QUrl &) override {}
 
 private:

@@ -44,6 +44,15 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// A row's cell paints its own background with a grey line at its foot, whatever the list's style.
+void styleRow(QWidget *cell, const QColor &background)
+{
+    cell->setObjectName(QStringLiteral("createRow"));
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#createRow { background: %1; border-bottom: 1px solid rgb(233,233,233); }")
+                            .arg(background.name()));
+}
+
 } // namespace
 
 VLMCreateLiveViewController::VLMCreateLiveViewController(const QString &jsonStr, const QJsonObject &companySettingDic,
@@ -154,12 +163,13 @@ void VLMCreateLiveViewController::redrawRow(int row)
             right->setStyleSheet(QStringLiteral("color: rgb(102,102,102);"));
             line->addWidget(right);
         }
-        cell->setStyleSheet(QStringLiteral("border-bottom: 1px solid rgb(233,233,233);"));
+        styleRow(cell, QColor(Qt::white));
         break;
     }
+    case VLMCreateLiveModel::Spacer:
+        styleRow(cell, QColor(244, 244, 244));
+        break;
     default:
-        cell->setAutoFillBackground(true);
-        cell->setPalette(QPalette(QColor(244, 244, 244)));
         break;
     }
     m_table->setItemWidget(item, cell);

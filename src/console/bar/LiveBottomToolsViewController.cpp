@@ -393,6 +393,25 @@ void LiveBottomToolsViewController::openMicrophone()
     VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
 }
 
+void LiveBottomToolsViewController::closeCamera()
+{
+    hostSetCamera(false);
+}
+
+void LiveBottomToolsViewController::openCamera()
+{
+    hostSetCamera(true);
+}
+
+void LiveBottomToolsViewController::hostSetCamera(bool on)
+{
+    setImage(m_btn_camera, on ? kCameraOn : kCameraOff);
+    if (!cloudPath())
+        return;
+    m_isCameraClose = !on;
+    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
+}
+
 // ---- screen sharing -----------------------------------------------------------------------------------------------
 
 void LiveBottomToolsViewController::openScreenShare()

@@ -62,6 +62,10 @@ public:
     // The host's command turned the local microphone on again: the button shows it on; on the cloud path the room
     // hears the new state, as after a press.
     void openMicrophone();
+    // The host's command turned the local camera off or on: the button shows it; on the cloud path the flag follows
+    // and the room hears the new state.
+    void closeCamera();
+    void openCamera();
     void openScreenShare();
     void closeScreenShare();
     void downLoadVideo();
@@ -114,6 +118,7 @@ private:
     void showFailure(const QString &step, int code, const QString &message);
     void cloudDevicePress(bool camera);
     void legacyDevice(bool camera);
+    void hostSetCamera(bool on);
     void startLegacyShare();
     void addStatusBarMenu();
     void removeStatusBarMenu();

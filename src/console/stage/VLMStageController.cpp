@@ -201,10 +201,14 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
     case VLMSocketManage::EnableCamera:
         if (wall)
             wall->enabeldCamera();
+        if (cloudPath())
+            emit cameraOpenedByHost();
         break;
     case VLMSocketManage::DisableCamera:
         if (wall)
             wall->disabledCamera();
+        if (cloudPath())
+            emit cameraClosedByHost();
         break;
     default:
         qCDebug(lcStage) << "peer command not handled here:" << cmd;

@@ -64,6 +64,9 @@ signals:
     void microphoneClosedByHost();
     // The host turned the local microphone on again (cloud path): the bottom bar shows it on.
     void microphoneOpenedByHost();
+    // The host turned the local camera off, or on again (cloud path): the bottom bar follows.
+    void cameraClosedByHost();
+    void cameraOpenedByHost();
     // The local user's stage time was ended by the host: the side menu refreshes.
     void menuUpdateRequested();
 

@@ -446,12 +446,28 @@ void VLMLiveDisplayViewController::enabledMicLegacy()
 
 void VLMLiveDisplayViewController::disabledCameraLegacy()
 {
-    m_legacy->enableCamera(m_legacy->currentCameraPos(), false, {}, {});
+    hostSetCameraLegacy(false);
 }
 
 void VLMLiveDisplayViewController::enabeldCameraLegacy()
 {
-    m_legacy->enableCamera(m_legacy->currentCameraPos(), true, {}, {});
+    hostSetCameraLegacy(true);
+}
+
+// The host's camera command on the older stack: once the stack has switched, the bar shows it and the room hears it.
+void VLMLiveDisplayViewController::hostSetCameraLegacy(bool on)
+{
+    QPointer<VLMLiveDisplayViewController> self(this);
+    m_legacy->enableCamera(m_legacy->currentCameraPos(), on,
+                           [self, on] {
+                               if (!self)
+                                   return;
+                               if (self->m_delegate)
+                                   on ? self->m_delegate->openCamera() : self->m_delegate->closeCamera();
+                               VLMSocketManage::getInstance()->socketSendPushLiveStatus(
+                                   self->m_legacy && self->m_legacy->isMicOn(), on);
+                           },
+                           {});
 }
 
 void VLMLiveDisplayViewController::setVideoBeautyChange(int level)

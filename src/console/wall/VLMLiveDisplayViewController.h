@@ -35,6 +35,9 @@ public:
     virtual void closeMicrophone() = 0;
     // The host's command turned the local microphone on again (older path).
     virtual void openMicrophone() { }
+    // The host's command turned the local camera off, or on again (older path).
+    virtual void closeCamera() { }
+    virtual void openCamera() { }
 };
 
 class VLMLiveDisplayViewController : public QWidget,
@@ -177,6 +180,7 @@ private:
     void enabledMicLegacy();
     void disabledCameraLegacy();
     void enabeldCameraLegacy();
+    void hostSetCameraLegacy(bool on);
     void quitLegacyRoom(const std::function<void(bool)> &done);
 
     av::CloudAvClient *m_client = nullptr;

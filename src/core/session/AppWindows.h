@@ -37,6 +37,10 @@ public:
     // Close the open live console / recording viewer, then call `done`.
     virtual void closeLiveConsole(std::function<void()> done) = 0;
     virtual void closeRecordingViewer(std::function<void()> done) = 0;
+    // Before the session's account changes: closes the windows of a live that run under it, an open console only
+    // after the user confirms "您确定要退出直播?" (answered "取消": nothing closes and `then` never runs), the quiz
+    // window and the recording viewer at once; `then` runs once they are gone.
+    virtual void closeLiveWindows(std::function<void()> then) = 0;
 
     // Opens an address in the default browser.
     virtual void openInBrowser(const QUrl &url) = 0;

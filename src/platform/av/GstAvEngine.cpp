@@ -2,8 +2,10 @@
 #include "platform/av/GstAvEngine.h"
 
 #include "platform/av/AvDevices.h"
+#include "platform/av/BeautyFilter.h"
 #include "platform/av/GstCommon.h"
 #include "platform/av/JanusConnection.h"
+#include "platform/av/JanusSubscription.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
 #include "platform/av/WindowSources.h"
@@ -27,7 +29,6 @@ namespace av {
 
 namespace {
 
-const QString kVideoRoom = QStringLiteral("janus.plugin.videoroom");
 constexpr int kVideoRoomRoomExists = 427;
 constexpr int kStatisticsIntervalMs = 2000;
 constexpr int kPublisherSettleMs = 60;
@@ -179,24 +180,34 @@ bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
 QSize resolutionSize(int resolution)
 {
     switch (resolution) {
-    case Resolution160x160: return {160, 160};
-    case Resolution320x180: return {320, 180};
-    case Resolution320x240: return {320, 240};
-    case Resolution480x480: return {480, 480};
-    case Resolution640x360: return {640, 360};
-    case Resolution640x480: return {640, 480};
-    case Resolution960x540: return {960, 540};
-    case Resolution1280x720: return {1280, 720};
-    default: return {};
+    case Resolution160x160:
+        return {160, 160};
+    case Resolution320x180:
+        return {320, 180};
+    case Resolution320x240:
+        return {320, 240};
+    case Resolution480x480:
+        return {480, 480};
+    case Resolution640x360:
+        return {640, 360};
+    case Resolution640x480:
+        return {640, 480};
+    case Resolution960x540:
+        return {960, 540};
+    case Resolution1280x720:
+        return {1280, 720};
+    default:
+        return {};
     }
 }
 
 struct GstAvEngine::Publisher {
     qint64 handle = 0;
     std::unique_ptr<WebRtcPeer> peer;
+    std::shared_ptr<BeautyFilter> beauty; // the camera's, while its pipeline runs
     bool video = false;
     bool audio = false;
-    bool running = false;   // wanted on the server (joined or on its way)
+    bool running = false; // wanted on the server (joined or on its way)
     bool published = false; // the server answered the offer
     int generation = 0;
 };
@@ -213,13 +224,9 @@ struct GstAvEngine::Music {
 };
 
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_incomingMutex(std::make_unique<QMutex>())
-    , m_camera(std::make_unique<Publisher>())
-    , m_share(std::make_unique<Publisher>())
-    , m_upStats(std::make_unique<PeerStats>())
-    , m_downStats(std::make_unique<PeerStats>())
+    : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
+      m_camera(std::make_unique<Publisher>()), m_share(std::make_unique<Publisher>()),
+      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>())
 {
     gst::ensureInit();
     m_reconnectTimer.setSingleShot(true);
@@ -227,9 +234,9 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     m_publisherTimer.setSingleShot(true);
     m_publisherTimer.setInterval(kPublisherSettleMs);
     connect(&m_publisherTimer, &QTimer::timeout, this, &GstAvEngine::updatePublishers);
-    m_subscriberTimer.setSingleShot(true);
-    m_subscriberTimer.setInterval(kSubscriberSettleMs);
-    connect(&m_subscriberTimer, &QTimer::timeout, this, &GstAvEngine::rebuildSubscriber);
+    m_subscriptionTimer.setSingleShot(true);
+    m_subscriptionTimer.setInterval(kSubscriberSettleMs);
+    connect(&m_subscriptionTimer, &QTimer::timeout, this, &GstAvEngine::updateSubscription);
     connect(&m_volumeTimer, &QTimer::timeout, this, &GstAvEngine::reportVolumes);
     m_statsTimer.setInterval(kStatisticsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &GstAvEngine::pollStatistics);
@@ -264,7 +271,8 @@ void GstAvEngine::setLogLevel(int)
     // ever logs a signature or a key.
 }
 
-// ---- room ------------------------------------------------------------------------------------------------------------
+// ---- room
+// ------------------------------------------------------------------------------------------------------------
 
 void GstAvEngine::enterRoom(const EnterRoomParams &params, AppScene)
 {
@@ -282,7 +290,8 @@ void GstAvEngine::enter(const EnterRoomParams &params, bool create, std::functio
     leaveServer();
     if (params.roomId == 0 || params.userId.isEmpty() || params.userId.size() > kMaxUserIdLength
         || params.userSig.isEmpty() || !m_options.roomServer.isValid()) {
-        QMetaObject::invokeMethod(this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
         return;
     }
     m_params = params;
@@ -310,8 +319,8 @@ void GstAvEngine::connectServer()
         for (Publisher *p : {m_camera.get(), m_share.get()})
             if (p->handle == handle && p->peer)
                 p->peer->addRemoteCandidate(mline, c);
-        if (handle == m_subscriberHandle && m_subscriber)
-            m_subscriber->addRemoteCandidate(mline, c);
+        if (m_subscription && handle == m_subscription->handle())
+            m_subscription->addRemoteCandidate(mline, c);
     });
     connect(m_janus, &JanusConnection::handleState, this,
             [this](qint64 handle, const QString &kind, const QJsonObject &) {
@@ -323,9 +332,9 @@ void GstAvEngine::connectServer()
                         Publisher &p = handle == m_camera->handle ? *m_camera : *m_share;
                         stopPublisher(p);
                         schedulePublisherUpdate();
-                    } else if (handle == m_subscriberHandle) {
-                        m_subscribedFeeds.clear();
-                        scheduleSubscriberRebuild();
+                    } else if (m_subscription && handle == m_subscription->handle()) {
+                        dropSubscription();
+                        scheduleSubscriptionUpdate();
                     }
                 }
             });
@@ -334,7 +343,7 @@ void GstAvEngine::connectServer()
 
 void GstAvEngine::onServerReady()
 {
-    m_janus->attach(kVideoRoom, [this](qint64 handle) {
+    m_janus->attach(kVideoRoomPlugin, [this](qint64 handle) {
         if (!handle) {
             onServerFailed(ErrRoomRefused, QStringLiteral("attach refused"));
             return;
@@ -366,7 +375,7 @@ void GstAvEngine::onServerReady()
                               {QStringLiteral("room"), qint64(m_params.roomId)},
                               {QStringLiteral("publishers"), 64},
                               {QStringLiteral("audiocodec"), QStringLiteral("opus")},
-                              {QStringLiteral("videocodec"), QStringLiteral("vp8")},
+                              {QStringLiteral("videocodec"), QStringLiteral("vp8,h264")},
                               {QStringLiteral("notify_joining"), true}},
                              {}, [this, join](const QJsonObject &reply) {
                                  const int error = reply.value(QStringLiteral("error_code")).toInt();
@@ -400,7 +409,7 @@ void GstAvEngine::finishEnter(int result)
     schedulePublisherUpdate();
     // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
     // now, or they would only be seen once someone else comes or goes.
-    scheduleSubscriberRebuild();
+    scheduleSubscriptionUpdate();
     if (first && m_enterDone) {
         auto done = std::move(m_enterDone);
         m_enterDone = {};
@@ -439,9 +448,7 @@ void GstAvEngine::onServerLost()
     const bool wasConnected = m_presenceHandle != 0;
     stopPublisher(*m_camera);
     stopPublisher(*m_share);
-    m_subscriber.reset();
-    m_subscriberHandle = 0;
-    m_subscribedFeeds.clear();
+    dropSubscription();
     m_presenceHandle = 0;
     m_feeds.clear();
     m_participants.clear();
@@ -468,13 +475,11 @@ void GstAvEngine::leaveServer()
 {
     m_reconnectTimer.stop();
     m_publisherTimer.stop();
-    m_subscriberTimer.stop();
+    m_subscriptionTimer.stop();
     m_statsTimer.stop();
     stopPublisher(*m_camera);
     stopPublisher(*m_share);
-    m_subscriber.reset();
-    m_subscriberHandle = 0;
-    m_subscribedFeeds.clear();
+    dropSubscription();
     if (m_janus) {
         m_janus->disconnect(this);
         m_janus->close();
@@ -502,10 +507,15 @@ void GstAvEngine::exitRoom()
         m_delegate->onExitRoom(0);
 }
 
-// ---- room events -----------------------------------------------------------------------------------------------------
+// ---- room events
+// -----------------------------------------------------------------------------------------------------
 
-void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &)
+void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep)
 {
+    if (m_subscription && handle == m_subscription->handle()) {
+        m_subscription->onEvent(data, jsep);
+        return;
+    }
     if (handle != m_presenceHandle)
         return;
     if (data.contains(QStringLiteral("publishers")))
@@ -614,118 +624,83 @@ void GstAvEngine::updateUsers()
                 m_delegate->onRemoteUserLeaveRoom(userId, 0);
         }
     }
+    if (!m_subscription || wantedFeeds() != m_subscription->carried())
+        scheduleSubscriptionUpdate();
+}
+
+// ---- subscriber
+// ------------------------------------------------------------------------------------------------------
+
+QSet<qint64> GstAvEngine::wantedFeeds() const
+{
     QSet<qint64> feeds;
     for (const Feed &feed : std::as_const(m_feeds))
         if (feed.video || feed.audio)
             feeds.insert(feed.id);
-    if (feeds != m_subscribedFeeds)
-        scheduleSubscriberRebuild();
+    return feeds;
 }
 
-// ---- subscriber ------------------------------------------------------------------------------------------------------
-
-void GstAvEngine::scheduleSubscriberRebuild()
+void GstAvEngine::scheduleSubscriptionUpdate()
 {
-    if (m_entered)
-        m_subscriberTimer.start();
+    // Changes that come close together (a member republishing, several members arriving) go out as one.
+    if (m_entered && !m_subscriptionTimer.isActive())
+        m_subscriptionTimer.start();
 }
 
-void GstAvEngine::rebuildSubscriber()
+void GstAvEngine::updateSubscription()
 {
     if (!m_janus || !m_janus->isReady())
         return;
-    m_subscriber.reset();
-    if (m_subscriberHandle)
-        m_janus->detach(m_subscriberHandle);
-    m_subscriberHandle = 0;
-    {
-        QMutexLocker lock(m_incomingMutex.get());
-        m_incoming.clear();
-    }
-    QSet<qint64> feeds;
-    QJsonArray streams;
-    for (const Feed &feed : std::as_const(m_feeds)) {
-        if (!feed.video && !feed.audio)
-            continue;
-        feeds.insert(feed.id);
-        streams.append(QJsonObject{{QStringLiteral("feed"), feed.id}});
-    }
-    m_subscribedFeeds = feeds;
-    if (feeds.isEmpty())
+    const QSet<qint64> feeds = wantedFeeds();
+    if (feeds.isEmpty()) {
+        // Nothing to carry: the connection goes (one whose every stream is switched off takes none again).
+        dropSubscription();
         return;
-    const QPointer<JanusConnection> janus = m_janus;
-    m_janus->attach(kVideoRoom, [this, janus, streams](qint64 handle) {
-        if (!handle || janus != m_janus)
-            return;
-        if (m_subscriberHandle) // a newer rebuild got there first
-            janus->detach(m_subscriberHandle);
-        m_subscriberHandle = handle;
-        janus->message(
-            handle,
-            {{QStringLiteral("request"), QStringLiteral("join")},
-             {QStringLiteral("ptype"), QStringLiteral("subscriber")},
-             {QStringLiteral("room"), qint64(m_params.roomId)},
-             {QStringLiteral("private_id"), m_presenceId},
-             {QStringLiteral("streams"), streams}},
-            {}, [this, janus, handle](const QJsonObject &reply) {
-                if (janus != m_janus || handle != m_subscriberHandle)
+    }
+    if (!m_subscription) {
+        m_subscription = std::make_unique<JanusSubscription>(m_janus, m_params.roomId, m_presenceId, loopbackServer());
+        JanusSubscription *subscription = m_subscription.get();
+        connect(subscription, &JanusSubscription::peerCreated, this,
+                [this, subscription](WebRtcPeer *peer) { onSubscriptionPeer(subscription, peer); });
+        // Queued: the subscription goes from the event loop, never from inside its own work.
+        const int generation = ++m_subscriptionGeneration;
+        connect(
+            subscription, &JanusSubscription::ended, this,
+            [this, generation] {
+                if (generation != m_subscriptionGeneration || !m_subscription)
                     return;
-                const QJsonObject jsep = reply.value(QStringLiteral("jsep")).toObject();
-                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("attached")
-                    || jsep.value(QStringLiteral("type")).toString() != QLatin1String("offer")) {
-                    // A feed went away meanwhile: try again with the current set.
-                    m_subscribedFeeds.clear();
-                    m_subscriberTimer.start(500);
-                    return;
-                }
-                {
-                    QMutexLocker lock(m_incomingMutex.get());
-                    for (const QJsonValue &s : reply.value(QStringLiteral("streams")).toArray()) {
-                        const QJsonObject stream = s.toObject();
-                        IncomingStream in;
-                        if (!parseDisplay(stream.value(QStringLiteral("feed_display")).toString(), &in.userId,
-                                          &in.share))
-                            continue;
-                        in.audio = stream.value(QStringLiteral("type")).toString() == QLatin1String("audio");
-                        m_incoming.insert(stream.value(QStringLiteral("mindex")).toInt(), in);
-                    }
-                }
-                m_subscriber = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Subscriber, loopbackServer());
-                WebRtcPeer *peer = m_subscriber.get();
-                peer->setIncomingPadHandler(
-                    [this, peer](GstPad *pad, int mline) { onSubscriberPad(peer, pad, mline); });
-                connect(peer, &WebRtcPeer::localDescription, this,
-                        [this, handle](const QString &type, const QString &sdp) {
-                            if (m_janus && handle == m_subscriberHandle)
-                                m_janus->message(handle, {{QStringLiteral("request"), QStringLiteral("start")}},
-                                                 {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}});
-                        });
-                connect(peer, &WebRtcPeer::localCandidate, this, [this, handle](int mline, const QString &c) {
-                    if (m_janus && handle == m_subscriberHandle)
-                        m_janus->trickle(handle, mline, c);
-                });
-                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-                connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
-                connect(peer, &WebRtcPeer::iceFailed, this, [this] {
-                    qCWarning(lcAv) << "subscriber connection failed; rebuilding";
-                    m_subscribedFeeds.clear();
-                    scheduleSubscriberRebuild();
-                });
-                peer->start();
-                peer->setRemoteDescription(QStringLiteral("offer"), jsep.value(QStringLiteral("sdp")).toString());
-            });
-    });
+                dropSubscription();
+                scheduleSubscriptionUpdate();
+            },
+            Qt::QueuedConnection);
+    }
+    m_subscription->setFeeds(feeds);
 }
 
-void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
+void GstAvEngine::dropSubscription()
 {
-    // On a streaming thread.
-    IncomingStream in;
-    {
-        QMutexLocker lock(m_incomingMutex.get());
-        in = m_incoming.value(mline);
-    }
+    m_subscriptionTimer.stop();
+    m_subscription.reset();
+}
+
+void GstAvEngine::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
+{
+    peer->setIncomingPadHandler([this, subscription, peer](GstPad *pad, int mline, quint32 ssrc) {
+        onSubscriberPad(subscription, peer, pad, mline, ssrc);
+    });
+    connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+    connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
+}
+
+void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline,
+                                  quint32 ssrc)
+{
+    // On a streaming thread; the subscription outlives its peer's streaming threads.
+    QString userId;
+    bool share = false;
+    if (!parseDisplay(subscription->stream(ssrc, mline).display, &userId, &share))
+        userId.clear();
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -736,27 +711,30 @@ void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
 
     GstElement *pipeline = peer->pipeline();
     GstElement *bin = nullptr;
-    if (in.userId.isEmpty()) {
+    if (userId.isEmpty()) {
         bin = addBin(pipeline, "fakesink name=in sync=false");
-    } else if (media == "video" && encoding == "VP8") {
-        bin = addBin(pipeline, "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink");
+    } else if (media == "video" && (encoding == "VP8" || encoding == "H264")) {
+        bin = addBin(pipeline, encoding == "VP8"
+                                   ? "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink"
+                                   : "queue name=in ! rtph264depay ! avdec_h264 ! videoconvert ! appsink name=sink");
         if (bin)
-            peer->attachVideoSink(keyFor(in.userId, in.share), child(bin, "sink"));
+            peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"));
     } else if (media == "audio" && encoding == "OPUS") {
         const bool play = m_options.playRemoteAudio && soundServerRunning();
+        // The level's name says which stream it measures: "lvl-<ssrc>-<m-line>".
+        const QByteArray levelName = "lvl-" + QByteArray::number(ssrc) + '-' + QByteArray::number(mline);
         const QByteArray description =
-            QByteArrayLiteral("queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=lvl-")
-            + QByteArray::number(mline)
-            + (play ? " ! volume name=speaker ! pulsesink name=playout" : " ! volume name=speaker ! fakesink sync=true");
+            "queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=" + levelName
+            + (play ? " ! volume name=speaker ! pulsesink name=playout"
+                    : " ! volume name=speaker ! fakesink sync=true");
         bin = addBin(pipeline, description.constData());
         if (bin && play) {
-            QMutexLocker lock(m_incomingMutex.get());
+            QMutexLocker lock(m_speakerMutex.get());
             if (!m_speakerSink.isEmpty())
                 g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
         }
         if (bin) {
-            const QString level = QStringLiteral("lvl-%1").arg(mline);
-            peer->makeLevel(level, m_volumeIntervalMs, child(bin, level.toUtf8().constData()));
+            peer->makeLevel(QString::fromLatin1(levelName), m_volumeIntervalMs, child(bin, levelName.constData()));
             tapAudio(child(bin, "speaker"), 6);
         }
     } else {
@@ -771,7 +749,8 @@ void GstAvEngine::onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline)
     gst_object_unref(sink);
 }
 
-// ---- publishers ------------------------------------------------------------------------------------------------------
+// ---- publishers
+// ------------------------------------------------------------------------------------------------------
 
 void GstAvEngine::schedulePublisherUpdate()
 {
@@ -823,12 +802,15 @@ void GstAvEngine::reconcile(Publisher &publisher, bool wanted, bool asWanted, bo
 void GstAvEngine::republishLater(Publisher &publisher, int generation)
 {
     // Not from inside the failing peer's own signal; nothing when the publisher has been rebuilt meanwhile.
-    QMetaObject::invokeMethod(this, [this, &publisher, generation] {
-        if (generation != publisher.generation)
-            return;
-        stopPublisher(publisher);
-        schedulePublisherUpdate();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, &publisher, generation] {
+            if (generation != publisher.generation)
+                return;
+            stopPublisher(publisher);
+            schedulePublisherUpdate();
+        },
+        Qt::QueuedConnection);
 }
 
 void GstAvEngine::stopPublisher(Publisher &publisher)
@@ -837,6 +819,7 @@ void GstAvEngine::stopPublisher(Publisher &publisher)
         interruptMusic(); // the music is mixed into this publisher's sound
     ++publisher.generation;
     publisher.peer.reset();
+    publisher.beauty.reset();
     if (publisher.handle && m_janus && m_janus->isReady())
         m_janus->detach(publisher.handle);
     publisher.handle = 0;
@@ -873,77 +856,78 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
         finish(ErrMediaFailed);
         reportError(ErrMediaFailed, why);
     };
-    janus->attach(kVideoRoom, [=, this, &publisher](qint64 handle) {
+    janus->attach(kVideoRoomPlugin, [=, this, &publisher](qint64 handle) {
         if (janus != m_janus || generation != publisher.generation)
             return;
         if (!handle)
             return fail(QStringLiteral("attach refused"));
         publisher.handle = handle;
-        janus->message(handle,
-                       {{QStringLiteral("request"), QStringLiteral("join")},
-                        {QStringLiteral("ptype"), QStringLiteral("publisher")},
-                        {QStringLiteral("room"), qint64(m_params.roomId)},
-                        {QStringLiteral("display"), displayFor(m_params.userId, share)}},
-                       {}, [=, this, &publisher](const QJsonObject &reply) {
-                           if (janus != m_janus || generation != publisher.generation)
-                               return;
-                           if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
-                               return fail(reply.value(QStringLiteral("error")).toString());
-                           publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
-                           WebRtcPeer *peer = publisher.peer.get();
-                           const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
-                           if (!built)
-                               return fail(QStringLiteral("cannot build the media pipeline"));
-                           connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-                           connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-                           connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
-                               // A camera or microphone that cannot be opened (busy, gone): carry on with the
-                               // generated picture and sound.
-                               if (share || !m_usingDevices || generation != publisher.generation)
-                                   return;
-                               m_devicesFailed = true;
-                               republishLater(publisher, generation);
-                           });
-                           if (!share)
-                               connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
-                           connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
-                               if (janus)
-                                   janus->trickle(handle, mline, c);
-                           });
-                           connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
-                               qCWarning(lcAv) << "publisher connection failed; publishing again";
-                               republishLater(publisher, generation);
-                           });
-                           connect(peer, &WebRtcPeer::localDescription, this,
-                                   [=, this, &publisher](const QString &type, const QString &sdp) {
-                                       janus->message(
-                                           handle,
-                                           {{QStringLiteral("request"), QStringLiteral("publish")},
-                                            {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
-                                           {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
-                                           [=, this, &publisher](const QJsonObject &answer) {
-                                               if (janus != m_janus || generation != publisher.generation)
-                                                   return;
-                                               const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
-                                               if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
-                                                   return fail(answer.value(QStringLiteral("error")).toString());
-                                               publisher.peer->setRemoteDescription(
-                                                   QStringLiteral("answer"), jsep.value(QStringLiteral("sdp")).toString());
-                                               publisher.published = true;
-                                               if (share) {
-                                                   emit streamChanged(m_params.userId, 's', true);
-                                               } else {
-                                                   if (publisher.video)
-                                                       emit streamChanged(m_params.userId, 'v', true);
-                                                   if (publisher.audio)
-                                                       emit streamChanged(m_params.userId, 'a', true);
-                                               }
-                                               finish(0);
-                                           });
-                                   });
-                           if (!peer->start())
-                               fail(QStringLiteral("cannot start the media pipeline"));
-                       });
+        janus->message(
+            handle,
+            {{QStringLiteral("request"), QStringLiteral("join")},
+             {QStringLiteral("ptype"), QStringLiteral("publisher")},
+             {QStringLiteral("room"), qint64(m_params.roomId)},
+             {QStringLiteral("display"), displayFor(m_params.userId, share)}},
+            {}, [=, this, &publisher](const QJsonObject &reply) {
+                if (janus != m_janus || generation != publisher.generation)
+                    return;
+                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
+                    return fail(reply.value(QStringLiteral("error")).toString());
+                publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
+                WebRtcPeer *peer = publisher.peer.get();
+                const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
+                if (!built)
+                    return fail(QStringLiteral("cannot build the media pipeline"));
+                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+                connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
+                    // A camera or microphone that cannot be opened (busy, gone): carry on with the
+                    // generated picture and sound.
+                    if (share || !m_usingDevices || generation != publisher.generation)
+                        return;
+                    m_devicesFailed = true;
+                    republishLater(publisher, generation);
+                });
+                if (!share)
+                    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
+                connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
+                    if (janus)
+                        janus->trickle(handle, mline, c);
+                });
+                connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
+                    qCWarning(lcAv) << "publisher connection failed; publishing again";
+                    republishLater(publisher, generation);
+                });
+                connect(peer, &WebRtcPeer::localDescription, this,
+                        [=, this, &publisher](const QString &type, const QString &sdp) {
+                            janus->message(
+                                handle,
+                                {{QStringLiteral("request"), QStringLiteral("publish")},
+                                 {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
+                                {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
+                                [=, this, &publisher](const QJsonObject &answer) {
+                                    if (janus != m_janus || generation != publisher.generation)
+                                        return;
+                                    const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
+                                    if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
+                                        return fail(answer.value(QStringLiteral("error")).toString());
+                                    publisher.peer->setRemoteDescription(QStringLiteral("answer"),
+                                                                         jsep.value(QStringLiteral("sdp")).toString());
+                                    publisher.published = true;
+                                    if (share) {
+                                        emit streamChanged(m_params.userId, 's', true);
+                                    } else {
+                                        if (publisher.video)
+                                            emit streamChanged(m_params.userId, 'v', true);
+                                        if (publisher.audio)
+                                            emit streamChanged(m_params.userId, 'a', true);
+                                    }
+                                    finish(0);
+                                });
+                        });
+                if (!peer->start())
+                    fail(QStringLiteral("cannot start the media pipeline"));
+            });
     });
 }
 
@@ -997,13 +981,14 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
         }
         GstElement *bin = addBin(
             pipeline,
-            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label valignment=top "
+            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label "
+            "valignment=top "
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
-            "smooth name=smooth active=false ! videobalance name=balance ! tee name=t "
+            "identity name=beauty ! videobalance name=balance ! tee name=t "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
-            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=2 ! "
+            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
             "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
         if (!bin) {
             gst_object_unref(source);
@@ -1012,6 +997,8 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
         g_object_set(child(bin, "label"), "text", m_params.userId.toUtf8().constData(), "silent", !generated, nullptr);
         g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
         peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
+        m_camera->beauty = std::make_shared<BeautyFilter>();
+        BeautyFilter::attach(child(bin, "beauty"), m_camera->beauty);
         gst_bin_add(GST_BIN(pipeline), source);
         if (!linkBranch(source, bin, peer.webrtc()))
             return false;
@@ -1027,10 +1014,10 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
                 gst_util_set_object_arg(G_OBJECT(source), "wave", "silence");
         }
         GstElement *bin = addBin(
-            pipeline,
-            "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
-            "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
-            "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
+            pipeline, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
+                      "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
+                      "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out "
+                      "caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
         if (!bin) {
             gst_object_unref(source);
             return false;
@@ -1077,7 +1064,7 @@ bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
         "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "
         "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
         "t. ! queue leaky=downstream max-size-buffers=2 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 "
-        "target-bitrate=1000000 threads=2 ! rtpvp8pay ! "
+        "target-bitrate=1000000 threads=1 ! rtpvp8pay ! "
         "capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
     if (!bin) {
         gst_object_unref(source);
@@ -1108,7 +1095,9 @@ void GstAvEngine::applyEncoderSettings()
         if (m_encoder.resMode == 1)
             size.transpose();
         setCaps(caps, QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
-                          .arg(size.width()).arg(size.height()).arg(std::clamp(m_encoder.videoFps, 1, 60)));
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(std::clamp(m_encoder.videoFps, 1, 60)));
     }
     if (GstElement *enc = findInPipeline(peer, "enc"))
         g_object_set(enc, "target-bitrate", std::clamp(m_encoder.videoBitrate, 50, 10000) * 1000, nullptr);
@@ -1121,15 +1110,15 @@ void GstAvEngine::applyEncoderSettings()
 void GstAvEngine::applyBeauty()
 {
     WebRtcPeer *peer = m_camera->peer.get();
-    if (GstElement *smooth = findInPipeline(peer, "smooth"))
-        g_object_set(smooth, "active", m_beauty > 0, "filter-size", 3 + 2 * (std::clamp(m_beauty, 0, 9) / 2),
-                     nullptr);
+    if (m_camera->beauty)
+        m_camera->beauty->setLevel(m_beauty);
     if (GstElement *balance = findInPipeline(peer, "balance"))
         g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
                      1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
 }
 
-// ---- local media -----------------------------------------------------------------------------------------------------
+// ---- local media
+// -----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::startLocalAudio()
 {
@@ -1157,7 +1146,7 @@ void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
     } else {
         m_volumeTimer.stop();
     }
-    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscriber.get()})
+    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscription ? m_subscription->peer() : nullptr})
         if (peer)
             peer->setLevelInterval(m_volumeIntervalMs);
 }
@@ -1178,7 +1167,8 @@ void GstAvEngine::stopLocalPreview()
 VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
 {
     const QString key = keyFor(userId, share);
-    auto *surface = view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
+    auto *surface =
+        view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
     if (surface) {
         for (auto it = m_views.begin(); it != m_views.end();)
             it = it.value() == surface ? m_views.erase(it) : std::next(it);
@@ -1296,7 +1286,8 @@ void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
     applyBeauty();
 }
 
-// ---- screen share ----------------------------------------------------------------------------------------------------
+// ---- screen share
+// ----------------------------------------------------------------------------------------------------
 
 QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
@@ -1308,7 +1299,8 @@ QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailS
         ScreenCaptureSource source;
         source.type = ScreenCaptureSource::Screen;
         source.name = screen->name().isEmpty() ? QStringLiteral("屏幕 %1").arg(i + 1) : screen->name();
-        source.thumbnail = grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        source.thumbnail =
+            grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         source.icon = grab.isNull() ? QImage() : grab.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         source.sourceId = i;
         sources.append(source);
@@ -1336,7 +1328,8 @@ void GstAvEngine::stopScreenCapture()
     setSharing(false);
 }
 
-// ---- devices ---------------------------------------------------------------------------------------------------------
+// ---- devices
+// ---------------------------------------------------------------------------------------------------------
 
 AvDevices &GstAvEngine::devices()
 {
@@ -1411,20 +1404,23 @@ void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
 {
     m_speakerId = id;
     // Streams that start from now on play there (the sound server's sink name).
-    QMutexLocker lock(m_incomingMutex.get());
+    QMutexLocker lock(m_speakerMutex.get());
     m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
 }
 
-// ---- volumes and statistics ------------------------------------------------------------------------------------------
+// ---- volumes and statistics
+// ------------------------------------------------------------------------------------------
 
 void GstAvEngine::onLevel(const QString &key, double db)
 {
     QString userId;
     if (key.startsWith(QLatin1String("lvl-"))) {
-        const int mline = key.mid(4).toInt();
-        QMutexLocker lock(m_incomingMutex.get());
-        userId = m_incoming.value(mline).userId;
-        if (userId.isEmpty())
+        const QStringList numbers = key.mid(4).split(QLatin1Char('-'));
+        bool share = false;
+        if (!m_subscription || numbers.size() != 2
+            || !parseDisplay(m_subscription->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
+                             &share)
+            || share)
             return;
     } else if (key == QLatin1String("level-local")) {
         if (m_muted)
@@ -1459,14 +1455,16 @@ void GstAvEngine::pollStatistics()
             statistics.appCpu = uint(std::lround(100.0 * (ticks - m_lastCpuTicks) * tick / seconds));
     }
     if (readSystemTicks(&busy, &total) && total > m_lastSystemTotal && m_lastSystemTotal)
-        statistics.systemCpu = uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
+        statistics.systemCpu =
+            uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
     m_lastCpuTicks = ticks;
     m_lastSystemBusy = busy;
     m_lastSystemTotal = total;
     m_cpuClock.start();
 
     const bool up = m_camera->published;
-    const bool down = m_subscriber != nullptr;
+    WebRtcPeer *subscriber = m_subscription ? m_subscription->peer() : nullptr;
+    const bool down = subscriber != nullptr;
     statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
     statistics.upLoss = up ? uint(std::lround(m_upStats->upLossPct)) : 0;
     statistics.downLoss = down ? uint(std::lround(m_downStats->downLossPct)) : 0;
@@ -1488,11 +1486,12 @@ void GstAvEngine::pollStatistics()
     }
     if (m_camera->peer)
         m_camera->peer->requestStats();
-    if (m_subscriber)
-        m_subscriber->requestStats();
+    if (subscriber)
+        subscriber->requestStats();
 }
 
-// ---- background music ------------------------------------------------------------------------------------------------
+// ---- background music
+// ------------------------------------------------------------------------------------------------
 
 void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
                           std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
@@ -1566,8 +1565,8 @@ void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
             if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
                 return GST_PAD_PROBE_OK;
             const End end = *static_cast<End *>(data);
-            QMetaObject::invokeMethod(end.engine, [end] { end.engine->finishMusic(end.generation); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                end.engine, [end] { end.engine->finishMusic(end.generation); }, Qt::QueuedConnection);
             return GST_PAD_PROBE_DROP;
         },
         new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });

@@ -4,7 +4,7 @@
 // The audio/video engine: the cloud client interface on GStreamer's WebRTC stack, against the room media server's
 // VideoRoom. One server session per room: a presence handle that receives the room's events, a publisher handle
 // for the camera and microphone, another for the screen share, and one subscriber connection that carries every
-// other member's streams (it is rebuilt when the set of streams changes).
+// other member's streams (feeds are added to it and removed from it in place as members come and go).
 //
 // Members appear in the room under "c:<user id>" (camera and microphone) and "s:<user id>" (share). The user
 // signature is the server's access token. The server's address comes from the signature reply or a setting, through
@@ -32,6 +32,7 @@ using GstElement = struct _GstElement;
 namespace av {
 
 class JanusConnection;
+class JanusSubscription;
 class VideoSurface;
 class WebRtcPeer;
 class AvDevices;
@@ -158,9 +159,12 @@ private:
     void addPublishers(const QJsonArray &publishers);
     void removeFeed(qint64 feedId);
     void updateUsers();
-    void scheduleSubscriberRebuild();
-    void rebuildSubscriber();
-    void onSubscriberPad(WebRtcPeer *peer, GstPad *pad, int mline);
+    [[nodiscard]] QSet<qint64> wantedFeeds() const;
+    void scheduleSubscriptionUpdate();
+    void updateSubscription();
+    void dropSubscription();
+    void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
+    void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
 
     void schedulePublisherUpdate();
     void updatePublishers();
@@ -202,24 +206,17 @@ private:
     int m_reconnectDelayMs = 500;
 
     // Room members and their feeds.
-    QHash<qint64, Feed> m_feeds;            // publishers with streams, by feed id
-    QHash<qint64, QString> m_participants;  // every "c:" participant by id
-    QHash<QString, UserState> m_users;      // reported state per user id
+    QHash<qint64, Feed> m_feeds; // publishers with streams, by feed id
+    QHash<qint64, QString> m_participants; // every "c:" participant by id
+    QHash<QString, UserState> m_users; // reported state per user id
 
     // Subscriber connection.
-    QTimer m_subscriberTimer;
-    qint64 m_subscriberHandle = 0;
-    std::unique_ptr<WebRtcPeer> m_subscriber;
-    QSet<qint64> m_subscribedFeeds;
-    struct IncomingStream {
-        QString userId;
-        bool share = false;
-        bool audio = false;
-    };
-    QHash<int, IncomingStream> m_incoming; // by m-line; read on the streaming thread under m_incomingMutex
-    std::unique_ptr<QMutex> m_incomingMutex;
-    QString m_speakerSink; // read on the streaming thread under m_incomingMutex
-    bool m_usingDevices = false;  // the camera publisher reads a real camera or microphone
+    QTimer m_subscriptionTimer;
+    std::unique_ptr<JanusSubscription> m_subscription;
+    int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
+    std::unique_ptr<QMutex> m_speakerMutex;
+    QString m_speakerSink; // read on the streaming thread under m_speakerMutex
+    bool m_usingDevices = false; // the camera publisher reads a real camera or microphone
     bool m_devicesFailed = false; // they could not be opened: generated picture and sound until another choice
 
     // Publishers: camera/microphone and share.

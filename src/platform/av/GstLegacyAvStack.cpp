@@ -3,6 +3,8 @@
 
 #include "platform/av/VideoSurface.h"
 
+#include <array>
+
 #include <QWidget>
 
 namespace av {
@@ -35,8 +37,7 @@ int legacyCode(int engineError)
 } // namespace
 
 GstLegacyAvStack::GstLegacyAvStack(AvEngineOptions options, QObject *parent)
-    : QObject(parent)
-    , m_engine(std::move(options))
+    : QObject(parent), m_engine(std::move(options))
 {
     connect(&m_engine, &GstAvEngine::streamChanged, this, &GstLegacyAvStack::onStreamChanged);
     connect(&m_engine, &GstAvEngine::firstFrame, this, [this](const QString &userId, bool share, QSize size) {
@@ -75,7 +76,8 @@ void GstLegacyAvStack::later(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-// ---- account ---------------------------------------------------------------------------------------------------------
+// ---- account
+// ---------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setChannelMode(int, const QString &)
 {
@@ -98,8 +100,7 @@ void GstLegacyAvStack::setLogLevel(int level)
 }
 
 void GstLegacyAvStack::setMessagingLogLevel(int)
-{
-}
+{ }
 
 void GstLegacyAvStack::login(const QString &userId, const QString &sig, LegacySuccess ok, LegacyFailure fail)
 {
@@ -130,7 +131,8 @@ void GstLegacyAvStack::logout(LegacySuccess ok, LegacyFailure)
     });
 }
 
-// ---- room ------------------------------------------------------------------------------------------------------------
+// ---- room
+// ------------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::createRoom(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail)
 {
@@ -168,7 +170,8 @@ void GstLegacyAvStack::enter(int roomNum, const LegacyLiveOptions &options, bool
             m_options = {};
             if (fail)
                 fail(moduleFor(result), legacyCode(result),
-                     result == ErrRoomNotFound ? QStringLiteral("room does not exist") : QStringLiteral("cannot enter room"));
+                     result == ErrRoomNotFound ? QStringLiteral("room does not exist")
+                                               : QStringLiteral("cannot enter room"));
             return;
         }
         if (mayPublish() && (m_options.autoCamera || m_options.autoMic))
@@ -234,7 +237,8 @@ void GstLegacyAvStack::changeRole(const QString &role, LegacySuccess ok, LegacyF
     });
 }
 
-// ---- devices ---------------------------------------------------------------------------------------------------------
+// ---- devices
+// ---------------------------------------------------------------------------------------------------------
 
 namespace {
 std::function<void(int)> completion(LegacySuccess ok, LegacyFailure fail, const QString &what)
@@ -292,7 +296,8 @@ void GstLegacyAvStack::setScreenShareRect(QRect rect)
     m_engine.selectScreenCaptureTarget(screen, rect, true, false);
 }
 
-// ---- stream events ---------------------------------------------------------------------------------------------------
+// ---- stream events
+// ---------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::onStreamChanged(const QString &userId, char kind, bool available)
 {
@@ -314,7 +319,8 @@ void GstLegacyAvStack::onStreamChanged(const QString &userId, char kind, bool av
     listener->onEndpointsUpdateInfo(event, {LegacyEndpoint{userId.isEmpty() ? m_userId : userId}});
 }
 
-// ---- render views ----------------------------------------------------------------------------------------------------
+// ---- render views
+// ----------------------------------------------------------------------------------------------------
 
 QWidget *GstLegacyAvStack::addRenderView(QWidget *parent, QRect rect, const QString &identifier, LegacySrcType srcType)
 {
@@ -334,7 +340,8 @@ void GstLegacyAvStack::removeRenderView(const QString &identifier, LegacySrcType
     m_engine.unbindStream(identifier == m_userId && !share ? QString() : identifier, share);
 }
 
-// ---- filter kit ------------------------------------------------------------------------------------------------------
+// ---- filter kit
+// ------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setBeautyLevel(int level)
 {
@@ -350,40 +357,33 @@ void GstLegacyAvStack::setWhitenessLevel(int level)
 
 int GstLegacyAvStack::processData(uchar *data, int inType, int outType, int size, int width, int height)
 {
-    // I420 (2): the luma plane is smoothed and brightened; RGBA (1): every colour channel is brightened.
+    // I420 (2): the brightness plane is smoothed (the engine's beauty filter) and brightened; RGBA (1): every
+    // colour channel is brightened.
     if (!data || width <= 0 || height <= 0 || inType != outType || (inType != 1 && inType != 2))
         return -1;
     const qint64 pixels = qint64(width) * height;
     if ((inType == 2 && size < pixels * 3 / 2) || (inType == 1 && size < pixels * 4))
         return -1;
-    const int lift = m_whiteness * 3;
+    std::array<uchar, 256> lift{};
+    for (int v = 0; v < 256; ++v)
+        lift[v] = uchar(std::min(255, v + m_whiteness * 3));
     if (inType == 1) {
-        for (qint64 i = 0; i < pixels * 4; ++i)
-            if (i % 4 != 3)
-                data[i] = uchar(std::min(255, data[i] + lift));
+        for (qint64 i = 0; i < pixels * 4; i += 4) {
+            data[i] = lift[data[i]];
+            data[i + 1] = lift[data[i + 1]];
+            data[i + 2] = lift[data[i + 2]];
+        }
         return 0;
     }
-    if (m_beauty > 0 && width > 2 && height > 2) {
-        const QByteArray source(reinterpret_cast<const char *>(data), int(pixels));
-        const auto *in = reinterpret_cast<const uchar *>(source.constData());
-        for (int y = 1; y < height - 1; ++y) {
-            for (int x = 1; x < width - 1; ++x) {
-                int sum = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        sum += in[(y + dy) * width + x + dx];
-                const int centre = in[y * width + x];
-                // Level 9 is the full 3x3 average; lower levels blend towards the original.
-                data[y * width + x] = uchar((centre * (9 - m_beauty) + (sum / 9) * m_beauty) / 9);
-            }
-        }
-    }
+    m_filter.setLevel(m_beauty);
+    m_filter.apply(data, width, height, width);
     for (qint64 i = 0; i < pixels; ++i)
-        data[i] = uchar(std::min(255, data[i] + lift));
+        data[i] = lift[data[i]];
     return 0;
 }
 
-// ---- audio and video hooks -------------------------------------------------------------------------------------------
+// ---- audio and video hooks
+// -------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setAudioDataEventDelegate(LegacyAudioDataDelegate *delegate)
 {

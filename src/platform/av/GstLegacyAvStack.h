@@ -6,6 +6,7 @@
 // screen switched with completions, stream events 3..10 from the room's publish events, render views per stream, a
 // beauty filter kit and the audio-data hook on a streaming thread.
 
+#include "platform/av/BeautyFilter.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/LegacyAvStack.h"
 
@@ -16,10 +17,7 @@
 
 namespace av {
 
-class GstLegacyAvStack : public QObject,
-                         public LegacyAvStack,
-                         private LegacyFrameDispatcher,
-                         private LegacyFilterKit {
+class GstLegacyAvStack : public QObject, public LegacyAvStack, private LegacyFrameDispatcher, private LegacyFilterKit {
     Q_OBJECT
 public:
     explicit GstLegacyAvStack(AvEngineOptions options = {}, QObject *parent = nullptr);
@@ -84,6 +82,7 @@ private:
     int m_cameraPos = 0;
     int m_beauty = 0;
     int m_whiteness = 0;
+    BeautyFilter m_filter; // for the frames handed to processData(), on the main thread
     QHash<int, int> m_dbVolumes;
     LegacyLocalVideoDelegate *m_localVideo = nullptr;
 

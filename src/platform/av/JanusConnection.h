@@ -17,6 +17,9 @@ class QWebSocket;
 
 namespace av {
 
+// The media server's plugin that carries rooms, their publishers and subscriptions.
+inline const QString kVideoRoomPlugin = QStringLiteral("janus.plugin.videoroom");
+
 class JanusConnection : public QObject {
     Q_OBJECT
 public:

@@ -62,9 +62,7 @@ QString sdpText(GstWebRTCSessionDescription *description)
 } // namespace
 
 WebRtcPeer::WebRtcPeer(Role role, bool loopbackOnly, QObject *parent)
-    : QObject(parent)
-    , m_role(role)
-    , m_loopbackOnly(loopbackOnly)
+    : QObject(parent), m_role(role), m_loopbackOnly(loopbackOnly)
 {
     gst::ensureInit();
     qRegisterMetaType<PeerStats>();
@@ -106,6 +104,8 @@ WebRtcPeer::~WebRtcPeer()
     // Stopping joins the streaming threads, so no callback runs after this.
     g_signal_handlers_disconnect_by_data(m_webrtc, this);
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    for (GstPad *pad : std::as_const(m_incomingPads))
+        gst_object_unref(pad);
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
@@ -122,7 +122,7 @@ bool WebRtcPeer::start()
     return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
-void WebRtcPeer::setIncomingPadHandler(std::function<void(GstPad *, int)> handler)
+void WebRtcPeer::setIncomingPadHandler(std::function<void(GstPad *, int, quint32)> handler)
 {
     QMutexLocker lock(&m_padMutex);
     m_padHandler = std::move(handler);
@@ -244,9 +244,63 @@ void WebRtcPeer::onPadAdded(GstElement *, GstPad *pad, gpointer data)
         mline = static_cast<int>(index);
         gst_object_unref(transceiver);
     }
+    guint ssrc = 0;
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    if (caps && !gst_caps_is_empty(caps))
+        gst_structure_get_uint(gst_caps_get_structure(caps, 0), "ssrc", &ssrc);
+    if (caps)
+        gst_caps_unref(caps);
     QMutexLocker lock(&self->m_padMutex);
+    if (ssrc)
+        self->m_incomingPads.insert(ssrc, GST_PAD(gst_object_ref(pad)));
     if (self->m_padHandler)
-        self->m_padHandler(pad, mline);
+        self->m_padHandler(pad, mline, ssrc);
+}
+
+void WebRtcPeer::releaseIncomingExcept(const QSet<quint32> &ssrcs)
+{
+    QList<GstPad *> gone;
+    {
+        QMutexLocker lock(&m_padMutex);
+        for (auto it = m_incomingPads.begin(); it != m_incomingPads.end();) {
+            if (ssrcs.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            gone.append(it.value());
+            it = m_incomingPads.erase(it);
+        }
+    }
+    for (GstPad *pad : std::as_const(gone)) {
+        releaseBranch(pad);
+        gst_object_unref(pad);
+    }
+}
+
+void WebRtcPeer::releaseBranch(GstPad *source)
+{
+    // Whatever still comes out of the pad is dropped before it looks for its peer, so unlinking is safe.
+    gst_pad_add_probe(
+        source, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+        [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
+    GstPad *sink = gst_pad_get_peer(source);
+    if (!sink)
+        return;
+    GstElement *branch = gst_pad_get_parent_element(sink);
+    gst_pad_unlink(source, sink);
+    gst_object_unref(sink);
+    if (!branch)
+        return;
+    {
+        QMutexLocker lock(&m_elementsMutex);
+        m_levels.removeIf(
+            [branch](GstElement *level) { return gst_object_has_as_ancestor(GST_OBJECT(level), GST_OBJECT(branch)); });
+    }
+    gst_element_set_state(branch, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_pipeline), branch);
+    gst_object_unref(branch);
 }
 
 GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink)

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -23,7 +24,7 @@ namespace av {
 struct PeerStats {
     quint64 bytesSent = 0;
     quint64 bytesReceived = 0;
-    double rttMs = -1;       // -1: not known
+    double rttMs = -1; // -1: not known
     double upLossPct = 0;
     double downLossPct = 0;
 };
@@ -47,8 +48,12 @@ public:
     void addRemoteCandidate(int mlineIndex, const QString &candidate);
     void requestStats();
 
-    // Subscriber: called on a streaming thread for each incoming stream pad, with its m-line index.
-    void setIncomingPadHandler(std::function<void(GstPad *pad, int mlineIndex)> handler);
+    // Subscriber: called on a streaming thread for each incoming stream pad, with the index of the m-line the
+    // connection gave it to and its SSRC (0 when not known).
+    void setIncomingPadHandler(std::function<void(GstPad *pad, int mlineIndex, quint32 ssrc)> handler);
+    // Releases the branches behind incoming streams whose SSRC is not among these (streams the other side stopped
+    // sending for good).
+    void releaseIncomingExcept(const QSet<quint32> &ssrcs);
 
     // Makes appsink deliver its frames as frame(key, image) (frames are dropped while one is still on its way to
     // the main thread). A new appsink is made when sink is null.
@@ -84,6 +89,7 @@ private:
     static void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data);
     static void onNewTransceiver(GstElement *webrtc, GObject *transceiver, gpointer data);
     void onDescriptionCreated(GstPromise *promise, const char *kind);
+    void releaseBranch(GstPad *source);
     void post(std::function<void()> fn);
 
     Role m_role;
@@ -93,8 +99,9 @@ private:
     QMutex m_elementsMutex; // guards m_sinks and m_levels, which grow on streaming threads
     std::vector<std::unique_ptr<SinkContext>> m_sinks;
     QList<GstElement *> m_levels;
-    QMutex m_padMutex;
-    std::function<void(GstPad *, int)> m_padHandler;
+    QMutex m_padMutex; // guards m_padHandler and m_incomingPads
+    std::function<void(GstPad *, int, quint32)> m_padHandler;
+    QHash<quint32, GstPad *> m_incomingPads; // by SSRC, with a reference
     bool m_remoteSet = false;
     QList<QPair<int, QString>> m_pendingCandidates;
     bool m_iceFailed = false;

@@ -144,7 +144,8 @@ private slots:
             return SingleInstance(kKey).forwardToRunning({second}, TestSupport::timeoutMs());
         });
         QVERIFY(
-            QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TestSupport::timeoutMs()));
+            QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                            TestSupport::timeoutMs()));
         QCOMPARE(handedOver.get(), SingleInstance::Forward::HandedOver);
         WAIT_VERIFY(liveAsked(QStringLiteral("990002")));
     }
@@ -187,6 +188,66 @@ private slots:
         QCOMPARE(homeName(root), QStringLiteral("王主播")); // already when the live opens
         WAIT_VERIFY(!oldHome);
         WAIT_VERIFY(consoleStarted());
+        QCOMPARE(emptyUserRequests(), QStringList());
+        const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
+        QCOMPARE(signatures.size(), 1);
+        QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
+        QCOMPARE(m_standin.userForAccessToken(session->getAccesstoken()), std::optional(QStringLiteral("10001")));
+    }
+
+    // Logged in as 陈观众 with a live open, a link of 王主播's account: the switch waits for the answer to
+    // "您确定要退出直播?". "取消" keeps the live and the account; "确定" closes the live through its close sequence
+    // before the link's login, and the link's live then opens for the new user.
+    void switchingAccountsClosesTheOpenLiveFirst()
+    {
+        forgetSession();
+        PZSingleton *session = PZSingleton::getInstance();
+        const QString oldToken = m_standin.issueTokens(QStringLiteral("10005")).access;
+        session->setAccesstoken(oldToken);
+        // "确定" on the switch question, the answer to the close question as the test says.
+        struct Answers : TestSupport::RecordingAlerts {
+            int closeAnswer = 0;
+            void present(const AlertSheet &sheet, QObject *parent, std::function<void(int)> answered) override
+            {
+                answer = sheet.informative == QStringLiteral("您确定要退出直播?") ? closeAnswer : 1;
+                RecordingAlerts::present(sheet, parent, std::move(answered));
+            }
+        } alerts;
+        AppRoot root;
+        const auto closing = qScopeGuard([this, &root] {
+            closeConsole(root);
+            PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        });
+        session->setAlertPresenter(&alerts);
+        root.showHomeWindow();
+        WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
+        root.launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
+        WAIT_VERIFY(consoleStarted());
+        QPointer<QObject> oldConsole(session->mainWindowC());
+
+        // "取消": nothing changes.
+        root.webLaunch().handleURLEvent(link(QStringLiteral("lt-kept"), QStringLiteral("521")));
+        WAIT_VERIFY(alerts.texts.contains(QStringLiteral("您确定要退出直播?")));
+        TestSupport::quietWindow(200);
+        QVERIFY(oldConsole);
+        QCOMPARE(session->mainWindowC(), oldConsole.data());
+        QCOMPARE(session->getAccesstoken(), oldToken);
+        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/desktop/v1/launchlogin")).size(), 0);
+
+        // "确定": the old live is gone before the link's login is sent.
+        alerts.closeAnswer = 1;
+        qsizetype loginsWhenClosed = -1;
+        connect(oldConsole, &QObject::destroyed, this, [&] {
+            loginsWhenClosed = m_standin.http().requestsFor(QStringLiteral("/desktop/v1/launchlogin")).size();
+        });
+        m_standin.http().clearRequests();
+        root.webLaunch().handleURLEvent(link(QStringLiteral("lt-closed"), QStringLiteral("521")));
+        WAIT_VERIFY(!oldConsole);
+        QCOMPARE(loginsWhenClosed, 0);
+        WAIT_VERIFY(consoleStarted());
+        QCOMPARE(PZSingleton::getInstance()->currentLiveID(), QStringLiteral("521"));
+        QVERIFY(!alerts.texts.contains(QStringLiteral("当前正在直播中,请先关闭当前直播")));
+        QCOMPARE(homeName(root), QStringLiteral("王主播"));
         QCOMPARE(emptyUserRequests(), QStringList());
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);

@@ -12,19 +12,21 @@
 #include "catalog/create/VLMSelectAccessTypeView.h"
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
+#include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
-#include "WidgetPixels.h"
 #include "TestWaits.h"
+#include "WidgetPixels.h"
 
 #include <QDateTimeEdit>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,7 +58,8 @@ VLMDiseaseList departments(int count)
 {
     VLMDiseaseList list;
     for (int i = 1; i <= count; ++i)
-        list.append(std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
+        list.append(
+            std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
     return list;
 }
 
@@ -87,8 +90,7 @@ QStringList marked(const VLMDiseaseList &list)
 }
 
 // The sheet of type T the form shows now.
-template <class T>
-T *shownSheet(QWidget *form)
+template <class T> T *shownSheet(QWidget *form)
 {
     for (T *sheet : form->findChildren<T *>())
         if (sheet->isVisible())
@@ -124,7 +126,8 @@ private slots:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("keys");
         QTest::newRow("teaching, no access block")
-            << R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"1,9"})" << "{}"
+            << R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"1,9"})"
+            << "{}"
             << "img,-,title,disease_ids,-,start_time,end_time,-,slide,-,access_type,-,introduction";
         QTest::newRow("interactive, speakers from the company settings")
             << R"({"pushlivetype":"2"})" << kSettings
@@ -133,11 +136,12 @@ private slots:
             << R"({"pushlivetype":2,"speak":{"visible":"0"}})" << kSettings
             << "img,-,title,disease_ids,-,start_time,end_time,-,slide,-,access_type,-,introduction";
         QTest::newRow("video live, access hidden, no departments")
-            << R"({"pushlivetype":"1","accesstype":{"visible":0,"type":"2","passwrod":"x"}})" << "{}"
+            << R"({"pushlivetype":"1","accesstype":{"visible":0,"type":"2","passwrod":"x"}})"
+            << "{}"
             << "img,-,title,-,start_time,end_time,-,introduction";
-        QTest::newRow("quiz live, access shown")
-            << R"({"pushlivetype":4,"accesstype":{"visible":"1","type":3}})" << "{}"
-            << "img,-,title,-,start_time,end_time,-,access_type,-,introduction";
+        QTest::newRow("quiz live, access shown") << R"({"pushlivetype":4,"accesstype":{"visible":"1","type":3}})"
+                                                 << "{}"
+                                                 << "img,-,title,-,start_time,end_time,-,access_type,-,introduction";
     }
     void rowsFollowThePageAndTheSettings()
     {
@@ -150,9 +154,9 @@ private slots:
 
     void rowTextsAndTheSlideSwitch()
     {
-        QList<VLMCreateLiveModel> rows = createData(
-            webDicFrom(page(R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"3,9,1"})"), {}),
-            departments(3));
+        QList<VLMCreateLiveModel> rows =
+            createData(webDicFrom(page(R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"3,9,1"})"), {}),
+                       departments(3));
         const auto row = [&](const char *key) -> VLMCreateLiveModel & {
             for (VLMCreateLiveModel &r : rows)
                 if (r.key == QLatin1String(key))
@@ -180,16 +184,70 @@ private slots:
         QCOMPARE(access.zs_watch_password, QStringLiteral("s3cret"));
     }
 
+    // The form as a person sees it: the spacer rows are grey bands, the field rows white, and no state is drawn as
+    // text.
+    void formLooksTidy_data()
+    {
+        QTest::addColumn<QString>("pushType");
+        QTest::newRow("interactive") << QStringLiteral("2");
+        QTest::newRow("teaching") << QStringLiteral("0");
+    }
+    void formLooksTidy()
+    {
+        QFETCH(QString, pushType);
+        VLMCreateLiveViewController form(page(qPrintable(QStringLiteral("{\"pushlivetype\":%1}").arg(pushType))), {},
+                                         {});
+        form.resize(350, 900);
+        QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
+        form.show();
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
+        QListWidget *table = form.tableView();
+        WAIT_COMPARE(table->count(), int(form.dataSource().size()));
+        QCoreApplication::processEvents();
+        const QImage shown = table->viewport()->grab().toImage();
+        const auto middleOf = [&](int row) { return table->visualItemRect(table->item(row)).center(); };
+        for (int row = 0; row < form.dataSource().size(); ++row) {
+            const int type = form.dataSource().at(row).type;
+            if (type == VLMCreateLiveModel::Spacer)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(244, 244, 244));
+            else if (type == VLMCreateLiveModel::Field)
+                QCOMPARE(shown.pixelColor(middleOf(row)), QColor(Qt::white));
+        }
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            QVERIFY2(label->text() != QLatin1String("on") && label->text() != QLatin1String("off"),
+                     qPrintable(label->text()));
+
+        // The slide switch is a picture of its state; it moves for an interactive live only.
+        const int slideRow = form.rowWithKey(QStringLiteral("slide"));
+        const auto slideSwitch = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return table->itemWidget(table->item(slideRow))
+                ->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
+        };
+        QVERIFY(slideSwitch() && slideSwitch()->isVisible());
+        QVERIFY(slideSwitch()->text().isEmpty());
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), QStringLiteral("on"));
+        QTest::mouseClick(slideSwitch(), Qt::LeftButton);
+        const bool moves = pushType == QLatin1String("2");
+        QCOMPARE(form.dataSource().at(slideRow).value, moves ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(ButtonStyle::pictureOf(slideSwitch()), moves ? QStringLiteral("off") : QStringLiteral("on"));
+    }
+
     void startBeforeEnd_data()
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("passes");
-        QTest::newRow("no end yet") << "2030-01-02 03:04:05" << "" << true;
-        QTest::newRow("no start yet") << "" << "2030-01-02 03:04:05" << true;
-        QTest::newRow("equal times refused") << "2030-01-02 03:04:05" << "2030-01-02 03:04:05" << false;
-        QTest::newRow("one second later") << "2030-01-02 03:04:05" << "2030-01-02 03:04:06" << true;
-        QTest::newRow("start after end") << "2030-01-03 00:00:00" << "2030-01-02 23:59:59" << false;
+        QTest::newRow("no end yet") << "2030-01-02 03:04:05"
+                                    << "" << true;
+        QTest::newRow("no start yet") << ""
+                                      << "2030-01-02 03:04:05" << true;
+        QTest::newRow("equal times refused") << "2030-01-02 03:04:05"
+                                             << "2030-01-02 03:04:05" << false;
+        QTest::newRow("one second later") << "2030-01-02 03:04:05"
+                                          << "2030-01-02 03:04:06" << true;
+        QTest::newRow("start after end") << "2030-01-03 00:00:00"
+                                         << "2030-01-02 23:59:59" << false;
     }
     void startBeforeEnd()
     {
@@ -201,10 +259,10 @@ private slots:
 
     void submitChecksInOrderAndSendsByPushType()
     {
-        const QJsonObject webDic = webDicFrom(
-            page(R"({"pushlivetype":"2","disease":{"visible":"1"},"disease_ids":"","zhubo_id":"10001",
+        const QJsonObject webDic =
+            webDicFrom(page(R"({"pushlivetype":"2","disease":{"visible":"1"},"disease_ids":"","zhubo_id":"10001",
                      "zhuchiren_ids":"10002","speak":{"visible":1,"menu":[]}})"),
-            object(kSettings));
+                       object(kSettings));
         QList<VLMCreateLiveModel> rows = createData(webDic, departments(3));
         auto set = [&](const char *key, const QString &value) {
             for (VLMCreateLiveModel &r : rows)
@@ -237,7 +295,8 @@ private slots:
         QCOMPARE(p.value(QStringLiteral("zhubo_id")).toString(), QStringLiteral("10001"));
         QCOMPARE(p.value(QStringLiteral("zhuchiren_ids")).toString(), QStringLiteral("10002"));
         // "jsdata": the page's dictionary with the fallbacks, none of the form's own values.
-        const QJsonObject jsdata = QJsonDocument::fromJson(p.value(QStringLiteral("jsdata")).toString().toUtf8()).object();
+        const QJsonObject jsdata =
+            QJsonDocument::fromJson(p.value(QStringLiteral("jsdata")).toString().toUtf8()).object();
         QCOMPARE(jsdata, webDic);
         QCOMPARE(jsdata[QStringLiteral("data")][QStringLiteral("zhubo")].toObject(), object(R"({"a":1})"));
         QVERIFY(!p.value(QStringLiteral("jsdata")).toString().contains(QLatin1String("s3cret")));
@@ -287,9 +346,8 @@ private slots:
         }
         QCOMPARE(marked(list), (QStringList{"1", "3"}));
 
-        VLMDiseaseViewController picker(list, {"2"}, [&](const QString &ids, const QString &titles) {
-            result << ids << titles;
-        });
+        VLMDiseaseViewController picker(list, {"2"},
+                                        [&](const QString &ids, const QString &titles) { result << ids << titles; });
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
         QCOMPARE(shownMarked(picker), (QStringList{"科1", "科2", "科3"})); // reopened
         picker.reverseChoiceBtnClick();
@@ -312,7 +370,8 @@ private slots:
     {
         QJsonArray three, six;
         for (int i = 1; i <= 6; ++i) {
-            const QJsonObject group{{QStringLiteral("title"), QStringLiteral("组%1").arg(i)}, {QStringLiteral("type"), 1}};
+            const QJsonObject group{{QStringLiteral("title"), QStringLiteral("组%1").arg(i)},
+                                    {QStringLiteral("type"), 1}};
             six.append(group);
             if (i <= 3)
                 three.append(group);
@@ -334,13 +393,13 @@ private slots:
 
     void speakerPicksAcrossGroupsAndSearch()
     {
-        const QJsonArray menu{QJsonObject{{QStringLiteral("title"), QStringLiteral("院内专家")}, {QStringLiteral("type"), 1}},
-                              QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), "2"}}};
+        const QJsonArray menu{
+            QJsonObject{{QStringLiteral("title"), QStringLiteral("院内专家")}, {QStringLiteral("type"), 1}},
+            QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), "2"}}};
         QStringList result;
         // 40105 is in the first group, 40201 is not: only the first is marked.
-        VLMSelectSpeakerController picker(menu, QStringLiteral("40105,40201"), [&](const QString &ids, const QString &names) {
-            result << ids << names;
-        });
+        VLMSelectSpeakerController picker(menu, QStringLiteral("40105,40201"),
+                                          [&](const QString &ids, const QString &names) { result << ids << names; });
         QSignalSpy loaded(&picker, &VLMSelectSpeakerController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         const standin::Request ask = m_standin.http().requestsFor(QStringLiteral("/api/v1/userrelations")).first();
@@ -394,7 +453,9 @@ private slots:
         QWidget screen;
         screen.resize(350, 700);
         QStringList answers;
-        auto record = [&](const QString &type, const QString &password) { answers << type + QLatin1Char('|') + password; };
+        auto record = [&](const QString &type, const QString &password) {
+            answers << type + QLatin1Char('|') + password;
+        };
 
         auto *standard = new VLMSelectAccessTypeView(&screen, {}, record);
         QCOMPARE(standard->panel()->height(), 160);
@@ -547,8 +608,8 @@ private slots:
         }
 
         const QDateTime start = QDateTime::currentDateTime().addDays(1);
-        for (const auto &[key, when] : {std::pair{"end_time", start.addSecs(3600)}, std::pair{"start_time", start.addSecs(7200)},
-                                        std::pair{"start_time", start}}) {
+        for (const auto &[key, when] : {std::pair{"end_time", start.addSecs(3600)},
+                                        std::pair{"start_time", start.addSecs(7200)}, std::pair{"start_time", start}}) {
             form.rowClicked(form.rowWithKey(QLatin1String(key)));
             auto *picker = shownSheet<VLMSelectDateController>(&form);
             QVERIFY(picker);
@@ -577,7 +638,8 @@ private slots:
         const standin::Request request = m_standin.http().requestsFor(QStringLiteral("/api/v1/live/create")).last();
         QCOMPARE(request.param(QStringLiteral("title")), title);
         QCOMPARE(request.param(QStringLiteral("access_type")), QString::number(access));
-        QCOMPARE(request.param(QStringLiteral("zs_watch_password")), access == 2 ? QStringLiteral("k7-pass") : QString());
+        QCOMPARE(request.param(QStringLiteral("zs_watch_password")),
+                 access == 2 ? QStringLiteral("k7-pass") : QString());
 
         // The new live: first among the created lives, and in its department's catalog.
         VLMMyCreatLiveController mine;

@@ -157,7 +157,10 @@ public:
                 {QStringLiteral("connected"), VLMSocketManage::getInstance()->socketIsConnected()},
                 {QStringLiteral("loadingHistory"), chat() ? chat()->isLoading() : false},
                 {QStringLiteral("micImage"), bar ? LiveBottomToolsViewController::imageOf(bar->btn_mic()) : QString()},
-                {QStringLiteral("micClosed"), bar ? bar->isMicClose() : false}};
+                {QStringLiteral("micClosed"), bar ? bar->isMicClose() : false},
+                {QStringLiteral("cameraImage"),
+                 bar ? LiveBottomToolsViewController::imageOf(bar->btn_camera()) : QString()},
+                {QStringLiteral("cameraClosed"), bar ? bar->isCameraClose() : false}};
     }
 
     RecordedAlerts alerts;

@@ -5,6 +5,7 @@
 //   enter                  the audio/video room lets the wall in
 //   video <uasid> <0|1>    the audio/video room reports a member's picture
 //   raise | lower          the bottom bar's hand button
+//   camera                 the bottom bar's camera button
 //   answer <0|1>           "接受" or "拒绝" on the invitation
 //   send <text>            types the text into the chat and sends it
 //   top                    scrolls the chat to its top
@@ -14,6 +15,7 @@
 #include "TestSettings.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -43,6 +45,9 @@ void handle(StageClient &client, const QString &line)
         VLMSocketManage::getInstance()->socketSendUpHand();
     } else if (command == QLatin1String("lower")) {
         VLMSocketManage::getInstance()->socketSendDownHand();
+    } else if (command == QLatin1String("camera")) {
+        if (QPushButton *button = client.console()->liveBottomToolsVC()->btn_camera(); button->isEnabled())
+            button->click();
     } else if (command == QLatin1String("answer")) {
         client.scripted()->press(rest.toInt());
     } else if (command == QLatin1String("send")) {

@@ -4,6 +4,7 @@
 // end of the stage time, a refusal, a withdrawal and an invitation over the channel limit; stage and device commands
 // from a member who is not entitled to them are ignored.
 #include "StageClient.h"
+#include "core/ui/RemoteImage.h"
 
 #include "Standin.h"
 #include "StandinRoom.h"
@@ -11,10 +12,11 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +170,18 @@ private slots:
         QCOMPARE(m_member.state().value(QStringLiteral("input")).toString(), QString());
     }
 
+    // The room's member details carry the avatar as the full loopback address the service sends: the host's row of
+    // the member shows the member's picture, not the default one.
+    void memberRowShowsTheMembersAvatar()
+    {
+        WAIT_VERIFY(memberCell());
+        const QUrl address(memberCell()->avatarAddress());
+        QCOMPARE(address.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY2(address.path().endsWith(QLatin1String("/avatars/10004.png")), qPrintable(address.toString()));
+        const QImage placeholder = RemoteImage::defaultAvatar(memberCell()->avatarImageView()->size()).toImage();
+        WAIT_VERIFY(memberCell()->avatarImageView()->pixmap().toImage() != placeholder);
+    }
+
     void commandsFromMembersNotEntitledAreIgnored()
     {
         const QJsonObject before = m_member.state();
@@ -181,7 +195,8 @@ private slots:
         WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"2"});
         WAIT_COMPARE(hostStatuses(kMember), QStringList{"2"});
         const QJsonObject after = m_member.state();
-        QCOMPARE(after.value(QStringLiteral("invitations")).toInt(), before.value(QStringLiteral("invitations")).toInt());
+        QCOMPARE(after.value(QStringLiteral("invitations")).toInt(),
+                 before.value(QStringLiteral("invitations")).toInt());
         QCOMPARE(texts(after, "alerts"), texts(before, "alerts"));
         QCOMPARE(texts(after, "media"), texts(before, "media"));
         QVERIFY(m_room->framesOf(kHost, QStringLiteral("hold_mic")).isEmpty());
@@ -218,6 +233,10 @@ private slots:
         WAIT_VERIFY(m_host.wall()->videoView(kMember)->isMuteShown());
         triggerMenuItem(QStringLiteral("禁用摄像头"));
         WAIT_VERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")));
+        // The member's camera button follows the host's command, and the room hears that the camera is off.
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5_d"));
+        QVERIFY(m_member.state().value(QStringLiteral("cameraClosed")).toBool());
+        WAIT_VERIFY(m_host.wall()->videoView(kMember)->isCameraCoverShown());
         const auto entry = m_host.console()->onlineUsers()->entryWithID(kMember);
         QCOMPARE(entry->disabledMic, 1);
         QCOMPARE(entry->disabledCamera, 1);
@@ -233,6 +252,25 @@ private slots:
         QVERIFY(!member.value(QStringLiteral("micClosed")).toBool());
         WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isMuteShown());
         QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "禁用麦克风"}));
+        // The state the member sent with the microphone still has the camera off.
+        QVERIFY(m_host.wall()->videoView(kMember)->isCameraCoverShown());
+
+        // The camera on again: button, flag and the host's tile of the member agree.
+        const qsizetype previewStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview"));
+        triggerMenuItem(QStringLiteral("打开摄像头"));
+        WAIT_COMPARE(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")), previewStarts + 1);
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
+        QVERIFY(!m_member.state().value(QStringLiteral("cameraClosed")).toBool());
+        WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isCameraCoverShown());
+
+        // Turned off by the host, the camera comes back with one press of the member's button.
+        triggerMenuItem(QStringLiteral("禁用摄像头"));
+        WAIT_COMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(),
+                     QStringLiteral("liveBottom_5_d"));
+        m_member.command(QStringLiteral("camera"));
+        WAIT_COMPARE(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")), previewStarts + 2);
+        QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
+        WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isCameraCoverShown());
     }
 
     // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins

@@ -195,6 +195,38 @@ private slots:
         QVERIFY(m_alerts.texts.isEmpty());
     }
 
+    // The host's camera commands: once the stack has switched the camera, the console hears of it (and its bar
+    // shows it); a refused switch tells it nothing.
+    void hostCameraCommandsReachTheConsole()
+    {
+        struct Console : VLMLiveDisplayViewControllerDelegate {
+            QStringList calls;
+            void closeMicrophone() override { calls << QStringLiteral("closeMicrophone"); }
+            void closeCamera() override { calls << QStringLiteral("closeCamera"); }
+            void openCamera() override { calls << QStringLiteral("openCamera"); }
+        } console;
+        setSession(QStringLiteral("10003"), {kHost});
+        FakeLegacyAvStack stack;
+        VLMLiveDisplayViewController wall(nullptr);
+        wall.setLegacyStack(&stack);
+        wall.setDelegate(&console);
+        wall.viewDidLoad();
+        stack.complete();
+        stack.calls.clear();
+
+        wall.disabledCamera();
+        QCOMPARE(stack.calls, QStringList{"enableCamera 0 0"});
+        QVERIFY(console.calls.isEmpty());
+        stack.complete();
+        QCOMPARE(console.calls, QStringList{"closeCamera"});
+        wall.enabeldCamera();
+        stack.complete(1003);
+        QCOMPARE(console.calls, QStringList{"closeCamera"});
+        wall.enabeldCamera();
+        stack.complete();
+        QCOMPARE(console.calls, (QStringList{"closeCamera", "openCamera"}));
+    }
+
     void filterLevels()
     {
         setSession(kHost, {kHost});

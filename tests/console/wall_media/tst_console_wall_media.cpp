@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // End to end on the stand-in and a real room media server: a host opens a cloud live, the wall enters the
 // audio/video room on the real engine and shows the host's preview tile; a second member goes on stage and its tile
-// appears on the host's wall; closing the live leaves no room, tile or window behind. A speaker invited on stage
-// plays background music and ends the stage time: the music list shows that the music stopped with it.
+// appears on the host's wall, and shows again after the guest's camera went off and on; closing the live leaves no
+// room, tile or window behind. A speaker invited on stage plays background music and ends the stage time: the music
+// list shows that the music stopped with it.
 #include "console/VLMMainWindowController.h"
 #include "console/settings/CloudSetingViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -11,6 +12,7 @@
 
 #include "core/session/PZSingleton.h"
 #include "platform/av/GstAvEngine.h"
+#include "platform/av/VideoSurface.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "AvTestServer.h"
@@ -21,12 +23,14 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -145,6 +149,31 @@ private slots:
         QCOMPARE(wall->videoKeys(), (QStringList{kHost, kGuest}));
         QPointer<VLMVideoView> guestTile = wall->videoView(kGuest);
         QVERIFY(!guestTile->isMainView());
+        auto framesOfGuest = [&] {
+            auto *surface = guestTile ? guestTile->contentView()->findChild<av::VideoSurface *>() : nullptr;
+            return surface ? surface->frameCount() : 0;
+        };
+        WAIT_VERIFY(framesOfGuest() > 5);
+
+        // The guest's camera goes off and on again (what the guest's console does when the host turns it off and
+        // on): the republished picture shows again in the same tile.
+        QSignalSpy videoChanges(&hostEngine, &av::GstAvEngine::streamChanged);
+        auto guestVideo = [&](bool on) {
+            return std::any_of(videoChanges.cbegin(), videoChanges.cend(), [&](const QList<QVariant> &change) {
+                return change.at(0).toString() == kGuest && change.at(1).value<char>() == 'v'
+                       && change.at(2).toBool() == on;
+            });
+        };
+        guest.stopLocalPreview();
+        WAIT_VERIFY(guestVideo(false));
+        guest.startLocalPreview(&preview);
+        WAIT_VERIFY(guestVideo(true));
+        QElapsedTimer shown;
+        shown.start();
+        const int before = framesOfGuest();
+        WAIT_VERIFY(framesOfGuest() > before + 5);
+        qInfo("the republished camera showed again %lld ms after it was announced", shown.elapsed());
+        QCOMPARE(wall->videoView(kGuest), guestTile.data());
 
         console->closeLive();
         QVERIFY(!hostEngine.isInRoom());

@@ -10,9 +10,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <cfloat>
+#include <memory>
 
 namespace {
 
@@ -67,15 +70,16 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
         QTest::newRow("path") << "rec/a.mp4" << signedUrl(QStringLiteral("rec/a.mp4"));
-        QTest::newRow("absolute") << "https://media.example.org/a.mp4" << "https://media.example.org/a.mp4";
+        QTest::newRow("absolute") << "https://media.example.org/a.mp4"
+                                  << "https://media.example.org/a.mp4";
     }
 
     void recordedFile()
     {
         QFETCH(QString, file);
         QFETCH(QString, expected);
-        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("record_file"), file},
-                                                           {QStringLiteral("zip_url"), QStringLiteral("r.zip")}}));
+        PZSingleton::getInstance()->setLiveInfo(
+            recording({{QStringLiteral("record_file"), file}, {QStringLiteral("zip_url"), QStringLiteral("r.zip")}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 1);
@@ -96,8 +100,8 @@ private slots:
                                          " 'media': {'video_2d': 'ignored.mp4'},"
                                          " 'timeline': [{'time': 0, 'file': '1.png'}, {'time': '250', 'file': '3.png'},"
                                          "              {'time': 61300, 'file': 'http://img.example.org/x.png'}]}");
-        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("unzip_url"), QStringLiteral("rec/live9")},
-                                                           {QStringLiteral("lvb_record"), doc}}));
+        PZSingleton::getInstance()->setLiveInfo(recording(
+            {{QStringLiteral("unzip_url"), QStringLiteral("rec/live9")}, {QStringLiteral("lvb_record"), doc}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 1);
@@ -126,8 +130,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("medialist without video_2d decides") << QByteArray("{'medialist': {}, 'media': {'video_2d': 'a.mp4'}}")
-                                                            << QStringList();
+        QTest::newRow("medialist without video_2d decides")
+            << QByteArray("{'medialist': {}, 'media': {'video_2d': 'a.mp4'}}") << QStringList();
         QTest::newRow("media alone") << QByteArray("{'media': {'video_2d': 'a.mp4'}}") << QStringList{"f/a.mp4"};
         QTest::newRow("neither") << QByteArray("{'timeline': []}") << QStringList();
     }
@@ -136,7 +140,8 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QStringList, files);
-        const QList<VLMVideo2DModel> videos = VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"));
+        const QList<VLMVideo2DModel> videos =
+            VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"));
         QCOMPARE(videos.size(), files.size());
         for (qsizetype i = 0; i < files.size(); ++i)
             QCOMPARE(videos.at(i).file, signedUrl(files.at(i)));
@@ -146,8 +151,9 @@ private slots:
     // A recording folder: "timeline.json" is fetched from the signed CDN address and read.
     void folder()
     {
-        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
-                                                           {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        PZSingleton::getInstance()->setLiveInfo(
+            recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                       {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 0);
@@ -181,8 +187,8 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         if (!cdnData)
             session->setCdnModel(CDNModel{});
-        session->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("x.zip")},
-                                        {QStringLiteral("unzip_url"), folder}}));
+        session->setLiveInfo(
+            recording({{QStringLiteral("zip_url"), QStringLiteral("x.zip")}, {QStringLiteral("unzip_url"), folder}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 0);
@@ -215,10 +221,45 @@ private slots:
         QCOMPARE(otherLive.calls, 0);
     }
 
+    // Every recorded live of the demo data, whatever kind of recording it has, gives videos that the CDN serves as
+    // a real clip (an MP4 file), so no replay the demo lists opens an empty viewer.
+    void everyDemoReplayPlays()
+    {
+        QNetworkAccessManager network;
+        QStringList replays;
+        for (const QJsonValue &value : m_standin.lives()) {
+            const QJsonObject live = value.toObject();
+            QJsonObject record;
+            for (const char *key : {"record_file", "zip_url", "unzip_url", "lvb_record"})
+                if (live.contains(QLatin1String(key)))
+                    record.insert(QLatin1String(key), live.value(QLatin1String(key)));
+            if (standin::idText(live.value(QStringLiteral("live_status"))) != QLatin1String("3") || record.isEmpty())
+                continue; // not a recorded live
+            const QString id = standin::idText(live.value(QStringLiteral("id")));
+            replays << id;
+            PZSingleton::getInstance()->setCurrentLiveID(id);
+            PZSingleton::getInstance()->setLiveInfo(recording(record, id));
+            Answer answer;
+            VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+            WAIT_COMPARE(answer.calls, 1);
+            QVERIFY2(answer.ok && !answer.videos.isEmpty(), qPrintable(id));
+            for (const VLMVideo2DModel &video : answer.videos) {
+                std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(video.file))));
+                WAIT_VERIFY(reply->isFinished());
+                const QByteArray clip = reply->readAll();
+                QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(id + QLatin1Char(' ') + video.file));
+                QVERIFY2(clip.mid(4, 4) == "ftyp", qPrintable(id + QLatin1Char(' ') + video.file));
+            }
+        }
+        for (const char *id : {"505", "506", "531", "532"})
+            QVERIFY2(replays.contains(QLatin1String(id)), id);
+    }
+
 private:
     QString signedUrl(const QString &path)
     {
-        PZSingleton::getInstance()->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        PZSingleton::getInstance()->setCdnModel(
+            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
         return PZSingleton::getInstance()->getCDNURLWithURL(path);
     }
 

@@ -40,6 +40,7 @@ struct Recorder : AppWindows, AlertPresenter {
     void openWebLaunchLink(const QString &) override { }
     void closeLiveConsole(std::function<void()> done) override { done(); }
     void closeRecordingViewer(std::function<void()> done) override { done(); }
+    void closeLiveWindows(std::function<void()> then) override { then(); }
     void openInBrowser(const QUrl &) override { }
 
     void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override

@@ -5,9 +5,12 @@
 #include "AvTestServer.h"
 #include "TestWaits.h"
 #include "platform/av/GstAvEngine.h"
+#include "platform/av/JanusConnection.h"
 #include "platform/av/VideoSurface.h"
+#include "platform/av/WebRtcPeer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -108,6 +111,112 @@ int framesIn(QWidget *view)
     return surface ? surface->frameCount() : 0;
 }
 
+// The longest stretch without a new frame in a view, counting only the time this thread ran: it looks every few
+// milliseconds, and a look that comes late (the thread was not scheduled on a busy machine) counts a few
+// milliseconds, not the time it waited. A cut in the stream shows however busy the machine is; a late thread does not.
+class FrameGapMeter : public QObject {
+public:
+    explicit FrameGapMeter(QWidget *view) : m_view(view)
+    {
+        m_seen = framesIn(view);
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start(kLookMs);
+    }
+    [[nodiscard]] qint64 longestGapMs() const { return m_longest; }
+    [[nodiscard]] int frames() const { return m_frames; }
+
+private:
+    static constexpr int kLookMs = 5;
+    static constexpr int kMostPerLookMs = 20;
+    void look()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_running += std::min<qint64>(now - m_last, kMostPerLookMs);
+        m_last = now;
+        const int frames = framesIn(m_view);
+        if (frames != m_seen) {
+            m_frames += frames - m_seen;
+            m_seen = frames;
+            m_longest = std::max(m_longest, m_running);
+            m_running = 0;
+        }
+    }
+    QPointer<QWidget> m_view;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_running = 0;
+    qint64 m_longest = 0;
+    int m_seen = 0;
+    int m_frames = 0;
+};
+
+// A member whose client can send only H.264 video (no VP8): the engine's own connection pieces with a pipeline of
+// Debian's H.264 encoder.
+class H264Publisher : public QObject {
+public:
+    H264Publisher(const QUrl &server, const QString &token, const QString &userId, quint32 room)
+    {
+        connect(&m_janus, &JanusConnection::ready, this, [this, userId, room] {
+            m_janus.attach(kVideoRoomPlugin, [this, userId, room](qint64 handle) {
+                m_handle = handle;
+                m_janus.message(handle,
+                                {{QStringLiteral("request"), QStringLiteral("join")},
+                                 {QStringLiteral("ptype"), QStringLiteral("publisher")},
+                                 {QStringLiteral("room"), qint64(room)},
+                                 {QStringLiteral("display"), QStringLiteral("c:") + userId}},
+                                {}, [this](const QJsonObject &reply) {
+                                    if (reply.value(QStringLiteral("videoroom")).toString() == QLatin1String("joined"))
+                                        publish();
+                                });
+            });
+        });
+        connect(&m_janus, &JanusConnection::remoteCandidate, this, [this](qint64, int mline, const QString &c) {
+            if (m_peer)
+                m_peer->addRemoteCandidate(mline, c);
+        });
+        m_janus.open(server, token);
+    }
+    [[nodiscard]] bool isPublished() const { return m_published; }
+
+private:
+    void publish()
+    {
+        m_peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, true);
+        GError *error = nullptr;
+        GstElement *source = gst_parse_bin_from_description(
+            "videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=15/1 ! videoconvert ! "
+            "openh264enc ! h264parse ! rtph264pay config-interval=-1 ! "
+            "capsfilter caps=\"application/x-rtp,media=video,encoding-name=H264,payload=102\"",
+            TRUE, &error);
+        QVERIFY2(source, error ? error->message : "");
+        g_clear_error(&error);
+        gst_bin_add(GST_BIN(m_peer->pipeline()), source);
+        QVERIFY(gst_element_link(source, m_peer->webrtc()));
+        connect(m_peer.get(), &WebRtcPeer::localCandidate, this,
+                [this](int mline, const QString &c) { m_janus.trickle(m_handle, mline, c); });
+        connect(m_peer.get(), &WebRtcPeer::localDescription, this, [this](const QString &type, const QString &sdp) {
+            m_janus.message(m_handle, {{QStringLiteral("request"), QStringLiteral("publish")}},
+                            {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
+                            [this](const QJsonObject &answer) {
+                                const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
+                                m_published = jsep.value(QStringLiteral("type")).toString() == QLatin1String("answer");
+                                if (m_published)
+                                    m_peer->setRemoteDescription(QStringLiteral("answer"),
+                                                                 jsep.value(QStringLiteral("sdp")).toString());
+                            });
+        });
+        QVERIFY(m_peer->start());
+    }
+
+    JanusConnection m_janus;
+    qint64 m_handle = 0;
+    std::unique_ptr<WebRtcPeer> m_peer;
+    bool m_published = false;
+};
+
 } // namespace
 
 class TestAvEngine : public QObject {
@@ -115,6 +224,9 @@ class TestAvEngine : public QObject {
 private slots:
     void initTestCase();
     void membersSeeEachOther();
+    void feedsFlowWhileAMemberComesAndGoes();
+    void memberSendingOnlyH264IsSeen();
+    void beautyChangesTheSentPicture();
     void shareComesAndGoes();
     void muteSilencesTheRemoteLevel();
     void musicIsMixedIntoTheSentSound();
@@ -177,6 +289,80 @@ void TestAvEngine::membersSeeEachOther()
         },
         TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
+}
+
+void TestAvEngine::feedsFlowWhileAMemberComesAndGoes()
+{
+    // A third member joins, publishes and leaves while A watches B: the subscription changes in place, so B's
+    // picture at A is never cut.
+    QWidget *bSeenByA = m_a->viewOf(m_b->userId);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 5; }, TestSupport::timeoutMs()));
+    FrameGapMeter meter(bSeenByA);
+    QTest::qWait(500);
+    {
+        Member c(QStringLiteral("10003"), m_servers.roomServer());
+        QWidget *cSeenByA = m_a->viewOf(c.userId);
+        QVERIFY(c.enter(m_servers));
+        c.publish();
+        const int beforeC = framesIn(bSeenByA);
+        QVERIFY(QTest::qWaitFor([&] { return framesIn(cSeenByA) > 5; }, TestSupport::timeoutMs()));
+        QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > beforeC; }, TestSupport::timeoutMs()));
+        c.engine.exitRoom();
+    }
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("leave:10003")); }, TestSupport::timeoutMs()));
+    const int afterC = framesIn(bSeenByA);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > afterC; }, TestSupport::timeoutMs()));
+    QTest::qWait(1000);
+    // How long B's picture stalled depends on the machine's load, so it is reported, not bounded; what must hold is
+    // that it was never reported gone and kept coming while C was there and after C left.
+    qInfo("B's frames at A: %d, longest gap %lld ms", meter.frames(), meter.longestGapMs());
+    QVERIFY(meter.frames() > 10);
+    QVERIFY(!m_a->recorder.has(QStringLiteral("video:10002:0")));
+}
+
+void TestAvEngine::memberSendingOnlyH264IsSeen()
+{
+    const QString id = QStringLiteral("10007");
+    QWidget *seen = m_a->viewOf(id);
+    {
+        H264Publisher publisher(m_servers.roomServer(), m_servers.signatureFor(id, kRoom), id, kRoom);
+        QVERIFY(QTest::qWaitFor([&] { return publisher.isPublished(); }, TestSupport::timeoutMs()));
+        QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10007:1")); },
+                                TestSupport::timeoutMs()));
+        QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 5; }, TestSupport::timeoutMs()));
+        QCOMPARE(seen->findChild<VideoSurface *>()->frameSize(), QSize(320, 240));
+    }
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10007:0")); }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::beautyChangesTheSentPicture()
+{
+    // The preview shows the picture as it is encoded. The generated picture's bars do not move; the band between the
+    // name at the top and the clock at the bottom is compared.
+    auto *surface = m_a->preview.findChild<VideoSurface *>();
+    auto band = [&] {
+        const int seen = surface->frameCount();
+        [&] { QVERIFY(QTest::qWaitFor([&] { return surface->frameCount() > seen + 2; }, TestSupport::timeoutMs())); }();
+        const QImage frame = surface->lastFrame();
+        return frame.copy(0, frame.height() / 4, frame.width(), frame.height() / 2)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto largestDifference = [](const QImage &a, const QImage &b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                largest = std::max(largest, std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+        return largest;
+    };
+    const QImage plain = band();
+    QCOMPARE(largestDifference(plain, band()), 0);
+    m_a->engine.setBeautyStyle(1, 7, 0, 0);
+    const QImage smoothed = band();
+    QVERIFY(largestDifference(plain, smoothed) > 5);
+    m_a->engine.setBeautyStyle(1, 0, 0, 0);
+    QCOMPARE(largestDifference(plain, band()), 0);
 }
 
 void TestAvEngine::shareComesAndGoes()

@@ -167,6 +167,14 @@ QString Standin::signedCdnUrl(const QString &path) const
            + path;
 }
 
+QString Standin::avatarAddress(const QJsonObject &user) const
+{
+    const QString avatar = user.value(QStringLiteral("avatar")).toString();
+    if (avatar.isEmpty() || avatar.contains(QLatin1String("://")))
+        return avatar;
+    return signedCdnUrl(avatar);
+}
+
 void Standin::registerCdnRoutes()
 {
     // <cdn_url>/<cdn_time>/<md5(key + time + "/" + path)>/<path>; anything else is refused with 403.

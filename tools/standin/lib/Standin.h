@@ -66,6 +66,10 @@ public:
     void putCdnFile(const QString &path, const QByteArray &content);
     // The signed CDN address of a path, as a client makes it from the CDN data.
     [[nodiscard]] QString signedCdnUrl(const QString &path) const;
+    // A user's avatar as the service sends it with the user's details, in the room and in the live's people: a
+    // picture of the CDN as its full address on this stand-in's own loopback address; an empty or already full
+    // address unchanged. (Comments carry the bare CDN path, which the client signs itself.)
+    [[nodiscard]] QString avatarAddress(const QJsonObject &user) const;
 
 private:
     void registerAdminRoutes();

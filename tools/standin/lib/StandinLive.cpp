@@ -33,7 +33,7 @@ QJsonArray people(const Standin &standin, const QJsonValue &ids)
         out.append(QJsonObject{{QStringLiteral("id"), idText(id)},
                                {QStringLiteral("uasid"), idText(id)},
                                {QStringLiteral("nickname"), user->value(QStringLiteral("nickname"))},
-                               {QStringLiteral("avatar"), user->value(QStringLiteral("avatar"))}});
+                               {QStringLiteral("avatar"), standin.avatarAddress(*user)}});
     }
     return out;
 }

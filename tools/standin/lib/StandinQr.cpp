@@ -66,6 +66,7 @@ QJsonObject userDetail(const Standin &standin, const QJsonObject &user)
     QJsonObject detail = user;
     detail.remove(QStringLiteral("password"));
     detail.remove(QStringLiteral("role"));
+    detail.insert(QStringLiteral("avatar"), standin.avatarAddress(user));
     const QString companyId = detail.take(QStringLiteral("company_id")).toString();
     const QJsonObject company = const_cast<Standin &>(standin).data().value(QStringLiteral("company")).toObject();
     if (!companyId.isEmpty() && company.value(QStringLiteral("uas_company_id")).toString() == companyId)

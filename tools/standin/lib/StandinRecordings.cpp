@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Recorded lives (data/recordings.json): their lives join the demo lives; each recording's CDN folder holds
 // "timeline.json", the videos (one short real clip made at build time, served under every video name) and the page
-// images (drawn here). The comments of a live's topic: "/api/v1/topiclist" pages them by id, "/api/v1/topicstore"
-// adds one for the caller.
+// images (drawn here). The videos that recorded lives name in their details are that clip too. The comments of a
+// live's topic: "/api/v1/topiclist" pages them by id, "/api/v1/topicstore" adds one for the caller.
 
 #include "Standin.h"
 
@@ -48,6 +48,29 @@ void putRecording(Standin &standin, const QJsonObject &recording, const QByteArr
     standin.putCdnFile(folder + QStringLiteral("/timeline.json"), QJsonDocument(document).toJson());
 }
 
+// The videos a recorded live names in its detail: its one recorded file, and the videos of the recording record it
+// carries itself (relative to its recording folder, when it has one). A recording folder's own videos are listed in
+// its timeline document instead.
+QStringList namedVideos(const QJsonObject &live)
+{
+    QStringList paths;
+    const QString folder = live.value(QStringLiteral("unzip_url")).toString();
+    const auto add = [&](const QString &file) {
+        if (file.isEmpty() || file.contains(QLatin1String("://")))
+            return;
+        paths.append(folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
+    };
+    const QString recorded = live.value(QStringLiteral("record_file")).toString();
+    if (!recorded.isEmpty() && !recorded.contains(QLatin1String("://")))
+        paths.append(recorded);
+    const QJsonObject record = live.value(QStringLiteral("lvb_record")).toObject();
+    for (const QJsonValue &v :
+         record.value(QStringLiteral("medialist")).toObject().value(QStringLiteral("video_2d")).toArray())
+        add(v[QStringLiteral("file")].toString());
+    add(record.value(QStringLiteral("media")).toObject().value(QStringLiteral("video_2d")).toString());
+    return paths;
+}
+
 QJsonObject commentOf(const Standin &standin, qint64 id, const QString &userId, const QString &content,
                       const QString &at)
 {
@@ -90,9 +113,14 @@ void registerRecordingRoutes(Standin &standin)
         lives.append(live);
     standin.data().insert(QStringLiteral("lives"), lives);
 
+    // Every recorded live has something to play: the one clip under each video it names.
     const QByteArray clip = recordingClip();
     for (const QJsonValue &recording : data.value(QStringLiteral("recordings")).toArray())
         putRecording(standin, recording.toObject(), clip);
+    if (!clip.isEmpty())
+        for (const QJsonValue &live : lives)
+            for (const QString &path : namedVideos(live.toObject()))
+                standin.putCdnFile(path, clip);
 
     auto comments = std::make_shared<Comments>();
     const QJsonObject seeded = data.value(QStringLiteral("comments")).toObject();

@@ -276,13 +276,14 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
     } else if (action == QLatin1String("push_message_text")) {
         const std::optional<QJsonObject> user = m_standin.user(self);
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QJsonObject chat{{QStringLiteral("id"), static_cast<double>(room.nextChatId++)},
-                               {QStringLiteral("uasid"), idValue(self)},
-                               {QStringLiteral("nickname"), user ? user->value(QStringLiteral("nickname")) : QJsonValue()},
-                               {QStringLiteral("avatar"), user ? user->value(QStringLiteral("avatar")) : QJsonValue()},
-                               {QStringLiteral("content"), params.value(QStringLiteral("message")).toString()},
-                               {QStringLiteral("created_at"), now},
-                               {QStringLiteral("updated_at"), now}};
+        const QJsonObject chat{
+            {QStringLiteral("id"), static_cast<double>(room.nextChatId++)},
+            {QStringLiteral("uasid"), idValue(self)},
+            {QStringLiteral("nickname"), user ? user->value(QStringLiteral("nickname")) : QJsonValue()},
+            {QStringLiteral("avatar"), user ? QJsonValue(m_standin.avatarAddress(*user)) : QJsonValue()},
+            {QStringLiteral("content"), params.value(QStringLiteral("message")).toString()},
+            {QStringLiteral("created_at"), now},
+            {QStringLiteral("updated_at"), now}};
         if (room.chat.size() >= 2 * kKeptChat)
             room.chat.remove(0, room.chat.size() - kKeptChat); // older pages are no longer served
         room.chat.append(chat);
@@ -403,7 +404,7 @@ QJsonObject StandinRoom::memberInfo(const Member &member) const
     const int stage = room == m_rooms.constEnd() ? 1 : room->stage.value(member.uasid, 1);
     return {{QStringLiteral("uasid"), idValue(member.uasid)},
             {QStringLiteral("nickname"), user ? user->value(QStringLiteral("nickname")) : QJsonValue(QString())},
-            {QStringLiteral("avatar"), user ? user->value(QStringLiteral("avatar")) : QJsonValue(QString())},
+            {QStringLiteral("avatar"), user ? m_standin.avatarAddress(*user) : QString()},
             {QStringLiteral("platform"), member.platform},
             {QStringLiteral("is_admin"), admin ? QStringLiteral("1") : QStringLiteral("0")},
             {QStringLiteral("mic_name"), member.micName},

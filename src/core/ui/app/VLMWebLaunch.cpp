@@ -50,8 +50,14 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
         sheet.cancelButton = 0;
         QPointer<VLMWebLaunch> self(this);
         auto answered = [self, link](int button) {
-            if (self && button == 1)
-                self->webLaunchLoginWithToken(link.launch_token, link.token_expire, link.id);
+            if (!self || button != 1)
+                return;
+            // No window of a live may run on under the new account's tokens: an open live closes first, through its
+            // close sequence, once the user confirms it.
+            self->m_windows.closeLiveWindows([self, link] {
+                if (self)
+                    self->webLaunchLoginWithToken(link.launch_token, link.token_expire, link.id);
+            });
         };
         if (AlertPresenter *alerts = session->alertPresenter())
             alerts->present(sheet, nullptr, answered);

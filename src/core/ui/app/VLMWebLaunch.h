@@ -3,7 +3,8 @@
 
 // The web launch: a page of the product starts the client (or reaches the running one through the single-instance
 // hand-over) with a live link, and the client opens the live:
-// - with a user logged in, at once; a link naming another user first asks whether to switch to that account;
+// - with a user logged in, at once; a link naming another user first asks whether to switch to that account, and the
+//   windows of a live still open under the old account close before the switch (an open console after asking);
 // - with nobody logged in and the link naming the user whose session is stored, after refreshing that session;
 // - otherwise after logging in with the link's one-time launch token (an open login window closes first).
 // The new tokens are stored before the home window opens. The live opens only once the user is known (the console
