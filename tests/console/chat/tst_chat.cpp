@@ -18,7 +18,9 @@ using Alerts = TestSupport::RecordingAlerts;
 
 QJsonObject message(int id, const QString &content)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("uasid"), 10004}, {QStringLiteral("nickname"), QStringLiteral("赵嘉宾")},
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("uasid"), 10004},
+            {QStringLiteral("nickname"), QStringLiteral("赵嘉宾")},
             {QStringLiteral("content"), content}};
 }
 
@@ -84,8 +86,13 @@ private slots:
         QVERIFY(contents(*m_chat).isEmpty()); // a text shows when the room sends it back
         if (sent) {
             WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), 1);
-            QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject()
-                         .value(QStringLiteral("message")).toString(), QStringLiteral(" "));
+            QCOMPARE(m_room->frames()
+                         .last()
+                         .object.value(QStringLiteral("params"))
+                         .toObject()
+                         .value(QStringLiteral("message"))
+                         .toString(),
+                     QStringLiteral(" "));
             QCOMPARE(m_chat->inputTF()->text(), QString());
             WAIT_COMPARE(contents(*m_chat), QStringList{QStringLiteral(" ")});
         } else {
@@ -111,13 +118,15 @@ private slots:
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_VERIFY(hub()->socketIsConnected());
-        // Sent only after the joined room was asked for its history: asked later, on a busy machine, the page would
-        // hold this text too, besides its echo.
-        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        // Sent at once, before the joined room is asked for its history: the page then holds this text too, besides
+        // its echo, and it shows once.
         m_chat->sendButtonClick();
         QCOMPARE(m_chat->inputTF()->text(), QString());
         QVERIFY(m_chat->inputError().isEmpty());
         WAIT_COMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")}); // echoed: nothing to restore
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        TestSupport::quietWindow(200);
+        QCOMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")});
         m_chat->connectionReopened();
         QCOMPARE(m_chat->inputTF()->text(), QString());
 
@@ -162,8 +171,13 @@ private slots:
         QCOMPARE(contents(*m_chat), (QStringList{"六", "七", "八", "九", "十"}));
         emit view->liveScrolled(0);
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 3);
-        QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject()
-                     .value(QStringLiteral("first_detail_id")).toString(), QStringLiteral("6"));
+        QCOMPARE(m_room->frames()
+                     .last()
+                     .object.value(QStringLiteral("params"))
+                     .toObject()
+                     .value(QStringLiteral("first_detail_id"))
+                     .toString(),
+                 QStringLiteral("6"));
     }
 
     void rowsShowPlainTextWithAFullWidthColon()
