@@ -118,13 +118,17 @@ private slots:
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_VERIFY(hub()->socketIsConnected());
-        // Sent at once, before the joined room is asked for its history: the page then holds this text too, besides
-        // its echo, and it shows once.
+        // Sent at once, before the room's history page may have come: however the page and the echo cross, the text
+        // shows once.
         m_chat->sendButtonClick();
         QCOMPARE(m_chat->inputTF()->text(), QString());
         QVERIFY(m_chat->inputError().isEmpty());
         WAIT_COMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")}); // echoed: nothing to restore
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        // The next join's page holds it for certain: still once.
+        hub()->closeConnection();
+        hub()->initSocket();
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 2);
         TestSupport::quietWindow(200);
         QCOMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")});
         m_chat->connectionReopened();
