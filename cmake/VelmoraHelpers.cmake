@@ -68,12 +68,29 @@ function(velmora_add_module name)
     endif()
 endfunction()
 
+# The factor of the tests' one time-out for waits (tests/support/TestWaits.h) and of CTest's limit per test; taken
+# from the environment variable of the same name when first configured.
+set(VELMORA_TEST_TIMEOUT_SCALE "$ENV{VELMORA_TEST_TIMEOUT_SCALE}" CACHE STRING
+    "Factor for the tests' time-outs (a positive number; empty means 1)")
+set(velmora_test_timeout_permille 1000)
+if(VELMORA_TEST_TIMEOUT_SCALE)
+    # CMake's arithmetic is whole numbers: the factor in thousandths.
+    if(VELMORA_TEST_TIMEOUT_SCALE MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+        string(SUBSTRING "${CMAKE_MATCH_3}000" 0 3 thousandths)
+        math(EXPR velmora_test_timeout_permille "${CMAKE_MATCH_1} * 1000 + ${thousandths}")
+    endif()
+    if(NOT velmora_test_timeout_permille GREATER 0)
+        message(FATAL_ERROR "VELMORA_TEST_TIMEOUT_SCALE must be a positive number, not '${VELMORA_TEST_TIMEOUT_SCALE}'")
+    endif()
+endif()
+
 # velmora_add_test(<name> SOURCES <files...> [DEPENDS <targets...>] [KEYRING] [STANDIN] [X11] [WEBENGINE]
 #                  [TIMEOUT <s>])
 # One Qt Test executable registered with CTest, run headless. KEYRING runs it inside a private D-Bus session
 # with an unlocked throw-away Secret Service; STANDIN links the local stand-in of the outside services; X11 runs it
 # on a private X server with a window manager instead of the offscreen platform; WEBENGINE marks a test that shows
 # web pages (the sanitizer run then reads tests/sanitizers/webengine.asan).
+# TIMEOUT (120 s unless given) is multiplied by VELMORA_TEST_TIMEOUT_SCALE.
 function(velmora_add_test name)
     cmake_parse_arguments(ARG "KEYRING;STANDIN;X11;WEBENGINE" "TIMEOUT" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
@@ -113,5 +130,9 @@ function(velmora_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    if(VELMORA_TEST_TIMEOUT_SCALE)
+        list(APPEND env "VELMORA_TEST_TIMEOUT_SCALE=${VELMORA_TEST_TIMEOUT_SCALE}")
+    endif()
+    math(EXPR ARG_TIMEOUT "(${ARG_TIMEOUT} * ${velmora_test_timeout_permille} + 999) / 1000")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

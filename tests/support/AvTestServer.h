@@ -8,6 +8,7 @@
 #include "JanusRunner.h"
 #include "Standin.h"
 #include "StandinMedia.h"
+#include "TestWaits.h"
 #include "platform/av/LegacyAvStack.h"
 
 #include <QEventLoop>
@@ -23,12 +24,13 @@ namespace TestSupport {
 
 class AvTestServer {
 public:
-    bool start()
+    bool start() { return m_standin.start() && startMediaServer(); }
+    // The media server alone, for a test that started the stand-in itself (as TestSupport::startStandin does).
+    bool startMediaServer()
     {
-        if (!m_standin.start())
-            return false;
         media().setRoomServer(QUrl()); // set below once the server runs
         media().setAdminKey(m_adminKey);
+        m_janus.setStartTimeout(timeoutMs());
         if (!m_janus.start(media().tokenSecret(), m_adminKey))
             return false;
         media().setRoomServer(QUrl(m_janus.url()));
@@ -83,12 +85,12 @@ private:
     const QByteArray m_adminKey = QUuid::createUuid().toByteArray(QUuid::Id128);
 };
 
-// Waits for a call of the older stack to complete; true on success.
-inline bool legacyCallSucceeds(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call, int timeoutMs)
+// Waits for a call of the older stack to complete (with the one time-out); true on success.
+inline bool legacyCallSucceeds(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call)
 {
     int result = -1;
     call([&result] { result = 0; }, [&result](const QString &, int code, const QString &) { result = code; });
-    return QTest::qWaitFor([&result] { return result != -1; }, timeoutMs) && result == 0;
+    return QTest::qWaitFor([&result] { return result != -1; }, TestSupport::timeoutMs()) && result == 0;
 }
 
 } // namespace TestSupport

@@ -4,6 +4,7 @@
 // Comments stored on a live's topic over the stand-in's API, as another member's client stores them.
 
 #include "Standin.h"
+#include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +28,7 @@ inline QString postComment(const standin::Standin &standin, const QString &token
     form.addQueryItem(QStringLiteral("parent_id"), QStringLiteral("0"));
     form.addQueryItem(QStringLiteral("info"), text);
     QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-    const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+    const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, TestSupport::timeoutMs());
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     if (!finished || answer.value(QStringLiteral("code")).toInt() != 200)

@@ -4,6 +4,7 @@
 // Driving a web view in tests: load a page and wait for it, evaluate a script in the page's own world and wait for
 // its value.
 
+#include "TestWaits.h"
 #include "platform/web/WebPageView.h"
 
 #include <QSignalSpy>
@@ -21,7 +22,7 @@ inline QVariant evaluate(QWebEngineView &view, const QString &script)
         result = value;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!QTest::qWaitFor([&] { return done; }, TestSupport::timeoutMs()))
         qWarning("the page did not answer the script");
     return result;
 }
@@ -30,7 +31,7 @@ inline bool loadPage(QWebEngineView &view, const QUrl &url)
 {
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
     view.load(url);
-    return finished.wait(20000) && finished.first().first().toBool();
+    return finished.wait(TestSupport::timeoutMs()) && finished.first().first().toBool();
 }
 
 // The web engine's own view inside the client's view (made by the web module).

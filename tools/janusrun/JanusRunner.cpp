@@ -138,13 +138,13 @@ bool JanusRunner::start(const QByteArray &tokenSecret, const QByteArray &adminKe
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process->start(program(), {QStringLiteral("-C"), m_dir->filePath(QStringLiteral("janus.jcfg")),
                                  QStringLiteral("-F"), m_dir->path()});
-    if (!m_process->waitForStarted(5000)) {
+    if (!m_process->waitForStarted(m_startTimeoutMs)) {
         m_error = QStringLiteral("cannot start ") + program() + QStringLiteral(": ") + m_process->errorString();
         m_process.reset();
         return false;
     }
     // Ready once the WebSocket port accepts.
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(m_startTimeoutMs);
     while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);

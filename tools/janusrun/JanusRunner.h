@@ -24,6 +24,8 @@ public:
     // needed and may hold letters, digits and "+/=_-" only. port 0 picks a free one; a port given again after
     // stop() restarts it on the same address. Returns false (with error()) when it does not come up.
     bool start(const QByteArray &tokenSecret, const QByteArray &adminKey, quint16 port = 0);
+    // How long start() waits for the server to come up; 10 s unless set (the tests give their scaled time-out).
+    void setStartTimeout(int ms) { m_startTimeoutMs = ms; }
     // Stops it by its process id (SIGKILL: the tests do not need a clean shutdown).
     void stop();
 
@@ -43,5 +45,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+    int m_startTimeoutMs = 10000;
     QString m_error;
 };

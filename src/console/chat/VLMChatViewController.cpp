@@ -103,8 +103,19 @@ int VLMChatTableView::heightForMessage(const TopicMessageModel &message)
     return int(std::ceil(size.height())) + kRowPadding;
 }
 
+bool VLMChatTableView::takeNew(const TopicMessageModel &message)
+{
+    if (message._id.isEmpty())
+        return true;
+    const qsizetype before = m_ids.size();
+    m_ids.insert(message._id);
+    return m_ids.size() != before;
+}
+
 void VLMChatTableView::append(const TopicMessageModel &message)
 {
+    if (!takeNew(message))
+        return;
     m_messages.append(message);
     m_tops.push_back(m_tops.back() + heightForMessage(message));
 }
@@ -117,9 +128,14 @@ void VLMChatTableView::appendAll(const QList<TopicMessageModel> &messages)
 
 void VLMChatTableView::prepend(const QList<TopicMessageModel> &messages)
 {
-    if (messages.isEmpty())
+    QList<TopicMessageModel> page;
+    page.reserve(messages.size());
+    for (const TopicMessageModel &message : messages)
+        if (takeNew(message))
+            page.append(message);
+    if (page.isEmpty())
         return;
-    m_messages = messages + m_messages;
+    m_messages = page + m_messages;
     m_tops.assign(1, 0);
     m_tops.reserve(size_t(m_messages.size()) + 1);
     for (const TopicMessageModel &message : std::as_const(m_messages))

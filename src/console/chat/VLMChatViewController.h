@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -44,7 +45,8 @@ private:
 };
 
 // The message rows, oldest first. Row heights are kept with their running sums, so appending costs the same however
-// long the chat is.
+// long the chat is. A message whose id is already shown is left out: the same message can come twice, as the echo of
+// a sent text and again in a history page asked for on joining.
 class VLMChatTableView : public VLMRowPoolView {
     Q_OBJECT
 public:
@@ -72,7 +74,11 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // Whether the message is new here (one without an id always is), noting its id.
+    bool takeNew(const TopicMessageModel &message);
+
     QList<TopicMessageModel> m_messages;
+    QSet<QString> m_ids; // the ids of the shown messages
     std::vector<int> m_tops{0}; // m_tops[i] is the top of row i; the last entry is the content height
 };
 

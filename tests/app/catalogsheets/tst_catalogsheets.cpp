@@ -7,13 +7,14 @@
 #include "catalog/create/VLMCreateLiveViewController.h"
 
 #include "CatalogTestKit.h"
+#include "TestWaits.h"
 
 class TstCatalogSheets : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         CatalogTestKit::logInCompanyHost(m_standin);
     }
 
@@ -30,13 +31,13 @@ private slots:
         QVERIFY(page.findChild<VLMAllLiveController *>());
         QVERIFY(page.findChild<VLMMyCreatLiveController *>());
         QVERIFY(!page.findChild<VLMCreateLiveViewController *>()); // the company settings come first
-        QTRY_VERIFY(page.findChild<VLMCreateLiveViewController *>());
+        WAIT_VERIFY(page.findChild<VLMCreateLiveViewController *>());
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/companyseeting")).size(), 1);
 
         emit root.delegate().exitVelmora();
-        QTRY_VERIFY(!page.findChild<VLMAllLiveController *>());
-        QTRY_VERIFY(!page.findChild<VLMMyCreatLiveController *>());
-        QTRY_VERIFY(!page.findChild<VLMCreateLiveViewController *>());
+        WAIT_VERIFY(!page.findChild<VLMAllLiveController *>());
+        WAIT_VERIFY(!page.findChild<VLMMyCreatLiveController *>());
+        WAIT_VERIFY(!page.findChild<VLMCreateLiveViewController *>());
     }
 
 private:

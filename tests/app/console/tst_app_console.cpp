@@ -20,6 +20,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "WidgetPixels.h"
 
 #include <QPushButton>
@@ -29,8 +30,6 @@
 #include <QToolButton>
 
 namespace {
-
-constexpr int kTimeoutMs = 30000;
 
 // A layout record pushed into the room by a member who is not connected (another presenter's client).
 QJsonObject layoutFrame(const QString &roomId, const QString &layout, const QString &presenter)
@@ -81,9 +80,8 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY2(m_servers.start(), qPrintable(m_servers.janus().error()));
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
         m_room = standin::StandinRoom::of(m_servers.standin());
     }
 
@@ -101,27 +99,27 @@ private slots:
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         VLMMainViewController *console = openedConsole();
         QVERIFY(console);
-        QTRY_VERIFY_WITH_TIMEOUT(console->slideShowVC(), kTimeoutMs);
+        WAIT_VERIFY(console->slideShowVC());
 
         // A panel made while another member presents offers no start; it does once the slides end.
         chooseMenuItem(console, QStringLiteral("ppt"));
         QPointer<VLMSlideListViewController> panel = qobject_cast<VLMSlideListViewController *>(console->slideListVC());
         QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(startButtonsHidden(panel), kTimeoutMs);
+        WAIT_VERIFY(startButtonsHidden(panel));
         m_room->injectAs(QStringLiteral("10002"), layoutFrame(QStringLiteral("880501"), QStringLiteral("normal"), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(!console->slideShowVC(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(startButtonsShown(panel), kTimeoutMs);
+        WAIT_VERIFY(!console->slideShowVC());
+        WAIT_VERIFY(startButtonsShown(panel));
 
         // The host presents: nobody can start another deck until the presentation ends.
         panel->cellAt(0)->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(console->slideShowVC(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(startButtonsHidden(panel), kTimeoutMs);
+        WAIT_VERIFY(console->slideShowVC());
+        WAIT_VERIFY(startButtonsHidden(panel));
         auto *end = console->findChild<QToolButton *>(QStringLiteral("closePPT"));
         QVERIFY(end);
-        QTRY_VERIFY_WITH_TIMEOUT(end->isVisible(), kTimeoutMs);
+        WAIT_VERIFY(end->isVisible());
         end->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!console->slideShowVC(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(startButtonsShown(panel), kTimeoutMs);
+        WAIT_VERIFY(!console->slideShowVC());
+        WAIT_VERIFY(startButtonsShown(panel));
     }
 
     // Live 502 is on the older path, in the average layout, and asks for a check-in; its host 10002 and guest 10003
@@ -141,10 +139,10 @@ private slots:
         session->launchLiveWithID(QStringLiteral("502"), QString(), nullptr);
         VLMMainViewController *console = openedConsole();
         QVERIFY(console);
-        QTRY_VERIFY_WITH_TIMEOUT(console->displayVC() && console->liveBottomToolsVC(), kTimeoutMs);
+        WAIT_VERIFY(console->displayVC() && console->liveBottomToolsVC());
         VLMLiveDisplayViewController *wall = console->displayVC();
         LiveBottomToolsViewController *bar = console->liveBottomToolsVC();
-        QTRY_COMPARE_WITH_TIMEOUT(wall->videoKeys().size(), 2, kTimeoutMs);
+        WAIT_COMPARE(wall->videoKeys().size(), 2);
         const QStringList keys = wall->videoKeys();
         QVERIFY(keys.contains(QStringLiteral("10002_camera")) && keys.contains(QStringLiteral("10003_camera")));
         VLMVideoView *first = wall->videoView(keys.at(0));
@@ -162,24 +160,24 @@ private slots:
         QCOMPARE(frame(main), QRect(0, 0, wall->width(), wall->height() - int(VideoWallLayout::kMainBottomInset)));
 
         // The check-in form stays on top when the slides come.
-        QTRY_VERIFY_WITH_TIMEOUT(console->checkIn()->checkInfoVC(), kTimeoutMs);
+        WAIT_VERIFY(console->checkIn()->checkInfoVC());
         QWidget *form = console->checkIn()->checkInfoVC();
         m_room->injectAs(QStringLiteral("10002"),
                          layoutFrame(QStringLiteral("880502"), QStringLiteral("ppt"), QStringLiteral("10002")));
-        QTRY_VERIFY_WITH_TIMEOUT(console->slideShowVC(), kTimeoutMs);
+        WAIT_VERIFY(console->slideShowVC());
         QWidget *slides = console->slideShowVC()->slideShowView();
         QVERIFY(slides->isVisible());
         QWidget *onTop = console->childAt(slides->geometry().center());
         QVERIFY(onTop == form || form->isAncestorOf(onTop));
 
         // A full-screen tile is taken back into the slides' column by the next pass, and so is the tile after it.
-        QTRY_COMPARE(frame(first), VideoWallLayout::equalFrame(0, wall->size()).toRect());
+        WAIT_COMPARE(frame(first), VideoWallLayout::equalFrame(0, wall->size()).toRect());
         QTest::mouseDClick(first, Qt::LeftButton);
         QVERIFY(first->isFullScreen());
         QCOMPARE(first->parentWidget(), static_cast<QWidget *>(console));
         console->window()->resize(console->window()->width() + 40, console->window()->height());
-        QTRY_COMPARE(first->parentWidget(), static_cast<QWidget *>(wall));
-        QTRY_COMPARE(frame(first), VideoWallLayout::equalFrame(0, wall->size()).toRect());
+        WAIT_COMPARE(first->parentWidget(), static_cast<QWidget *>(wall));
+        WAIT_COMPARE(frame(first), VideoWallLayout::equalFrame(0, wall->size()).toRect());
         QCOMPARE(frame(second), VideoWallLayout::equalFrame(1, wall->size()).toRect());
         QVERIFY(first->isFullScreen());
     }
@@ -228,15 +226,14 @@ private:
     static VLMMainViewController *openedConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
-        if (!QTest::qWaitFor([session] { return qobject_cast<VLMMainWindowController *>(session->mainWindowC()); },
-                             kTimeoutMs))
+        if (!QTest::qWaitFor([session] { return qobject_cast<VLMMainWindowController *>(session->mainWindowC()); }, TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMMainWindowController *>(session->mainWindowC())->contentViewController();
     }
 
     static void chooseMenuItem(VLMMainViewController *console, const QString &name)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(console->menuVC(), kTimeoutMs);
+        WAIT_VERIFY(console->menuVC());
         const QList<VLMMenuCellModel> &items = console->menuVC()->dataAry();
         for (int row = 0; row < items.size(); ++row)
             if (items.at(row).itemName == name)
@@ -248,7 +245,7 @@ private:
     {
         QPointer<QObject> window = PZSingleton::getInstance()->mainWindowC();
         root.closeLiveConsole({});
-        if (!QTest::qWaitFor([&window] { return !window; }, kTimeoutMs))
+        if (!QTest::qWaitFor([&window] { return !window; }, TestSupport::timeoutMs()))
             qWarning("the console did not close");
     }
 
@@ -257,7 +254,7 @@ private:
         constexpr int kRoom = 880502;
         int initCode = -1;
         stack.initSdk(1400000001, [&initCode](int code) { initCode = code; });
-        if (!QTest::qWaitFor([&initCode] { return initCode != -1; }, kTimeoutMs) || initCode != 0)
+        if (!QTest::qWaitFor([&initCode] { return initCode != -1; }, TestSupport::timeoutMs()) || initCode != 0)
             return false;
         const QString sig = m_servers.signatureFor(userId, kRoom);
         if (!run([&](auto ok, auto fail) { stack.login(userId, sig, ok, fail); }))
@@ -276,7 +273,7 @@ private:
 
     static bool run(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call)
     {
-        return TestSupport::legacyCallSucceeds(call, kTimeoutMs);
+        return TestSupport::legacyCallSucceeds(call);
     }
 
     TestSupport::AvTestServer m_servers;

@@ -14,6 +14,7 @@
 #include "ApiRecorder.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -40,9 +41,7 @@ class TstAppLaunch : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton *session = PZSingleton::getInstance();
         session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
         UserModel user;
@@ -58,9 +57,9 @@ private slots:
         session->setAlertPresenter(&alerts);
 
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
-        QTRY_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
+        WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
         auto *console = qobject_cast<VLMMainWindowController *>(session->mainWindowC());
-        QTRY_COMPARE(console->contentViewController()->startSequence().step(), ConsoleStartSequence::Step::Connecting);
+        WAIT_COMPARE(console->contentViewController()->startSequence().step(), ConsoleStartSequence::Step::Connecting);
         QCOMPARE(console->windowTitle(), QStringLiteral("心血管介入新进展"));
         QVERIFY(console->isVisible());
 
@@ -70,16 +69,16 @@ private slots:
 
         QPointer<VLMMainWindowController> gone(console);
         root.closeLiveConsole({});
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
         QVERIFY(session->currentLiveID().isEmpty());
 
         session->launchLiveWithID(QStringLiteral("523"), QStringLiteral("竞答"), nullptr);
-        QTRY_VERIFY(qobject_cast<VLMLiveAnswerWindowController *>(session->liveAnswerWindowVC()));
+        WAIT_VERIFY(qobject_cast<VLMLiveAnswerWindowController *>(session->liveAnswerWindowVC()));
         auto *quiz = qobject_cast<VLMLiveAnswerWindowController *>(session->liveAnswerWindowVC());
         QCOMPARE(quiz->windowTitle(), QStringLiteral("(直播ID:523)竞答"));
         QPointer<VLMLiveAnswerWindowController> quizGone(quiz);
         quiz->contentViewController()->closeLive();
-        QTRY_VERIFY(!quizGone);
+        WAIT_VERIFY(!quizGone);
 
         VLMLiveListCellModel ended;
         ended._id = QStringLiteral("505");
@@ -87,7 +86,7 @@ private slots:
         ended.live_status = QStringLiteral("3");
         ended.pushlivetype = QStringLiteral("2");
         session->launchLiveWithLive(ended, nullptr);
-        QTRY_VERIFY(qobject_cast<VLMLiveHistoryWindowController *>(session->liveHistoryWindowVC()));
+        WAIT_VERIFY(qobject_cast<VLMLiveHistoryWindowController *>(session->liveHistoryWindowVC()));
         QCOMPARE(qobject_cast<QWidget *>(session->liveHistoryWindowVC())->windowTitle(),
                  QStringLiteral("呼吸科读片会（回放）"));
         QVERIFY(session->liveHistoryVC());
@@ -95,7 +94,7 @@ private slots:
         bool closed = false;
         root.closeRecordingViewer([&closed] { closed = true; });
         QVERIFY(closed);
-        QTRY_VERIFY(!session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryWindowVC());
         QVERIFY(!session->liveInfo());
         session->setAlertPresenter(nullptr);
     }
@@ -116,7 +115,7 @@ private slots:
 
         auto catalog = std::make_shared<TestSupport::Outcome>();
         VLMLiveVideoDataEngine::liveVideoWithDisease_id(QStringLiteral("3"), nullptr, TestSupport::recorder(catalog));
-        QTRY_COMPARE(catalog->calls, 1);
+        WAIT_COMPARE(catalog->calls, 1);
         QVERIFY(!catalog->error);
         QMap<QString, VLMLiveListCellModel> firstByStatus;
         for (const VLMLiveVideoModel &row : VLMCatalogRules::rowsFromReply(catalog->reply))
@@ -133,30 +132,30 @@ private slots:
         for (const QString &status : {QStringLiteral("2"), QStringLiteral("1")}) {
             const VLMLiveListCellModel live = firstByStatus.value(status);
             session->launchLiveWithLive(live, &caller);
-            QTRY_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
+            WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
             auto *console = qobject_cast<VLMMainWindowController *>(session->mainWindowC());
             QCOMPARE(console->windowTitle(), live.title);
-            QTRY_COMPARE(console->contentViewController()->startSequence().step(),
+            WAIT_COMPARE(console->contentViewController()->startSequence().step(),
                          ConsoleStartSequence::Step::Connecting);
             QPointer<VLMMainWindowController> consoleGone(console);
             root.closeLiveConsole({});
-            QTRY_VERIFY(!consoleGone);
+            WAIT_VERIFY(!consoleGone);
         }
 
         const VLMLiveListCellModel over = firstByStatus.value(QStringLiteral("3"));
         session->launchLiveWithLive(over, &caller);
-        QTRY_VERIFY(qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()));
+        WAIT_VERIFY(qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()));
         auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
         QCOMPARE(session->currentLiveID(), over.effectiveId());
-        QTRY_COMPARE(viewer->videoArr().size(), 1);
+        WAIT_COMPARE(viewer->videoArr().size(), 1);
         // The video the viewer plays is there to be fetched.
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> video(network.get(QNetworkRequest(QUrl(viewer->videoArr().first().file))));
-        QTRY_VERIFY(video->isFinished());
+        WAIT_VERIFY(video->isFinished());
         QCOMPARE(video->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(video->readAll().size() > 1000);
         root.closeRecordingViewer({});
-        QTRY_VERIFY(!session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryWindowVC());
 
         for (const QString &refusal : {QStringLiteral("直播不存在"), QStringLiteral("当前版本不支持此直播类型"),
                                        QStringLiteral("直播答题没有录播哦")})
@@ -173,7 +172,7 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         session->launchLiveWithID(QStringLiteral("522"), QString(), nullptr);
         QVERIFY(root.launcher().isPending());
-        QTRY_VERIFY(!root.launcher().isPending());
+        WAIT_VERIFY(!root.launcher().isPending());
         QVERIFY(!session->mainWindowC());
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/videosign")).isEmpty());
     }

@@ -14,6 +14,7 @@
 #include "SignedIn.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,12 +25,10 @@ class TstLogout : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         bool loaded = false;
         PZSingleton::getInstance()->loadStoredTokens([&loaded] { loaded = true; });
-        QTRY_VERIFY(loaded);
+        WAIT_VERIFY(loaded);
     }
 
     void init()
@@ -75,7 +74,7 @@ private slots:
                 recording.pushlivetype = QStringLiteral("2");
                 session->launchLiveWithLive(recording, nullptr);
             }
-            QTRY_VERIFY(session->liveHistoryWindowVC() || session->liveAnswerWindowVC());
+            WAIT_VERIFY(session->liveHistoryWindowVC() || session->liveAnswerWindowVC());
             liveWindow = qobject_cast<QWidget *>(session->liveHistoryWindowVC() ? session->liveHistoryWindowVC()
                                                                                  : session->liveAnswerWindowVC());
         }
@@ -88,8 +87,8 @@ private slots:
         panel->logoutBtn()->click();
 
         QVERIFY(m_alerts.texts.isEmpty());
-        QTRY_VERIFY(!liveWindow);
-        QTRY_VERIFY(!home && !panel);
+        WAIT_VERIFY(!liveWindow);
+        WAIT_VERIFY(!home && !panel);
         QVERIFY(root.loginWindowController() && root.loginWindowController()->isVisible());
         expectLoggedOut();
     }
@@ -108,12 +107,12 @@ private slots:
         m_alerts.answer = 0;
         qobject_cast<VLMLogoutoutView *>(panel.data())->logoutBtnClick();
         QCOMPARE(m_alerts.last(), QStringLiteral("您确定要退出直播?"));
-        QTRY_VERIFY(!myLives);
+        WAIT_VERIFY(!myLives);
         QVERIFY(session->mainVideoViewVC() && panel && root.homeWindow());
         QVERIFY(!session->getAccesstoken().isEmpty() && session->usermodel());
         QVERIFY(!root.loginWindowController());
         root.closeLiveConsole({});
-        QTRY_VERIFY(!session->mainWindowC());
+        WAIT_VERIFY(!session->mainWindowC());
     }
 
     void liveOpenAndConfirmed()
@@ -126,8 +125,8 @@ private slots:
         session->setAlertPresenter(&m_alerts);
         m_alerts.answer = 1;
         qobject_cast<VLMLogoutoutView *>(root.accountPanel(root.homeWindow(), {}))->logoutBtnClick();
-        QTRY_VERIFY(!console);
-        QTRY_VERIFY(!root.homeWindow());
+        WAIT_VERIFY(!console);
+        WAIT_VERIFY(!root.homeWindow());
         QVERIFY(root.loginWindowController());
         expectLoggedOut();
     }
@@ -164,7 +163,7 @@ private:
         PZSingleton *session = PZSingleton::getInstance();
         session->setAlertPresenter(&m_alerts);
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
-        QTRY_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
+        WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
         QVERIFY(session->mainVideoViewVC());
     }
 
@@ -179,11 +178,11 @@ private:
         QVERIFY(session->currentLiveID().isEmpty());
         QVERIFY(!session->mainWindowC() && !session->liveHistoryWindowVC() && !session->liveAnswerWindowVC());
         // Nothing of the tokens is left in the credential store itself.
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         CredentialStore fresh;
         bool read = false;
         fresh.load({QStringLiteral("Accesstoken"), QStringLiteral("Refreshtoken")}, [&read] { read = true; });
-        QTRY_VERIFY(read);
+        WAIT_VERIFY(read);
         QVERIFY(fresh.value(QStringLiteral("Accesstoken")).value_or(QString()).isEmpty());
         QVERIFY(fresh.value(QStringLiteral("Refreshtoken")).value_or(QString()).isEmpty());
     }

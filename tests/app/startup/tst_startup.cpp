@@ -24,6 +24,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -65,15 +66,13 @@ class TstStartup : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
         QApplication::setApplicationVersion(QStringLiteral("2.3.9"));
         // The QR code's poll and countdown run faster; the countdown still counts whole "seconds".
         VLMQRLoginFlow::Timing fast;
         fast.pollMs = kPollMs;
         fast.countdownMs = kCountdownStepMs;
         VLMQRLoginFlow::setDefaultTiming(fast);
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
         // The store and the product's version endpoint are outside the API the stand-in plays.
         auto &http = m_standin.http();
@@ -178,7 +177,7 @@ private slots:
                                     ? tokens.access
                                     : QString());
         session->setRefreshtoken(tokens.refresh);
-        QTRY_VERIFY(!session->credentialStore().hasPendingJobs()); // the store writes in the background
+        WAIT_VERIFY(!session->credentialStore().hasPendingJobs()); // the store writes in the background
         if (stored == QLatin1String("revoked"))
             m_standin.revokeTokens(QStringLiteral("10001"));
         if (stored == QLatin1String("launch"))
@@ -189,7 +188,7 @@ private slots:
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        QTRY_COMPARE(chosen.size(), 1);
+        WAIT_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), choice);
         QCOMPARE(bool(root.loginWindowController()), choice == QLatin1String("login"));
         QCOMPARE(bool(root.homeWindow()), choice == QLatin1String("list"));
@@ -198,16 +197,16 @@ private slots:
             QVERIFY(session->getAccesstoken() != tokens.access); // the refreshed pair replaced the stored one
             // The home window loads the host, a company user: the company mode with the company's name.
             VLMliveListWindownController *home = root.homeWindow();
-            QTRY_COMPARE(home->listVC()->mode(), std::optional(VLMLiveListRules::HomeMode::Company));
+            WAIT_COMPARE(home->listVC()->mode(), std::optional(VLMLiveListRules::HomeMode::Company));
             QCOMPARE(home->listVC()->companyLabel()->text(), QStringLiteral("杏林医学教育"));
         }
         // The other start steps run whatever was chosen.
         QVERIFY(delegate.mainMenu());
         QVERIFY(delegate.displayAwake()->state() != KeepDisplayAwake::State::Idle);
-        QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).isEmpty());
-        QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/store/lookup")).isEmpty());
+        WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).isEmpty());
+        WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/store/lookup")).isEmpty());
         // An empty store lookup falls back to the own endpoint, which offers nothing newer.
-        QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/app/com.velmora.desktop")).isEmpty());
+        WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/app/com.velmora.desktop")).isEmpty());
     }
 
     // At start the session has not read the credential store yet: the device report and the update check wait for
@@ -217,12 +216,12 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         session->setAccesstoken(QString());
         session->setRefreshtoken(QString());
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         const auto tokens = m_standin.issueTokens(QStringLiteral("10001"));
         CredentialStore earlierRun(CredentialStore::defaultServiceName());
         earlierRun.write(QStringLiteral("Accesstoken"), tokens.access);
         earlierRun.write(QStringLiteral("Refreshtoken"), tokens.refresh);
-        QVERIFY(earlierRun.waitForPendingJobs());
+        QVERIFY(earlierRun.waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(session->getAccesstoken().isEmpty());
 
         AppRoot root;
@@ -230,11 +229,11 @@ private slots:
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1);
+        WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).first().param("accesstoken"),
                  tokens.access);
-        QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/store/lookup")).size(), 1);
-        QTRY_COMPARE(chosen.size(), 1);
+        WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/store/lookup")).size(), 1);
+        WAIT_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), QStringLiteral("list"));
     }
 
@@ -247,7 +246,7 @@ private slots:
             QSKIP("no private Secret Service to stop");
         PZSingleton *session = PZSingleton::getInstance();
         session->setAccesstoken(QString());
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
 
@@ -256,14 +255,14 @@ private slots:
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        QTRY_COMPARE_WITH_TIMEOUT(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1, 10000);
-        QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/store/lookup")).size(), 1);
+        WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1);
+        WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/store/lookup")).size(), 1);
         QCOMPARE(chosen.size(), 0);
 
         resume.dismiss();
         QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(chosen.size(), 1, 10000);
-        QTest::qWait(200);
+        WAIT_COMPARE(chosen.size(), 1);
+        TestSupport::quietWindow(200);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).size(), 1); // sent once
     }
 
@@ -277,13 +276,13 @@ private slots:
         AppDelegate &delegate = root.delegate();
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        QTRY_VERIFY(root.loginWindowController());
+        WAIT_VERIFY(root.loginWindowController());
         VLMLoginQRCodeViewController *qr = root.loginWindowController()->contentViewController()->qrVC();
         QSignalSpy shown(qr, &VLMLoginQRCodeViewController::qrCodeShown);
         QStringList countdownWhenShown; // read as each code appears: the countdown moves on quickly
         connect(qr, &VLMLoginQRCodeViewController::qrCodeShown, this,
                 [&] { countdownWhenShown << qr->countdownLabel()->text(); });
-        QTRY_COMPARE(shown.size(), 1);
+        WAIT_COMPARE(shown.size(), 1);
         const QString firstToken = qr->qrToken();
         const auto fetches = m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size();
         scan(QStringLiteral("/__admin/qr/config?expire=120")); // the next code lasts
@@ -293,7 +292,7 @@ private slots:
         QVERIFY(qr->isPolling() && qr->isCountingDown());
 
         // The countdown runs out and a new code replaces the old one; one fetch at a time.
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 3 * kCountdownStepMs + 2000);
+        WAIT_COMPARE(shown.size(), 2);
         QVERIFY(qr->qrToken() != firstToken);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodefetch")).size(), fetches + 1);
 
@@ -301,10 +300,10 @@ private slots:
         root.loginWindowController()->contentViewController()->selectBtnClick(VLMLoginViewController::kUserNameTag);
         QVERIFY(qr->isPolling());
         scan(QStringLiteral("/__admin/qr/scan?user_id=10005&status=scanned"));
-        QTRY_COMPARE_WITH_TIMEOUT(qr->qrStatusLabel()->text(), QStringLiteral("已扫描"), 5000);
+        WAIT_COMPARE(qr->qrStatusLabel()->text(), QStringLiteral("已扫描"));
         QSignalSpy completed(qr, &VLMLoginQRCodeViewController::loginCompleted);
         scan(QStringLiteral("/__admin/qr/scan?user_id=10005"));
-        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 5000);
+        WAIT_COMPARE(completed.size(), 1);
         QCOMPARE(qr->qrStatusLabel()->text(), QStringLiteral("已登录"));
         QVERIFY(!qr->isPolling() && !qr->isCountingDown());
         QCOMPARE(session->usermodel()->user_id, QStringLiteral("10005"));
@@ -312,18 +311,18 @@ private slots:
         QCOMPARE(UserDefaults::standard().string(QStringLiteral("user_id")), QStringLiteral("10005"));
 
         // Post-login chain: steps, then the home window with the stand-in's lives; the login window closes.
-        QTRY_VERIFY(root.homeWindow());
-        QTRY_VERIFY(!root.loginWindowController()->isVisible());
+        WAIT_VERIFY(root.homeWindow());
+        WAIT_VERIFY(!root.loginWindowController()->isVisible());
         VLMliveListWindownController *home = root.homeWindow();
         // The first load shows the stand-in's lives: no refresh is needed.
-        QTRY_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
-        QTRY_COMPARE(home->listVC()->tabView()->nowlistVC()->model()->rowCount(), 3);
+        WAIT_VERIFY(!home->listVC()->tabView()->nowlistVC()->isLoading());
+        WAIT_COMPARE(home->listVC()->tabView()->nowlistVC()->model()->rowCount(), 3);
         QCOMPARE(home->listVC()->nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/userview")).isEmpty());
 
         // The completion ran once: no further poll and one session handed out.
         const auto checks = m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size();
-        QTest::qWait(2 * kPollMs + 50); // two poll intervals
+        TestSupport::quietWindow(2 * kPollMs + 50); // two poll intervals
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/qrcodecheck")).size(), checks);
         QCOMPARE(completed.size(), 1);
 
@@ -342,13 +341,13 @@ private slots:
         VLMLoginWindowController *login = root.loginWindowController();
         root.showLoginWindow();
         QCOMPARE(root.loginWindowController(), login);
-        QTRY_COMPARE(shown.size(), 3);
+        WAIT_COMPARE(shown.size(), 3);
         QCOMPARE(qr->qrStatusLabel()->text(), QStringLiteral("等待扫描"));
         QVERIFY(qr->isPolling() && qr->isCountingDown());
         scan(QStringLiteral("/__admin/qr/scan?user_id=10001"));
-        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 5000);
+        WAIT_COMPARE(completed.size(), 2);
         QCOMPARE(session->usermodel()->user_id, QStringLiteral("10001"));
-        QTRY_VERIFY(!login->isVisible());
+        WAIT_VERIFY(!login->isVisible());
         QVERIFY(home->isVisible());
     }
 
@@ -365,21 +364,21 @@ private slots:
         VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
         QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
         window.show();
-        QTRY_COMPARE(fetched.size(), 1);
+        WAIT_COMPARE(fetched.size(), 1);
         standin::Fault fault;
         fault.message = QStringLiteral("二维码服务繁忙");
         fault.count = 1000;
         m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), fault);
-        QTRY_VERIFY_WITH_TIMEOUT(fetched.size() >= 4, 4 * kCountdownStepMs + 3000);
+        WAIT_VERIFY(fetched.size() >= 4);
         QList<QMessageBox *> standing = window.findChildren<QMessageBox *>();
         QCOMPARE(standing.size(), 1);
         QCOMPARE(standing.first()->informativeText(), QStringLiteral("二维码服务繁忙"));
 
         QPointer<QMessageBox> first = standing.first();
         first->buttons().first()->click();
-        QTRY_VERIFY(!first);
+        WAIT_VERIFY(!first);
         const auto failures = fetched.size();
-        QTRY_VERIFY_WITH_TIMEOUT(fetched.size() >= failures + 2, 4 * kCountdownStepMs + 3000);
+        WAIT_VERIFY(fetched.size() >= failures + 2);
         QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
         window.closeFromProgram();
     }
@@ -407,7 +406,7 @@ private slots:
         // Ctrl+Q in a window quits through the quit confirmation (with nothing open it quits at once).
         VLMliveListWindownController *home = root.homeWindow();
         home->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(home));
+        QVERIFY(QTest::qWaitForWindowActive(home, TestSupport::timeoutMs()));
         QTimer::singleShot(0, home, [home] { QTest::keyClick(home, Qt::Key_Q, Qt::ControlModifier); });
         QTimer giveUp; // a quit that never comes ends the loop with a failure
         giveUp.setSingleShot(true);
@@ -465,7 +464,7 @@ private slots:
         VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
         QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
         window.show();
-        QTRY_COMPARE(fetched.size(), 1);
+        WAIT_COMPARE(fetched.size(), 1);
         QVERIFY(!qr->isPolling() && !qr->isCountingDown());
         QVERIFY(qr->qrImageView()->pixmap().isNull());
         // The failure is told on a sheet over the login window.
@@ -494,7 +493,7 @@ private slots:
         std::optional<bool> done;
         VLMLoginCompletion::finishWithPostLoginSteps(tab, [&done](bool ok) { done = ok; });
         QMessageBox *sheet = nullptr;
-        QTRY_VERIFY((sheet = window.findChild<QMessageBox *>()));
+        WAIT_VERIFY((sheet = window.findChild<QMessageBox *>()));
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         QCOMPARE(sheet->windowTitle(), QStringLiteral("提示"));
         QCOMPARE(sheet->text(), QStringLiteral("服务器维护中"));
@@ -520,7 +519,7 @@ private slots:
         CredentialStore reread(CredentialStore::defaultServiceName());
         bool loaded = false;
         reread.load({QStringLiteral("Accesstoken")}, [&] { loaded = true; });
-        QTRY_VERIFY(loaded);
+        WAIT_VERIFY(loaded);
         QCOMPARE(reread.value(QStringLiteral("Accesstoken")).value_or(QString()),
                  QStringLiteral("token-written-just-before-quitting"));
     }
@@ -537,7 +536,7 @@ private:
     void scan(const QString &pathAndQuery)
     {
         QNetworkReply *reply = m_nam.get(QNetworkRequest(QUrl(m_standin.baseUrl() + pathAndQuery)));
-        QTRY_VERIFY(reply->isFinished());
+        WAIT_VERIFY(reply->isFinished());
         const QByteArray body = reply->readAll();
         QVERIFY2(body.contains("\"code\":200"), body.constData());
         reply->deleteLater();

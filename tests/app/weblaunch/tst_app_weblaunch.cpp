@@ -12,6 +12,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
@@ -75,7 +76,7 @@ private:
     {
         QPointer<QObject> window(PZSingleton::getInstance()->mainWindowC());
         root.closeLiveConsole({});
-        if (!QTest::qWaitFor([&window] { return !window; }, 15000))
+        if (!QTest::qWaitFor([&window] { return !window; }, TestSupport::timeoutMs()))
             qWarning("the console did not close");
     }
     void forgetSession()
@@ -99,13 +100,11 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
         QVERIFY(m_runtime.isValid());
         QVERIFY(QFile::setPermissions(m_runtime.path(),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         AppSettings::setValue(AppSettings::kStoreLookupUrl, m_standin.baseUrl() + QStringLiteral("/store/lookup"));
         m_standin.http().route(QStringLiteral("/store/lookup"), [](const standin::Request &) {
             return standin::Reply::json({{QStringLiteral("results"), QJsonArray()}});
@@ -130,9 +129,9 @@ private slots:
         delegate.applicationWillFinishLaunching();
         delegate.handleURLEvent(link(QStringLiteral("lt-start"), QStringLiteral("990001")));
         delegate.applicationDidFinishLaunching();
-        QTRY_COMPARE_WITH_TIMEOUT(choice.size(), 1, 10000);
+        WAIT_COMPARE(choice.size(), 1);
         QCOMPARE(choice.first().first().toString(), QStringLiteral("web-launch"));
-        QTRY_VERIFY_WITH_TIMEOUT(liveAsked(QStringLiteral("990001")), 15000);
+        WAIT_VERIFY(liveAsked(QStringLiteral("990001")));
         QVERIFY(root.homeWindow());
         QVERIFY(!root.loginWindowController());
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -140,12 +139,14 @@ private slots:
 
         // A second start hands its link to this client and ends.
         const QString second = link(QStringLiteral("lt-second"), QStringLiteral("990002"));
-        auto handedOver = std::async(std::launch::async,
-                                     [second] { return SingleInstance(kKey).forwardToRunning({second}, 5000); });
-        QVERIFY(QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                10000));
+        auto handedOver = std::async(std::launch::async, [second] {
+            return SingleInstance(kKey).forwardToRunning({second}, TestSupport::timeoutMs());
+        });
+        QVERIFY(
+            QTest::qWaitFor([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                            TestSupport::timeoutMs()));
         QCOMPARE(handedOver.get(), SingleInstance::Forward::HandedOver);
-        QTRY_VERIFY_WITH_TIMEOUT(liveAsked(QStringLiteral("990002")), 15000);
+        WAIT_VERIFY(liveAsked(QStringLiteral("990002")));
     }
 
     // Nobody logged in and no session stored: the link's login, then the user, then the home window and the live.
@@ -156,7 +157,7 @@ private slots:
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-cold"), QStringLiteral("501")));
-        QTRY_VERIFY_WITH_TIMEOUT(consoleStarted(), 15000);
+        WAIT_VERIFY(consoleStarted());
         QCOMPARE(emptyUserRequests(), QStringList());
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);
@@ -175,17 +176,17 @@ private slots:
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(homeName(root), QStringLiteral("陈观众"), 15000);
+        WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
         QPointer<QWidget> oldHome = root.homeWindow();
 
         m_alerts.answer = 1; // "确定"
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-switch"), QStringLiteral("501")));
-        QTRY_VERIFY_WITH_TIMEOUT(console(), 15000);
+        WAIT_VERIFY(console());
         m_alerts.answer = 0;
         QVERIFY(m_alerts.texts.contains(QStringLiteral("该链接属于其他账号，是否切换账号？")));
         QCOMPARE(homeName(root), QStringLiteral("王主播")); // already when the live opens
-        QTRY_VERIFY(!oldHome);
-        QTRY_VERIFY_WITH_TIMEOUT(consoleStarted(), 15000);
+        WAIT_VERIFY(!oldHome);
+        WAIT_VERIFY(consoleStarted());
         QCOMPARE(emptyUserRequests(), QStringList());
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);
@@ -218,15 +219,15 @@ private slots:
         });
         session->setAlertPresenter(&alerts);
         root.showHomeWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(homeName(root), QStringLiteral("陈观众"), 15000);
+        WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
         root.launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(consoleStarted(), 15000);
+        WAIT_VERIFY(consoleStarted());
         QPointer<QObject> oldConsole(session->mainWindowC());
 
         // "取消": nothing changes.
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-kept"), QStringLiteral("521")));
-        QTRY_VERIFY_WITH_TIMEOUT(alerts.texts.contains(QStringLiteral("您确定要退出直播?")), 15000);
-        QTest::qWait(200);
+        WAIT_VERIFY(alerts.texts.contains(QStringLiteral("您确定要退出直播?")));
+        TestSupport::quietWindow(200);
         QVERIFY(oldConsole);
         QCOMPARE(session->mainWindowC(), oldConsole.data());
         QCOMPARE(session->getAccesstoken(), oldToken);
@@ -240,9 +241,9 @@ private slots:
         });
         m_standin.http().clearRequests();
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-closed"), QStringLiteral("521")));
-        QTRY_VERIFY_WITH_TIMEOUT(!oldConsole, 15000);
+        WAIT_VERIFY(!oldConsole);
         QCOMPARE(loginsWhenClosed, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(consoleStarted(), 15000);
+        WAIT_VERIFY(consoleStarted());
         QCOMPARE(PZSingleton::getInstance()->currentLiveID(), QStringLiteral("521"));
         QVERIFY(!alerts.texts.contains(QStringLiteral("当前正在直播中,请先关闭当前直播")));
         QCOMPARE(homeName(root), QStringLiteral("王主播"));

@@ -10,6 +10,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,10 +20,9 @@
 
 namespace CatalogTestKit {
 
+// Signs in as the host of the demo company; the stand-in was started by TestSupport::startStandin.
 inline void logInCompanyHost(standin::Standin &standin)
 {
-    TestSupport::useTestSettings();
-    TestSupport::pointClientAt(standin);
     PZSingleton::getInstance()->setAccesstoken(standin.issueTokens(QStringLiteral("10001")).access);
     UserModel user;
     user.user_id = QStringLiteral("10001");
@@ -44,7 +44,7 @@ inline bool showActive(QWidget *sheet)
 {
     sheet->resize(350, 700);
     sheet->show();
-    if (!QTest::qWaitForWindowExposed(sheet))
+    if (!QTest::qWaitForWindowExposed(sheet, TestSupport::timeoutMs()))
         return false;
     setActive(sheet->window(), true);
     QCursor::setPos(sheet->mapToGlobal(sheet->rect().center()));

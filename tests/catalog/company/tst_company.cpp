@@ -15,6 +15,7 @@
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "LaunchRecorder.h"
+#include "TestWaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +72,7 @@ class TstCompany : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         CatalogTestKit::logInCompanyHost(m_standin);
     }
     void init()
@@ -188,7 +189,7 @@ private slots:
         VLMLiveVideoDataEngine::liveVideoWithDisease_id(QStringLiteral("2"), nullptr, TestSupport::recorder(catalog));
         VLMLiveVideoDataEngine::videosignControl(nullptr, QStringLiteral("501"), QStringLiteral("sign"), std::nullopt,
                                                  TestSupport::recorder(sign));
-        QTRY_COMPARE(catalog->calls + sign->calls, 2);
+        WAIT_COMPARE(catalog->calls + sign->calls, 2);
         AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
         QVERIFY(!catalog->error);
         QVERIFY(!rowsFromReply(catalog->reply).isEmpty());
@@ -214,8 +215,8 @@ private slots:
         QSignalSpy loaded(&sheet, &VLMAllLiveController::loaded);
         sheet.selectMenuWithIndex(1);
         QVERIFY(!sheet.itemArr().at(0)->isSelect() && sheet.itemArr().at(1)->isSelect());
-        QVERIFY(loaded.wait());
-        QTest::qWait(400); // the late reply has come and gone
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
+        TestSupport::quietWindow(400); // the late reply has come and gone
         QCOMPARE(loaded.count(), 1);
         for (const QString &id : firstIds(sheet.model()))
             QVERIFY2(id == QLatin1String("-") || id.startsWith(QLatin1String("22")), qPrintable(id));
@@ -227,7 +228,7 @@ private slots:
         QCOMPARE(loaded.count(), 1);
         sheet.selectMenuWithIndex(5);
         QCOMPARE(sheet.strip()->horizontalScrollBar()->value(), 185);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
     }
 
     void allLivesPagesTheHistoryGroup()
@@ -236,7 +237,7 @@ private slots:
         VLMAllLiveController sheet(companyLivesJson({"心内科", "内分泌科"}));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMAllLiveController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QVERIFY(sheet.lastGroup());
         QCOMPARE(sheet.lastGroup()->title, QStringLiteral("历史直播"));
         const int firstCount = sheet.model()->rowCount();
@@ -244,7 +245,7 @@ private slots:
         // Bottom: page 2 of the history group is appended.
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
         QVERIFY(sheet.paging()->isLoading());
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.model()->rowCount(), firstCount + 10);
         const standin::Request more = m_standin.http().requestsFor(QStringLiteral("/api/v1/morevideo")).last();
         QCOMPARE(more.param(QStringLiteral("page")), QStringLiteral("2"));
@@ -254,10 +255,10 @@ private slots:
         // Top: the catalog again from scratch; the next bottom asks for page 2 again.
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), false);
         QCOMPARE(sheet.page(), quint64(1));
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.model()->rowCount(), firstCount);
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/morevideo"), QStringLiteral("page")),
                  (QStringList{"2", "2"}));
 
@@ -280,7 +281,7 @@ private slots:
         VLMMoreViewController sheet(history, QStringLiteral("1"));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMoreViewController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.model()->rowCount(), 11); // the heading and ten lives
 
         // Another window is key, or the pointer is off the sheet: scrolling loads nothing.
@@ -298,7 +299,7 @@ private slots:
             previous = sheet.model()->rowCount();
             CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
             CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
-            QVERIFY(loaded.wait());
+            QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         }
         QCOMPARE(sheet.model()->rowCount(), 81);
         QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/morevideo"), QStringLiteral("page")),
@@ -307,7 +308,7 @@ private slots:
         // Top: emptied at once, only the first page after the pause.
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), false);
         QCOMPARE(sheet.model()->rowCount(), 0);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.model()->rowCount(), 11);
         QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/morevideo"), QStringLiteral("page")).last(),
                  QStringLiteral("1"));
@@ -320,16 +321,16 @@ private slots:
         VLMMoreViewController sheet(history, QStringLiteral("1"));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMoreViewController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         m_standin.http().addFault(QStringLiteral("/api/v1/morevideo"),
                                   standin::Fault::apiError(500, QStringLiteral("服务繁忙")));
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("服务繁忙"));
         QCOMPARE(sheet.model()->rowCount(), 11);
         QVERIFY(!sheet.paging()->isLoading());
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.model()->rowCount(), 21);
         QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/morevideo"), QStringLiteral("page")),
                  (QStringList{"1", "2", "3"}));
@@ -342,11 +343,11 @@ private slots:
         auto *sheet = new VLMMoreViewController(group, QStringLiteral("1"));
         QVERIFY(CatalogTestKit::showActive(sheet));
         QSignalSpy loaded(sheet, &VLMMoreViewController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         CatalogTestKit::scrollTo(sheet->paging(), sheet->tableView(), true);
         QVERIFY(sheet->paging()->isLoading());
         delete sheet;
-        QTest::qWait(VLMScrollPaging::pauseMs() * 4);
+        TestSupport::quietWindow(VLMScrollPaging::pauseMs() * 4);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/morevideo")).size(), 1);
     }
 
@@ -356,7 +357,7 @@ private slots:
         VLMMyCreatLiveController sheet;
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMyCreatLiveController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         const standin::Request first = m_standin.http().requestsFor(QStringLiteral("/api/v1/live/mycreate")).first();
         QCOMPARE(first.param(QStringLiteral("type")), QStringLiteral("1"));
         QCOMPARE(first.param(QStringLiteral("last_id")), QStringLiteral("0"));
@@ -364,12 +365,12 @@ private slots:
 
         sheet.rightBtnClick();
         QCOMPARE(sheet.lineLabel()->x(), 175);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.dataSource().size(), 10);
         QCOMPARE(sheet.dataSource().last()._id, QStringLiteral("30014"));
         sheet.rightBtnClick(); // already shown: nothing
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), true);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.dataSource().size(), 20);
         QCOMPARE(CatalogTestKit::params(m_standin, QStringLiteral("/api/v1/live/mycreate"), QStringLiteral("last_id")),
                  (QStringList{"0", "0", "30014"}));
@@ -377,7 +378,7 @@ private slots:
         // Top: emptied at once, the first ten again after the pause.
         CatalogTestKit::scrollTo(sheet.paging(), sheet.tableView(), false);
         QVERIFY(sheet.dataSource().isEmpty());
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QCOMPARE(sheet.dataSource().size(), 10);
 
         sheet.tableView()->selectionModel()->select(sheet.tableView()->model()->index(2, 0),
@@ -390,7 +391,7 @@ private slots:
         VLMMyCreatLiveController sheet;
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMyCreatLiveController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         loaded.clear();
         standin::Fault late;
         late.kind = standin::Fault::Delay;
@@ -398,8 +399,8 @@ private slots:
         m_standin.http().addFault(QStringLiteral("/api/v1/live/mycreate"), late);
         sheet.rightBtnClick(); // its reply comes late
         sheet.leftBtnClick();
-        QVERIFY(loaded.wait());
-        QTest::qWait(400);
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
+        TestSupport::quietWindow(400);
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(sheet.type(), 1);
         QVERIFY(sheet.dataSource().isEmpty()); // the host has no live that is not over yet

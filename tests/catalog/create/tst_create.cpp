@@ -18,6 +18,7 @@
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
 #include "RecordingAlerts.h"
+#include "TestWaits.h"
 #include "WidgetPixels.h"
 
 #include <QDateTimeEdit>
@@ -58,7 +59,8 @@ VLMDiseaseList departments(int count)
 {
     VLMDiseaseList list;
     for (int i = 1; i <= count; ++i)
-        list.append(std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
+        list.append(
+            std::make_shared<VLMDiseaseModel>(VLMDiseaseModel{QString::number(i), QStringLiteral("科%1").arg(i), 0}));
     return list;
 }
 
@@ -89,8 +91,7 @@ QStringList marked(const VLMDiseaseList &list)
 }
 
 // The sheet of type T the form shows now.
-template <class T>
-T *shownSheet(QWidget *form)
+template <class T> T *shownSheet(QWidget *form)
 {
     for (T *sheet : form->findChildren<T *>())
         if (sheet->isVisible())
@@ -108,7 +109,7 @@ class TstCreate : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         CatalogTestKit::logInCompanyHost(m_standin);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         HNQProgressHUD::setRemoveAfterMs(10);
@@ -126,7 +127,8 @@ private slots:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("keys");
         QTest::newRow("teaching, no access block")
-            << R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"1,9"})" << "{}"
+            << R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"1,9"})"
+            << "{}"
             << "img,-,title,disease_ids,-,start_time,end_time,-,slide,-,access_type,-,introduction";
         QTest::newRow("interactive, speakers from the company settings")
             << R"({"pushlivetype":"2"})" << kSettings
@@ -135,11 +137,12 @@ private slots:
             << R"({"pushlivetype":2,"speak":{"visible":"0"}})" << kSettings
             << "img,-,title,disease_ids,-,start_time,end_time,-,slide,-,access_type,-,introduction";
         QTest::newRow("video live, access hidden, no departments")
-            << R"({"pushlivetype":"1","accesstype":{"visible":0,"type":"2","passwrod":"x"}})" << "{}"
+            << R"({"pushlivetype":"1","accesstype":{"visible":0,"type":"2","passwrod":"x"}})"
+            << "{}"
             << "img,-,title,-,start_time,end_time,-,introduction";
-        QTest::newRow("quiz live, access shown")
-            << R"({"pushlivetype":4,"accesstype":{"visible":"1","type":3}})" << "{}"
-            << "img,-,title,-,start_time,end_time,-,access_type,-,introduction";
+        QTest::newRow("quiz live, access shown") << R"({"pushlivetype":4,"accesstype":{"visible":"1","type":3}})"
+                                                 << "{}"
+                                                 << "img,-,title,-,start_time,end_time,-,access_type,-,introduction";
     }
     void rowsFollowThePageAndTheSettings()
     {
@@ -152,9 +155,9 @@ private slots:
 
     void rowTextsAndTheSlideSwitch()
     {
-        QList<VLMCreateLiveModel> rows = createData(
-            webDicFrom(page(R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"3,9,1"})"), {}),
-            departments(3));
+        QList<VLMCreateLiveModel> rows =
+            createData(webDicFrom(page(R"({"pushlivetype":0,"disease":{"visible":1},"disease_ids":"3,9,1"})"), {}),
+                       departments(3));
         const auto row = [&](const char *key) -> VLMCreateLiveModel & {
             for (VLMCreateLiveModel &r : rows)
                 if (r.key == QLatin1String(key))
@@ -198,9 +201,9 @@ private slots:
         form.resize(350, 900);
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
         form.show();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QListWidget *table = form.tableView();
-        QTRY_COMPARE(table->count(), int(form.dataSource().size()));
+        WAIT_COMPARE(table->count(), int(form.dataSource().size()));
         QCoreApplication::processEvents();
         const QImage shown = table->viewport()->grab().toImage();
         const auto middleOf = [&](int row) { return table->visualItemRect(table->item(row)).center(); };
@@ -219,7 +222,8 @@ private slots:
         const int slideRow = form.rowWithKey(QStringLiteral("slide"));
         const auto slideSwitch = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return table->itemWidget(table->item(slideRow))->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
+            return table->itemWidget(table->item(slideRow))
+                ->findChild<QAbstractButton *>(QStringLiteral("slideSwitch"));
         };
         QVERIFY(slideSwitch() && slideSwitch()->isVisible());
         QVERIFY(slideSwitch()->text().isEmpty());
@@ -257,11 +261,16 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("passes");
-        QTest::newRow("no end yet") << "2030-01-02 03:04:05" << "" << true;
-        QTest::newRow("no start yet") << "" << "2030-01-02 03:04:05" << true;
-        QTest::newRow("equal times refused") << "2030-01-02 03:04:05" << "2030-01-02 03:04:05" << false;
-        QTest::newRow("one second later") << "2030-01-02 03:04:05" << "2030-01-02 03:04:06" << true;
-        QTest::newRow("start after end") << "2030-01-03 00:00:00" << "2030-01-02 23:59:59" << false;
+        QTest::newRow("no end yet") << "2030-01-02 03:04:05"
+                                    << "" << true;
+        QTest::newRow("no start yet") << ""
+                                      << "2030-01-02 03:04:05" << true;
+        QTest::newRow("equal times refused") << "2030-01-02 03:04:05"
+                                             << "2030-01-02 03:04:05" << false;
+        QTest::newRow("one second later") << "2030-01-02 03:04:05"
+                                          << "2030-01-02 03:04:06" << true;
+        QTest::newRow("start after end") << "2030-01-03 00:00:00"
+                                         << "2030-01-02 23:59:59" << false;
     }
     void startBeforeEnd()
     {
@@ -273,10 +282,10 @@ private slots:
 
     void submitChecksInOrderAndSendsByPushType()
     {
-        const QJsonObject webDic = webDicFrom(
-            page(R"({"pushlivetype":"2","disease":{"visible":"1"},"disease_ids":"","zhubo_id":"10001",
+        const QJsonObject webDic =
+            webDicFrom(page(R"({"pushlivetype":"2","disease":{"visible":"1"},"disease_ids":"","zhubo_id":"10001",
                      "zhuchiren_ids":"10002","speak":{"visible":1,"menu":[]}})"),
-            object(kSettings));
+                       object(kSettings));
         QList<VLMCreateLiveModel> rows = createData(webDic, departments(3));
         auto set = [&](const char *key, const QString &value) {
             for (VLMCreateLiveModel &r : rows)
@@ -309,7 +318,8 @@ private slots:
         QCOMPARE(p.value(QStringLiteral("zhubo_id")).toString(), QStringLiteral("10001"));
         QCOMPARE(p.value(QStringLiteral("zhuchiren_ids")).toString(), QStringLiteral("10002"));
         // "jsdata": the page's dictionary with the fallbacks, none of the form's own values.
-        const QJsonObject jsdata = QJsonDocument::fromJson(p.value(QStringLiteral("jsdata")).toString().toUtf8()).object();
+        const QJsonObject jsdata =
+            QJsonDocument::fromJson(p.value(QStringLiteral("jsdata")).toString().toUtf8()).object();
         QCOMPARE(jsdata, webDic);
         QCOMPARE(jsdata[QStringLiteral("data")][QStringLiteral("zhubo")].toObject(), object(R"({"a":1})"));
         QVERIFY(!p.value(QStringLiteral("jsdata")).toString().contains(QLatin1String("s3cret")));
@@ -359,9 +369,8 @@ private slots:
         }
         QCOMPARE(marked(list), (QStringList{"1", "3"}));
 
-        VLMDiseaseViewController picker(list, {"2"}, [&](const QString &ids, const QString &titles) {
-            result << ids << titles;
-        });
+        VLMDiseaseViewController picker(list, {"2"},
+                                        [&](const QString &ids, const QString &titles) { result << ids << titles; });
         QCOMPARE(marked(list), (QStringList{"1", "2", "3"}));
         QCOMPARE(shownMarked(picker), (QStringList{"科1", "科2", "科3"})); // reopened
         picker.reverseChoiceBtnClick();
@@ -384,7 +393,8 @@ private slots:
     {
         QJsonArray three, six;
         for (int i = 1; i <= 6; ++i) {
-            const QJsonObject group{{QStringLiteral("title"), QStringLiteral("组%1").arg(i)}, {QStringLiteral("type"), 1}};
+            const QJsonObject group{{QStringLiteral("title"), QStringLiteral("组%1").arg(i)},
+                                    {QStringLiteral("type"), 1}};
             six.append(group);
             if (i <= 3)
                 three.append(group);
@@ -406,15 +416,15 @@ private slots:
 
     void speakerPicksAcrossGroupsAndSearch()
     {
-        const QJsonArray menu{QJsonObject{{QStringLiteral("title"), QStringLiteral("院内专家")}, {QStringLiteral("type"), 1}},
-                              QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), "2"}}};
+        const QJsonArray menu{
+            QJsonObject{{QStringLiteral("title"), QStringLiteral("院内专家")}, {QStringLiteral("type"), 1}},
+            QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), "2"}}};
         QStringList result;
         // 40105 is in the first group, 40201 is not: only the first is marked.
-        VLMSelectSpeakerController picker(menu, QStringLiteral("40105,40201"), [&](const QString &ids, const QString &names) {
-            result << ids << names;
-        });
+        VLMSelectSpeakerController picker(menu, QStringLiteral("40105,40201"),
+                                          [&](const QString &ids, const QString &names) { result << ids << names; });
         QSignalSpy loaded(&picker, &VLMSelectSpeakerController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         const standin::Request ask = m_standin.http().requestsFor(QStringLiteral("/api/v1/userrelations")).first();
         QCOMPARE(ask.param(QStringLiteral("page")), QStringLiteral("1"));
         QCOMPARE(ask.param(QStringLiteral("page_count")), QStringLiteral("10000"));
@@ -442,13 +452,13 @@ private slots:
         picker.selectMenuWithIndex(1);
         QVERIFY(picker.searchField()->text().isEmpty());
         picker.selectMenuWithIndex(0);
-        QVERIFY(loaded.wait());
-        QTest::qWait(400);
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
+        TestSupport::quietWindow(400);
         QCOMPARE(picker.allSpeak().size(), 13);
         QCOMPARE(picker.allSpeak().first()->uasid, QStringLiteral("40100"));
 
         picker.selectMenuWithIndex(1);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         int inSecond = -1;
         for (qsizetype i = 0; i < picker.dataSource().size(); ++i)
             if (picker.dataSource().at(i)->uasid == QLatin1String("40200"))
@@ -466,7 +476,9 @@ private slots:
         QWidget screen;
         screen.resize(350, 700);
         QStringList answers;
-        auto record = [&](const QString &type, const QString &password) { answers << type + QLatin1Char('|') + password; };
+        auto record = [&](const QString &type, const QString &password) {
+            answers << type + QLatin1Char('|') + password;
+        };
 
         auto *standard = new VLMSelectAccessTypeView(&screen, {}, record);
         QCOMPARE(standard->panel()->height(), 160);
@@ -490,20 +502,21 @@ private slots:
         all->input()->okBtnClick(); // empty: refused, both stay
         QVERIFY(all->input());
         all->input()->backgroundClick(); // closed without a password: the chooser stays for another choice
-        QTRY_VERIFY(!all->input());
+        WAIT_VERIFY(!all->input());
         QCOMPARE(answers.size(), 1);
         all->selectBtnClick(2);
         all->input()->passwordField()->setText(QStringLiteral("pw1"));
         all->input()->okBtnClick();
         QCOMPARE(answers.last(), QStringLiteral("2|pw1"));
-        QTRY_VERIFY(!all);
+        WAIT_VERIFY(!all);
     }
 
     void dateAndTextSheets()
     {
         QStringList results;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1); // the picker drops the milliseconds
         VLMSelectDateController preset(QStringLiteral("2030-01-02 03:04:05"), [&](const QString &t) { results << t; });
-        QVERIFY(preset.datePicker()->minimumDateTime() >= QDateTime::currentDateTime().addSecs(-2));
+        QVERIFY(preset.datePicker()->minimumDateTime() >= before);
         preset.sureBtnClick();
         QCOMPARE(results, QStringList{"2030-01-02 03:04:05"});
         VLMSelectDateController cancelled(QString(), [&](const QString &t) { results << t; });
@@ -531,17 +544,17 @@ private slots:
         VLMCreateLiveViewController form(page(R"({"pushlivetype":1})"), {}, {});
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
         QSignalSpy uploaded(&form, &VLMCreateLiveViewController::coverUploaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         m_standin.http().addFault(QStringLiteral("/api/v1/uploadimg"),
                                   standin::Fault::apiError(500, QStringLiteral("图片太大")));
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         form.pictureTakerDidEnd(picture);
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(TestSupport::timeoutMs()));
         QVERIFY(form.dataSource().first().value.isEmpty());
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("图片太大"));
         form.pictureTakerDidEnd(QImage()); // cancelled: nothing sent
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/uploadimg")).size(), 1);
     }
 
@@ -565,7 +578,7 @@ private slots:
         // The company settings, as the bridge asks them first.
         auto settings = std::make_shared<TestSupport::Outcome>();
         VLMCreateLiveDataEngine::companySeeting(QStringLiteral("9001"), nullptr, TestSupport::recorder(settings));
-        QTRY_COMPARE(settings->calls, 1);
+        WAIT_COMPARE(settings->calls, 1);
         QStringList created;
         VLMCreateLiveViewController form(page(data.toUtf8().constData()),
                                          settings->reply.value(QStringLiteral("data")).toObject(),
@@ -573,14 +586,14 @@ private slots:
         form.resize(350, 700);
         form.show();
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
 
         // The cover: the picked pixels go up, the server's thumbnails come back.
         QImage picture(1200, 800, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QSignalSpy uploaded(&form, &VLMCreateLiveViewController::coverUploaded);
         form.pictureTakerDidEnd(picture);
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(TestSupport::timeoutMs()));
         QVERIFY(!form.dataSource().first().img_thumb.isEmpty());
         const standin::Request upload = m_standin.http().requestsFor(QStringLiteral("/api/v1/uploadimg")).last();
         QVERIFY(!upload.has(QStringLiteral("language")));
@@ -611,15 +624,15 @@ private slots:
             auto *speakers = shownSheet<VLMSelectSpeakerController>(&form);
             QVERIFY(speakers);
             QSignalSpy speakersLoaded(speakers, &VLMSelectSpeakerController::loaded);
-            QVERIFY(speakersLoaded.wait());
+            QVERIFY(speakersLoaded.wait(TestSupport::timeoutMs()));
             speakers->selectRow(1);
             speakers->submitBtnClick();
             QCOMPARE(form.dataSource().at(form.rowWithKey(QStringLiteral("speak_ids"))).value, QStringLiteral("40101"));
         }
 
         const QDateTime start = QDateTime::currentDateTime().addDays(1);
-        for (const auto &[key, when] : {std::pair{"end_time", start.addSecs(3600)}, std::pair{"start_time", start.addSecs(7200)},
-                                        std::pair{"start_time", start}}) {
+        for (const auto &[key, when] : {std::pair{"end_time", start.addSecs(3600)},
+                                        std::pair{"start_time", start.addSecs(7200)}, std::pair{"start_time", start}}) {
             form.rowClicked(form.rowWithKey(QLatin1String(key)));
             auto *picker = shownSheet<VLMSelectDateController>(&form);
             QVERIFY(picker);
@@ -643,22 +656,23 @@ private slots:
 
         QSignalSpy submitted(&form, &VLMCreateLiveViewController::submitted);
         form.submitbtnClick();
-        QVERIFY(submitted.wait());
+        QVERIFY(submitted.wait(TestSupport::timeoutMs()));
         QCOMPARE(created, QStringList{"创建成功"});
         const standin::Request request = m_standin.http().requestsFor(QStringLiteral("/api/v1/live/create")).last();
         QCOMPARE(request.param(QStringLiteral("title")), title);
         QCOMPARE(request.param(QStringLiteral("access_type")), QString::number(access));
-        QCOMPARE(request.param(QStringLiteral("zs_watch_password")), access == 2 ? QStringLiteral("k7-pass") : QString());
+        QCOMPARE(request.param(QStringLiteral("zs_watch_password")),
+                 access == 2 ? QStringLiteral("k7-pass") : QString());
 
         // The new live: first among the created lives, and in its department's catalog.
         VLMMyCreatLiveController mine;
         QSignalSpy mineLoaded(&mine, &VLMMyCreatLiveController::loaded);
-        QVERIFY(mineLoaded.wait());
+        QVERIFY(mineLoaded.wait(TestSupport::timeoutMs()));
         QVERIFY(!mine.dataSource().isEmpty());
         QCOMPARE(mine.dataSource().first().title, title);
         VLMAllLiveController catalog(QStringLiteral(R"({"data":{"topmenu":[{"id":1,"title":"心内科"}]}})"));
         QSignalSpy catalogLoaded(&catalog, &VLMAllLiveController::loaded);
-        QVERIFY(catalogLoaded.wait());
+        QVERIFY(catalogLoaded.wait(TestSupport::timeoutMs()));
         bool listed = false;
         for (const VLMLiveVideoModel &row : catalog.model()->rows())
             for (const VLMLiveListCellModel &entry : row.data)

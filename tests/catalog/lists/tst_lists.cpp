@@ -18,6 +18,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/UserDefaults.h"
 
 #include <QImage>
@@ -58,9 +59,7 @@ class TstLists : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
     }
     void init() { m_standin.http().clearFaults(); }
@@ -149,7 +148,7 @@ private slots:
         RecordingDelegate delegate;
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         VLMLiveListNowViewController impend(kStatusImpend, &delegate);
-        QTRY_COMPARE(delegate.loads, 2);
+        WAIT_COMPARE(delegate.loads, 2);
         QCOMPARE(ids(now.dataAry()),
                  (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
         QCOMPARE(now.model()->rowCount(), 3);
@@ -174,7 +173,7 @@ private slots:
         QFETCH(int, kind);
         RecordingDelegate delegate;
         VLMLiveListNowViewController now(kStatusNow, &delegate);
-        QTRY_COMPARE(delegate.loads, 1);
+        WAIT_COMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
         standin::Fault fault;
         fault.kind = standin::Fault::Kind(kind);
@@ -182,7 +181,7 @@ private slots:
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), fault);
         now.refreshData();
         QVERIFY(now.dataAry().isEmpty()); // emptied before the request
-        QTRY_COMPARE(delegate.loads, 2);
+        WAIT_COMPARE(delegate.loads, 2);
         QVERIFY(now.dataAry().isEmpty());
         QCOMPARE(now.model()->rowCount(), 0);
         QVERIFY(!now.isLoading());
@@ -197,8 +196,8 @@ private slots:
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), slow);
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         now.refreshData();
-        QTRY_COMPARE(delegate.loads, 1);
-        QTest::qWait(300); // the superseded reply has arrived by now
+        WAIT_COMPARE(delegate.loads, 1);
+        TestSupport::quietWindow(300); // the superseded reply has arrived by now
         QCOMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
     }
@@ -209,7 +208,7 @@ private slots:
         VLMLiveListNowViewController now(kStatusNow, &delegate);
         now.resize(350, 600);
         now.show();
-        QTRY_COMPARE(delegate.loads, 1);
+        WAIT_COMPARE(delegate.loads, 1);
         QListView *table = now.tableView();
         const QPoint row1 = table->visualRect(table->model()->index(1, 0)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row1);
@@ -229,7 +228,7 @@ private slots:
         QCOMPARE(home.mode(), std::optional(HomeMode::Normal));
         QCOMPARE(home.nameLabel()->text(), QStringLiteral("陈观众"));
         QVERIFY(home.companyLabel()->text().isEmpty());
-        QTRY_COMPARE(home.tabView()->nowlistVC()->model()->rowCount(), 3);
+        WAIT_COMPARE(home.tabView()->nowlistVC()->model()->rowCount(), 3);
         // A card click reaches the launch operation with its entry.
         QListView *table = home.tabView()->nowlistVC()->tableView();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
@@ -323,7 +322,7 @@ private slots:
         QPointer<QWidget> guard(first);
         answerCloseSheet(first, QStringLiteral("确定"));
         QVERIFY(!PZSingleton::getInstance()->liveListTwoWindowVC());
-        QTRY_VERIFY(!guard);
+        WAIT_VERIFY(!guard);
         auto *second = VLMLiveListTwoWindowController::showShared();
         QVERIFY(second);
         second->close();
@@ -354,7 +353,7 @@ private:
     {
         window->close();
         QMessageBox *sheet = nullptr;
-        QTRY_VERIFY((sheet = window->findChild<QMessageBox *>()));
+        WAIT_VERIFY((sheet = window->findChild<QMessageBox *>()));
         QCOMPARE(sheet->text(), QStringLiteral("确定要关闭我的直播?"));
         QPointer<QMessageBox> open(sheet);
         for (QAbstractButton *b : sheet->buttons())
@@ -362,7 +361,7 @@ private:
                 b->click();
                 break;
             }
-        QTRY_VERIFY(!open);
+        WAIT_VERIFY(!open);
     }
 
     standin::Standin m_standin;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The password entry of a protected live: an empty entry is refused and stays, a password is handed on once, the
 // cover closes it without an answer, and an entry that goes with its window ends without one too.
+#include "TestWaits.h"
 #include "catalog/widgets/VLMInputView.h"
 
 #include "core/ui/HNQProgressHUD.h"
@@ -29,13 +30,13 @@ private slots:
 
         entry->passwordField()->setText(QStringLiteral("6666"));
         entry->okBtnClick();
-        QTRY_VERIFY(!entry);
+        WAIT_VERIFY(!entry);
         QCOMPARE(answers, (QList<std::optional<QString>>{QStringLiteral("6666")}));
 
         answers.clear();
         entry = new VLMInputView(&over, [&answers](std::optional<QString> p) { answers << p; });
         QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(!entry);
+        WAIT_VERIFY(!entry);
         QCOMPARE(answers, (QList<std::optional<QString>>{std::nullopt}));
 
         answers.clear();

@@ -11,6 +11,7 @@
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -240,7 +241,7 @@ void TstConsoleBar::cloudMicrophonePausesBetweenPresses()
     QVERIFY(!bar.btn_mic()->isEnabled());
     bar.btn_mic()->click(); // a disabled button takes no press
     QVERIFY(bar.isMicClose());
-    QTRY_VERIFY(bar.btn_mic()->isEnabled());
+    WAIT_VERIFY(bar.btn_mic()->isEnabled());
     bar.btn_mic()->click();
     QVERIFY(!bar.isMicClose());
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.btn_mic()), QStringLiteral("liveBottom_4"));

@@ -5,6 +5,7 @@
 
 #include "RecordingAlerts.h"
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -17,7 +18,9 @@ using Alerts = TestSupport::RecordingAlerts;
 
 QJsonObject message(int id, const QString &content)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("uasid"), 10004}, {QStringLiteral("nickname"), QStringLiteral("赵嘉宾")},
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("uasid"), 10004},
+            {QStringLiteral("nickname"), QStringLiteral("赵嘉宾")},
             {QStringLiteral("content"), content}};
 }
 
@@ -50,8 +53,8 @@ private slots:
         m_chat = std::make_unique<VLMChatViewController>();
         m_chat->resize(250, 250);
         m_chat->show();
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
         m_room->clearFrames();
         m_alerts.texts.clear();
     }
@@ -82,18 +85,23 @@ private slots:
         m_chat->sendButtonClick();
         QVERIFY(contents(*m_chat).isEmpty()); // a text shows when the room sends it back
         if (sent) {
-            QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), 1);
-            QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject()
-                         .value(QStringLiteral("message")).toString(), QStringLiteral(" "));
+            WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), 1);
+            QCOMPARE(m_room->frames()
+                         .last()
+                         .object.value(QStringLiteral("params"))
+                         .toObject()
+                         .value(QStringLiteral("message"))
+                         .toString(),
+                     QStringLiteral(" "));
             QCOMPARE(m_chat->inputTF()->text(), QString());
-            QTRY_COMPARE(contents(*m_chat), QStringList{QStringLiteral(" ")});
+            WAIT_COMPARE(contents(*m_chat), QStringList{QStringLiteral(" ")});
         } else {
             QCOMPARE(m_alerts.texts, QStringList{QStringLiteral("此直播不允许评论")});
             QCOMPARE(m_chat->inputTF()->text(), QStringLiteral(" "));
         }
         m_chat->inputTF()->clear();
         m_chat->sendButtonClick(); // an empty input sends nothing
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QCOMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), sent ? 1 : 0);
     }
 
@@ -109,12 +117,20 @@ private slots:
 
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_VERIFY(hub()->socketIsConnected());
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("join_room")).size(), 1);
+        WAIT_VERIFY(hub()->socketIsConnected());
+        // Sent at once, before the room's history page may have come: however the page and the echo cross, the text
+        // shows once.
         m_chat->sendButtonClick();
         QCOMPARE(m_chat->inputTF()->text(), QString());
         QVERIFY(m_chat->inputError().isEmpty());
-        QTRY_COMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")}); // echoed: nothing to restore
+        WAIT_COMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")}); // echoed: nothing to restore
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        // The next join's page holds it for certain: still once.
+        hub()->closeConnection();
+        hub()->initSocket();
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 2);
+        TestSupport::quietWindow(200);
+        QCOMPARE(contents(*m_chat), QStringList{QStringLiteral("第一条")});
         m_chat->connectionReopened();
         QCOMPARE(m_chat->inputTF()->text(), QString());
 
@@ -123,7 +139,7 @@ private slots:
         m_chat->inputTF()->setText(QStringLiteral("第二条"));
         m_chat->sendButtonClick();
         QCOMPARE(m_chat->inputTF()->text(), QString());
-        QTRY_COMPARE(m_chat->inputTF()->text(), QStringLiteral("第二条"));
+        WAIT_COMPARE(m_chat->inputTF()->text(), QStringLiteral("第二条"));
         QVERIFY(!m_chat->inputError().isEmpty());
         m_chat->inputTF()->setText(QStringLiteral("第二条!"));
         QTest::keyClick(m_chat->inputTF(), Qt::Key_Exclam);
@@ -137,7 +153,7 @@ private slots:
         hub()->setChatReceiver(nullptr);
         emit view->liveScrolled(0);
         emit view->liveScrolled(0);
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
         const QJsonObject onlyReverse{{QStringLiteral("reverse"), QStringLiteral("1")}};
         QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject(), onlyReverse);
         QVERIFY(m_chat->isLoading());
@@ -145,9 +161,9 @@ private slots:
         // The page never comes: after the time-out the top asks again.
         m_chat->setAnswerTimeoutMs(100);
         emit view->liveScrolled(0);
-        QTRY_VERIFY(!m_chat->isLoading());
+        WAIT_VERIFY(!m_chat->isLoading());
         emit view->liveScrolled(0);
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 2);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 2);
         m_chat->connectionReopened(); // so does a reopened connection
         QVERIFY(!m_chat->isLoading());
 
@@ -158,9 +174,14 @@ private slots:
         m_chat->addMsgWithArray(QJsonArray{message(6, "六"), message(7, "七"), message(8, "八")});
         QCOMPARE(contents(*m_chat), (QStringList{"六", "七", "八", "九", "十"}));
         emit view->liveScrolled(0);
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 3);
-        QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject()
-                     .value(QStringLiteral("first_detail_id")).toString(), QStringLiteral("6"));
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 3);
+        QCOMPARE(m_room->frames()
+                     .last()
+                     .object.value(QStringLiteral("params"))
+                     .toObject()
+                     .value(QStringLiteral("first_detail_id"))
+                     .toString(),
+                 QStringLiteral("6"));
     }
 
     void rowsShowPlainTextWithAFullWidthColon()

@@ -6,6 +6,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "core/session/PZSingleton.h"
 
 #include <QSignalSpy>
@@ -22,9 +23,7 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
     }
 
@@ -36,28 +35,28 @@ private slots:
         VLMConsoleCheckIn checkIn(&console);
 
         checkIn.roomJoined(QStringLiteral("501"), QStringLiteral("0"));
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(queries(), 0);
 
         checkIn.roomJoined(QStringLiteral("502"), QStringLiteral("1"));
         checkIn.roomJoined(QStringLiteral("502"), QStringLiteral("1")); // a re-join while the query is out
-        QTRY_VERIFY_WITH_TIMEOUT(checkIn.checkInfoVC(), 10000);
+        WAIT_VERIFY(checkIn.checkInfoVC());
         QCOMPARE(queries(), 1);
         QCOMPARE(checkIn.checkInfoVC()->geometry(), console.rect());
         checkIn.roomJoined(QStringLiteral("502"), QStringLiteral("1"));
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(queries(), 1);
 
         QPointer<VLMCheckInfoViewController> form = checkIn.checkInfoVC();
         emit form->checkInfoRemoveFromSuperView();
         QVERIFY(!checkIn.checkInfoVC());
-        QTRY_VERIFY(!form);
+        WAIT_VERIFY(!form);
 
         // A failed query shows nothing (a log line only).
         m_standin.http().addFault(QStringLiteral("/api/v2/checkinfo"), standin::Fault::apiError(500, QStringLiteral("x")));
         checkIn.roomJoined(QStringLiteral("502"), QStringLiteral("1"));
-        QTRY_COMPARE_WITH_TIMEOUT(queries(), 2, 10000);
-        QTest::qWait(200);
+        WAIT_COMPARE(queries(), 2);
+        TestSupport::quietWindow(200);
         QVERIFY(!checkIn.checkInfoVC());
     }
 };

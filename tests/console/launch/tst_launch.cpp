@@ -8,6 +8,7 @@
 #include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QTest>
 #include <QWidget>
@@ -90,9 +91,7 @@ class TstLaunch : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
     }
     void init()
@@ -260,8 +259,8 @@ private slots:
         LiveLauncher launcher(m_ui);
         QWidget controller;
         launcher.launchLiveWithID(liveId, QStringLiteral("t"), &controller);
-        QTRY_VERIFY(!launcher.isPending());
-        QTRY_COMPARE(m_ui.events, events);
+        WAIT_VERIFY(!launcher.isPending());
+        WAIT_COMPARE(m_ui.events, events);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")).size(), detailRequests);
         const auto signs = m_standin.http().requestsFor(QStringLiteral("/api/v1/videosign"));
         if (!passwords.isEmpty() && !passwords.first().isNull()) {
@@ -281,7 +280,7 @@ private slots:
         TestSupport::setLiveField(m_standin, QStringLiteral("508"), QStringLiteral("pushlivetype"), 4);
         LiveLauncher launcher(m_ui);
         launcher.launchLiveWithID(QStringLiteral("508"), QString(), nullptr);
-        QTRY_COMPARE(m_ui.events, QStringList{QStringLiteral("alert:此直播为答题")});
+        WAIT_COMPARE(m_ui.events, QStringList{QStringLiteral("alert:此直播为答题")});
     }
 
     void byEntry()
@@ -300,7 +299,7 @@ private slots:
         VLMLiveListCellModel e = entry(QString(), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"));
         e.live_id = QStringLiteral("522"); // no `_id`: the gate and the console use `live_id`
         launcher.launchLiveWithLive(e, &controller);
-        QTRY_VERIFY(!launcher.isPending());
+        WAIT_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "password", "progress:加载中", "dismiss",
                                            "console:522|标题"}));
         QCOMPARE(m_standin.http()
@@ -316,7 +315,7 @@ private slots:
                                   standin::Fault::apiError(500, QStringLiteral("服务器繁忙")));
         launcher.launchLiveWithLive(entry(QStringLiteral("501"), QStringLiteral("1"), QStringLiteral("2"), {}),
                                     &controller);
-        QTRY_VERIFY(!launcher.isPending());
+        WAIT_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "error:服务器繁忙"}));
     }
 
@@ -351,7 +350,7 @@ private slots:
         // Another way opened a quiz window in the meantime.
         PZSingleton::getInstance()->setLiveAnswerWindowVC(
             m_ui.makeWindow(QStringLiteral("quiz"), QStringLiteral("523")));
-        QTRY_VERIFY(!launcher.isPending());
+        WAIT_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, QStringList{QStringLiteral("alert:请先关闭当前直播答题")});
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")).size(), 1);
     }
@@ -368,7 +367,7 @@ private slots:
         controller.reset();
         QVERIFY(!launcher.isPending());
         launcher.launchLiveWithID(QStringLiteral("501"), QStringLiteral("t"), nullptr);
-        QTRY_VERIFY(m_ui.events.contains(QStringLiteral("console:501|t")));
+        WAIT_VERIFY(m_ui.events.contains(QStringLiteral("console:501|t")));
     }
 
     // A recording behind a sign-up is asked for again once, and opens on the second reply; a server that keeps
@@ -378,7 +377,7 @@ private slots:
         LiveLauncher launcher(m_ui);
         TestSupport::setLiveField(m_standin, QStringLiteral("506"), QStringLiteral("access_type"), QStringLiteral("3"));
         launcher.launchHistoryLiveWithID(QStringLiteral("506"), QString(), nullptr);
-        QTRY_VERIFY(!launcher.isPending());
+        WAIT_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "recording:506|神经内科病例精讲（回放）"}));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")).size(), 2);
 
@@ -388,7 +387,7 @@ private slots:
         m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"),
                                   standin::Fault::apiError(208, QStringLiteral("请先报名"), 5));
         launcher.launchHistoryLiveWithID(QStringLiteral("506"), QString(), nullptr);
-        QTRY_VERIFY(!launcher.isPending());
+        WAIT_VERIFY(!launcher.isPending());
         QCOMPARE(m_ui.events, (QStringList{"progress:加载中", "dismiss", "alert:请先报名"}));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videodetail")).size(), 2);
     }

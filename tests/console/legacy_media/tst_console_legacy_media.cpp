@@ -15,13 +15,13 @@
 #include "RecordingAlerts.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 constexpr int kRoom = 880502;
 const QString kHost = QStringLiteral("10002");
 const QString kGuest = QStringLiteral("10003");
@@ -50,9 +50,8 @@ class TstConsoleLegacyMedia : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY2(m_servers.start(), qPrintable(m_servers.janus().error()));
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
 
@@ -63,7 +62,7 @@ private slots:
         Events hostEvents;
         int initCode = -1;
         hostStack.initSdk(1400000001, [&initCode](int code) { initCode = code; });
-        QTRY_COMPARE(initCode, 0);
+        WAIT_COMPARE(initCode, 0);
         QVERIFY(run([&](auto ok, auto fail) { hostStack.login(kHost, m_servers.signatureFor(kHost, kRoom), ok, fail); }));
         av::LegacyLiveOptions options;
         options.controlRole = QStringLiteral("LiveMaster");
@@ -87,13 +86,13 @@ private slots:
         window->setLiveID(QStringLiteral("502"));
         window->show();
 
-        QTRY_VERIFY_WITH_TIMEOUT(console->displayVC() && console->liveBottomToolsVC(), kTimeoutMs);
+        WAIT_VERIFY(console->displayVC() && console->liveBottomToolsVC());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
         LiveBottomToolsViewController *bar = console->liveBottomToolsVC();
         // The guest's wall joins the host's room and shows the host's camera.
-        QTRY_VERIFY_WITH_TIMEOUT(wall->isJoinRoomSuccess(), kTimeoutMs);
+        WAIT_VERIFY(wall->isJoinRoomSuccess());
         QVERIFY(m_alerts.texts.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(frames(wall->videoView(QStringLiteral("10002_camera"))) > 3, kTimeoutMs);
+        WAIT_VERIFY(frames(wall->videoView(QStringLiteral("10002_camera"))) > 3);
 
         // On stage: the bar opens its stage buttons, the wall runs the stage chain, the host sees the camera.
         VLMOnlineUserModel own;
@@ -103,15 +102,15 @@ private slots:
         QVERIFY(bar->btn_mic()->isEnabled());
         QVERIFY(!bar->cancelHoldMic()->isHidden());
         wall->upCameraVideo();
-        QTRY_VERIFY_WITH_TIMEOUT(hostEvents.seen.contains(QStringLiteral("3:10003")), kTimeoutMs);
+        WAIT_VERIFY(hostEvents.seen.contains(QStringLiteral("3:10003")));
         QVERIFY(guestStack.isCameraOn());
-        QTRY_VERIFY_WITH_TIMEOUT(guestStack.isMicOn(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(wall->videoView(QStringLiteral("10003_camera")), kTimeoutMs);
+        WAIT_VERIFY(guestStack.isMicOn());
+        WAIT_VERIFY(wall->videoView(QStringLiteral("10003_camera")));
 
         // "结束互动": off stage once the stack has stopped sending.
         bar->endInteraction();
-        QTRY_VERIFY_WITH_TIMEOUT(hostEvents.seen.contains(QStringLiteral("4:10003")), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->cancelHoldMic()->isHidden(), kTimeoutMs);
+        WAIT_VERIFY(hostEvents.seen.contains(QStringLiteral("4:10003")));
+        WAIT_VERIFY(bar->cancelHoldMic()->isHidden());
         QVERIFY(!guestStack.isCameraOn());
         QVERIFY(!guestStack.isMicOn());
         QVERIFY(!bar->btn_mic()->isEnabled());
@@ -119,8 +118,8 @@ private slots:
         QCOMPARE(guestStack.currentRoomNum(), kRoom);
 
         console->closeLive();
-        QTRY_COMPARE_WITH_TIMEOUT(guestStack.currentRoomNum(), 0, kTimeoutMs);
-        QTRY_VERIFY(!window);
+        WAIT_COMPARE(guestStack.currentRoomNum(), 0);
+        WAIT_VERIFY(!window);
         QVERIFY(!wall);
         QVERIFY(run([&](auto ok, auto fail) { hostStack.quitRoom(ok, fail); }));
     }
@@ -128,7 +127,7 @@ private slots:
 private:
     static bool run(const std::function<void(av::LegacySuccess, av::LegacyFailure)> &call)
     {
-        return TestSupport::legacyCallSucceeds(call, kTimeoutMs);
+        return TestSupport::legacyCallSucceeds(call);
     }
 
     TestSupport::AvTestServer m_servers;

@@ -7,6 +7,7 @@
 
 #include "RecordingAlerts.h"
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -247,18 +248,18 @@ private slots:
         cell.setModel(first);
         const QImage defaultAvatar = RemoteImage::defaultAvatar(QSize(30, 30)).toImage();
         QCOMPARE(avatarColour(cell), defaultAvatar.pixelColor(defaultAvatar.rect().center()));
-        QTRY_VERIFY(server.holding());
+        WAIT_VERIFY(server.holding());
 
         Entry second = member(QStringLiteral("10005"));
         second->avatar = secondHasAvatar ? server.url(QStringLiteral("blue")) : QString();
         cell.setModel(second);
         const QColor expected = secondHasAvatar ? QColor(Qt::blue) : avatarColour(cell);
-        QTRY_COMPARE(avatarColour(cell), expected);
+        WAIT_COMPARE(avatarColour(cell), expected);
 
         const int before = server.answered;
         server.release();
         QCOMPARE(server.answered, before + 1);
-        QTest::qWait(300); // the earlier picture arrives meanwhile
+        TestSupport::quietWindow(300); // the earlier picture arrives meanwhile
         QCOMPARE(avatarColour(cell), expected);
     }
 
@@ -312,7 +313,7 @@ private slots:
         cell->setSpeakerBtn()->click();
         QCOMPARE(cell->speakerImageName(), QStringLiteral("on")); // before any answer
         QVERIFY(!cell->setSpeakerBtn()->isEnabled());
-        QTRY_VERIFY(cell->setSpeakerBtn()->isEnabled());
+        WAIT_VERIFY(cell->setSpeakerBtn()->isEnabled());
         const auto &live = PZSingleton::getInstance()->liveInfo();
         const bool listed = std::any_of(live->speak.cbegin(), live->speak.cend(),
                                         [](const LecturerModel &s) { return s.uasid == QLatin1String(kGuest); });

@@ -9,6 +9,7 @@
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QImage>
 #include <QLabel>
@@ -161,7 +162,7 @@ private slots:
 
         console.menuVC()->selectRow(2); // "seting"
         QVERIFY(!console.videoSetingWindowC());
-        QTRY_VERIFY(console.videoSetingWindowC());
+        WAIT_VERIFY(console.videoSetingWindowC());
 
         console.clickGiftBtn();
         QVERIFY(console.giftView()->isVisibleTo(&console));

@@ -12,6 +12,7 @@
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -366,14 +367,14 @@ private slots:
         // A right click on a row does not choose it; a left click does.
         screen.resize(560, 420);
         screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen, TestSupport::timeoutMs()));
         client.calls.clear();
         const QPoint second = screen.tableView()->visualItemRect(screen.tableView()->item(1)).center();
         QTest::mouseClick(screen.tableView()->viewport(), Qt::RightButton, {}, second);
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QVERIFY(client.calls.isEmpty());
         QTest::mouseClick(screen.tableView()->viewport(), Qt::LeftButton, {}, second);
-        QTRY_COMPARE(client.calls, (QStringList{"stopBGM", "playBGM /m/b.mp3"}));
+        WAIT_COMPARE(client.calls, (QStringList{"stopBGM", "playBGM /m/b.mp3"}));
         QVERIFY(screen.tableView()->selectedItems().isEmpty());
         screen.DeleteBGM(1);
         QCOMPARE(m_alerts.last(), QStringLiteral("正在播放,无法删除"));

@@ -17,6 +17,7 @@
 
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
+#include "TestWaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,7 +90,7 @@ public:
         session->setAccesstoken(token);
         session->setServerClientDifftime(0);
         VLMSocketConnection::Timing timing;
-        timing.connectTimeoutMs = 5000;
+        timing.connectTimeoutMs = TestSupport::timeoutMs();
         timing.retryDelayMs = 100;
         timing.pingIntervalMs = 60000;
         VLMSocketManage::getInstance()->setConnectionTiming(timing);

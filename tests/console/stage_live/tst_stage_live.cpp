@@ -10,6 +10,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -23,7 +24,6 @@ using namespace stagetest;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
 const QString kHostName = QStringLiteral("王主播");
 const QString kMemberName = QStringLiteral("赵嘉宾");
 
@@ -41,14 +41,14 @@ public:
         m_process.start(QStringLiteral(STAGE_MEMBER_CLIENT),
                         {standin.baseUrl(), QString::number(standin.port()), kMember, kMemberName,
                          standin.issueTokens(kMember).access});
-        return QTest::qWaitFor([this] { return m_ready; }, kWaitMs);
+        return QTest::qWaitFor([this] { return m_ready; }, TestSupport::timeoutMs());
     }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         command(QStringLiteral("quit"));
-        if (!m_process.waitForFinished(5000))
+        if (!m_process.waitForFinished(TestSupport::timeoutMs()))
             m_process.kill();
     }
     void command(const QString &line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); }
@@ -57,7 +57,7 @@ public:
     {
         const int asked = ++m_asked;
         command(QStringLiteral("state"));
-        if (!QTest::qWaitFor([&] { return m_answered >= asked; }, 5000))
+        if (!QTest::qWaitFor([&] { return m_answered >= asked; }, TestSupport::timeoutMs()))
             return {};
         return m_state;
     }
@@ -121,28 +121,26 @@ class TstStageLive : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_room = standin::StandinRoom::of(m_standin);
 
         m_host.open(kHost, kHostName, m_standin.issueTokens(kHost).access);
-        QTRY_VERIFY_WITH_TIMEOUT(m_host.enterMediaRoom(), kWaitMs);
+        WAIT_VERIFY(m_host.enterMediaRoom());
         QCOMPARE(m_host.wall()->videoKeys(), QStringList{kHost});
         m_host.console()->showOnlineList();
         // History for the member to page through: more than one page.
         for (int i = 1; i <= 25; ++i)
             m_host.send(QStringLiteral("历史 %1").arg(i));
-        QTRY_COMPARE_WITH_TIMEOUT(m_host.chat()->dataArray().size(), 25, kWaitMs);
+        WAIT_COMPARE(m_host.chat()->dataArray().size(), 25);
         QVERIFY(m_host.chat()->inputError().isEmpty());
 
         QVERIFY(m_member.start(m_standin));
-        QTRY_VERIFY_WITH_TIMEOUT(hostStatuses(kMember) == QStringList{"1"}, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kHost) == QStringList{"3"}, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!texts(m_member.state(), "media").isEmpty(), kWaitMs);
+        WAIT_VERIFY(hostStatuses(kMember) == QStringList{"1"});
+        WAIT_VERIFY(statuses(m_member.state(), kHost) == QStringList{"3"});
+        WAIT_VERIFY(!texts(m_member.state(), "media").isEmpty());
         m_member.command(QStringLiteral("enter"));
         m_member.command(QStringLiteral("video %1 1").arg(kHost)); // the host's picture in the audio/video room
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "tiles"), QStringList{kHost}, kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "tiles"), QStringList{kHost});
     }
     void cleanupTestCase()
     {
@@ -157,18 +155,18 @@ private slots:
         for (int i = 1; i <= 25; ++i)
             all.append(QStringLiteral("历史 %1").arg(i));
         // The join brought the latest page; the top of the list brings the older one in front.
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat"), all.mid(5), kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "chat"), all.mid(5));
         m_member.command(QStringLiteral("top"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat"), all, kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "chat"), all);
         m_member.command(QStringLiteral("top")); // nothing older: an empty page, nothing doubled
-        QTRY_VERIFY_WITH_TIMEOUT(!m_member.state().value(QStringLiteral("loadingHistory")).toBool(), kWaitMs);
+        WAIT_VERIFY(!m_member.state().value(QStringLiteral("loadingHistory")).toBool());
         QCOMPARE(texts(m_member.state(), "chat"), all);
 
         m_member.command(QStringLiteral("send 主播好"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_host.chat()->dataArray().last().content, QStringLiteral("主播好"), kWaitMs);
+        WAIT_COMPARE(m_host.chat()->dataArray().last().content, QStringLiteral("主播好"));
         QCOMPARE(m_host.chat()->dataArray().last().nickname, kMemberName);
         m_host.send(QStringLiteral("欢迎 <b>大家</b>"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat").last(), QStringLiteral("欢迎 <b>大家</b>"), kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "chat").last(), QStringLiteral("欢迎 <b>大家</b>"));
         QCOMPARE(m_member.state().value(QStringLiteral("input")).toString(), QString());
     }
 
@@ -176,12 +174,12 @@ private slots:
     // the member shows the member's picture, not the default one.
     void memberRowShowsTheMembersAvatar()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(memberCell(), kWaitMs);
+        WAIT_VERIFY(memberCell());
         const QUrl address(memberCell()->avatarAddress());
         QCOMPARE(address.host(), QStringLiteral("127.0.0.1"));
         QVERIFY2(address.path().endsWith(QLatin1String("/avatars/10004.png")), qPrintable(address.toString()));
         const QImage placeholder = RemoteImage::defaultAvatar(memberCell()->avatarImageView()->size()).toImage();
-        QTRY_VERIFY_WITH_TIMEOUT(memberCell()->avatarImageView()->pixmap().toImage() != placeholder, kWaitMs);
+        WAIT_VERIFY(memberCell()->avatarImageView()->pixmap().toImage() != placeholder);
     }
 
     void commandsFromMembersNotEntitledAreIgnored()
@@ -194,52 +192,51 @@ private slots:
         m_room->injectAs(kMember, peerCommand(kHost, 2051)); // the member, not invited
         // A command that is let through afterwards shows that the earlier ones had arrived.
         m_member.command(QStringLiteral("raise"));
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"2"}, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"2"}, kWaitMs);
+        WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"2"});
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"2"});
         const QJsonObject after = m_member.state();
-        QCOMPARE(after.value(QStringLiteral("invitations")).toInt(), before.value(QStringLiteral("invitations")).toInt());
+        QCOMPARE(after.value(QStringLiteral("invitations")).toInt(),
+                 before.value(QStringLiteral("invitations")).toInt());
         QCOMPARE(texts(after, "alerts"), texts(before, "alerts"));
         QCOMPARE(texts(after, "media"), texts(before, "media"));
         QVERIFY(m_room->framesOf(kHost, QStringLiteral("hold_mic")).isEmpty());
         m_member.command(QStringLiteral("lower"));
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"1"});
     }
 
     void raiseInviteAcceptMuteAndCameraOff()
     {
         m_member.command(QStringLiteral("raise"));
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"2"}, kWaitMs);
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"2"});
         QVERIFY(memberCell()->handShown());
         QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("邀请互动"));
 
         memberCell()->actionButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("invitation")).toString(),
-                                  QStringLiteral("王主播 邀请您参与视频互动"), kWaitMs);
+        WAIT_COMPARE(m_member.state().value(QStringLiteral("invitation")).toString(),
+                     QStringLiteral("王主播 邀请您参与视频互动"));
         QCOMPARE(statuses(m_member.state(), kMember), QStringList{"4"});
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"4"}, kWaitMs);
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"4"});
         QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("取消邀请"));
 
         m_member.command(QStringLiteral("answer 0")); // "接受"
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"3"}, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"3"}, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "tiles"), (QStringList{kHost, kMember}), kWaitMs);
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"3"});
+        WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"3"});
+        WAIT_COMPARE(texts(m_member.state(), "tiles"), (QStringList{kHost, kMember}));
         m_host.setVideoAvailable(kMember, true); // the member's picture reaches the audio/video room
         QCOMPARE(m_host.wall()->videoKeys(), (QStringList{kHost, kMember}));
         QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("停止互动"));
 
         triggerMenuItem(QStringLiteral("禁用麦克风"));
-        QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "alerts").contains(QStringLiteral("您已被主播禁用麦克风")),
-                                 kWaitMs);
+        WAIT_VERIFY(texts(m_member.state(), "alerts").contains(QStringLiteral("您已被主播禁用麦克风")));
         QVERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalAudio")));
         QCOMPARE(m_member.state().value(QStringLiteral("micImage")).toString(), QStringLiteral("liveBottom_4_d"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_host.wall()->videoView(kMember)->isMuteShown(), kWaitMs);
+        WAIT_VERIFY(m_host.wall()->videoView(kMember)->isMuteShown());
         triggerMenuItem(QStringLiteral("禁用摄像头"));
-        QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")),
-                                 kWaitMs);
+        WAIT_VERIFY(texts(m_member.state(), "media").contains(QStringLiteral("stopLocalPreview")));
         // The member's camera button follows the host's command, and the room hears that the camera is off.
         QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5_d"));
         QVERIFY(m_member.state().value(QStringLiteral("cameraClosed")).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
+        WAIT_VERIFY(m_host.wall()->videoView(kMember)->isCameraCoverShown());
         const auto entry = m_host.console()->onlineUsers()->entryWithID(kMember);
         QCOMPARE(entry->disabledMic, 1);
         QCOMPARE(entry->disabledCamera, 1);
@@ -249,12 +246,11 @@ private slots:
         // mute mark.
         const qsizetype audioStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio"));
         triggerMenuItem(QStringLiteral("打开麦克风"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio")),
-                                  audioStarts + 1, kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "media").count(QStringLiteral("startLocalAudio")), audioStarts + 1);
         const QJsonObject member = m_member.state();
         QCOMPARE(member.value(QStringLiteral("micImage")).toString(), QStringLiteral("liveBottom_4"));
         QVERIFY(!member.value(QStringLiteral("micClosed")).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isMuteShown(), kWaitMs);
+        WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isMuteShown());
         QCOMPARE(menuTexts(), (QStringList{"打开摄像头", "禁用麦克风"}));
         // The state the member sent with the microphone still has the camera off.
         QVERIFY(m_host.wall()->videoView(kMember)->isCameraCoverShown());
@@ -262,21 +258,19 @@ private slots:
         // The camera on again: button, flag and the host's tile of the member agree.
         const qsizetype previewStarts = texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview"));
         triggerMenuItem(QStringLiteral("打开摄像头"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")),
-                                  previewStarts + 1, kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")), previewStarts + 1);
         QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
         QVERIFY(!m_member.state().value(QStringLiteral("cameraClosed")).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
+        WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isCameraCoverShown());
 
         // Turned off by the host, the camera comes back with one press of the member's button.
         triggerMenuItem(QStringLiteral("禁用摄像头"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("cameraImage")).toString(),
-                                  QStringLiteral("liveBottom_5_d"), kWaitMs);
+        WAIT_COMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(),
+                     QStringLiteral("liveBottom_5_d"));
         m_member.command(QStringLiteral("camera"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")),
-                                  previewStarts + 2, kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "media").count(QStringLiteral("startLocalPreview")), previewStarts + 2);
         QCOMPARE(m_member.state().value(QStringLiteral("cameraImage")).toString(), QStringLiteral("liveBottom_5"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_host.wall()->videoView(kMember)->isCameraCoverShown(), kWaitMs);
+        WAIT_VERIFY(!m_host.wall()->videoView(kMember)->isCameraCoverShown());
     }
 
     // The stand-in cuts the member's socket just after the member sent a message; the member reconnects and joins
@@ -293,20 +287,19 @@ private slots:
         QSignalSpy back(m_host.console()->onlineUsers(), &VLMOnlineUserListModel::memberInserted);
         m_member.command(QStringLiteral("send 掉线前的消息"));
         m_room->drop(kMember);
-        QTRY_COMPARE_WITH_TIMEOUT(m_room->framesOf(kMember, QStringLiteral("join_room")).size(), joins + 1, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, kWaitMs); // the host saw the member leave and come back
+        WAIT_COMPARE(m_room->framesOf(kMember, QStringLiteral("join_room")).size(), joins + 1);
+        WAIT_COMPARE(back.size(), 1); // the host saw the member leave and come back
         QCOMPARE(left.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_host.state(), "members"), hostMembers, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(m_host.wall()->videoKeys(), hostTiles, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_member.state().value(QStringLiteral("connected")).toBool(), kWaitMs);
+        WAIT_COMPARE(texts(m_host.state(), "members"), hostMembers);
+        WAIT_COMPARE(m_host.wall()->videoKeys(), hostTiles);
+        WAIT_VERIFY(m_member.state().value(QStringLiteral("connected")).toBool());
         QCOMPARE(texts(m_member.state(), "members"), memberMembers);
         QCOMPARE(texts(m_member.state(), "tiles"), memberTiles);
         QCOMPARE(m_host.console()->onlineVC()->shownCount(), hostMembers.size());
 
         // The message went through, or it is back in the member's input with an error.
-        QTRY_VERIFY_WITH_TIMEOUT(hostChat().contains(QStringLiteral("掉线前的消息"))
-                                     || !m_member.state().value(QStringLiteral("inputError")).toString().isEmpty(),
-                                 kWaitMs);
+        WAIT_VERIFY(hostChat().contains(QStringLiteral("掉线前的消息"))
+                    || !m_member.state().value(QStringLiteral("inputError")).toString().isEmpty());
         const QJsonObject member = m_member.state();
         if (!hostChat().contains(QStringLiteral("掉线前的消息")))
             QCOMPARE(member.value(QStringLiteral("input")).toString(), QStringLiteral("掉线前的消息"));
@@ -314,15 +307,15 @@ private slots:
 
         // The room works as before.
         m_host.send(QStringLiteral("重连之后"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_member.state(), "chat").last(), QStringLiteral("重连之后"), kWaitMs);
+        WAIT_COMPARE(texts(m_member.state(), "chat").last(), QStringLiteral("重连之后"));
     }
 
     void hostEndsTheStageTime()
     {
         const qsizetype alerts = texts(m_member.state(), "alerts").size();
         memberCell()->actionButton()->click(); // "停止互动"
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"1"});
+        WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"1"});
         QCOMPARE(m_host.wall()->videoKeys(), QStringList{kHost});
         QCOMPARE(texts(m_member.state(), "tiles"), QStringList{kHost});
         QCOMPARE(texts(m_member.state(), "alerts").size(), alerts); // the host's text is not shown
@@ -333,28 +326,26 @@ private slots:
     {
         const int invitations = m_member.state().value(QStringLiteral("invitations")).toInt();
         memberCell()->actionButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_member.state().value(QStringLiteral("invitations")).toInt(), invitations + 1,
-                                  kWaitMs);
+        WAIT_COMPARE(m_member.state().value(QStringLiteral("invitations")).toInt(), invitations + 1);
         m_member.command(QStringLiteral("answer 1")); // "拒绝"
-        QTRY_VERIFY_WITH_TIMEOUT(m_host.alerts.texts.contains(QStringLiteral("赵嘉宾 拒绝了视频互动")), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        WAIT_VERIFY(m_host.alerts.texts.contains(QStringLiteral("赵嘉宾 拒绝了视频互动")));
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"1"});
+        WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"1"});
         QVERIFY(m_room->framesOf(kHost, QStringLiteral("invite_mic_cancel")).size() >= 1);
     }
 
     void hostWithdrawsTheInvitation()
     {
         memberCell()->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_member.state().value(QStringLiteral("invitation")).toString().isEmpty(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(memberCell()->actionButton()->text(), QStringLiteral("取消邀请"), kWaitMs);
+        WAIT_VERIFY(!m_member.state().value(QStringLiteral("invitation")).toString().isEmpty());
+        WAIT_COMPARE(memberCell()->actionButton()->text(), QStringLiteral("取消邀请"));
         memberCell()->actionButton()->click();
         QCOMPARE(hostStatuses(kMember), QStringList{"1"}); // at once on the host's list
-        QTRY_VERIFY_WITH_TIMEOUT(m_member.state().value(QStringLiteral("invitation")).toString().isEmpty(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(texts(m_member.state(), "alerts").contains(QStringLiteral("王主播 已取消您的互动邀请")),
-                                 kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
+        WAIT_VERIFY(m_member.state().value(QStringLiteral("invitation")).toString().isEmpty());
+        WAIT_VERIFY(texts(m_member.state(), "alerts").contains(QStringLiteral("王主播 已取消您的互动邀请")));
+        WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"1"});
         m_member.command(QStringLiteral("answer 0")); // the sheet is gone: pressing changes nothing
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(statuses(m_member.state(), kMember), QStringList{"1"});
         QCOMPARE(hostStatuses(kMember), QStringList{"1"});
     }
@@ -371,10 +362,10 @@ private slots:
         const int invitations = m_member.state().value(QStringLiteral("invitations")).toInt();
 
         memberCell()->actionButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_host.alerts.texts.contains(QStringLiteral("互动人数已达上限")), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(hostStatuses(kMember), QStringList{"1"}, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(statuses(m_member.state(), kMember) == QStringList{"1"}, kWaitMs);
-        QTest::qWait(200);
+        WAIT_VERIFY(m_host.alerts.texts.contains(QStringLiteral("互动人数已达上限")));
+        WAIT_COMPARE(hostStatuses(kMember), QStringList{"1"});
+        WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"1"});
+        TestSupport::quietWindow(200);
         QCOMPARE(m_member.state().value(QStringLiteral("invitations")).toInt(), invitations);
         QCOMPARE(statuses(m_member.state(), kMember), QStringList{"1"});
 

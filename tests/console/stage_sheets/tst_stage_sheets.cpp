@@ -4,6 +4,7 @@
 #include "console/stage/VLMStageController.h"
 
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,7 +56,7 @@ private slots:
         QPointer<QMessageBox> second = openBox(window);
         QVERIFY(second);
         sheets.endInvitation(); // withdrawn: the sheet goes without an answer
-        QTRY_VERIFY(!second);
+        WAIT_VERIFY(!second);
         QCOMPARE(answers, QList<int>{1});
         sheets.endInvitation(); // nothing open: nothing happens
     }

@@ -14,6 +14,7 @@
 #include "StandinMedia.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QTest>
 
@@ -102,9 +103,7 @@ class TstConsoleStart : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
         PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
     }
@@ -176,7 +175,7 @@ private slots:
     {
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE(start.step(), Step::Connecting);
+        WAIT_COMPARE(start.step(), Step::Connecting);
         QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:心血管介入新进展", "progress:加载中", "delegate",
                                              "menu", "chat", "connect"}));
         QVERIFY(m_legacy.account.isEmpty());
@@ -200,7 +199,7 @@ private slots:
         {
             ConsoleStartSequence start(m_host, &m_legacy);
             start.start(QStringLiteral("502"));
-            QTRY_COMPARE(start.step(), Step::Connecting);
+            WAIT_COMPARE(start.step(), Step::Connecting);
             QCOMPARE(m_legacy.account, (QStringList{"channelMode:1:", "init:1400000001", "logout", "login:10001:sig",
                                                     "logLevel:0", "messagingLogLevel:0"}));
             QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:糖尿病管理病例讨论", "progress:加载中",
@@ -219,7 +218,7 @@ private slots:
         m_legacy.logoutFails = true; // a failed log-out does not stop the log-in
         ConsoleStartSequence again(m_host, &m_legacy);
         again.start(QStringLiteral("502"));
-        QTRY_COMPARE(again.step(), Step::Connecting);
+        WAIT_COMPARE(again.step(), Step::Connecting);
         QCOMPARE(m_legacy.account, (QStringList{"logout", "login:10001:sig"}));
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/iliveaccount")).isEmpty());
     }
@@ -267,7 +266,7 @@ private slots:
             m_legacy.loginFailure = std::pair(8012, QStringLiteral("refused"));
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(liveId);
-        QTRY_COMPARE(start.step(), Step::Failed);
+        WAIT_COMPARE(start.step(), Step::Failed);
         QCOMPARE(start.failure(), alert);
         QCOMPARE(m_host.events.mid(m_host.events.size() - 2), (QStringList{"dismiss", "alert:" + alert}));
         QVERIFY(!m_host.events.contains(QStringLiteral("connect")));
@@ -283,13 +282,13 @@ private slots:
         auto reset = qScopeGuard([media] { media->setRoomServer(QUrl()); });
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE(start.step(), Step::Connecting);
+        WAIT_COMPARE(start.step(), Step::Connecting);
         QCOMPARE(start.mediaServer(), QUrl(QStringLiteral("ws://127.0.0.1:9")));
 
         media->setRoomServer(QUrl(QStringLiteral("ws://media.example.org:9")));
         ConsoleStartSequence plain(m_host, &m_legacy);
         plain.start(QStringLiteral("501"));
-        QTRY_COMPARE(plain.step(), Step::Failed);
+        WAIT_COMPARE(plain.step(), Step::Failed);
         QCOMPARE(plain.failure(), QStringLiteral("获取音视频签名失败：音视频服务器地址无效"));
         QVERIFY(plain.mediaServer().isEmpty());
     }
@@ -300,7 +299,7 @@ private slots:
         PZSingleton::getInstance()->setUsermodel(std::nullopt);
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE(start.step(), Step::Failed);
+        WAIT_COMPARE(start.step(), Step::Failed);
         QCOMPARE(start.failure(), QStringLiteral("获取音视频签名失败：用户信息未加载"));
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig")).isEmpty());
     }
@@ -311,7 +310,7 @@ private slots:
         TestSupport::setLiveField(m_standin, QStringLiteral("501"), QStringLiteral("no_video_sign"), true);
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE(start.step(), Step::Failed);
+        WAIT_COMPARE(start.step(), Step::Failed);
         QVERIFY(start.failure().startsWith(QStringLiteral("获取直播信息失败：")));
         QVERIFY(!PZSingleton::getInstance()->liveInfo());
     }
@@ -322,7 +321,7 @@ private slots:
         m_permissions.microphoneGranted = false;
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE(start.step(), Step::Closed);
+        WAIT_COMPARE(start.step(), Step::Closed);
         QCOMPARE(m_host.events.last(), QStringLiteral("close"));
         QVERIFY(!m_host.events.contains(QStringLiteral("menu")));
     }
@@ -335,7 +334,7 @@ private slots:
         logInAs(QStringLiteral("10004"));
         ConsoleStartSequence start(m_host, &m_legacy);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE(start.step(), Step::Connecting);
+        WAIT_COMPARE(start.step(), Step::Connecting);
         QVERIFY(!PZSingleton::getInstance()->selfIsHost() && !PZSingleton::getInstance()->isCompere());
     }
 
@@ -346,7 +345,7 @@ private slots:
         auto start = std::make_unique<ConsoleStartSequence>(m_host, &m_legacy);
         start->start(QStringLiteral("501"));
         start.reset();
-        QTest::qWait(400);
+        TestSupport::quietWindow(400);
         QCOMPARE(m_host.events, QStringList{QStringLiteral("progress:加载中")});
     }
 
@@ -357,17 +356,17 @@ private slots:
         window->setLiveID(QStringLiteral("501"));
         VLMMainViewController *console = window->contentViewController();
         QCOMPARE(PZSingleton::getInstance()->mainVideoViewVC(), console);
-        QTRY_COMPARE(console->startSequence().step(), Step::Connecting);
+        WAIT_COMPARE(console->startSequence().step(), Step::Connecting);
         QCOMPARE(window->windowTitle(), QStringLiteral("心血管介入新进展"));
         QVERIFY(console->menuVC() && console->chatVC());
         QCOMPARE(console->chatVC()->topicID(), QStringLiteral("7501"));
         window->resize(1200, 800);
         window->show();
-        QTRY_COMPARE(console->menuVC()->geometry(), QRect(0, 0, 65, console->height()));
+        WAIT_COMPARE(console->menuVC()->geometry(), QRect(0, 0, 65, console->height()));
         QCOMPARE(console->chatVC()->geometry(), QRect(65, console->height() - 250, 250, 250));
         QPointer<VLMMainWindowController> gone(window);
         window->closeLive();
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
         QVERIFY(!PZSingleton::getInstance()->mainVideoViewVC());
         QVERIFY(!PZSingleton::getInstance()->liveInfo());
     }

@@ -11,14 +11,13 @@
 #include "AvTestServer.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QTest>
 
 using Step = ConsoleStartSequence::Step;
 
 namespace {
-
-constexpr int kTimeoutMs = 15000;
 
 class QuietHost : public ConsoleStartHost {
 public:
@@ -46,9 +45,8 @@ class TstConsoleStartMedia : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_servers.start());
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
     }
 
     // Legacy path (live 502, its host 10002): the older stack is initialised and logged in, and the host's room
@@ -62,7 +60,7 @@ private slots:
         connect(&start, &ConsoleStartSequence::mediaServerReceived, &stack,
                 [&stack](const QUrl &server) { stack.engine().setRoomServer(server); });
         start.start(QStringLiteral("502"));
-        QTRY_COMPARE_WITH_TIMEOUT(start.step(), Step::Connecting, kTimeoutMs);
+        WAIT_COMPARE(start.step(), Step::Connecting);
         QVERIFY(host.alerts.isEmpty());
         QCOMPARE(start.mediaServer(), m_servers.roomServer());
         QVERIFY(PZSingleton::getInstance()->isInitLiveSDK());
@@ -72,12 +70,12 @@ private slots:
         int result = -1;
         stack.createRoom(
             880502, options, [&] { result = 0; }, [&](const QString &, int code, const QString &) { result = code; });
-        QTRY_VERIFY_WITH_TIMEOUT(result != -1, kTimeoutMs);
+        WAIT_VERIFY(result != -1);
         QCOMPARE(result, 0);
         QCOMPARE(stack.currentRoomNum(), 880502);
         int quit = -1;
         stack.quitRoom([&] { quit = 0; }, [&](const QString &, int code, const QString &) { quit = code; });
-        QTRY_VERIFY_WITH_TIMEOUT(quit != -1, kTimeoutMs);
+        WAIT_VERIFY(quit != -1);
     }
 
     // Cloud path (live 501, its host 10001): the signature and the room privilege enter the live's room.
@@ -87,7 +85,7 @@ private slots:
         QuietHost host;
         ConsoleStartSequence start(host, nullptr);
         start.start(QStringLiteral("501"));
-        QTRY_COMPARE_WITH_TIMEOUT(start.step(), Step::Connecting, kTimeoutMs);
+        WAIT_COMPARE(start.step(), Step::Connecting);
         PZSingleton *session = PZSingleton::getInstance();
 
         av::GstAvEngine engine(av::AvEngineOptions{start.mediaServer(), false, false, false});
@@ -100,7 +98,7 @@ private slots:
         params.privateMapKey = session->privMapEncrypt();
         params.roomId = session->liveInfo()->video.room_id.toUInt();
         engine.enterRoom(params, av::AppScene::VideoCall);
-        QTRY_VERIFY_WITH_TIMEOUT(!entered.results.isEmpty(), kTimeoutMs);
+        WAIT_VERIFY(!entered.results.isEmpty());
         QVERIFY2(entered.results.first() >= 0, qPrintable(QString::number(entered.results.first())));
         engine.exitRoom();
     }

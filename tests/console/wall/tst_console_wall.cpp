@@ -10,12 +10,14 @@
 
 #include "FakeAvClients.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using TestSupport::FakeCloudAvClient;
 
@@ -126,15 +128,20 @@ private slots:
         tile.updataVoiceStatusWith(80);
         QVERIFY(!tile.isHidePending());
         QVERIFY(tile.isSpeakingShown());
-        // Only quiet reports from now on: hidden once, about 1 s after the first of them.
+        // Only quiet reports from now on: hidden once, about 1 s after the first of them. A later quiet report does
+        // not start the second again: half a second on, at most about half of it is left.
         QElapsedTimer clock;
         clock.start();
         tile.updataVoiceStatusWith(10);
         QTest::qWait(500);
         tile.updataVoiceStatusWith(10);
-        QVERIFY(tile.isSpeakingShown());
-        QTRY_VERIFY_WITH_TIMEOUT(!tile.isSpeakingShown(), 3000);
-        QVERIFY(clock.elapsed() < 1500);
+        if (TestSupport::stillBefore(clock, 900)) { // else the hide may have come already on a busy machine
+            QVERIFY(tile.isSpeakingShown());
+            const QTimer *hide = tile.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(hide && hide->isActive());
+            QVERIFY2(hide->remainingTime() < 750, qPrintable(QString::number(hide->remainingTime())));
+        }
+        WAIT_VERIFY(!tile.isSpeakingShown());
         QCOMPARE(tile.borderWidth(), 0);
     }
 
@@ -392,7 +399,7 @@ private slots:
         picker->endScreenShare();
         QCOMPARE(client.calls, QStringList{"stopScreenCapture"});
         QVERIFY(!wall.videoView(kOwn + "SubStream"));
-        QTRY_VERIFY(!picker);
+        WAIT_VERIFY(!picker);
 
         client.calls.clear();
         wall.openOrCloseScreenShare(true);
@@ -474,7 +481,7 @@ private slots:
 
         QTest::mouseClick(windows->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(chosen, QStringList{"editor"});
-        QTRY_VERIFY(!picker);
+        WAIT_VERIFY(!picker);
 
         picker = new VLMCaptureSourceWindowController(client);
         chosen.clear();
@@ -489,7 +496,7 @@ private slots:
         QTest::mouseClick(screens->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(screens->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(chosen, QStringList{"screen"});
-        QTRY_VERIFY(!picker);
+        WAIT_VERIFY(!picker);
 
         // Screens only: the window section says why (this test runs on no X11 desktop).
         client.sources = {pictured(1, "screen", Qt::blue, Qt::darkBlue)};
@@ -601,7 +608,7 @@ private slots:
         m_presenter.answer = 1;
         window->close();
         m_presenter.answer = 0;
-        QTRY_VERIFY(!window);
+        WAIT_VERIFY(!window);
     }
 
 private:

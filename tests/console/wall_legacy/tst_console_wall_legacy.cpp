@@ -9,6 +9,7 @@
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QTest>
 #include <QThread>
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(codes(wall), QStringList{"10002_camera*"});
         QVERIFY(wall.videoView(QStringLiteral("10002_camera"))->videoRenderView());
         QVERIFY(!wall.videoView(QStringLiteral("10002_camera"))->isCameraCoverShown());
-        QTRY_COMPARE_WITH_TIMEOUT(stack.calls.count(QStringLiteral("joinRoom 880502 Guest")), 2, 8000);
+        WAIT_COMPARE(stack.calls.count(QStringLiteral("joinRoom 880502 Guest")), 2);
         stack.complete();
         QVERIFY(wall.isJoinRoomSuccess());
 
@@ -261,7 +262,7 @@ private slots:
         QVERIFY(worker->wait(5000));
         delete worker;
         QVERIFY(stack.calls.isEmpty());
-        QTRY_COMPARE(stack.calls, QStringList{"setAudioDataDbVolume 6 121"});
+        WAIT_COMPARE(stack.calls, QStringList{"setAudioDataDbVolume 6 121"});
 
         stack.calls.clear();
         bool left = true;

@@ -21,6 +21,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 const QString kHost = QStringLiteral("10001");
 const QString kGuest = QStringLiteral("10003");
 
@@ -100,9 +100,8 @@ class TstConsoleWallMedia : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_servers.start());
-        TestSupport::pointClientAt(m_servers.standin());
+        QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
     }
 
     void hostSeesGuestOnStage()
@@ -123,9 +122,9 @@ private slots:
         window->setLiveID(QStringLiteral("501"));
         window->show();
 
-        QTRY_VERIFY_WITH_TIMEOUT(console->displayVC(), kTimeoutMs);
+        WAIT_VERIFY(console->displayVC());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
-        QTRY_VERIFY_WITH_TIMEOUT(wall->isEnterRoom(), kTimeoutMs);
+        WAIT_VERIFY(wall->isEnterRoom());
         QVERIFY(hostEngine.isInRoom());
         QVERIFY(wall->videoView(kHost));
         QVERIFY(wall->videoView(kHost)->isMainView());
@@ -146,7 +145,7 @@ private slots:
         guest.startLocalAudio();
         guest.startLocalPreview(&preview);
 
-        QTRY_VERIFY_WITH_TIMEOUT(wall->videoView(kGuest), kTimeoutMs);
+        WAIT_VERIFY(wall->videoView(kGuest));
         QCOMPARE(wall->videoKeys(), (QStringList{kHost, kGuest}));
         QPointer<VLMVideoView> guestTile = wall->videoView(kGuest);
         QVERIFY(!guestTile->isMainView());
@@ -154,7 +153,7 @@ private slots:
             auto *surface = guestTile ? guestTile->contentView()->findChild<av::VideoSurface *>() : nullptr;
             return surface ? surface->frameCount() : 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(framesOfGuest() > 5, kTimeoutMs);
+        WAIT_VERIFY(framesOfGuest() > 5);
 
         // The guest's camera goes off and on again (what the guest's console does when the host turns it off and
         // on): the republished picture shows again in the same tile.
@@ -166,13 +165,13 @@ private slots:
             });
         };
         guest.stopLocalPreview();
-        QTRY_VERIFY_WITH_TIMEOUT(guestVideo(false), kTimeoutMs);
+        WAIT_VERIFY(guestVideo(false));
         guest.startLocalPreview(&preview);
-        QTRY_VERIFY_WITH_TIMEOUT(guestVideo(true), kTimeoutMs);
+        WAIT_VERIFY(guestVideo(true));
         QElapsedTimer shown;
         shown.start();
         const int before = framesOfGuest();
-        QTRY_VERIFY_WITH_TIMEOUT(framesOfGuest() > before + 5, kTimeoutMs);
+        WAIT_VERIFY(framesOfGuest() > before + 5);
         qInfo("the republished camera showed again %lld ms after it was announced", shown.elapsed());
         QCOMPARE(wall->videoView(kGuest), guestTile.data());
 
@@ -180,7 +179,7 @@ private slots:
         QVERIFY(!hostEngine.isInRoom());
         QVERIFY(!VLMSocketManage::getInstance()->socketIsConnected());
         QCOMPARE(session->mainWindowC(), nullptr);
-        QTRY_VERIFY(!window);
+        WAIT_VERIFY(!window);
         QVERIFY(!wall);
         QVERIFY(!guestTile);
         guest.exitRoom();
@@ -207,8 +206,8 @@ private slots:
         session->setMainWindowC(window);
         window->setLiveID(QStringLiteral("501"));
         window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(console->displayVC() && console->liveBottomToolsVC(), kTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(console->displayVC()->isEnterRoom(), kTimeoutMs);
+        WAIT_VERIFY(console->displayVC() && console->liveBottomToolsVC());
+        WAIT_VERIFY(console->displayVC()->isEnterRoom());
 
         // The host invites the speaker, who accepts and sends its sound.
         standin::StandinRoom::of(m_servers.standin())->injectAs(kHost, peerCommand(kGuest, 2049));
@@ -218,7 +217,7 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(ownSoundSent(), kTimeoutMs);
+        WAIT_VERIFY(ownSoundSent());
 
         console->showVideoSetingWindow();
         CloudSetingViewController *settings = console->videoSetingWindowC()->cloudSetVC();
@@ -229,7 +228,7 @@ private slots:
 
         // "结束互动": the sent sound stops, and the music with it.
         console->liveBottomToolsVC()->endInteraction();
-        QTRY_COMPARE_WITH_TIMEOUT(settings->playOrStopBtn()->text(), QStringLiteral("开始播放"), kTimeoutMs);
+        WAIT_COMPARE(settings->playOrStopBtn()->text(), QStringLiteral("开始播放"));
         QVERIFY(!settings->playList().isBGMPlaying());
         QVERIFY(!engine.isPublishingAudio());
         // Off stage there is no sound to mix the music into: the play button does not begin it.
@@ -237,7 +236,7 @@ private slots:
         QVERIFY(!settings->playList().isBGMPlaying());
 
         console->closeLive();
-        QTRY_VERIFY(!window);
+        WAIT_VERIFY(!window);
         session->setAlertPresenter(nullptr);
     }
 

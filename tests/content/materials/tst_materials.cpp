@@ -3,6 +3,7 @@
 // the stand-in really converts and that is then presented, a file the server cannot convert, deletion, and the file
 // library's one commit of files chosen in departments and nested folders, and the library closing on quit.
 #include "app/AppRoot.h"
+#include "TestWaits.h"
 #include "content/materials/VLMDataHouseViewController.h"
 #include "content/materials/VLMSlideListDataEngine.h"
 #include "content/slides/VLMSlideListViewController.h"
@@ -107,7 +108,7 @@ private slots:
     void listAndStartButtons()
     {
         makePanel();
-        QTRY_COMPARE(deckNames(*m_panel), (QStringList{"介入治疗指南.pdf", "病例讨论.pptx"}));
+        WAIT_COMPARE(deckNames(*m_panel), (QStringList{"介入治疗指南.pdf", "病例讨论.pptx"}));
         QCOMPARE(m_panel->topLabel()->text(), QStringLiteral("资料列表(2)[右键可删除]"));
         QVERIFY(m_panel->cellAt(0)->actionButton()->isVisible());
         QCOMPARE(m_panel->cellAt(0)->actionButton()->text(), QStringLiteral("开始演讲"));
@@ -161,7 +162,7 @@ private slots:
         m_room.enterRoom();
         makePanel();
         m_panel->setPollIntervalMs(50);
-        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
         QTemporaryDir dir;
         m_panel->fileUploadWithFilePath(writePdf(dir.filePath(QStringLiteral("讲稿.pdf")), 3));
         QStringList seen;
@@ -172,11 +173,10 @@ private slots:
         });
         sampler.start(5);
         // A second file while this one is under way is refused.
-        QTRY_VERIFY(m_panel->isUploading());
+        WAIT_VERIFY(m_panel->isUploading());
         m_panel->fileUploadWithFilePath(dir.filePath(QStringLiteral("讲稿.pdf")));
         QCOMPARE(m_room.alerts.last(), QStringLiteral("有文件正在上传，请稍后再试"));
-        QTRY_VERIFY_WITH_TIMEOUT(deckNames(*m_panel).contains(QStringLiteral("讲稿.pdf")) && !m_panel->isUploading(),
-                                 20000);
+        WAIT_VERIFY(deckNames(*m_panel).contains(QStringLiteral("讲稿.pdf")) && !m_panel->isUploading());
         sampler.stop();
         QVERIFY(!m_panel->isPolling());
         QVERIFY(seen.contains(QStringLiteral("正在队列")) || seen.contains(QStringLiteral("正在打印:1/3")));
@@ -187,11 +187,11 @@ private slots:
 
         // Presenting it: the room switches to slides and the presenter's deck holds the three pages.
         m_panel->cellViewActionButtonClickWithMode(deck);
-        QTRY_VERIFY(m_room.pane());
+        WAIT_VERIFY(m_room.pane());
         VLMSlideShowViewController *pane = m_room.pane();
-        QTRY_COMPARE(pane->dataAry().size(), 3);
+        WAIT_COMPARE(pane->dataAry().size(), 3);
         pane->collectionView()->setCurrentRow(2);
-        QTRY_VERIFY(!pane->pdfImageView()->imageSize().isEmpty());
+        WAIT_VERIFY(!pane->pdfImageView()->imageSize().isEmpty());
         QVERIFY(pane->pdfImageView()->imageSize().height() > pane->pdfImageView()->imageSize().width()); // A4
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("3/3"));
     }
@@ -200,7 +200,7 @@ private slots:
     {
         makePanel();
         m_panel->setPollIntervalMs(50);
-        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
         // The first poll is answered long after the others.
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
@@ -208,9 +208,8 @@ private slots:
         m_room.standin.http().addFault(QStringLiteral("/desktop/v1/fileprintcheck"), slow);
         QTemporaryDir dir;
         m_panel->fileUploadWithFilePath(writePdf(dir.filePath(QStringLiteral("one.pdf")), 1));
-        QTRY_VERIFY_WITH_TIMEOUT(deckNames(*m_panel).contains(QStringLiteral("one.pdf")) && !m_panel->isUploading(),
-                                 20000);
-        QTest::qWait(800);
+        WAIT_VERIFY(deckNames(*m_panel).contains(QStringLiteral("one.pdf")) && !m_panel->isUploading());
+        TestSupport::quietWindow(800);
         QVERIFY(m_panel->progesView()->isHidden());
         QVERIFY(!m_panel->isUploading());
         QVERIFY(m_room.alerts.texts.isEmpty());
@@ -220,45 +219,45 @@ private slots:
     {
         makePanel();
         m_panel->setPollIntervalMs(50);
-        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
         QTemporaryDir dir;
         QFile office(dir.filePath(QStringLiteral("会议.pptx")));
         QVERIFY(office.open(QIODevice::WriteOnly));
         office.write("not really a presentation");
         office.close();
         m_panel->fileUploadWithFilePath(office.fileName());
-        QTRY_COMPARE(m_room.alerts.last(), QStringLiteral("文件转换失败：不支持的文件格式"));
+        WAIT_COMPARE(m_room.alerts.last(), QStringLiteral("文件转换失败：不支持的文件格式"));
         QVERIFY(!m_panel->isPolling() && !m_panel->isUploading());
-        QTRY_COMPARE(m_panel->dataAry().size(), 3);
+        WAIT_COMPARE(m_panel->dataAry().size(), 3);
         const qsizetype polls = m_room.standin.http().requestsFor(QStringLiteral("/desktop/v1/fileprintcheck")).size();
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(m_room.standin.http().requestsFor(QStringLiteral("/desktop/v1/fileprintcheck")).size(), polls);
     }
 
     void deleteAndFailedRelease()
     {
         makePanel();
-        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
         m_panel->cellViewDeleteWithModel(m_panel->dataAry().first());
-        QTRY_COMPARE(deckNames(*m_panel), QStringList{"病例讨论.pptx"});
+        WAIT_COMPARE(deckNames(*m_panel), QStringList{"病例讨论.pptx"});
         QCOMPARE(m_room.alerts.texts.first(), QStringLiteral("确定删除文件:介入治疗指南.pdf"));
         QCOMPARE(m_panel->topLabel()->text(), QStringLiteral("资料列表(1)[右键可删除]"));
         // A release the server refuses starts nothing and says why.
         FileFolderModel gone;
         gone._id = QStringLiteral("7001");
         m_panel->cellViewActionButtonClickWithMode(gone);
-        QTRY_COMPARE(m_room.alerts.last(), QStringLiteral("资料不存在"));
+        WAIT_COMPARE(m_room.alerts.last(), QStringLiteral("资料不存在"));
         QCOMPARE(VLMSocketManage::getInstance()->currentSpeakID(), QString());
     }
 
     void libraryCommitsEveryChosenFileOnce()
     {
         makePanel();
-        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
         m_panel->dataWarahouseBtnClick();
         QPointer<VLMDataHouseViewController> library = m_panel->library();
         QVERIFY(library);
-        QTRY_COMPARE(library->dataSource().size(), 2); // the folder and one file: the live has the other
+        WAIT_COMPARE(library->dataSource().size(), 2); // the folder and one file: the live has the other
         QCOMPARE(library->itemArr().size(), 2);
         QCOMPARE(library->dataSource().at(0).name, QStringLiteral("指南合集"));
         QCOMPARE(library->dataSource().at(1).name, QStringLiteral("冠脉造影图集.pdf"));
@@ -275,53 +274,53 @@ private slots:
         library->clickRow(0);
         QPointer<VLMFolderViewController> folder = library->findChild<VLMFolderViewController *>();
         QVERIFY(folder);
-        QTRY_COMPARE(folder->dataSource().size(), 2);
+        WAIT_COMPARE(folder->dataSource().size(), 2);
         folder->clickRow(0);
         folder->clickRow(1);
         QPointer<VLMFolderViewController> inner;
-        QTRY_VERIFY((inner = folder->findChild<VLMFolderViewController *>()));
-        QTRY_COMPARE(inner->dataSource().size(), 1);
+        WAIT_VERIFY((inner = folder->findChild<VLMFolderViewController *>()));
+        WAIT_COMPARE(inner->dataSource().size(), 1);
         inner->clickRow(0);
         inner->backBtnClick();
         folder->backBtnClick();
         // The same folder again: the file chosen there before is chosen once more.
         library->clickRow(0);
         QPointer<VLMFolderViewController> again;
-        QTRY_VERIFY((again = library->findChild<VLMFolderViewController *>()) && again != folder);
-        QTRY_COMPARE(again->dataSource().size(), 2);
+        WAIT_VERIFY((again = library->findChild<VLMFolderViewController *>()) && again != folder);
+        WAIT_COMPARE(again->dataSource().size(), 2);
         again->clickRow(0);
         again->backBtnClick();
         // The other department: a file there too; the current tab again changes nothing.
         library->selectMenuWithIndex(1);
-        QTRY_COMPARE(library->dataSource().size(), 2);
+        WAIT_COMPARE(library->dataSource().size(), 2);
         library->clickRow(0);
         library->selectMenuWithIndex(1);
         QCOMPARE(library->dataSource().size(), 2);
 
         library->commitBtnClick();
-        QTRY_VERIFY(!library);
+        WAIT_VERIFY(!library);
         const auto sent = m_room.standin.http().requestsFor(QStringLiteral("/api/v2/select/file"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param(QStringLiteral("filesystem_id")), QStringLiteral("9005,9002,9004,9007"));
         QCOMPARE(sent.first().param(QStringLiteral("live_id")), QStringLiteral("501"));
-        QTRY_COMPARE(m_panel->dataAry().size(), 6);
+        WAIT_COMPARE(m_panel->dataAry().size(), 6);
     }
 
     void libraryClosesOnQuit()
     {
         AppRoot root;
         makePanel();
-        QTRY_COMPARE(m_panel->dataAry().size(), 2);
+        WAIT_COMPARE(m_panel->dataAry().size(), 2);
         m_panel->dataWarahouseBtnClick();
         QPointer<VLMDataHouseViewController> library = m_panel->library();
         QVERIFY(library);
-        QTRY_COMPARE(library->dataSource().size(), 2);
+        WAIT_COMPARE(library->dataSource().size(), 2);
         library->clickRow(0);
         QPointer<VLMFolderViewController> folder;
-        QTRY_VERIFY((folder = library->findChild<VLMFolderViewController *>()));
+        WAIT_VERIFY((folder = library->findChild<VLMFolderViewController *>()));
         // The application's notice once quitting is certain (after a quit from its menu, confirmed).
         emit root.delegate().exitVelmora();
-        QTRY_VERIFY(!library);
+        WAIT_VERIFY(!library);
         QVERIFY(!folder);
     }
 
@@ -342,8 +341,8 @@ private slots:
         VLMDataHouseViewController library;
         library.setLiveID(QStringLiteral("501"));
         library.loadDiseaseList();
-        QTRY_COMPARE(m_room.standin.http().requestsFor(QStringLiteral("/api/v2/get/diseaselist")).size(), 1);
-        QTest::qWait(100);
+        WAIT_COMPARE(m_room.standin.http().requestsFor(QStringLiteral("/api/v2/get/diseaselist")).size(), 1);
+        TestSupport::quietWindow(100);
         QVERIFY(library.itemArr().isEmpty());
         QVERIFY(m_room.standin.http().requestsFor(QStringLiteral("/api/v2/get/filelist")).isEmpty());
         QVERIFY(m_room.standin.http().requestsFor(QStringLiteral("/api/v2/checked/filelist")).isEmpty());

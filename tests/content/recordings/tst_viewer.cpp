@@ -23,6 +23,7 @@
 #include "StandinLives.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,13 +73,7 @@ class TstViewer : public QObject {
 public:
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
-        TestSupport::signInAs(m_standin, QStringLiteral("10001"));
-    }
+    void initTestCase() { QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"))); }
 
     void init()
     {
@@ -206,7 +201,7 @@ private slots:
         QCOMPARE(viewer->pptVC()->geometry().width(), qRound(viewer->width() * 0.7));
 
         VLMVideoPlayViewController *player = viewer->videoPlayVC();
-        QTRY_VERIFY(player->player()->isPlaying());
+        WAIT_VERIFY(player->player()->isPlaying());
         QVERIFY(player->hasTimer());
 
         // A second in the second video: the player moves there, the chooser marks it, the pager shows its page.
@@ -215,13 +210,13 @@ private slots:
         QVERIFY(player->player()->source().toString().endsWith(QLatin1String("/records/531/part2.mp4")));
         QCOMPARE(viewer->selectVC()->videoArr().at(1).isSelect, QStringLiteral("1"));
         QCOMPARE(viewer->selectVC()->videoArr().at(0).isSelect, QStringLiteral("2"));
-        QTRY_COMPARE(pager->countLabel()->text(), QStringLiteral("4/4"));
+        WAIT_COMPARE(pager->countLabel()->text(), QStringLiteral("4/4"));
         QVERIFY(player->recordingTime() >= 3.2);
         QVERIFY(!pager->lastBtn()->isHidden() && pager->nextBtn()->isHidden());
 
         // The last video plays out and stays: no switch, the progress timer goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(!player->player()->isPlaying(), 5000);
-        QTest::qWait(1200);
+        WAIT_VERIFY(!player->player()->isPlaying());
+        TestSupport::quietWindow(1200);
         QCOMPARE(player->currentIndex(), 1);
         QVERIFY(player->hasTimer());
 
@@ -231,9 +226,9 @@ private slots:
         QCOMPARE(pager->countLabel()->text(), QStringLiteral("2/4"));
         QCOMPARE(player->currentIndex(), 0);
         QCOMPARE(viewer->selectVC()->videoArr().at(0).isSelect, QStringLiteral("1"));
-        QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 5000);
+        WAIT_COMPARE(player->currentIndex(), 1);
         QCOMPARE(viewer->selectVC()->videoArr().at(1).isSelect, QStringLiteral("1"));
-        QTRY_VERIFY(player->player()->isPlaying());
+        WAIT_VERIFY(player->player()->isPlaying());
 
         // Picking video 1 in the chooser starts it and takes the pager back to page 1 at once.
         viewer->selectVC()->pickItem(0);
@@ -258,9 +253,9 @@ private slots:
         QVERIFY(player->hasTimer() && viewer->chatVC()->chatVC()->isPolling());
         m_alerts.answer = 1;
         window->close();
-        QTRY_VERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
     }
 
     // A recording of one embedded video, the live's switches off: no pager, no swap, sharing and tipping refused.
@@ -301,7 +296,7 @@ private slots:
         QVERIFY(!side->chatVC()->isVisible() && side->webView()->isVisible());
         QCOMPARE(side->pageUrl().path(), QStringLiteral("/api/v1/live/summary"));
         QVERIFY(side->pageView());
-        QTRY_COMPARE(side->pageView()->url(), side->pageUrl());
+        WAIT_COMPARE(side->pageView()->url(), side->pageUrl());
         QCOMPARE(QUrlQuery(side->pageUrl()).queryItemValue(QStringLiteral("live_id")), QStringLiteral("531"));
         side->selectBtnClick(VLMVideoRightViewController::kConclusionTab);
         QCOMPARE(side->pageLoads(), 1);
@@ -312,7 +307,7 @@ private slots:
         QVERIFY(side->chatVC()->isVisible() && !side->webView()->isVisible());
         // The hidden thread kept polling all along.
         QVERIFY(side->chatVC()->isPolling());
-        QTRY_VERIFY(side->chatVC()->tableView()->count() > 0);
+        WAIT_VERIFY(side->chatVC()->tableView()->count() > 0);
 
         viewer->selectVC()->dashangBtnClick();
         VLMDaShangViewController *tip = viewer->selectVC()->dsvc();
@@ -351,17 +346,17 @@ private slots:
             QVERIFY(!button->icon().pixmap(QSize(18, 18)).isNull());
         }
         QVERIFY(volume->isVisible());
-        QTRY_VERIFY(player->isPlaying());
+        WAIT_VERIFY(player->isPlaying());
         QCOMPARE(playPause->toolTip(), QStringLiteral("暂停"));
 
         // Pause holds the video and its page while the progress timer goes on.
         QTest::mouseClick(playPause, Qt::LeftButton);
-        QTRY_VERIFY(!player->isPlaying());
+        WAIT_VERIFY(!player->isPlaying());
         QCOMPARE(playPause->toolTip(), QStringLiteral("播放"));
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
         const QString pausedPage = pager->countLabel()->text();
         const double pausedAt = player->position();
-        QTest::qWait(VLMVideoPlayViewController::kProgressIntervalMs + 500);
+        TestSupport::quietWindow(VLMVideoPlayViewController::kProgressIntervalMs + 500);
         QVERIFY(pane->hasTimer());
         QCOMPARE(pager->countLabel()->text(), pausedPage);
         QVERIFY(qAbs(player->position() - pausedAt) < 0.1);
@@ -369,7 +364,7 @@ private slots:
         // The position slider spans the video playing (the first, or the second on a slow machine); a press shows
         // that second's page at once and leaves the player paused. Near the end and near the start of either video
         // the pages differ.
-        QTRY_VERIFY(position->maximum() >= 1900);
+        WAIT_VERIFY(position->maximum() >= 1900);
         const qsizetype video = pane->currentIndex();
         auto pageAtSlider = [&] {
             const double t =
@@ -380,17 +375,17 @@ private slots:
         const QString late = pageAtSlider();
         QCOMPARE(pager->countLabel()->text(), late);
         QVERIFY(!player->isPlaying());
-        QTRY_VERIFY(player->position() > 1.5 && player->position() < 2.0);
-        QTRY_COMPARE(time->text(), QStringLiteral("00:01 / 00:02"));
-        QTest::qWait(VLMVideoPlayViewController::kProgressIntervalMs + 200);
+        WAIT_VERIFY(player->position() > 1.5 && player->position() < 2.0);
+        WAIT_COMPARE(time->text(), QStringLiteral("00:01 / 00:02"));
+        TestSupport::quietWindow(VLMVideoPlayViewController::kProgressIntervalMs + 200);
         QCOMPARE(pager->countLabel()->text(), late);
         QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() / 20, position->height() / 2));
         QVERIFY(pageAtSlider() != late);
         QCOMPARE(pager->countLabel()->text(), pageAtSlider());
-        QTRY_VERIFY(player->position() < 0.3);
+        WAIT_VERIFY(player->position() < 0.3);
         QCOMPARE(pane->currentIndex(), video);
         QTest::mouseClick(playPause, Qt::LeftButton);
-        QTRY_VERIFY(player->isPlaying());
+        WAIT_VERIFY(player->isPlaying());
 
         // Volume and mute reach the player; turning the volume up by hand is heard again.
         QCOMPARE(player->volume(), 1.0);
@@ -413,7 +408,7 @@ private slots:
             QTest::mouseClick(fullScreen, Qt::LeftButton);
             QVERIFY(player->isFullScreen());
             QVERIFY(view->isWindow() && view->isFullScreen() && view->isVisible());
-            QTRY_COMPARE(view->size(), view->screen()->geometry().size());
+            WAIT_COMPARE(view->size(), view->screen()->geometry().size());
             QVERIFY(!window->isFullScreen());
             QCOMPARE(fullScreen->toolTip(), QStringLiteral("退出全屏"));
             if (byEscape)
@@ -423,7 +418,7 @@ private slots:
             QVERIFY(!player->isFullScreen());
             QVERIFY(!view->isWindow() && view->isVisible());
             QCOMPARE(view->parentWidget(), pane);
-            QTRY_COMPARE(view->geometry(), paneRect);
+            WAIT_COMPARE(view->geometry(), paneRect);
             QCOMPARE(fullScreen->toolTip(), QStringLiteral("全屏"));
         }
         closeViewer();
@@ -439,7 +434,7 @@ private slots:
         VLMPageImageView *page = viewer->pptVC()->pptImageView();
         // The placeholder's corner is its plain backdrop, whatever its size.
         const QColor placeholder = RemoteImage::defaultImage(QSize(40, 40)).toImage().pixelColor(1, 1);
-        QTRY_VERIFY(page->picture().toImage().pixelColor(1, 1) != placeholder);
+        WAIT_VERIFY(page->picture().toImage().pixelColor(1, 1) != placeholder);
         QCOMPARE(page->picture().size(), QSize(320, 240));
         const QColor colour = page->picture().toImage().pixelColor(1, 1);
 
@@ -470,7 +465,7 @@ private slots:
         viewer->selectVC()->updateLayoutBtnClick();
         fits("layout 2");
         viewer->window()->resize(viewer->window()->minimumSize());
-        QTRY_VERIFY(viewer->width() == viewer->window()->minimumWidth());
+        WAIT_VERIFY(viewer->width() == viewer->window()->minimumWidth());
         fits("smaller window, layout 2");
         viewer->selectVC()->updateLayoutBtnClick();
         fits("smaller window, layout 1");
@@ -493,8 +488,8 @@ private slots:
         VLMVideoChatViewController chat;
         chat.resize(320, 1600);
         chat.show();
-        QTRY_COMPARE(chat.tableView()->count(), 10);
-        QTRY_VERIFY(!chat.thread()->isLoading());
+        WAIT_COMPARE(chat.tableView()->count(), 10);
+        WAIT_VERIFY(!chat.thread()->isLoading());
         QScrollBar *bar = chat.tableView()->verticalScrollBar();
         QCOMPARE(bar->maximum(), 0);
         auto olderRequests = [this] {
@@ -511,16 +506,16 @@ private slots:
         QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(list, &wheel);
-        QTRY_COMPARE(chat.tableView()->count(), 12);
+        WAIT_COMPARE(chat.tableView()->count(), 12);
         QCOMPARE(olderRequests(), before + 1);
-        QTRY_VERIFY(!chat.thread()->isLoading());
+        WAIT_VERIFY(!chat.thread()->isLoading());
 
         // The bar's up arrow pressed at its top asks again (nothing older is left).
         chat.resize(320, 300);
-        QTRY_VERIFY(bar->maximum() > 0);
+        WAIT_VERIFY(bar->maximum() > 0);
         bar->setValue(0);
         bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QTRY_COMPARE(olderRequests(), before + 2);
+        WAIT_COMPARE(olderRequests(), before + 2);
         QCOMPARE(chat.tableView()->count(), 12);
         chat.removeTimer();
         PZSingleton::getInstance()->setLiveInfo(std::nullopt);
@@ -551,9 +546,9 @@ private slots:
         entry.live_status = QStringLiteral("3");
         entry.pushlivetype = QStringLiteral("2");
         session->launchLiveWithLive(entry, nullptr);
-        QTRY_VERIFY(m_alerts.texts.contains(message));
+        WAIT_VERIFY(m_alerts.texts.contains(message));
         // The sheet's "确定" closed the viewer and cleared the open live.
-        QTRY_VERIFY(!session->liveHistoryWindowVC());
+        WAIT_VERIFY(!session->liveHistoryWindowVC());
         QVERIFY(!session->liveHistoryVC() && !session->liveInfo() && session->currentLiveID().isEmpty());
         TestSupport::setLiveField(m_standin, QStringLiteral("531"), field, original.value(field));
     }
@@ -569,10 +564,11 @@ private:
         entry.live_status = QStringLiteral("3");
         entry.pushlivetype = QStringLiteral("2");
         session->launchLiveWithLive(entry, nullptr);
-        if (!QTest::qWaitFor([session] {
-                auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
-                return viewer && viewer->videoPlayVC();
-            }, 5000))
+        if (!QTest::qWaitFor(
+                [session] {
+                    auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
+                    return viewer && viewer->videoPlayVC();
+                }, TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
     }
@@ -590,7 +586,7 @@ private:
         PZSingleton *session = PZSingleton::getInstance();
         QVERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
-        QTRY_VERIFY(!window);
+        WAIT_VERIFY(!window);
     }
 
     standin::Standin m_standin;

@@ -5,6 +5,7 @@
 // room actions and keeps every message it receives.
 
 #include "Standin.h"
+#include "TestWaits.h"
 #include "core/tools/PZTools.h"
 
 #include <QDateTime>
@@ -38,10 +39,10 @@ public:
     {
         m_roomId = roomId;
         m_socket.open(m_url);
-        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, TestSupport::timeoutMs()))
             return false;
         send(QStringLiteral("join_room"), QJsonValue(QString()));
-        return QTest::qWaitFor([this] { return !messages(QStringLiteral("join_room")).isEmpty(); }, 5000);
+        return QTest::qWaitFor([this] { return !messages(QStringLiteral("join_room")).isEmpty(); }, TestSupport::timeoutMs());
     }
 
     void send(const QString &action, const QJsonValue &params = QJsonValue())

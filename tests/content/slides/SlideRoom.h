@@ -17,6 +17,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QPointer>
 #include <QTest>
@@ -31,9 +32,7 @@ struct SlideRoom {
 
     void start()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(standin.start());
-        TestSupport::pointClientAt(standin);
+        QVERIFY(TestSupport::startStandin(standin));
         demo = standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&alerts);
         VLMSocketConnection::Timing timing;
@@ -80,10 +79,10 @@ struct SlideRoom {
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(console);
         hub->initSocket();
-        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        WAIT_VERIFY(hub->socketIsConnected());
         const QString self = PZSingleton::getInstance()->usermodel()->user_id;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty(), 10000);
+        WAIT_VERIFY(
+            !standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
         QCOMPARE(standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("join_room")).size(), 1);
     }
 

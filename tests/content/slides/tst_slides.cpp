@@ -12,6 +12,7 @@
 #include "platform/pagevideo/PageVideoPlayer.h"
 
 #include "SlideRoom.h"
+#include "TestWaits.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -303,7 +304,7 @@ private slots:
         view.show();
         view.setImageSize(QSize(1280, 720));
         view.setLines(scattered(200, 1000, 100, QSizeF(1280, 720))); // the page is full
-        QTRY_VERIFY(view.isLayerComplete());
+        WAIT_VERIFY(view.isLayerComplete());
         const int kept = int(view.lines().size());
         view.setIsCanDraw(true);
         view.setLineWidth(6);
@@ -345,7 +346,7 @@ private slots:
         view.setLines(heavy);
         QVERIFY(!view.isLayerComplete());
         QCOMPARE(view.placedStrokeCount(), 0); // the strokes shown before are gone at once
-        QTRY_VERIFY(view.isLayerComplete());
+        WAIT_VERIFY(view.isLayerComplete());
         const qsizetype kept = view.lines().size();
         QCOMPARE(view.placedStrokeCount(), kept);
         const QImage shown = view.grab().toImage();
@@ -365,7 +366,7 @@ private slots:
         view.resize(400, 225);
         QVERIFY(!view.isLayerComplete());
         QCOMPARE(view.grab().toImage().pixelColor((first / 2).toPoint()), QColor(0, 0, 255));
-        QTRY_VERIFY(view.isLayerComplete());
+        WAIT_VERIFY(view.isLayerComplete());
         QCOMPARE(view.placedStrokeCount(), kept + 1);
 
         // A view closed while its worker paints goes without waiting for it.
@@ -375,7 +376,7 @@ private slots:
         gone->setLines(heavy);
         QVERIFY(!gone->isLayerComplete());
         delete gone;
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
     }
 
     void penToolbarActions()
@@ -422,16 +423,16 @@ private slots:
         QVERIFY(pane->seekSlider()->isHidden() && pane->closePPTBtn()->isHidden());
 
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
-        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
-        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
+        WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
         // The next page was preloaded: its change shows at once from the cache.
-        QTRY_VERIFY(SlidePageImages::shared()->cached(page(QStringLiteral("7001"), 2).filePath));
+        WAIT_VERIFY(SlidePageImages::shared()->cached(page(QStringLiteral("7001"), 2).filePath));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 1), strokes(2)));
-        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 2);
+        WAIT_COMPARE(pane->pdfImageView()->placedStrokeCount(), 2);
 
         // A page change clears the strokes.
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
-        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
         QCOMPARE(pane->pdfImageView()->lines().size(), 0);
 
         // Records from another member, or with a page that is not a web address, change nothing.
@@ -446,7 +447,7 @@ private slots:
         local.filePath = QStringLiteral("file:///etc/passwd");
         presenter.pushMedia(SlideSync::drawRecord(local, strokes(4)));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
-        QTRY_COMPARE(pane->pdfImageView()->lines().size(), 1);
+        WAIT_COMPARE(pane->pdfImageView()->lines().size(), 1);
         QCOMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
     }
 
@@ -454,16 +455,22 @@ private slots:
     {
         RoomPeer presenter(m_room.standin, QLatin1String(kSpeaker));
         QVERIFY(presenter.join(QLatin1String(kRoomId)));
+        const auto pushes = [this] {
+            return StandinRoom::of(m_room.standin)
+                ->framesOf(QLatin1String(kSpeaker), QStringLiteral("push_media_sync"))
+                .size();
+        };
+        const auto pushedBefore = pushes();
         presenter.pushLayout(pptLayout(kSpeaker));
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 3)));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(3)));
-        QTest::qWait(100);
+        WAIT_COMPARE(pushes(), pushedBefore + 2); // the room has them before the viewer joins
 
         // A late joiner shows the page and every stroke at once.
         VLMSlideShowViewController *pane = viewerPane();
         QVERIFY(pane);
-        QTRY_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 3).filePath);
-        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 3);
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 3).filePath);
+        WAIT_COMPARE(pane->pdfImageView()->placedStrokeCount(), 3);
 
         // The connection drops; the presenter draws on meanwhile and turns the page back and draws again.
         StandinRoom::of(m_room.standin)->drop(QLatin1String(kViewer));
@@ -471,15 +478,15 @@ private slots:
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(4)));
         // After the re-join: the current page and all its strokes, each once.
-        QTRY_COMPARE_WITH_TIMEOUT(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath, 10000);
-        QTRY_COMPARE(pane->pdfImageView()->placedStrokeCount(), 4);
+        WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 2).filePath);
+        WAIT_COMPARE(pane->pdfImageView()->placedStrokeCount(), 4);
         QCOMPARE(pane->pdfImageView()->lines().size(), 4);
         QCOMPARE(m_room.pane(), pane);
 
         // The presentation ends while the viewer is away: the re-join removes the slide show.
         StandinRoom::of(m_room.standin)->drop(QLatin1String(kViewer));
         presenter.pushLayout(QJsonObject{{QStringLiteral("layout"), QStringLiteral("normal")}});
-        QTRY_VERIFY_WITH_TIMEOUT(!m_room.pane(), 10000);
+        WAIT_VERIFY(!m_room.pane());
     }
 
     void viewerVideoFollowsPlayPauseAndClose()
@@ -492,16 +499,16 @@ private slots:
         const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
 
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
-        QTRY_VERIFY(pane->player());
+        WAIT_VERIFY(pane->player());
         QCOMPARE(pane->currentVideoUrl(), clip);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->player()->isPlaying(), 10000);
+        WAIT_VERIFY(pane->player()->isPlaying());
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("pause"), 2));
-        QTRY_VERIFY(!pane->player()->isPlaying());
+        WAIT_VERIFY(!pane->player()->isPlaying());
         // A video URL that is not a web address is not played; a record without media closes the video.
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), QStringLiteral("file:///x.mp4"),
                                                    QStringLiteral("play"), 0));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
-        QTRY_VERIFY(!pane->player());
+        WAIT_VERIFY(!pane->player());
         QCOMPARE(pane->currentVideoUrl(), QString());
     }
 
@@ -517,7 +524,7 @@ private slots:
         QCOMPARE(pane->collectionView()->currentRow(), 0);
         QVERIFY(!pane->rightMenuView()->isHidden());
         QCOMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
-        QTRY_COMPARE(viewer.pageStates().size(), 1);
+        WAIT_COMPARE(viewer.pageStates().size(), 1);
         QCOMPARE(viewer.pageStates().first(),
                  SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
 
@@ -527,7 +534,7 @@ private slots:
         QTest::keyClick(m_room.console, Qt::Key_Left);
         QTest::keyClick(m_room.console, Qt::Key_Left);
         QTest::keyClick(m_room.console, Qt::Key_Right);
-        QTRY_COMPARE(viewer.pageStates().size(), 3);
+        WAIT_COMPARE(viewer.pageStates().size(), 3);
         QCOMPARE(viewer.pageStates().at(0),
                  SlideSync::pageRecord(page(QStringLiteral("7001"), 2), page(QStringLiteral("7001"), 3).filePath));
         QCOMPARE(viewer.pageStates().at(1),
@@ -536,7 +543,7 @@ private slots:
                  SlideSync::pageRecord(page(QStringLiteral("7001"), 2), page(QStringLiteral("7001"), 3).filePath));
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("2/4"));
         verifyInfoLabelsApart(pane);
-        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
 
         // Drawing: one stroke is pushed with every stroke of the page; the clear follows.
         QVERIFY(!pane->videoPlayBtn()->isHidden());
@@ -549,7 +556,7 @@ private slots:
         QTest::mouseRelease(view, Qt::LeftButton, {}, view->rect().center() + QPoint(30, 10));
         pane->rightMenuView()->clearBtnClick();
         pane->rightMenuView()->closeBtnClick();
-        QTRY_COMPARE(viewer.pageStates().size(), 3);
+        WAIT_COMPARE(viewer.pageStates().size(), 3);
         const QJsonObject draw = viewer.pageStates().at(0).value(QStringLiteral("page_draw")).toObject();
         QCOMPARE(draw.value(QStringLiteral("status")).toString(), QStringLiteral("draw"));
         QCOMPARE(draw.value(QStringLiteral("lines")).toArray().size(), 1);
@@ -562,24 +569,25 @@ private slots:
         viewer.clear();
         pane->videoPlayBtnClick();
         const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.pageStates().isEmpty(), 10000);
+        WAIT_VERIFY(!viewer.pageStates().isEmpty());
         QCOMPARE(viewer.pageStates().first(),
                  SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
         QVERIFY(pane->playPauseBtn()->isVisibleTo(pane));
-        QTRY_VERIFY(pane->player()->isPlaying());
+        WAIT_VERIFY(pane->player()->isPlaying());
         pane->playPauseBtn()->click();
-        QTRY_COMPARE(viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
-                     QStringLiteral("pause"));
+        WAIT_COMPARE(
+            viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
+            QStringLiteral("pause"));
         const qsizetype sent = viewer.pageStates().size();
         pane->closeBtnClick();
         QVERIFY(!pane->player());
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(viewer.pageStates().size(), sent);
 
         // Closing: the clear, then the "normal" layout, which removes the slide show.
         viewer.clear();
         pane->closePPT();
-        QTRY_VERIFY(!m_room.pane());
+        WAIT_VERIFY(!m_room.pane());
         QCOMPARE(viewer.pageStates().size(), 1);
         QCOMPARE(viewer.pageStates().first(), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
         QCOMPARE(viewer.messages(QStringLiteral("push_layout_sync")).last()[QStringLiteral("data")]
@@ -620,12 +628,12 @@ private slots:
         VLMSocketManage::getInstance()->socketSendPsuhLayout(
             QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
                                                {QStringLiteral("speak_id"), QLatin1String(kHost)}});
-        QTRY_VERIFY(m_room.pane());
+        WAIT_VERIFY(m_room.pane());
         VLMSlideShowViewController *pane = m_room.pane();
-        QTRY_COMPARE(pane->currentIndex(), shown);
+        WAIT_COMPARE(pane->currentIndex(), shown);
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("%1/4").arg(shown + 1));
         QCOMPARE(pane->collectionView()->currentRow(), shown);
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(pane->pdfImageView()->lines().size(), strokesKept);
         const auto pushes = StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QStringLiteral("push_media_sync"));
         QCOMPARE(pushes.size(), pushed ? 1 : 0);
@@ -644,10 +652,10 @@ private slots:
         pane->collectionView()->setCurrentRow(2);
         QCOMPARE(pane->currentIndex(), 2);
         speaker.pushLayout(pptLayout(kSpeaker));
-        QTRY_VERIFY(!pane->isPresenter());
+        WAIT_VERIFY(!pane->isPresenter());
         const SlideSync::PageKeys other = page(QStringLiteral("7002"), 1);
         speaker.pushMedia(SlideSync::pageRecord(other));
-        QTRY_COMPARE(pane->shownImageUrl(), other.filePath);
+        WAIT_COMPARE(pane->shownImageUrl(), other.filePath);
 
         // The host's presentation comes back in two layout records at once (a repeated record, as after a
         // re-join): the room is asked twice, and its page, not in the host's deck, is restored once: the first
@@ -656,14 +664,14 @@ private slots:
         m_room.standin.http().clearRequests();
         speaker.pushLayout(pptLayout(kHost));
         speaker.pushLayout(pptLayout(kHost));
-        QTRY_VERIFY(pane->isPresenter());
+        WAIT_VERIFY(pane->isPresenter());
         const auto hostFrames = [this](const char *action) {
             return StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QLatin1String(action));
         };
-        QTRY_COMPARE(hostFrames("pull_media_sync").size(), 2);
-        QTRY_COMPARE(hostFrames("push_media_sync").size(), 1);
-        QTRY_COMPARE(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size(), 2);
-        QTest::qWait(300);
+        WAIT_COMPARE(hostFrames("pull_media_sync").size(), 2);
+        WAIT_COMPARE(hostFrames("push_media_sync").size(), 1);
+        WAIT_COMPARE(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size(), 2);
+        TestSupport::quietWindow(300);
         QCOMPARE(hostFrames("push_media_sync").size(), 1);
         QCOMPARE(
             hostFrames("push_media_sync").first().object[QStringLiteral("params")][QStringLiteral("raw")].toObject(),
@@ -681,7 +689,7 @@ private slots:
         m_room.console->show();
         QListWidget *strip = pane->collectionView();
         QScrollBar *bar = strip->horizontalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        WAIT_VERIFY(bar->maximum() > 0);
         strip->setCurrentRow(1);
         QCOMPARE(pane->currentIndex(), 1);
         bar->setValue(bar->maximum());
@@ -692,10 +700,10 @@ private slots:
         setDeckPages(5);
         const qsizetype before = m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size();
         pane->setDeckRefreshIntervalMs(100);
-        QTRY_VERIFY(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size() >= before + 2);
-        QTRY_COMPARE(strip->count(), 5);
+        WAIT_VERIFY(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size() >= before + 2);
+        WAIT_COMPARE(strip->count(), 5);
         pane->setDeckRefreshIntervalMs(20000);
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
         QCOMPARE(strip->item(0), first); // updated in place
         QCOMPARE(strip->currentRow(), 1);
         QCOMPARE(pane->currentIndex(), 1);
@@ -713,9 +721,9 @@ private slots:
         const SlideSync::PageKeys second = page(QStringLiteral("7001"), 2);
         const QString clip = SlideRoom::cdn(QStringLiteral("decks/7001/clip1.mp4"));
         pane->videoPlayBtnClick();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->player() && pane->player()->isPlaying(), 10000);
+        WAIT_VERIFY(pane->player() && pane->player()->isPlaying());
         QSlider *slider = pane->seekSlider();
-        QTRY_COMPARE(slider->maximum(), 4000);
+        WAIT_COMPARE(slider->maximum(), 4000);
         for (QWidget *control :
              {static_cast<QWidget *>(pane->videoCloseBtn()), static_cast<QWidget *>(pane->playPauseBtn()),
               static_cast<QWidget *>(slider), static_cast<QWidget *>(pane->closePPTBtn())})
@@ -725,7 +733,7 @@ private slots:
         // over them.
         for (const QWindow *window : QGuiApplication::allWindows())
             QVERIFY2(!window->parent(), "the page video is a surface of its own over the pane's controls");
-        QTRY_VERIFY_WITH_TIMEOUT(pane->player()->hasFrame(), 10000);
+        WAIT_VERIFY(pane->player()->hasFrame());
         const QImage shot = pane->grab().toImage();
         const QRect video = pane->player()->view()->rect().translated(pane->player()->view()->mapTo(pane, QPoint()));
         QVERIFY(shot.pixelColor(video.center()) != QColor(Qt::black));
@@ -733,8 +741,8 @@ private slots:
 
         // Paused, then the handle dragged to 3 s: one pause record at the new position when it is let go.
         pane->playPauseBtn()->click();
-        QTRY_VERIFY(!pane->player()->isPlaying());
-        QTRY_COMPARE(
+        WAIT_VERIFY(!pane->player()->isPlaying());
+        WAIT_COMPARE(
             viewer.pageStates().last().value(QStringLiteral("page_media"))[QStringLiteral("status")].toString(),
             QStringLiteral("pause"));
         viewer.clear();
@@ -742,16 +750,16 @@ private slots:
         slider->setValue(2000);
         slider->setValue(3000);
         slider->setSliderDown(false);
-        QTRY_COMPARE(viewer.pageStates().size(), 1);
+        WAIT_COMPARE(viewer.pageStates().size(), 1);
         QCOMPARE(viewer.pageStates().first(), SlideSync::mediaRecord(second, clip, QStringLiteral("pause"), 3));
-        QTRY_VERIFY(qAbs(pane->player()->position() - 3000) < 500);
+        WAIT_VERIFY(qAbs(pane->player()->position() - 3000) < 500);
 
         // Playing, a click on the groove moves it at once: a play record at the new position.
         pane->playPauseBtn()->click();
-        QTRY_VERIFY(pane->player()->isPlaying());
+        WAIT_VERIFY(pane->player()->isPlaying());
         slider->setValue(1000);
         const QJsonObject played = SlideSync::mediaRecord(second, clip, QStringLiteral("play"), 1);
-        QTRY_VERIFY(viewer.pageStates().contains(played));
+        WAIT_VERIFY(viewer.pageStates().contains(played));
     }
 
     // One rule for the page video's address, presenter and viewers alike: https, or plain http to this machine.
@@ -798,7 +806,7 @@ private slots:
         const QJsonObject record =
             SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), address, QStringLiteral("play"), 0);
         presenter.pushMedia(record);
-        QTRY_COMPARE(viewing->pageState(), record);
+        WAIT_COMPARE(viewing->pageState(), record);
         QCOMPARE(viewing->player() != nullptr, played);
     }
 
@@ -810,14 +818,14 @@ private slots:
         VLMSlideShowViewController *pane = viewerPane();
         QVERIFY(pane);
         // No page yet: a loading placeholder instead of a bare grey pane, and no empty counter.
-        QTRY_COMPARE(
+        WAIT_COMPARE(
             StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kViewer), QStringLiteral("pull_media_sync")).size(),
             1);
         QVERIFY(pane->placeholder()->isVisibleTo(pane));
         QVERIFY(!pane->fileNameLabel()->isVisibleTo(pane));
 
         presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
-        QTRY_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
         QVERIFY(!pane->placeholder()->isVisibleTo(pane));
         // A viewer has no deck to count: the counter names the page the room shows.
         QCOMPARE(pane->fileNameLabel()->text(), QStringLiteral("第2页"));
@@ -842,8 +850,8 @@ private slots:
                                        }());
         pane.updataViewWithCurrentSocketData(SlideSync::pageRecord({QStringLiteral("p"), QStringLiteral("1"),
                                                                     QStringLiteral("png"), url}));
-        QTRY_VERIFY(pane.isRetrying());
-        QTRY_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
+        WAIT_VERIFY(pane.isRetrying());
+        WAIT_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
         QVERIFY(!pane.isRetrying());
         QCOMPARE(pane.loadPPTCount(), 3);
         QCOMPARE(m_room.standin.http().requestsFor(QUrl(url).path()).size(), 3);
@@ -897,7 +905,8 @@ private:
     {
         m_room.logInAs(QLatin1String(kViewer));
         m_room.enterRoom();
-        return QTest::qWaitFor([this] { return m_room.pane() != nullptr; }, 5000) ? m_room.pane() : nullptr;
+        return QTest::qWaitFor([this] { return m_room.pane() != nullptr; }, TestSupport::timeoutMs()) ? m_room.pane()
+                                                                                                      : nullptr;
     }
 
     SlideRoom m_room;

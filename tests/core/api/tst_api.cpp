@@ -5,6 +5,7 @@
 #include "Standin.h"
 #include "ApiRecorder.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/UserDefaults.h"
 #include "core/api/NQAPIClient.h"
 #include "core/api/NQAPIURLRequestGenerator.h"
@@ -236,7 +237,7 @@ void TestApi::ownParametersWinAndStoreLookupGetsNone()
 {
     // Over the wire: common parameters arrive, the call's own "platform" wins.
     auto outcome = call(QStringLiteral("/test/echo"), {{QStringLiteral("platform"), QStringLiteral("web")}});
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     QJsonObject sent = outcome->reply[QStringLiteral("data")][QStringLiteral("params")].toObject();
     QCOMPARE(sent.value(QStringLiteral("platform")).toString(), QStringLiteral("web"));
@@ -248,7 +249,7 @@ void TestApi::ownParametersWinAndStoreLookupGetsNone()
     // No token held: none sent, the call still goes.
     PZSingleton::getInstance()->setAccesstoken(QString());
     outcome = call(QStringLiteral("/test/echo"));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     sent = outcome->reply[QStringLiteral("data")][QStringLiteral("params")].toObject();
     QVERIFY(!sent.contains(QStringLiteral("accesstoken")));
     QVERIFY(sent.contains(QStringLiteral("platform")));
@@ -258,7 +259,7 @@ void TestApi::ownParametersWinAndStoreLookupGetsNone()
     const QString lookup = m_standin.baseUrl() + QStringLiteral("/test/echo?id=1");
     AppSettings::setValue(AppSettings::kStoreLookupUrl, lookup);
     outcome = call(lookup, {}, NQAPIBaseRequestDataModel::Get);
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     sent = outcome->reply[QStringLiteral("data")][QStringLiteral("params")].toObject();
     QCOMPARE(sent.keys(), QStringList{QStringLiteral("id")});
     AppSettings::setValue(AppSettings::kStoreLookupUrl, QString());
@@ -279,7 +280,7 @@ void TestApi::formEncodingSurvives()
                              {QStringLiteral("名字"), QStringLiteral("张三 + 李四")},
                              {QStringLiteral("count"), 12}};
     auto outcome = call(QStringLiteral("/test/echo"), params, type);
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     const QJsonObject data = outcome->reply[QStringLiteral("data")].toObject();
     QCOMPARE(data[QStringLiteral("method")].toString(), type == 0 ? QStringLiteral("GET") : QStringLiteral("POST"));
@@ -383,8 +384,8 @@ void TestApi::replyHandling()
         m_standin.http().addFault(QStringLiteral("/test/echo"), fault);
     }
     auto outcome = call(QStringLiteral("/test/echo"));
-    QTRY_COMPARE(outcome->calls, 1);
-    QTest::qWait(50);
+    WAIT_COMPARE(outcome->calls, 1);
+    TestSupport::quietWindow(50);
     QCOMPARE(outcome->calls, 1);
     if (code == 0) {
         QVERIFY(!outcome->error);
@@ -418,7 +419,7 @@ void TestApi::contentTypeDecides()
         return standin::Reply::raw(200, R"({"code":"200","error_msg":"ignored","data":{}})", contentType);
     });
     auto outcome = call(QStringLiteral("/test/typed"));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     if (ok) {
         QVERIFY(!outcome->error);
         QCOMPARE(outcome->reply[QStringLiteral("error_msg")].toString(), QStringLiteral("ignored"));
@@ -432,15 +433,12 @@ void TestApi::contentTypeDecides()
 
 void TestApi::totalDeadline()
 {
+    // The answer comes long after the deadline but well before the transfer's idle time-out (and the stand-in's
+    // delay runs on the same event loop as the deadline, after it): only the deadline can end the call.
     NQAPIClient::sharedInstance()->setResourceTimeout(300);
-    standin::Fault stall;
-    stall.kind = standin::Fault::Stall;
-    m_standin.http().addFault(QStringLiteral("/test/echo"), stall);
-    QElapsedTimer clock;
-    clock.start();
+    m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 10000});
     auto outcome = call(QStringLiteral("/test/echo"));
-    QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, 5000);
-    QVERIFY(clock.elapsed() < 3000);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(outcome->error);
     QCOMPARE(outcome->error->code, -int(QNetworkReply::TimeoutError));
     QCOMPARE(outcome->error->description, QStringLiteral("网络错误"));
@@ -450,7 +448,7 @@ void TestApi::totalDeadline()
     auto upload = std::make_shared<Outcome>();
     NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
                                                NQAlertType::None, {}, {}, recorder(upload));
-    QTRY_COMPARE_WITH_TIMEOUT(upload->calls, 1, 5000);
+    WAIT_COMPARE(upload->calls, 1);
     QVERIFY(!upload->error);
 }
 
@@ -481,7 +479,7 @@ void TestApi::redirectsStayOnTheAskedHost()
                             .arg(status)
                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(target))),
                         {{QStringLiteral("password"), QStringLiteral("pw-secret")}});
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QCOMPARE(!outcome->error, succeeds);
     // Neither the token nor the password reached the other host.
     QVERIFY(elsewhere.requests().isEmpty());
@@ -508,7 +506,7 @@ void TestApi::fixedUrlsNeedHttpsOrLoopback()
     if (url.isEmpty())
         url = m_standin.baseUrl() + QStringLiteral("/test/echo");
     auto outcome = call(url, {{QStringLiteral("user_refresh_token"), QStringLiteral("rt-secret")}});
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QCOMPARE(!outcome->error, sent);
     if (!sent)
         QCOMPARE(outcome->error->code, -800);
@@ -522,13 +520,13 @@ void TestApi::replyBodyLimit()
     big.body = R"({"code":200,"pad":")" + QByteArray(8192, 'x') + "\"}";
     m_standin.http().addFault(QStringLiteral("/test/echo"), big);
     auto tooLong = call(QStringLiteral("/test/echo"));
-    QTRY_COMPARE(tooLong->calls, 1);
+    WAIT_COMPARE(tooLong->calls, 1);
     QVERIFY(tooLong->error);
     QCOMPARE(tooLong->error->description, QStringLiteral("网络错误"));
     QVERIFY(tooLong->reply.isEmpty());
     // A body within the limit is read as usual.
     auto fits = call(QStringLiteral("/test/echo"));
-    QTRY_COMPARE(fits->calls, 1);
+    WAIT_COMPARE(fits->calls, 1);
     QVERIFY(!fits->error);
     NQAPIClient::sharedInstance()->setMaxReplyBytes(NQAPIClient::kMaxReplyBytes);
 }
@@ -542,9 +540,9 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     auto first = call(QStringLiteral("/test/echo"), {}, 1, owner);
     auto second = call(QStringLiteral("/test/echo"), {}, 1, owner);
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(owner)->count(), std::size_t(2));
-    QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).size(), 2);
+    WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).size(), 2);
     delete owner;
-    QTest::qWait(600); // twice the deadline
+    TestSupport::quietWindow(600); // twice the deadline
     QCOMPARE(first->calls, 0);
     QCOMPARE(second->calls, 0);
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
@@ -558,10 +556,10 @@ void TestApi::ownerDestroyedCancelsEveryCall()
                                                            {}, recorder(outcome));
     QVERIFY(NQAPIClient::sharedInstance()->isRunning(engine->requestID()));
     engine->cancelRequest();
-    QTest::qWait(250); // the delayed answer would have arrived
+    TestSupport::quietWindow(250); // the delayed answer would have arrived
     QCOMPARE(outcome->calls, 0);
     auto done = call(QStringLiteral("/test/echo"), {}, 1, &screen);
-    QTRY_COMPARE(done->calls, 1);
+    WAIT_COMPARE(done->calls, 1);
     NQNetworkingAutoCancelRequests::forObject(&screen)->removeEngineWithRequestID(engine->requestID());
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(&screen)->count(), std::size_t(0));
 }
@@ -570,7 +568,7 @@ void TestApi::callThatCannotBeBuiltStillCompletes()
 {
     auto outcome = call(QStringLiteral("/test/echo"), {}, 7);
     QCOMPARE(outcome->calls, 0); // never synchronously, so the caller has its engine first
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(outcome->error);
     QCOMPARE(outcome->error->code, -800);
     QCOMPARE(outcome->error->description, QStringLiteral("网络错误"));
@@ -602,7 +600,7 @@ void TestApi::multipartUpload()
             nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {{QStringLiteral("live_id"), QStringLiteral("501")}}, path,
             c.dataName, c.fileName, c.mimeType, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::Alert, [&uploaded](qint64 done, qint64) { uploaded = qMax(uploaded, done); }, {},
             recorder(outcome));
-        QTRY_COMPARE(outcome->calls, 1);
+        WAIT_COMPARE(outcome->calls, 1);
         QVERIFY(!outcome->error);
         const QJsonObject data = outcome->reply[QStringLiteral("data")].toObject();
         QCOMPARE(data[QStringLiteral("params")][QStringLiteral("live_id")].toString(), QStringLiteral("501"));
@@ -621,7 +619,7 @@ void TestApi::multipartUpload()
     NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"),
                                                {{QStringLiteral("a"), QStringLiteral("1")}}, QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
                                                NQAlertType::None, {}, {}, recorder(outcome));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     QCOMPARE(outcome->reply[QStringLiteral("data")][QStringLiteral("files")].toArray().size(), 0);
     QCOMPARE(outcome->reply[QStringLiteral("data")][QStringLiteral("params")][QStringLiteral("a")].toString(),
@@ -634,7 +632,7 @@ void TestApi::unreadableUploadFileFailsTheCall()
     NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
                                                QStringLiteral("/nonexistent/file.zip"), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::None, {}, {},
                                                recorder(outcome));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(outcome->error);
     QCOMPARE(outcome->error->code, -800);
     QVERIFY(m_standin.http().requestsFor(QStringLiteral("/test/echo")).isEmpty());
@@ -694,12 +692,12 @@ void TestApi::alertTypes()
                                      nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
                                      NQAPIBaseRequestDataModel::FormPost, NQAlertType(alertType), {}, complete);
     const quint64 requestID = engine->requestID();
-    QTRY_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/test/echo")).isEmpty());
+    WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/test/echo")).isEmpty());
     if (withCompletion) {
-        QTRY_COMPARE(outcome->calls, 1);
+        WAIT_COMPARE(outcome->calls, 1);
         QVERIFY(outcome->error);
     } else {
-        QTRY_VERIFY(!NQAPIClient::sharedInstance()->isRunning(requestID)); // the reply has been handled
+        WAIT_VERIFY(!NQAPIClient::sharedInstance()->isRunning(requestID)); // the reply has been handled
     }
     QCOMPARE(presented, shown.isEmpty() ? QStringList() : QStringList{shown});
     PZSingleton::getInstance()->setAlertPresenter(nullptr);

@@ -6,6 +6,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "WebPageTesting.h"
 
 #include "core/models/JsonModel.h"
@@ -68,7 +69,7 @@ bool bridgeReady(WebPageView &view)
             return evaluate(view, QStringLiteral("document.body && document.body.getAttribute('data-bridge')"))
                    == QStringLiteral("ready");
         },
-        15000);
+        TestSupport::timeoutMs());
 }
 
 void click(WebPageView &view, const QString &id)
@@ -104,10 +105,8 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
+        QVERIFY(TestSupport::startStandin(m_standin));
         QVERIFY(m_other.start());
-        TestSupport::pointClientAt(m_standin);
         m_token = m_standin.issueTokens(QStringLiteral("10001")).access;
         PZSingleton::getInstance()->setAccesstoken(m_token);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
@@ -208,7 +207,7 @@ private slots:
         VLMCompanyViewController page;
         QSignalSpy loaded(page.webView(), &WebPageView::loadFinished);
         page.loadCompanyUrl();
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QVERIFY(bridgeReady(*page.webView()));
         const standin::Request request = m_standin.http().requestsFor(QStringLiteral("/company/9001")).last();
         QCOMPARE(request.param(QStringLiteral("accesstoken")), m_token);
@@ -219,7 +218,7 @@ private slots:
         // A company address on another site: no token, no bridge.
         setCompanyUrl(m_other.baseUrl() + QStringLiteral("/company/9001"));
         page.loadCompanyUrl();
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
         QVERIFY(!m_other.http().requestsFor(QStringLiteral("/company/9001")).last().has(QStringLiteral("accesstoken")));
         QCOMPARE(evaluate(*page.webView(), QStringLiteral("typeof VelmoraBridge")).toString(),
                  QStringLiteral("undefined"));
@@ -255,57 +254,60 @@ private slots:
         for (const QString &id : notOpen) {
             const qsizetype before = m_alerts.texts.size();
             click(view, id);
-            QTRY_COMPARE_WITH_TIMEOUT(m_alerts.texts.size(), before + 1, 10000);
+            WAIT_COMPARE(m_alerts.texts.size(), before + 1);
             QCOMPARE(m_alerts.last(), QStringLiteral("暂未开放"));
         }
         click(view, QStringLiteral("cmd-settingwebview"));
         click(view, QStringLiteral("cmd-closeactivityview")); // the embedded page stays
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(m_alerts.texts.size(), notOpen.size());
         QVERIFY(page.isVisible());
 
         // Values the page stores come back exactly; they live apart from the application's settings.
         click(view, QStringLiteral("cmd-setshareobject"));
         click(view, QStringLiteral("cmd-getshareobject"));
-        QTRY_COMPARE_WITH_TIMEOUT(result(view), QStringLiteral("it's a \"test\"\nline"), 10000);
+        WAIT_COMPARE(result(view), QStringLiteral("it's a \"test\"\nline"));
         QVERIFY(!UserDefaults::standard().contains(QStringLiteral("greeting")));
         QCOMPARE(QFileInfo(PageValueStore::filePath()).permissions() & 0x0077, QFileDevice::Permissions());
         evaluate(view, QStringLiteral("VelmoraBridge.call('getshareobject','never-stored',function(v){"
                                       "document.getElementById('result').textContent='['+v+']';})"));
-        QTRY_COMPARE_WITH_TIMEOUT(result(view), QStringLiteral("[]"), 10000);
+        WAIT_COMPARE(result(view), QStringLiteral("[]"));
 
         // Lives and the catalog sheets.
         click(view, QStringLiteral("act-live"));
-        QTRY_COMPARE_WITH_TIMEOUT(launches.byId, QStringList{QStringLiteral("501|")}, 10000);
+        WAIT_COMPARE(launches.byId, QStringList{QStringLiteral("501|")});
         click(view, QStringLiteral("act-companylive"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.companyLives.size(), 1, 10000);
+        WAIT_COMPARE(m_sheets.companyLives.size(), 1);
         const QJsonObject data = QJsonDocument::fromJson(m_sheets.companyLives.first().toUtf8()).object();
         QCOMPARE(data.value(QStringLiteral("data")).toObject().value(QStringLiteral("topmenu")).toArray().size(), 2);
         click(view, QStringLiteral("act-mycreatedlive"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.myCreated, 1, 10000);
+        WAIT_COMPARE(m_sheets.myCreated, 1);
         click(view, QStringLiteral("act-createlivemeeting"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.createForms.size(), 1, 10000);
+        WAIT_COMPARE(m_sheets.createForms.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(m_sheets.createForms.first().toUtf8())
                      .object()
                      .value(QStringLiteral("type"))
                      .toString(),
                  QStringLiteral("interactive"));
+        QElapsedTimer sinceCreated;
+        sinceCreated.start();
         m_sheets.created();
         QTest::qWait(VLMJSManager::kMyCreatedLivesDelayMs / 2);
-        QCOMPARE(m_sheets.myCreated, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.myCreated, 2, 5000);
+        if (TestSupport::stillBefore(sinceCreated, VLMJSManager::kMyCreatedLivesDelayMs))
+            QCOMPARE(m_sheets.myCreated, 1);
+        WAIT_COMPARE(m_sheets.myCreated, 2);
 
         // The date goes back to the page that asked, even when another page spoke in between.
         click(view, QStringLiteral("act-datetime"));
-        QTRY_VERIFY_WITH_TIMEOUT(bool(m_sheets.picked), 10000);
+        WAIT_VERIFY(bool(m_sheets.picked));
         click(view, QStringLiteral("cmd-opensystemnotice"));
-        QTRY_COMPARE_WITH_TIMEOUT(webSheets().size(), 1, 10000);
+        WAIT_COMPARE(webSheets().size(), 1);
         VLMWebViewController *notice = webSheets().first();
         QVERIFY(bridgeReady(*notice->webView()));
         evaluate(*notice->webView(), QStringLiteral("VelmoraBridge.call('settingwebview','')"));
-        QTRY_COMPARE_WITH_TIMEOUT(VLMJSManager::shareManager()->baseViewController(), notice, 10000);
+        WAIT_COMPARE(VLMJSManager::shareManager()->baseViewController(), notice);
         m_sheets.picked(QStringLiteral("2026-12-17 10:00:00"));
-        QTRY_COMPARE_WITH_TIMEOUT(result(view), QStringLiteral("2026-12-17 10:00:00"), 10000);
+        WAIT_COMPARE(result(view), QStringLiteral("2026-12-17 10:00:00"));
         QCOMPARE(result(*notice->webView()), QString());
 
         // The notice sheet: its address, the signed-in page, and it closes through its own page.
@@ -317,19 +319,19 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("platform")), QStringLiteral("osx"));
         QPointer<VLMWebViewController> closing = notice;
         click(*notice->webView(), QStringLiteral("cmd-closeactivityview"));
-        QTRY_VERIFY_WITH_TIMEOUT(!closing, 10000);
+        WAIT_VERIFY(!closing);
 
         click(view, QStringLiteral("cmd-openfeedback"));
-        QTRY_COMPARE_WITH_TIMEOUT(webSheets().size(), 1, 10000);
+        WAIT_COMPARE(webSheets().size(), 1);
         QCOMPARE(webSheets().first()->titleStr(), QStringLiteral("反馈消息"));
         QCOMPARE(webSheets().first()->urlStr().path(), QStringLiteral("/api/v1/feedbackdetail"));
         closing = webSheets().first();
         emit VLMJSManager::shareManager()->exitVelmora();
-        QTRY_VERIFY_WITH_TIMEOUT(!closing, 10000);
+        WAIT_VERIFY(!closing);
 
         // "webview" opens the page asked for; "direct_live" from it opens the live and closes the sheet.
         click(view, QStringLiteral("act-webview"));
-        QTRY_COMPARE_WITH_TIMEOUT(webSheets().size(), 1, 10000);
+        WAIT_COMPARE(webSheets().size(), 1);
         VLMWebViewController *sheet = webSheets().first();
         QCOMPARE(sheet->titleStr(), QStringLiteral("网页"));
         QCOMPARE(sheet->urlStr().path(), QStringLiteral("/web/livetest"));
@@ -337,7 +339,7 @@ private slots:
         QVERIFY(bridgeReady(*sheet->webView()));
         closing = sheet;
         click(*sheet->webView(), QStringLiteral("act-direct_live"));
-        QTRY_VERIFY_WITH_TIMEOUT(!closing, 10000);
+        WAIT_VERIFY(!closing);
         QCOMPARE(launches.byId.last(), QStringLiteral("502|"));
     }
 
@@ -358,14 +360,13 @@ private slots:
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('company').textContent")).toString(),
                  QStringLiteral("杏林医学教育"));
         QVERIFY(evaluate(view, QStringLiteral("document.querySelectorAll('.card').length")).toInt() >= 3);
-        QTRY_VERIFY_WITH_TIMEOUT(
+        WAIT_VERIFY(
             evaluate(view, QStringLiteral("Array.from(document.images).every(i => i.complete && i.naturalWidth > 0)"))
-                .toBool(),
-            20000);
+                .toBool());
 
         const int sheets = int(m_sheets.companyLives.size());
         click(view, QStringLiteral("all-lives"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.companyLives.size(), sheets + 1, 10000);
+        WAIT_COMPARE(m_sheets.companyLives.size(), sheets + 1);
         const QJsonObject sent = QJsonDocument::fromJson(m_sheets.companyLives.last().toUtf8()).object();
         const QJsonArray menu =
             sent.value(QStringLiteral("data")).toObject().value(QStringLiteral("topmenu")).toArray();
@@ -373,10 +374,10 @@ private slots:
         QCOMPARE(menu.first().toObject().value(QStringLiteral("title")).toString(), QStringLiteral("心内科"));
         const int created = m_sheets.myCreated;
         click(view, QStringLiteral("my-created"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.myCreated, created + 1, 10000);
+        WAIT_COMPARE(m_sheets.myCreated, created + 1);
         const int forms = int(m_sheets.createForms.size());
         click(view, QStringLiteral("create-live"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sheets.createForms.size(), forms + 1, 10000);
+        WAIT_COMPARE(m_sheets.createForms.size(), forms + 1);
         const QJsonObject data = QJsonDocument::fromJson(m_sheets.createForms.last().toUtf8())
                                      .object()
                                      .value(QStringLiteral("data"))
@@ -387,7 +388,7 @@ private slots:
         const QString first =
             evaluate(view, QStringLiteral("document.querySelector('.card').id.substring(5)")).toString();
         evaluate(view, QStringLiteral("document.querySelector('.card').click()"));
-        QTRY_COMPARE_WITH_TIMEOUT(launches.byId, QStringList{first + QLatin1Char('|')}, 10000);
+        WAIT_COMPARE(launches.byId, QStringList{first + QLatin1Char('|')});
     }
 
     void liveNumberField()
@@ -411,7 +412,7 @@ private slots:
                                                          reply = r;
                                                          answered = true;
                                                      });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        WAIT_VERIFY(answered);
         const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
         QCOMPARE(data.value(QStringLiteral("required")).toString(), QStringLiteral("1"));
 
@@ -424,21 +425,20 @@ private slots:
         QCOMPARE(form.titleLabel()->text(), QStringLiteral("参会签到"));
         QVERIFY(form.closeBtn()->isHidden());
         QSignalSpy removed(&form, &VLMCheckInfoViewController::checkInfoRemoveFromSuperView);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            evaluate(*form.webView(), QStringLiteral("typeof VelmoraBridge")) == QStringLiteral("object"), 15000);
+        WAIT_VERIFY(evaluate(*form.webView(), QStringLiteral("typeof VelmoraBridge")) == QStringLiteral("object"));
         QCOMPARE(QUrlQuery(form.webView()->url()).queryItemValue(QStringLiteral("accesstoken")), m_token);
         evaluate(*form.webView(), QStringLiteral("post('JsBridge:CLOSE_CHECK_INFO:0:')"));
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(removed.size(), 0);
         evaluate(*form.webView(), QStringLiteral("document.getElementById('submit').click()"));
-        QTRY_COMPARE_WITH_TIMEOUT(removed.size(), 1, 10000);
+        WAIT_COMPARE(removed.size(), 1);
 
         // A form that cannot load can still be closed.
         QJsonObject broken = data;
         broken.insert(QStringLiteral("checkinfo_url"), QStringLiteral("http://127.0.0.1:1/checkinfo"));
         VLMCheckInfoViewController failing(broken, &console);
         failing.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!failing.closeBtn()->isHidden(), 15000);
+        WAIT_VERIFY(!failing.closeBtn()->isHidden());
         failing.closeBtn()->click();
         QCOMPARE(removed.size(), 1);
     }

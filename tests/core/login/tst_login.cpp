@@ -6,6 +6,7 @@
 #include "ApiRecorder.h"
 #include "TestSettings.h"
 #include "StandinSession.h"
+#include "TestWaits.h"
 #include "platform/UserDefaults.h"
 #include "core/api/NQAPIClient.h"
 #include "core/api/NQServerFactory.h"
@@ -16,10 +17,13 @@
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -29,15 +33,19 @@ struct ChainOutcome {
     std::optional<CDNModel> cdn;
     QString serverTime;
     std::optional<NQAPIError> error;
+    qint64 durationMs = 0; // from the start of the chain to its completion
 };
 
 std::shared_ptr<ChainOutcome> runChain()
 {
     auto outcome = std::make_shared<ChainOutcome>();
-    APPStepOne::create()->stepWithBlock([outcome](const std::optional<UserModel> &user,
-                                                  const std::optional<CDNModel> &cdn, const QString &serverTime,
-                                                  const std::optional<NQAPIError> &error) {
+    QElapsedTimer clock;
+    clock.start();
+    APPStepOne::create()->stepWithBlock([outcome, clock](const std::optional<UserModel> &user,
+                                                         const std::optional<CDNModel> &cdn, const QString &serverTime,
+                                                         const std::optional<NQAPIError> &error) {
         ++outcome->calls;
+        outcome->durationMs = clock.elapsed();
         outcome->user = user;
         outcome->cdn = cdn;
         outcome->serverTime = serverTime;
@@ -78,9 +86,7 @@ private:
 
 void TestLogin::initTestCase()
 {
-    TestSupport::useTestSettings();
-    QVERIFY(m_standin.start());
-    TestSupport::pointClientAt(m_standin);
+    QVERIFY(TestSupport::startStandin(m_standin));
 }
 
 void TestLogin::init()
@@ -108,7 +114,7 @@ QStringList TestLogin::pathsRequested()
 void TestLogin::chainSucceeds()
 {
     auto outcome = runChain();
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY2(!outcome->error, qPrintable(outcome->error ? outcome->error->description : QString()));
     QCOMPARE(pathsRequested(), (QStringList{kTimestamp, kUserview, kCdnhostkey}));
 
@@ -126,7 +132,7 @@ void TestLogin::chainSucceeds()
     QCOMPARE(UserDefaults::standard().string(QStringLiteral("user_id")), QStringLiteral("10001"));
     // The session can now sign CDN paths the stand-in accepts.
     QVERIFY(session->getCDNURLWithURL(QStringLiteral("a.png")).startsWith(m_standin.cdnUrl()));
-    QTest::qWait(50);
+    TestSupport::quietWindow(50);
     QCOMPARE(outcome->calls, 1);
 }
 
@@ -147,11 +153,17 @@ void TestLogin::timeDifference()
     m_standin.data().insert(QStringLiteral("server_time_offset"), offset);
     m_standin.data().insert(QStringLiteral("server_time_as_text"), asText);
     auto outcome = runChain();
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
-    // The server sends whole seconds, so up to one second of the local clock's fraction may round either way.
-    QVERIFY2(qAbs(PZSingleton::getInstance()->serverClientDifftime() - offset) <= 1,
-             qPrintable(QString::number(PZSingleton::getInstance()->serverClientDifftime())));
+    // The server sends whole seconds, so up to one second of the local clock's fraction may round either way; and the
+    // server's time is read when its answer is written, the local one when the chain ends: the requests in between
+    // may take any time on a busy machine, so the chain's measured duration, in whole seconds up, widens the
+    // tolerance.
+    const double tolerance = std::ceil(1 + outcome->durationMs / 1000.0);
+    QVERIFY2(qAbs(PZSingleton::getInstance()->serverClientDifftime() - offset) <= tolerance,
+             qPrintable(QStringLiteral("%1 (chain took %2 ms)")
+                            .arg(PZSingleton::getInstance()->serverClientDifftime())
+                            .arg(outcome->durationMs)));
 }
 
 void TestLogin::chainFailures_data()
@@ -200,8 +212,8 @@ void TestLogin::chainFailures()
     m_standin.http().addFault(failingPath, fault);
 
     auto outcome = runChain();
-    QTRY_COMPARE(outcome->calls, 1);
-    QTest::qWait(100);
+    WAIT_COMPARE(outcome->calls, 1);
+    TestSupport::quietWindow(100);
     QCOMPARE(outcome->calls, 1);
     QVERIFY(outcome->error);
     QCOMPARE(outcome->error->code, code);
@@ -232,7 +244,7 @@ void TestLogin::deviceReportWithoutLogin()
     PZSingleton::getInstance()->setAccesstoken(QString());
     auto outcome = std::make_shared<Outcome>();
     VLMDeviceInfoDataEngine::control(nullptr, recorder(outcome));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     const auto requests = m_standin.http().requestsFor(QStringLiteral("/api/v1/devices"));
     QCOMPARE(requests.size(), 1);
@@ -248,7 +260,7 @@ void TestLogin::deviceReportWithoutLogin()
     auto refused = std::make_shared<Outcome>();
     NQBaseDataEngine::callAPIWithServiceType(nullptr, NQServiceType::Main, kUserview, {}, NQAPIBaseRequestDataModel::FormPost,
                                              NQAlertType::None, {}, recorder(refused));
-    QTRY_COMPARE(refused->calls, 1);
+    WAIT_COMPARE(refused->calls, 1);
     QVERIFY(refused->error);
     QCOMPARE(refused->error->code, 401);
 }
@@ -263,7 +275,7 @@ void TestLogin::refreshGoesToProductionHost()
     const standin::Standin::Tokens tokens = m_standin.issueTokens(QStringLiteral("10002"));
     auto outcome = std::make_shared<Outcome>();
     VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(tokens.refresh, nullptr, recorder(outcome));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY2(!outcome->error, qPrintable(QString::number(outcome->error ? outcome->error->code : 0)));
     const QString access = outcome->reply[QStringLiteral("data")][QStringLiteral("user_access_token")].toString();
     QCOMPARE(m_standin.userForAccessToken(access), std::optional<QString>(QStringLiteral("10002")));
@@ -275,7 +287,7 @@ void TestLogin::refreshGoesToProductionHost()
     auto refused = std::make_shared<Outcome>();
     VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(QStringLiteral("rt-unknown"), nullptr,
                                                                  recorder(refused));
-    QTRY_COMPARE(refused->calls, 1);
+    WAIT_COMPARE(refused->calls, 1);
     QVERIFY(refused->error);
 }
 
@@ -284,7 +296,7 @@ void TestLogin::webLaunchLogin()
     m_standin.data().insert(QStringLiteral("launch_tokens"), QJsonObject{{QStringLiteral("lt-1"), QStringLiteral("10003")}});
     auto outcome = std::make_shared<Outcome>();
     VLMWebLaunchLoginDataEngine::control(nullptr, QStringLiteral("lt-1"), QStringLiteral("3600"), recorder(outcome));
-    QTRY_COMPARE(outcome->calls, 1);
+    WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     const QString access = outcome->reply[QStringLiteral("data")][QStringLiteral("user_access_token")].toString();
     QCOMPARE(m_standin.userForAccessToken(access), std::optional<QString>(QStringLiteral("10003")));
@@ -294,7 +306,7 @@ void TestLogin::webLaunchLogin()
     // A launch token works once.
     auto again = std::make_shared<Outcome>();
     VLMWebLaunchLoginDataEngine::control(nullptr, QStringLiteral("lt-1"), QStringLiteral("3600"), recorder(again));
-    QTRY_COMPARE(again->calls, 1);
+    WAIT_COMPARE(again->calls, 1);
     QVERIFY(again->error);
     QCOMPARE(again->error->code, 403);
 }

@@ -6,6 +6,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include "core/login/VLMLoginDataEngine.h"
 #include "core/session/PZSingleton.h"
@@ -53,9 +54,7 @@ private slots:
 
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         useWebinarSettings();
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
@@ -86,7 +85,7 @@ private slots:
         tab.userNameTF()->setText(name);
         tab.passwordTF()->setText(password);
         tab.loginBtn()->click();
-        QTRY_COMPARE(m_alerts.texts, QStringList{alert});
+        WAIT_COMPARE(m_alerts.texts, QStringList{alert});
         QCOMPARE(tab.userNameTF()->text(), name);
         QCOMPARE(requests(kLogin), sent ? 1 : 0);
         if (sent)
@@ -103,7 +102,7 @@ private slots:
         tab.userNameTF()->setText(QStringLiteral("host"));
         tab.passwordTF()->setText(QStringLiteral("nope"));
         tab.loginBtn()->click();
-        QTRY_COMPARE(m_alerts.texts, QStringList{QStringLiteral("用户名或密码错误")});
+        WAIT_COMPARE(m_alerts.texts, QStringList{QStringLiteral("用户名或密码错误")});
         QCOMPARE(production.http().requestsFor(kLogin).size(), 1);
         QCOMPARE(requests(kLogin), 0);
         AppSettings::setValue(AppSettings::kProductionApiHost, m_standin.baseUrl());
@@ -117,7 +116,7 @@ private slots:
         tab.userNameTF()->setText(QStringLiteral("compere"));
         tab.passwordTF()->setText(QStringLiteral("compere123"));
         QTest::keyClick(tab.passwordTF(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        WAIT_COMPARE(finished.size(), 1);
         QVERIFY(m_alerts.texts.isEmpty());
         QCOMPARE(PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("10002"));
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -168,7 +167,7 @@ private slots:
         tab.meetNumberTF()->setText(fields.at(1));
         tab.personCountTF()->setText(fields.at(2));
         tab.loginBtn()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_alerts.texts, QStringList{alert}, 10000);
+        WAIT_COMPARE(m_alerts.texts, QStringList{alert});
         QCOMPARE(requests(kWebinarLogin), logins);
         QCOMPARE(finished.size(), 0);
         QVERIFY(!HNQProgressHUD::shared() || !HNQProgressHUD::shared()->isVisible());
@@ -201,7 +200,7 @@ private slots:
         });
         sample.start(10);
         tab.loginBtn()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_alerts.texts, QStringList{QStringLiteral("会议不存在")}, 10000);
+        WAIT_COMPARE(m_alerts.texts, QStringList{QStringLiteral("会议不存在")});
         sample.stop();
         QCOMPARE(requests(QStringLiteral("/api/v1/server/timestamp")), 1);
         QCOMPARE(most, 1);
@@ -218,7 +217,7 @@ private slots:
         tab.personCountTF()->setText(QStringLiteral("30"));
         tab.loginBtn()->click();
         QCOMPARE(m_alerts.texts, QStringList{QStringLiteral("会议登录暂不可用")});
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
         QCOMPARE(requests(kWebinarLogin), 0);
         useWebinarSettings();
     }
@@ -231,7 +230,7 @@ private slots:
         tab.meetNumberTF()->setText(QStringLiteral("880601"));
         tab.personCountTF()->setText(QStringLiteral("30"));
         tab.loginBtn()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        WAIT_COMPARE(finished.size(), 1);
         QVERIFY(m_alerts.texts.isEmpty());
         QCOMPARE(m_standin.http().requestsFor(kGetLive).first().param(QStringLiteral("liveId")),
                  QStringLiteral("880601"));
@@ -245,13 +244,13 @@ private slots:
         QCOMPARE(screen.adminLabel()->text(), QStringLiteral("王主播"));
         QCOMPARE(screen.speakerLabel()->text(), QStringLiteral("张讲者,李主持"));
         screen.startMeetBtn()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(launches.byId, QStringList{QStringLiteral("501|高血压管理培训")}, 10000);
+        WAIT_COMPARE(launches.byId, QStringList{QStringLiteral("501|高血压管理培训")});
 
         // The test page opens as a modal window on the meeting's test address.
         screen.meetTestBtn()->click();
         QVERIFY(screen.liveTestWindow());
         QCOMPARE(screen.liveTestWindow()->windowTitle(), QStringLiteral("会前测试"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen.liveTestWindow()->webView()->title(), QStringLiteral("会前测试"), 15000);
+        WAIT_COMPARE(screen.liveTestWindow()->webView()->title(), QStringLiteral("会前测试"));
         screen.liveTestWindow()->close();
     }
 
@@ -265,9 +264,8 @@ private slots:
         VLMCustomMeetViewController screen;
         QCOMPARE(screen.speakerLabel()->text(), QStringLiteral("一"));
         screen.startMeetBtn()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_standin.http().requestsFor(QStringLiteral("/external/webinar/checklivetime")).size() == 1,
-                                 10000);
-        QTest::qWait(300);
+        WAIT_VERIFY(m_standin.http().requestsFor(QStringLiteral("/external/webinar/checklivetime")).size() == 1);
+        TestSupport::quietWindow(300);
         QVERIFY(launches.byId.isEmpty());
 
         detail.remove(QStringLiteral("speakers"));
@@ -276,7 +274,7 @@ private slots:
         VLMCustomMeetViewController incomplete;
         QCOMPARE(incomplete.speakerLabel()->text(), QString());
         incomplete.startMeetBtn()->click();
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/external/webinar/checklivetime")).size(), 1);
         QVERIFY(launches.byId.isEmpty());
     }

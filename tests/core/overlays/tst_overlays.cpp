@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "TestWaits.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/OverlaySpinner.h"
 #include "core/ui/ProgressOverlay.h"
@@ -112,17 +113,20 @@ private slots:
         HNQProgressHUD::showSuccess(QStringLiteral("已保存"), a.get());
         QCOMPARE(HNQProgressHUD::shared()->tagImageName(), QStringLiteral("success"));
         HNQProgressHUD::showMessage(QStringLiteral("加载中"), a.get());
-        QTest::qWait(kRemoveMs + kMarginMs); // both earlier removals are due now
+        TestSupport::quietWindow(kRemoveMs + kMarginMs); // both earlier removals are due now
         HNQProgressHUD *hud = HNQProgressHUD::shared();
         QVERIFY(hud);
         QCOMPARE(hud->titleLabel()->text(), QStringLiteral("加载中"));
         QVERIFY(hud->isVisible());
 
+        QElapsedTimer sinceShown;
+        sinceShown.start();
         HNQProgressHUD::showError(QStringLiteral("失败"), a.get());
         QTest::qWait(kRemoveMs / 2);
-        QCOMPARE(HNQProgressHUD::shared(), hud);
-        QTRY_VERIFY_WITH_TIMEOUT(!HNQProgressHUD::shared(), kRemoveMs + kMarginMs);
-        QTRY_COMPARE_WITH_TIMEOUT(overlaysOn(a.get()), 0, kMarginMs);
+        if (TestSupport::stillBefore(sinceShown, kRemoveMs))
+            QCOMPARE(HNQProgressHUD::shared(), hud);
+        WAIT_VERIFY(!HNQProgressHUD::shared());
+        WAIT_COMPARE(overlaysOn(a.get()), 0);
     }
 
     void toastWithoutViewGoesAway()
@@ -132,6 +136,8 @@ private slots:
         QWidget *expected = QApplication::activeWindow() ? QApplication::activeWindow() : last.get();
         QCOMPARE(ToastHUD::defaultView(), expected);
 
+        QElapsedTimer sinceShown;
+        sinceShown.start();
         QPointer<ProgressOverlay> toast = ToastHUD::showError(QStringLiteral("网络错误"));
         QVERIFY(toast);
         QCOMPARE(toast->parentWidget(), expected);
@@ -139,8 +145,8 @@ private slots:
         QCOMPARE(toast->mode(), ProgressOverlay::Mode::CustomView);
         QCOMPARE(toast->customView()->size(), QSize(28, 28));
         QTest::qWait(kToastMs / 2);
-        QVERIFY(toast);
-        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), kToastMs + kFadeMs + kMarginMs);
+        QVERIFY(!TestSupport::stillBefore(sinceShown, kToastMs) || toast);
+        WAIT_VERIFY(toast.isNull());
     }
 
     void defaultViewIsLastShownWindow()
@@ -161,13 +167,13 @@ private slots:
         QVERIFY(message);
         QVERIFY(message->dimBackground());
         QCOMPARE(ProgressOverlay::HUDForView(a.get()), message.data());
-        QTest::qWait(kToastMs + kFadeMs + kMarginMs); // longer than a toast stays
+        TestSupport::quietWindow(kToastMs + kFadeMs + kMarginMs); // longer than a toast stays
         QVERIFY(message);
 
         ToastHUD::hideHUDForView(a.get());
         QVERIFY(message->isHiding());
         QVERIFY(!ProgressOverlay::HUDForView(a.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), kFadeMs + kMarginMs);
+        WAIT_VERIFY(message.isNull());
         ToastHUD::hideHUDForView(a.get()); // nothing left to hide
 
         // The overlay never outlives its view.

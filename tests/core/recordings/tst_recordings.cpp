@@ -6,6 +6,7 @@
 
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,12 +55,7 @@ QJsonObject document(QByteArray json)
 class TstRecordings : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
-    }
+    void initTestCase() { QVERIFY(TestSupport::startStandin(m_standin)); }
 
     void init()
     {
@@ -74,15 +70,16 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
         QTest::newRow("path") << "rec/a.mp4" << signedUrl(QStringLiteral("rec/a.mp4"));
-        QTest::newRow("absolute") << "https://media.example.org/a.mp4" << "https://media.example.org/a.mp4";
+        QTest::newRow("absolute") << "https://media.example.org/a.mp4"
+                                  << "https://media.example.org/a.mp4";
     }
 
     void recordedFile()
     {
         QFETCH(QString, file);
         QFETCH(QString, expected);
-        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("record_file"), file},
-                                                           {QStringLiteral("zip_url"), QStringLiteral("r.zip")}}));
+        PZSingleton::getInstance()->setLiveInfo(
+            recording({{QStringLiteral("record_file"), file}, {QStringLiteral("zip_url"), QStringLiteral("r.zip")}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 1);
@@ -103,8 +100,8 @@ private slots:
                                          " 'media': {'video_2d': 'ignored.mp4'},"
                                          " 'timeline': [{'time': 0, 'file': '1.png'}, {'time': '250', 'file': '3.png'},"
                                          "              {'time': 61300, 'file': 'http://img.example.org/x.png'}]}");
-        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("unzip_url"), QStringLiteral("rec/live9")},
-                                                           {QStringLiteral("lvb_record"), doc}}));
+        PZSingleton::getInstance()->setLiveInfo(recording(
+            {{QStringLiteral("unzip_url"), QStringLiteral("rec/live9")}, {QStringLiteral("lvb_record"), doc}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 1);
@@ -133,8 +130,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("medialist without video_2d decides") << QByteArray("{'medialist': {}, 'media': {'video_2d': 'a.mp4'}}")
-                                                            << QStringList();
+        QTest::newRow("medialist without video_2d decides")
+            << QByteArray("{'medialist': {}, 'media': {'video_2d': 'a.mp4'}}") << QStringList();
         QTest::newRow("media alone") << QByteArray("{'media': {'video_2d': 'a.mp4'}}") << QStringList{"f/a.mp4"};
         QTest::newRow("neither") << QByteArray("{'timeline': []}") << QStringList();
     }
@@ -143,7 +140,8 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QStringList, files);
-        const QList<VLMVideo2DModel> videos = VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"));
+        const QList<VLMVideo2DModel> videos =
+            VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"));
         QCOMPARE(videos.size(), files.size());
         for (qsizetype i = 0; i < files.size(); ++i)
             QCOMPARE(videos.at(i).file, signedUrl(files.at(i)));
@@ -153,12 +151,13 @@ private slots:
     // A recording folder: "timeline.json" is fetched from the signed CDN address and read.
     void folder()
     {
-        PZSingleton::getInstance()->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
-                                                           {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        PZSingleton::getInstance()->setLiveInfo(
+            recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                       {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 0);
-        QTRY_COMPARE(answer.calls, 1);
+        WAIT_COMPARE(answer.calls, 1);
         QVERIFY(answer.ok);
         QCOMPARE(answer.videos.size(), 2);
         QCOMPARE(answer.videos.at(1).file, signedUrl(QStringLiteral("records/531/part2.mp4")));
@@ -188,12 +187,12 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         if (!cdnData)
             session->setCdnModel(CDNModel{});
-        session->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("x.zip")},
-                                        {QStringLiteral("unzip_url"), folder}}));
+        session->setLiveInfo(
+            recording({{QStringLiteral("zip_url"), QStringLiteral("x.zip")}, {QStringLiteral("unzip_url"), folder}}));
         Answer answer;
         VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
         QCOMPARE(answer.calls, 0);
-        QTRY_COMPARE(answer.calls, 1);
+        WAIT_COMPARE(answer.calls, 1);
         QVERIFY(!answer.ok);
         QVERIFY(answer.videos.isEmpty());
         QVERIFY(!answer.timeline);
@@ -216,8 +215,8 @@ private slots:
 
         Answer control;
         VLMRecordingLoader::getVideoArrWithCallback(this, control.callback());
-        QTRY_COMPARE(control.calls, 1);
-        QTest::qWait(100);
+        WAIT_COMPARE(control.calls, 1);
+        TestSupport::quietWindow(100);
         QCOMPARE(ownerGone.calls, 0);
         QCOMPARE(otherLive.calls, 0);
     }
@@ -242,11 +241,11 @@ private slots:
             PZSingleton::getInstance()->setLiveInfo(recording(record, id));
             Answer answer;
             VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
-            QTRY_COMPARE(answer.calls, 1);
+            WAIT_COMPARE(answer.calls, 1);
             QVERIFY2(answer.ok && !answer.videos.isEmpty(), qPrintable(id));
             for (const VLMVideo2DModel &video : answer.videos) {
                 std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(video.file))));
-                QTRY_VERIFY(reply->isFinished());
+                WAIT_VERIFY(reply->isFinished());
                 const QByteArray clip = reply->readAll();
                 QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(id + QLatin1Char(' ') + video.file));
                 QVERIFY2(clip.mid(4, 4) == "ftyp", qPrintable(id + QLatin1Char(' ') + video.file));
@@ -259,7 +258,8 @@ private slots:
 private:
     QString signedUrl(const QString &path)
     {
-        PZSingleton::getInstance()->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        PZSingleton::getInstance()->setCdnModel(
+            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
         return PZSingleton::getInstance()->getCDNURLWithURL(path);
     }
 

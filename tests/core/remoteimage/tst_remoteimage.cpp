@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Remote images: which addresses the rule lets out at all, and against a hostile image server on 127.0.0.1: an image
-// far too large, one of too many pixels and one that never comes are all given up, and the label keeps its
-// placeholder.
+// far too large (also when it is all in at once), one of too many pixels and one that never comes are all given up,
+// and the label keeps its placeholder.
+#include "TestWaits.h"
 #include "core/ui/RemoteImage.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QHostAddress>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
@@ -13,14 +16,15 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // Answers every request with the given header block and then, if asked, streams filler for ever.
 class HostileImageServer : public QObject {
 public:
-    HostileImageServer(QByteArray head, bool stream)
-        : m_head(std::move(head))
-        , m_stream(stream)
+    HostileImageServer(QByteArray head, bool stream) : m_head(std::move(head)), m_stream(stream)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -46,7 +50,10 @@ public:
         });
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1/cover.png").arg(m_server.serverPort()); }
+    [[nodiscard]] QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/cover.png").arg(m_server.serverPort());
+    }
 
     bool closedByClient = false;
 
@@ -99,14 +106,32 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
 
 class TestRemoteImage : public QObject {
     Q_OBJECT
+private:
+    // Fetches `address` and waits for its answer: the reason given when no picture came, an empty text when one
+    // did, nothing when no answer came within the time-out.
+    std::optional<QString> refusal(const QString &address)
+    {
+        auto answer = std::make_shared<std::optional<QString>>();
+        RemoteImage::fetchImage(address, this, [answer](const QImage &image, const QString &why) {
+            *answer = image.isNull() ? why : QString();
+        });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, TestSupport::timeoutMs()))
+            return std::nullopt;
+        return *answer;
+    }
+
 private slots:
     void oversizedImageIsDropped_data()
     {
         QTest::addColumn<QByteArray>("head");
         const QByteArray big = QByteArray::number(kTestMaxBytes * 16);
-        QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: ")
+        // Closed by the server's word too: on a busy machine the whole announced body may be in before the client
+        // sees how large it is, and the connection would otherwise stay open for the next request.
+        QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
+                                                 "Content-Length: ")
                                           + big + "\r\n\r\n";
-        QTest::newRow("unannounced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+        QTest::newRow("unannounced") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
     }
     void oversizedImageIsDropped()
     {
@@ -120,8 +145,30 @@ private slots:
         label.resize(48, 48);
         const QPixmap placeholder = RemoteImage::defaultImage(label.size());
         RemoteImage::load(&label, server.url(), placeholder);
-        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 10000);
+        WAIT_VERIFY(server.closedByClient);
         QCOMPARE(label.pixmap().toImage(), placeholder.toImage());
+    }
+
+    // A picture too large that is all in before its progress is reported (which comes at most every few hundred
+    // milliseconds, and once more when the reply has ended) is not shown cut to the limit.
+    void oversizedImageInOnePieceIsDropped()
+    {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 73) % 256));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG", 100));
+        RemoteImage::setMaxBytes(jpeg.size() / 2);
+        auto restore = qScopeGuard([] { RemoteImage::setMaxBytes(RemoteImage::kMaxImageBytes); });
+        HostileImageServer server("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: "
+                                      + QByteArray::number(jpeg.size()) + "\r\n\r\n" + jpeg,
+                                  false);
+        QVERIFY(server.listen());
+        // Whether the progress or the finished reply catches it first, no picture comes and the caller is told why.
+        const std::optional<QString> why = refusal(server.url());
+        QVERIFY(why && !why->isEmpty());
     }
 
     void onlyPrivateTransportsAreFetched_data()
@@ -158,15 +205,7 @@ private slots:
                                       + QByteArray::number(png.size()) + "\r\n\r\n" + png,
                                   false);
         QVERIFY(server.listen());
-        QString error;
-        bool done = false;
-        RemoteImage::fetchImage(server.url(), this, [&](const QImage &image, const QString &why) {
-            QVERIFY(image.isNull());
-            error = why;
-            done = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-        QCOMPARE(error, QStringLiteral("图片过大"));
+        QCOMPARE(refusal(server.url()).value_or(QStringLiteral("no answer")), QStringLiteral("图片过大"));
     }
 
     void stalledImageTimesOut()
@@ -176,7 +215,7 @@ private slots:
         QVERIFY(server.listen());
         QLabel label;
         RemoteImage::load(&label, server.url(), RemoteImage::defaultAvatar(QSize(48, 48)));
-        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 5000);
+        WAIT_VERIFY(server.closedByClient);
         RemoteImage::setTimeout(RemoteImage::kImageTimeoutMs);
     }
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 #include "platform/MediaPermissions.h"
 #include "platform/UserDefaults.h"
@@ -96,7 +97,7 @@ bool loadTokens()
 {
     bool done = false;
     PZSingleton::getInstance()->loadStoredTokens([&done] { done = true; });
-    return QTest::qWaitFor([&done] { return done; }, 10000);
+    return QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs());
 }
 
 std::optional<QString> storedItem(const QString &key)
@@ -104,7 +105,7 @@ std::optional<QString> storedItem(const QString &key)
     CredentialStore fresh; // as the next run would see it
     bool done = false;
     fresh.load({key}, [&done] { done = true; });
-    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+    if (!QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs()))
         return QStringLiteral("<timeout>");
     return fresh.value(key);
 }
@@ -159,7 +160,7 @@ private slots:
         // The first read gives the old value ...
         QCOMPARE(session->getAccesstoken(), QStringLiteral("legacy-access"));
         QCOMPARE(session->getRefreshtoken(), QStringLiteral("legacy-refresh"));
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(session->credentialStore().isAvailable());
         // ... which afterwards is only in the credential store.
         QVERIFY(!UserDefaults::standard().contains(QStringLiteral("Accesstoken")));
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(!UserDefaults::standard().contains(QStringLiteral("Refreshtoken")));
         QCOMPARE(session->getRefreshtoken(), QString(QLatin1String("")));
         QVERIFY(!session->getRefreshtoken().isNull());
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
 
         QCOMPARE(storedItem(QStringLiteral("Accesstoken")), std::optional<QString>(QStringLiteral("new-access")));
         QCOMPARE(storedItem(QStringLiteral("Refreshtoken")), std::optional<QString>(QString(QLatin1String(""))));
@@ -399,7 +400,7 @@ private slots:
             });
         });
         QVERIFY(!answer);
-        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, TestSupport::timeoutMs()));
         QVERIFY(*answer);
         QVERIFY(onMainThread);
         QCOMPARE(m_permissions.requests, (QList<Device>{Device::Camera, Device::Microphone}));
@@ -409,7 +410,7 @@ private slots:
         m_permissions.requests.clear();
         answer.reset();
         session->checkPermissionWith([&answer](bool ok) { answer = ok; });
-        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, TestSupport::timeoutMs()));
         QVERIFY(*answer);
         QCOMPARE(m_permissions.requests, (QList<Device>{Device::Camera, Device::Microphone}));
         QVERIFY(m_alerts.isEmpty());
@@ -436,7 +437,7 @@ private slots:
         m_recorder.thread = nullptr;
         std::optional<bool> answer;
         PZSingleton::getInstance()->checkPermissionWith([&answer](bool ok) { answer = ok; });
-        QVERIFY(QTest::qWaitFor([&] { return answer.has_value() && !m_alerts.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value() && !m_alerts.isEmpty(); }, TestSupport::timeoutMs()));
         QVERIFY(!*answer);
         QCOMPARE(m_alerts, QStringList{alert});
         QCOMPARE(m_recorder.thread, qApp->thread());
@@ -477,7 +478,7 @@ private slots:
 
         QPointer<QMessageBox> guard(box);
         box->buttons().first()->click();
-        QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); }, 2000)); // closed sheets are deleted
+        QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); }, TestSupport::timeoutMs())); // closed sheets are deleted
     }
 
     // ---- meeting-number detail and helpers --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // Tokens of an earlier installation when no credential store can be reached: the user stays signed in for the run,
 // the old copy is not lost, and a new token (or a log-out) replaces it for good.
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserDefaults.h"
 #include "core/session/PZSingleton.h"
@@ -32,8 +33,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store cannot be used")));
         bool done = false;
         session->loadStoredTokens([&done] { done = true; });
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 5000));
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs()));
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(!session->credentialStore().isAvailable());
 
         QCOMPARE(session->getAccesstoken(), QStringLiteral("legacy-access"));
@@ -46,7 +47,7 @@ private slots:
         QCOMPARE(session->getRefreshtoken(), QString(QLatin1String("")));
         QVERIFY(!defaults.contains(QStringLiteral("Accesstoken")));
         QVERIFY(!defaults.contains(QStringLiteral("Refreshtoken")));
-        QVERIFY(session->credentialStore().waitForPendingJobs());
+        QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
     }
 
 private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The one sheet helper: plain text, the buttons and their answers, window-modal on a window and application-modal
 // (really blocking the other windows) without one; the alert presenter shows the same real sheets.
+#include "TestWaits.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/Sheet.h"
 
@@ -26,7 +27,7 @@ struct ButtonWindow {
         layout->addWidget(button);
         window.resize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::timeoutMs()));
     }
     // A click as the window system delivers it, so that modality applies.
     void clickThroughWindowSystem()
@@ -73,7 +74,7 @@ private slots:
 
         buttonTitled(box, QStringLiteral("确定"))->click();
         QVERIFY(answered);
-        QTRY_VERIFY(box.isNull()); // an answered sheet deletes itself
+        WAIT_VERIFY(box.isNull()); // an answered sheet deletes itself
         other.clickThroughWindowSystem();
         QCOMPARE(clicked.size(), 2);
     }
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("提示文字"));
         QCOMPARE(box->buttons().size(), 1);
         box->buttons().first()->click();
-        QTRY_VERIFY(box.isNull());
+        WAIT_VERIFY(box.isNull());
     }
 
     void textIsAlwaysPlain()
@@ -135,7 +136,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Escape);
         else
             buttonTitled(box, how)->click();
-        QTRY_VERIFY(box.isNull());
+        WAIT_VERIFY(box.isNull());
         QCOMPARE(confirmations, confirmed ? 1 : 0);
     }
 

@@ -120,10 +120,11 @@ private slots:
         QCOMPARE(PZTools::getAppVersion(), QStringLiteral("9.8.7"));
         QCoreApplication::setApplicationVersion(QString());
 
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1); // the text has whole seconds
         const QString now = PZTools::getCurrentTime();
         QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(now).hasMatch());
         const QDateTime parsed = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        QVERIFY(std::abs(parsed.secsTo(QDateTime::currentDateTime())) <= 2);
+        QVERIFY(parsed >= before && parsed <= QDateTime::currentDateTime());
     }
 
     void email_data()

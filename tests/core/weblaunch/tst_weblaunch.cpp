@@ -4,6 +4,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include "core/login/VLMWebLaunchLink.h"
 #include "core/models/JsonModel.h"
@@ -82,9 +83,7 @@ private:
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAlertPresenter(&m_recorder);
         PZSingleton::getInstance()->setAppWindows(&m_recorder);
     }
@@ -160,7 +159,7 @@ private slots:
         QFETCH(QString, text);
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(text);
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
         QVERIFY(PZSingleton::getInstance()->launchToLiveID().isEmpty());
         QVERIFY(m_recorder.events.isEmpty());
     }
@@ -170,7 +169,7 @@ private slots:
         setLoggedIn(QStringLiteral("10001"));
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10001")));
-        QTRY_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501| for 10001")});
+        WAIT_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501| for 10001")});
         QCOMPARE(PZSingleton::getInstance()->launchToLiveID(), QStringLiteral("501"));
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
     }
@@ -181,16 +180,16 @@ private slots:
         giveLaunchToken(QStringLiteral("lt-other"), QStringLiteral("10002"));
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
-        QTRY_COMPARE(m_recorder.events.size(), 1);
+        WAIT_COMPARE(m_recorder.events.size(), 1);
         QVERIFY(m_recorder.events.first().startsWith(QLatin1String("alert ")));
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
 
         m_recorder.events.clear();
         m_recorder.answer = 1;
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
         // The old account's windows go; the new user is loaded before the home window and the live.
-        QTRY_COMPARE(m_recorder.events.size(), 4);
+        WAIT_COMPARE(m_recorder.events.size(), 4);
         QCOMPARE(m_recorder.events.mid(1), (QStringList{"close home", "home", "live 501| for 10002"}));
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
                  std::optional(QStringLiteral("10002")));
@@ -203,7 +202,7 @@ private slots:
         PZSingleton::getInstance()->setRefreshtoken(m_standin.issueTokens(QStringLiteral("10003")).refresh);
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(QStringLiteral("10003")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10003"}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10003"}));
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 1);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
         QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
@@ -229,7 +228,7 @@ private slots:
         m_recorder.login = login;
         VLMWebLaunch launch(m_recorder);
         launch.handleURLEvent(link(uasid, QStringLiteral("lt-4")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10004"}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10004"}));
         QVERIFY(!login->isVisible());
         delete login;
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 0);
@@ -244,20 +243,19 @@ private slots:
         VLMWebLaunch launch(m_recorder);
         // A used or unknown launch token.
         launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-unknown")));
-        QTRY_COMPARE(m_recorder.events,
-                     (QStringList{QStringLiteral("alert 登录链接已失效"), QStringLiteral("login")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 登录链接已失效"), QStringLiteral("login")}));
         // A stored session that cannot be refreshed.
         m_recorder.events.clear();
         PZSingleton::getInstance()->setRefreshtoken(QStringLiteral("rt-revoked"));
         launch.handleURLEvent(link(QStringLiteral("10003")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
         // The login went through but the user's details cannot be loaded: no home window and no live.
         m_recorder.events.clear();
         giveLaunchToken(QStringLiteral("lt-5"), QStringLiteral("10004"));
         m_standin.http().addFault(QStringLiteral("/api/v1/userview"),
                                   standin::Fault::apiError(500, QStringLiteral("服务繁忙")));
         launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-5")));
-        QTRY_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 服务繁忙"), QStringLiteral("login")}));
+        WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 服务繁忙"), QStringLiteral("login")}));
         QVERIFY(!PZSingleton::getInstance()->usermodel());
     }
 };

@@ -19,6 +19,7 @@
 #include "StandinSupport.h"
 #include "StandinLives.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QAbstractAnimation>
 #include <QBuffer>
@@ -69,9 +70,7 @@ class TstGifts : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
@@ -145,7 +144,7 @@ private slots:
                                    });
             }
         QVERIFY(pending >= 4);
-        QTRY_COMPARE_WITH_TIMEOUT(pending, 0, 20000);
+        WAIT_COMPARE(pending, 0);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char(' '))));
     }
 
@@ -269,7 +268,7 @@ private slots:
         gift.userName = QString(200000, QLatin1Char('n'));
         gift.giftName = QString(200000, QLatin1Char('g'));
         banner.updataGiftWith(gift);
-        QTRY_COMPARE(banner.avatarView()->pixmap().toImage().pixelColor(25, 25), QColor(Qt::red));
+        WAIT_COMPARE(banner.avatarView()->pixmap().toImage().pixelColor(25, 25), QColor(Qt::red));
         QCOMPARE(banner.textLabel()->text().size(), 2 * VLMGiftRules::kMaxShownNameChars + 3);
     }
 
@@ -289,7 +288,7 @@ private slots:
         console->VLMSocketShowGift(record(QStringLiteral("late")));
         queue()->append(*JsonModel::fromJson<VLMAnimationModel>(record(QStringLiteral("late"))));
         QVERIFY(!player->isAnimation());
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QVERIFY(!playing || playing->state() == QAbstractAnimation::Stopped);
         delete console;
         queue()->clearSilently();
@@ -310,7 +309,7 @@ private slots:
         auto *panel = new VLMGiftView(&console);
         QVERIFY(panel->isHidden());
         QCOMPARE(panel->geometry(), console.rect());
-        QTRY_COMPARE(panel->giftList()->rowCount(), 4);
+        WAIT_COMPARE(panel->giftList()->rowCount(), 4);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/gifts")).first().param(QStringLiteral("liveid")),
                  QStringLiteral("501"));
         QCOMPARE(panel->giftList()->index(1).data(VLMGiftListModel::PriceRole).toString(), QStringLiteral("30 V币"));
@@ -326,7 +325,7 @@ private slots:
         panel->collectionView()->setCurrentIndex(panel->giftList()->index(1));
         panel->sendBtn()->click();
         QVERIFY(!panel->isVisible());
-        QTRY_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
+        WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
         QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("470"));
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("赠送成功"));
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
@@ -370,7 +369,7 @@ private slots:
         auto *panel = new VLMGiftView(&console);
         console.show();
         panel->show();
-        QTRY_COMPARE(panel->giftList()->rowCount(), int(VLMGiftRules::kMaxGifts - badPrices.size()));
+        WAIT_COMPARE(panel->giftList()->rowCount(), int(VLMGiftRules::kMaxGifts - badPrices.size()));
         for (const VLMGiftModel &gift : panel->dataSource())
             QVERIFY(VLMGiftRules::offeredPrice(gift.price));
         QCOMPARE(panel->giftList()->index(0).data(VLMGiftListModel::NameRole).toString(),
@@ -383,13 +382,13 @@ private slots:
                 count += r.path.startsWith(QLatin1String("/cdn/gifts/"));
             return count;
         };
-        QTRY_VERIFY(pictureRequests() >= 6);
-        QTest::qWait(300);
+        WAIT_VERIFY(pictureRequests() >= 6);
+        TestSupport::quietWindow(300);
         QVERIFY2(pictureRequests() <= 8, qPrintable(QString::number(pictureRequests())));
         // Scrolled to the end, the last tiles ask for theirs; those in between never do.
         panel->collectionView()->scrollTo(panel->giftList()->index(panel->giftList()->rowCount() - 1));
-        QTRY_VERIFY(pictureRequests() >= 12);
-        QTest::qWait(300);
+        WAIT_VERIFY(pictureRequests() >= 12);
+        TestSupport::quietWindow(300);
         QVERIFY2(pictureRequests() <= 16, qPrintable(QString::number(pictureRequests())));
         QCOMPARE(panel->giftList()->pictures().fetchesStarted(), pictureRequests());
     }
@@ -413,7 +412,7 @@ private slots:
         auto *panel = new VLMGiftView(&console);
         console.show();
         panel->show();
-        QTRY_COMPARE(panel->giftList()->rowCount(), 4);
+        WAIT_COMPARE(panel->giftList()->rowCount(), 4);
         panel->collectionView()->setCurrentIndex(panel->giftList()->index(0));
         const QImage shown = console.grab().toImage();
         // Above the strip the console shows through untouched; the strip holds the tiles: white text on dark.
@@ -440,9 +439,9 @@ private slots:
             logInAs(QLatin1String(kViewer), local);
             QWidget console;
             auto *panel = new VLMGiftView(&console);
-            QTRY_COMPARE(panel->dataSource().size(), 4);
+            WAIT_COMPARE(panel->dataSource().size(), 4);
             panel->sendGiftWith(panel->dataSource().at(3));
-            QTRY_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
+            WAIT_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
             QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, local);
             QCOMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余") + local);
         }
@@ -456,9 +455,9 @@ private slots:
         StandinRoom *room = StandinRoom::of(m_standin);
         new VLMGiftPlayer(m_main);
         auto *panel = new VLMGiftView(m_main);
-        QTRY_COMPARE(panel->dataSource().size(), 4);
+        WAIT_COMPARE(panel->dataSource().size(), 4);
         panel->sendGiftWith(panel->dataSource().at(0));
-        QTRY_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
+        WAIT_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
         const QJsonObject raw = room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
                                     .first()
                                     .object[QStringLiteral("params")][QStringLiteral("raw")]
@@ -471,15 +470,15 @@ private slots:
 
         // Another member's gift reaches this console once.
         room->injectAs(QLatin1String(kOther), giftFrame(QStringLiteral("掌声")));
-        QTRY_COMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
-        QTest::qWait(100);
+        WAIT_COMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
+        TestSupport::quietWindow(100);
         QCOMPARE(queuedNames(), (QStringList{"鲜花", "掌声"}));
 
         // A flood stays bounded and the gift playing keeps playing.
         for (int i = 0; i < 60; ++i)
             room->injectAs(QLatin1String(kOther), giftFrame(QString::number(i)));
-        QTRY_COMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
-        QTest::qWait(100);
+        WAIT_COMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
+        TestSupport::quietWindow(100);
         QCOMPARE(queue()->giftArr().size(), VLMAnimationArrModel::kMaxGifts);
         QCOMPARE(queuedNames().first(), QStringLiteral("鲜花"));
     }
@@ -489,7 +488,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         new VLMGiftPlayer(m_main);
         auto *panel = new VLMGiftView(m_main);
-        QTRY_COMPARE(panel->dataSource().size(), 4);
+        WAIT_COMPARE(panel->dataSource().size(), 4);
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
         slow.delayMs = 300;
@@ -497,8 +496,8 @@ private slots:
         panel->sendGiftWith(panel->dataSource().at(0));
         m_main->leaveLive();
         // Paid all the same, but nothing is shown, queued or sent for a console that has gone.
-        QTRY_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
-        QTest::qWait(100);
+        WAIT_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        TestSupport::quietWindow(100);
         QVERIFY(!HNQProgressHUD::shared() || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
         QVERIFY(queue()->giftArr().isEmpty());
         QVERIFY(StandinRoom::of(m_standin)
@@ -534,10 +533,11 @@ private:
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(m_main);
         hub->initSocket();
-        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        WAIT_VERIFY(hub->socketIsConnected());
         QVERIFY(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)));
-        QTRY_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("join_room")).isEmpty());
-        QTest::qWait(100);
+        // The layout is asked for once the join's answer is in.
+        WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
+        TestSupport::quietWindow(100);
     }
 
     standin::Standin m_standin;

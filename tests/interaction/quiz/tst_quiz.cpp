@@ -15,6 +15,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,9 +50,7 @@ class TstQuiz : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         // The quiz live gets a compere for the follower's part.
         TestSupport::setLiveField(m_standin, QLatin1String(kLive), QStringLiteral("comperes"),
                                   QJsonArray{QStringLiteral("10002")});
@@ -64,9 +63,9 @@ private slots:
     {
         if (m_window) {
             m_window->contentViewController()->closeLive();
-            QTRY_VERIFY(!m_window);
+            WAIT_VERIFY(!m_window);
         }
-        QTRY_COMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
+        WAIT_COMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
         StandinRoom::of(m_standin)->clearFrames();
         StandinRoom::of(m_standin)->setLayoutRewrite(nullptr);
         m_alerts.texts.clear();
@@ -77,7 +76,7 @@ private slots:
     {
         open(QStringLiteral("10001"));
         VLMLiveAnswerViewController *quiz = m_window->contentViewController();
-        QTRY_COMPARE(quiz->surveyArr().size(), 1);
+        WAIT_COMPARE(quiz->surveyArr().size(), 1);
         QCOMPARE(quiz->surveyArr().first().title, QStringLiteral("全科知识竞答"));
 
         // Answering closes and reopens for the room; the title always names what the next press does, from the
@@ -86,17 +85,17 @@ private slots:
         QCOMPARE(quiz->openOrCloseBtn()->text(), QStringLiteral("关闭所有答题"));
         quiz->openOrCloseBtn()->click();
         QCOMPARE(quiz->openOrCloseBtn()->text(), QStringLiteral("重新开启答题"));
-        QTRY_COMPARE(rawSent(QStringLiteral("10001")).size(), 1);
+        WAIT_COMPARE(rawSent(QStringLiteral("10001")).size(), 1);
         QCOMPARE(rawSent(QStringLiteral("10001")).at(0),
                  object(R"({"layout":"livequestionend","send_user_id":"10001"})"));
         // Its own echo leaves the title as it is.
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(quiz->layout(), QStringLiteral("重新开启答题"));
         quiz->openOrCloseBtn()->click();
         QCOMPARE(quiz->openOrCloseBtn()->text(), QStringLiteral("关闭所有答题"));
-        QTRY_COMPARE(rawSent(QStringLiteral("10001")).size(), 2);
+        WAIT_COMPARE(rawSent(QStringLiteral("10001")).size(), 2);
         QCOMPARE(rawSent(QStringLiteral("10001")).at(1), object(R"({"layout":"normal","send_user_id":"10001"})"));
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(quiz->layout(), QStringLiteral("关闭所有答题"));
         StandinRoom::of(m_standin)->clearFrames();
 
@@ -104,7 +103,7 @@ private slots:
         VLMAnswerDetailViewController *screen = quiz->answerDetail();
         QVERIFY(screen);
         QCOMPARE(PZSingleton::getInstance()->answerDetailVC(), screen);
-        QTRY_COMPARE(screen->dataSource().size(), 3);
+        WAIT_COMPARE(screen->dataSource().size(), 3);
         QCOMPARE(screen->questionStatus(), 1);
         QCOMPARE(screen->progressLabel()->text(), QStringLiteral("1/3"));
         QVERIFY(!screen->lastBtn()->isEnabled() && screen->nextBtn()->isEnabled());
@@ -116,7 +115,7 @@ private slots:
         const double before = QDateTime::currentSecsSinceEpoch() + 30;
         screen->pushQuestionBtnClick();
         QVERIFY(screen->pushView());
-        QTRY_COMPARE(rawSent(QStringLiteral("10001")).size(), 1);
+        WAIT_COMPARE(rawSent(QStringLiteral("10001")).size(), 1);
         const QJsonObject pushed = rawSent(QStringLiteral("10001")).first();
         QCOMPARE(pushed.value(QStringLiteral("layout")).toString(), QStringLiteral("livequestion"));
         const QJsonObject question = pushed.value(QStringLiteral("question")).toObject();
@@ -124,21 +123,23 @@ private slots:
         QCOMPARE(question.value(QStringLiteral("total")).toInt(), 3);
         QCOMPARE(question.value(QStringLiteral("validitytime")).toInt(), 3);
         QCOMPARE(question.value(QStringLiteral("tscore")).toObject(), object(R"({"yes":"10","no":"0"})"));
-        // Sent on the server clock.
-        QVERIFY(qAbs(question.value(QStringLiteral("servertime")).toDouble() - before) <= 2);
+        // Sent on the server clock: between the click and now, the local second rounded either way.
+        const double after = QDateTime::currentSecsSinceEpoch() + 30 + 1;
+        const double sentAt = question.value(QStringLiteral("servertime")).toDouble();
+        QVERIFY2(sentAt >= before && sentAt <= after, qPrintable(QString::number(sentAt - before)));
 
         // Two members answer, one right and one wrong.
         answer(QStringLiteral("10004"), QStringLiteral("60312"));
         answer(QStringLiteral("10005"), QStringLiteral("60311"));
 
         // The countdown ends: state 2, the step "1" goes out, the banner goes.
-        QTRY_COMPARE_WITH_TIMEOUT(screen->questionStatus(), 2, 6000);
-        QTRY_VERIFY(!screen->pushView());
+        WAIT_COMPARE(screen->questionStatus(), 2);
+        WAIT_VERIFY(!screen->pushView());
         QVERIFY(rawSent(QStringLiteral("10001"))
                     .contains(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
         // The statistics went out at once and go on every 4 s, and match the answers given.
-        QTRY_VERIFY_WITH_TIMEOUT(statisticsRequests() >= 2, 6000);
-        QTRY_COMPARE(screen->rows().at(1)->progressLabel()->text(), QStringLiteral("1 \n  50 %"));
+        WAIT_VERIFY(statisticsRequests() >= 2);
+        WAIT_COMPARE(screen->rows().at(1)->progressLabel()->text(), QStringLiteral("1 \n  50 %"));
         QCOMPARE(screen->rows().at(1)->titleLabel()->text(), QStringLiteral("B:60-100   ✅"));
         QCOMPARE(screen->rows().at(2)->progressLabel()->text(), QStringLiteral("0 \n  0 %"));
 
@@ -146,7 +147,7 @@ private slots:
         screen->pushAnswerBtnClick();
         QCOMPARE(screen->questionStatus(), 3);
         QCOMPARE(screen->pushAnswerBtn()->text(), QStringLiteral("关闭题目"));
-        QTRY_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestionresult"));
+        WAIT_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestionresult"));
         const QJsonObject result = lastRaw().value(QStringLiteral("question")).toObject();
         QCOMPARE(result.value(QStringLiteral("current")).toInt(), 0);
         QCOMPARE(result.value(QStringLiteral("result")).toInt(), 1);
@@ -155,14 +156,14 @@ private slots:
             ratios << o[QStringLiteral("ratio")].toString() + QLatin1Char('/')
                           + QString::number(o[QStringLiteral("isrightkey")].toInt());
         QCOMPARE(ratios, (QStringList{QStringLiteral("50/0"), QStringLiteral("50/1"), QStringLiteral("0/0")}));
-        QTest::qWait(300); // its echo comes back and changes nothing
+        TestSupport::quietWindow(300); // its echo comes back and changes nothing
         QCOMPARE(screen->questionStatus(), 3);
         QVERIFY(screen->statisticsRunning());
 
         // Closing the result: step "2", state 1, the statistics go on.
         screen->pushAnswerBtnClick();
         QCOMPARE(screen->questionStatus(), 1);
-        QTRY_COMPARE(lastRaw(), object(R"({"layout":"normal","send_user_id":"10001","current_step":"2"})"));
+        WAIT_COMPARE(lastRaw(), object(R"({"layout":"normal","send_user_id":"10001","current_step":"2"})"));
         QVERIFY(screen->statisticsRunning());
 
         // Moving on in state 1 needs no confirmation and stops the statistics.
@@ -177,18 +178,17 @@ private slots:
         for (int i = 1; i <= 2; ++i) {
             StandinRoom::of(m_standin)->clearFrames();
             screen->pushQuestionBtnClick();
-            QTRY_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestion"));
+            WAIT_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestion"));
             QCOMPARE(lastRaw()[QStringLiteral("question")][QStringLiteral("current")].toInt(), i + 1);
             if (i == 1) {
                 answer(QStringLiteral("10004"), QStringLiteral("60321,60322"), "6032");
                 answer(QStringLiteral("10005"), QStringLiteral("60321"), "6032");
             }
-            QTRY_COMPARE_WITH_TIMEOUT(screen->questionStatus(), 2, 6000);
+            WAIT_COMPARE(screen->questionStatus(), 2);
             if (i == 1)
-                QTRY_VERIFY_WITH_TIMEOUT(screen->rows().first()->progressLabel()->text().startsWith(QLatin1Char('2')),
-                                         6000);
+                WAIT_VERIFY(screen->rows().first()->progressLabel()->text().startsWith(QLatin1Char('2')));
             screen->pushAnswerBtnClick();
-            QTRY_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestionresult"));
+            WAIT_VERIFY(lastRaw().value(QStringLiteral("layout")) == QStringLiteral("livequestionresult"));
             const QJsonObject result = lastRaw()[QStringLiteral("question")].toObject();
             QCOMPARE(result[QStringLiteral("current")].toInt(), i);
             QStringList shares;
@@ -234,13 +234,13 @@ private slots:
         screen->pushQuestionBtn()->click();
         QPointer<VLMPushView> banner(screen->pushView());
         QVERIFY(banner);
-        QTRY_COMPARE(pushes(), 1);
+        WAIT_COMPARE(pushes(), 1);
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Escape}) {
             QWidget *keyboard = screen->focusWidget();
             QVERIFY(keyboard);
             QTest::keyClick(keyboard, key);
         }
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(pushes(), 1);
         QCOMPARE(m_window->contentViewController()->answerDetail(), screen);
         QVERIFY(screen->isVisible());
@@ -264,10 +264,10 @@ private slots:
         screen->pushQuestionBtnClick();
         QPointer<VLMPushView> banner(screen->pushView());
         QVERIFY(banner);
-        QTRY_COMPARE(statisticsRequests(), 1);
+        WAIT_COMPARE(statisticsRequests(), 1);
         // Another record of the host, for another question, is applied; its echo came after the own one.
         room->injectAs(QStringLiteral("10001"), push(resultRecord("10001", "6032")));
-        QTRY_COMPARE(screen->index(), 1);
+        WAIT_COMPARE(screen->index(), 1);
         QCOMPARE(screen->questionStatus(), 3);
         // The own question was not taken up again: its banner is the one of the push.
         QVERIFY(banner);
@@ -279,7 +279,7 @@ private slots:
     {
         open(QStringLiteral("10002"));
         VLMLiveAnswerViewController *quiz = m_window->contentViewController();
-        QTRY_COMPARE(quiz->surveyArr().size(), 1);
+        WAIT_COMPARE(quiz->surveyArr().size(), 1);
         StandinRoom *room = StandinRoom::of(m_standin);
 
         // A viewer's forged records open nothing and change no button.
@@ -287,38 +287,38 @@ private slots:
         room->injectAs(QStringLiteral("10005"), push(object(R"({"layout":"livequestionend","send_user_id":"10005"})")));
         // Even one that names the host as its sender.
         room->injectAs(QStringLiteral("10005"), push(questionRecord("10001", "6031", 0, 30)));
-        QTest::qWait(500);
+        TestSupport::quietWindow(500);
         QVERIFY(!quiz->answerDetail());
         QCOMPARE(quiz->layout(), QStringLiteral("关闭所有答题"));
 
         // The host pushes the second question, sent 5 s ago on the server clock with 20 s to answer.
         room->injectAs(QStringLiteral("10001"), push(questionRecord("10001", "6032", 5, 20)));
-        QTRY_VERIFY(quiz->answerDetail());
+        WAIT_VERIFY(quiz->answerDetail());
         VLMAnswerDetailViewController *screen = quiz->answerDetail();
-        QTRY_COMPARE(screen->index(), 1);
-        QTRY_VERIFY(screen->pushView());
+        WAIT_COMPARE(screen->index(), 1);
+        WAIT_VERIFY(screen->pushView());
         QVERIFY(screen->time() >= 13 && screen->time() <= 15);
         QCOMPARE(screen->questionStatus(), 1);
 
         // A record from far in the future cannot cover the screen for longer than its answering time.
         room->injectAs(QStringLiteral("10001"), push(questionRecord("10001", "6033", -100000, 20)));
-        QTRY_COMPARE(screen->index(), 2);
+        WAIT_COMPARE(screen->index(), 2);
         QCOMPARE(screen->time(), 20);
 
         // A viewer's forged result changes nothing; the host's does, and its step 2 (a number) returns to state 1.
         room->injectAs(QStringLiteral("10005"), push(resultRecord("10005", "6031")));
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(screen->index(), 2);
         QCOMPARE(screen->questionStatus(), 1);
         room->injectAs(QStringLiteral("10001"), push(resultRecord("10001", "6031")));
-        QTRY_COMPARE(screen->questionStatus(), 3);
+        WAIT_COMPARE(screen->questionStatus(), 3);
         QCOMPARE(screen->index(), 0);
         room->injectAs(QStringLiteral("10001"),
                        push(object(R"({"layout":"normal","send_user_id":10001,"current_step":2})")));
-        QTRY_COMPARE(screen->questionStatus(), 1);
+        WAIT_COMPARE(screen->questionStatus(), 1);
         room->injectAs(QStringLiteral("10001"),
                        push(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
-        QTRY_COMPARE(screen->questionStatus(), 2);
+        WAIT_COMPARE(screen->questionStatus(), 2);
     }
 
     void leavingAndSwitchingAskFirst()
@@ -328,7 +328,7 @@ private slots:
         // Answering time over (as another host's record says): switching asks first.
         StandinRoom::of(m_standin)->injectAs(
             QStringLiteral("10001"), push(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
-        QTRY_COMPARE(screen->questionStatus(), 2);
+        WAIT_COMPARE(screen->questionStatus(), 2);
         StandinRoom::of(m_standin)->clearFrames();
         screen->nextBtnClick();
         answerSheet(QStringLiteral("切换题目会立即结束用户当前答题"), QStringLiteral("取消"));
@@ -338,7 +338,7 @@ private slots:
         answerSheet(QStringLiteral("切换题目会立即结束用户当前答题"), QStringLiteral("确定"));
         QCOMPARE(screen->index(), 1);
         QCOMPARE(screen->questionStatus(), 1);
-        QTRY_COMPARE(lastRaw(), object(R"({"layout":"normal","send_user_id":"10001","current_step":"0"})"));
+        WAIT_COMPARE(lastRaw(), object(R"({"layout":"normal","send_user_id":"10001","current_step":"0"})"));
 
         // Closing the window asks; "取消" keeps the quiz, "确定" ends it with its question screen and room.
         QPointer<VLMAnswerDetailViewController> screenGone(screen);
@@ -347,8 +347,8 @@ private slots:
         QVERIFY(m_window && m_window->isVisible());
         m_window->close();
         answerSheet(QStringLiteral("您确定要退出直播答题?"), QStringLiteral("确定"));
-        QTRY_VERIFY(!m_window);
-        QTRY_VERIFY(!screenGone);
+        WAIT_VERIFY(!m_window);
+        WAIT_VERIFY(!screenGone);
         QVERIFY(!PZSingleton::getInstance()->answerDetailVC() && !PZSingleton::getInstance()->liveAnswerVC());
         QVERIFY(PZSingleton::getInstance()->currentLiveID().isEmpty());
     }
@@ -376,7 +376,7 @@ private slots:
     {
         openWindow(QStringLiteral("10005"));
         // The alert is answered at once: the window closes without a room connection.
-        QTRY_VERIFY(!m_window);
+        WAIT_VERIFY(!m_window);
         QVERIFY(m_alerts.texts.contains(QStringLiteral("请使用微信小程序进入")));
         QCOMPARE(StandinRoom::of(m_standin)->connectionCount(m_user), 0);
     }
@@ -401,20 +401,19 @@ private:
     void open(const QString &userId)
     {
         openWindow(userId);
-        QTRY_VERIFY_WITH_TIMEOUT(!VLMSocketManage::getInstance()->roomID().isEmpty()
-                                     && m_window->contentViewController()->onlineCount() > 0,
-                                 10000);
+        WAIT_VERIFY(!VLMSocketManage::getInstance()->roomID().isEmpty()
+                    && m_window->contentViewController()->onlineCount() > 0);
     }
 
     // Answers the open confirmation sheet with the text by pressing the button.
     void answerSheet(const QString &text, const QString &button)
     {
         QMessageBox *sheet = nullptr;
-        QTRY_VERIFY((sheet = openSheet(text)));
+        WAIT_VERIFY((sheet = openSheet(text)));
         for (QAbstractButton *b : sheet->buttons())
             if (b->text() == button)
                 b->click();
-        QTRY_VERIFY(!openSheet(text));
+        WAIT_VERIFY(!openSheet(text));
     }
     QMessageBox *openSheet(const QString &text) const
     {
@@ -430,14 +429,16 @@ private:
     {
         open(QStringLiteral("10001"));
         VLMLiveAnswerViewController *quiz = m_window->contentViewController();
-        if (!QTest::qWaitFor([&] { return quiz->surveyArr().size() == 1; }))
+        if (!QTest::qWaitFor([&] { return quiz->surveyArr().size() == 1; }, TestSupport::timeoutMs()))
             return nullptr;
         quiz->selectSurveyAt(0);
         VLMAnswerDetailViewController *screen = quiz->answerDetail();
-        if (!screen || !QTest::qWaitFor([&] {
-                return screen->dataSource().size() == questions
-                       && screen->progressLabel()->text().endsWith(QString::number(questions));
-            }))
+        if (!screen
+            || !QTest::qWaitFor(
+                [&] {
+                    return screen->dataSource().size() == questions
+                           && screen->progressLabel()->text().endsWith(QString::number(questions));
+                }, TestSupport::timeoutMs()))
             return nullptr;
         return screen;
     }
@@ -531,7 +532,7 @@ private:
         QNetworkRequest request(QUrl(m_standin.baseUrl() + QStringLiteral("/api/v2/submitanswers")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = m_network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        QTRY_VERIFY(reply->isFinished());
+        WAIT_VERIFY(reply->isFinished());
         QCOMPARE(object(reply->readAll()).value(QStringLiteral("code")).toInt(), 200);
         reply->deleteLater();
     }

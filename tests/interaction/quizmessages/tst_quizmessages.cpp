@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The quiz records and what a receiver reads from them, the survey models' mapping, and the quiz rows and banner.
+#include "TestWaits.h"
 #include "interaction/quiz/VLMQuizMessages.h"
 #include "interaction/quiz/VLMQuizViews.h"
 
@@ -202,10 +203,10 @@ private slots:
         banner.setTimeEndBlock([&] { ++ended; });
         banner.setTimes(3);
         shown << banner.timeLabel()->text();
-        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        WAIT_COMPARE(ended, 1);
         QCOMPARE(banner.timeLabel()->text(), QStringLiteral("倒计时 0 秒"));
         QVERIFY(!banner.running());
-        QTest::qWait(1200);
+        TestSupport::quietWindow(1200);
         QCOMPARE(ended, 1);
         QCOMPARE(shown.first(), QStringLiteral("倒计时 3 秒"));
         banner.refreshProgressWith(object(R"({"yes_count":"3","wrong_count":1})"));

@@ -11,6 +11,7 @@
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -39,9 +40,7 @@ class TstSharing : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
         m_desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -81,7 +80,7 @@ private slots:
         QVERIFY(invite && invite->isVisible());
         QCOMPARE(invite->windowTitle(), QStringLiteral("邮件分享"));
         sheet->close();
-        QTRY_VERIFY(!sheet);
+        WAIT_VERIFY(!sheet);
         TestSupport::pointClientAt(m_standin);
     }
 
@@ -198,14 +197,14 @@ private slots:
         sheet.sendInviteHandler();
         QCOMPARE(sheet.sendBtn()->text(), QStringLiteral("发送中..."));
         QVERIFY(!sheet.sendBtn()->isEnabled());
-        QTRY_COMPARE(m_alerts.last(), QStringLiteral("发送失败"));
+        WAIT_COMPARE(m_alerts.last(), QStringLiteral("发送失败"));
         QCOMPARE(sheet.sendBtn()->text(), QStringLiteral("发送邀请"));
         QVERIFY(sheet.isVisible());
         QCOMPARE(closed, 0);
 
         sheet.sendInviteHandler();
         sheet.sendInviteHandler(); // while the first runs: nothing more
-        QTRY_COMPARE(closed, 1);
+        WAIT_COMPARE(closed, 1);
         QVERIFY(!sheet.isVisible());
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v1/send/intive"));
         QCOMPARE(sent.size(), 2);

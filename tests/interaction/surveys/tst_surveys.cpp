@@ -17,6 +17,7 @@
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -48,9 +49,7 @@ class TstSurveys : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
@@ -76,7 +75,7 @@ private slots:
     {
         logInAs(QStringLiteral("10005"));
         VLMSurveyListController *list = VLMSurveyListController::addSurveyList(&m_console);
-        QTRY_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
+        WAIT_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         QCOMPARE(m_standin.http()
                      .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
                      .first()
@@ -88,10 +87,10 @@ private slots:
         QPointer<VLMSurveyListController> gone(list);
         list->selectRow(0);
         QVERIFY(!list->isVisible());
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
         QPointer<VLMSurveyController> form = m_console.findChild<VLMSurveyController *>();
         QVERIFY(form);
-        QTRY_COMPARE(form->dataSource().size(), 4);
+        WAIT_COMPARE(form->dataSource().size(), 4);
         QCOMPARE(form->countLabel()->text(), QStringLiteral("1/4"));
         QVERIFY(!form->lastBtn()->isEnabled() && form->nextBtn()->isEnabled());
         QVERIFY(!form->submitBtn()->isHidden());
@@ -134,7 +133,7 @@ private slots:
         QCOMPARE(form->selectView()->tableView()->count(), 3);
 
         form->submitBtnClick();
-        QTRY_VERIFY(!form);
+        WAIT_VERIFY(!form);
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/submitanswers"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param(QStringLiteral("model_id")), QStringLiteral("501"));
@@ -185,7 +184,7 @@ private slots:
         ended.start_time = QStringLiteral("2020-01-01 00:00:00");
         ended.end_time = QStringLiteral("2020-01-02 00:00:00");
         QPointer<VLMSurveyController> form = VLMSurveyController::addSurveyWith(&m_console, ended);
-        QTRY_COMPARE(form->dataSource().size(), 1);
+        WAIT_COMPARE(form->dataSource().size(), 1);
         form->selectView()->selectRow(0);
         form->submitBtnClick();
         QCOMPARE(lastSheet(), QStringLiteral("答题时间已结束"));
@@ -196,7 +195,7 @@ private slots:
         openSurvey._id = QStringLiteral("602");
         form->setSurvey(openSurvey);
         form->submitBtnClick();
-        QTRY_COMPARE(lastSheet(), QStringLiteral("答题时间已结束"));
+        WAIT_COMPARE(lastSheet(), QStringLiteral("答题时间已结束"));
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v2/submitanswers")).size(), 1);
         QVERIFY(form);
         QVERIFY(form->dataSource().first().answered());
@@ -206,7 +205,7 @@ private slots:
     {
         logInAs(QStringLiteral("10001"), true);
         VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main);
-        QTRY_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601+"), QStringLiteral("602-")}));
+        WAIT_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601+"), QStringLiteral("602-")}));
         QVERIFY(!m_standin.http()
                      .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
                      .first()
@@ -217,13 +216,13 @@ private slots:
         // Publishing broadcasts every published survey, not only the changed one.
         list->cellAt(1)->releaseBtnClick();
         QCOMPARE(list->cellAt(1)->releaseBtn()->text(), QStringLiteral("取消发布"));
-        QTRY_COMPARE(surveyChanges().size(), 1);
+        WAIT_COMPARE(surveyChanges().size(), 1);
         QCOMPARE(itemIds(surveyChanges().last()), (QStringList{QStringLiteral("601:1"), QStringLiteral("602:1")}));
         // Withdrawing both: the last change is an empty list.
         list->cellAt(0)->releaseBtnClick();
-        QTRY_COMPARE(surveyChanges().size(), 2);
+        WAIT_COMPARE(surveyChanges().size(), 2);
         list->cellAt(1)->releaseBtnClick();
-        QTRY_COMPARE(surveyChanges().size(), 3);
+        WAIT_COMPARE(surveyChanges().size(), 3);
         QCOMPARE(itemIds(surveyChanges().last()), QStringList());
 
         // A publish the server refuses puts the row back and tells the room nothing.
@@ -232,34 +231,34 @@ private slots:
         refused.message = QStringLiteral("没有权限");
         m_standin.http().addFault(QStringLiteral("/api/v2/editsurveyisshow"), refused);
         list->cellAt(0)->releaseBtnClick();
-        QTRY_COMPARE(lastSheet(), QStringLiteral("没有权限"));
+        WAIT_COMPARE(lastSheet(), QStringLiteral("没有权限"));
         QCOMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601-"), QStringLiteral("602-")}));
         QCOMPARE(list->cellAt(0)->releaseBtn()->text(), QStringLiteral("发布"));
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
         QCOMPARE(surveyChanges().size(), 3);
 
         // Changes from the room: a viewer's forged one is ignored, a compere's marks exactly its items.
         injectChange(QStringLiteral("10004"), R"([{"id":601,"is_show":"1"}])");
         injectChange(QStringLiteral("10002"), R"([{"id":602,"is_show":"1"}])");
-        QTRY_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601-"), QStringLiteral("602+")}));
+        WAIT_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601-"), QStringLiteral("602+")}));
     }
 
     void viewerListFollowsTheHost()
     {
         logInAs(QStringLiteral("10005"), true);
         VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main);
-        QTRY_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
+        WAIT_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         injectChange(QStringLiteral("10004"), R"([])");
         injectChange(QStringLiteral("10001"),
                      R"([{"id":"602","title":"会后反馈","is_show":"1"},{"id":601,"is_show":"1"}])");
-        QTRY_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("602+"), QStringLiteral("601+")}));
+        WAIT_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("602+"), QStringLiteral("601+")}));
         QCOMPARE(list->cellAt(0)->titleLabel()->text(), QStringLiteral("会后反馈"));
         // Once the list is gone, changes go nowhere.
         QPointer<VLMSurveyListController> gone(list);
         list->removeFromParent();
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
         injectChange(QStringLiteral("10001"), R"([])");
-        QTest::qWait(200);
+        TestSupport::quietWindow(200);
     }
 
 private:
@@ -281,9 +280,10 @@ private:
         VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setDelegate(m_main);
         hub->initSocket();
-        QTRY_VERIFY_WITH_TIMEOUT(hub->socketIsConnected(), 10000);
+        WAIT_VERIFY(hub->socketIsConnected());
         QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
-        QTRY_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("join_room")).isEmpty());
+        // The layout is asked for once the join's answer is in.
+        WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
         QTest::qWait(100);
     }
 

@@ -11,6 +11,7 @@
 #include "StandinSupport.h"
 #include "StandinLives.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +30,7 @@ class TstTips : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
+        QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
@@ -78,10 +77,13 @@ private slots:
         m_panel.btnEnterHandler();
         if (sent.isEmpty()) {
             QCOMPARE(m_alerts.last(), kAskAmount);
-            QTest::qWait(50);
+            TestSupport::quietWindow(50);
             QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).isEmpty());
         } else {
-            QTRY_COMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).size(), 1);
+            // Paid once the answer is in: the panel closes. Until then it sends no other tip, so the next case
+            // starts only after it.
+            WAIT_VERIFY(m_panel.isHidden());
+            QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).size(), 1);
             QCOMPARE(lastScore(), sent);
         }
     }
@@ -111,7 +113,7 @@ private slots:
         m_panel.presetButton(50)->click();
         m_panel.btnEnterHandler();
         m_panel.btnEnterHandler(); // a second press while sending sends nothing more
-        QTRY_VERIFY(m_panel.isHidden());
+        WAIT_VERIFY(m_panel.isHidden());
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).size(), 1);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).first().param(QStringLiteral("live_id")),
                  QStringLiteral("501"));
@@ -129,13 +131,13 @@ private slots:
         // The stand-in holds 120 for this viewer; 500 is refused there.
         m_panel.amountField()->setText(QStringLiteral("500"));
         m_panel.btnEnterHandler();
-        QTRY_COMPARE(m_alerts.last(), QStringLiteral("V币余额不足"));
+        WAIT_COMPARE(m_alerts.last(), QStringLiteral("V币余额不足"));
         QVERIFY(!m_panel.isHidden());
         QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("120"));
         // Corrected, it goes as corrected.
         m_panel.amountField()->setText(QStringLiteral("20"));
         m_panel.btnEnterHandler();
-        QTRY_VERIFY(m_panel.isHidden());
+        WAIT_VERIFY(m_panel.isHidden());
         QCOMPARE(lastScore(), QStringLiteral("20"));
         QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("100"));
     }

@@ -6,6 +6,7 @@
 // older-path demo lives, made by the stand-in when their first host (10002) asks for the signature.
 #include "AvTestServer.h"
 #include "FakeAvClients.h"
+#include "TestWaits.h"
 #include "platform/av/GstLegacyAvStack.h"
 #include "platform/av/VideoSurface.h"
 
@@ -23,7 +24,6 @@ constexpr int kRoom = 880502; // live 502
 constexpr int kLateRoom = 880507; // live 507
 constexpr int kSignUpRoom = 880510; // live 510, whose compere is 10001
 const QString kHost = QStringLiteral("10002");
-constexpr int kTimeoutMs = 15000;
 
 struct Events : LegacyRoomListener {
     bool onEndpointsUpdateInfo(LegacyEvent event, const QList<LegacyEndpoint> &endpoints) override
@@ -61,7 +61,7 @@ struct Client {
     {
         int initCode = -1;
         stack.initSdk(1400000001, [&](int code) { initCode = code; });
-        QTRY_COMPARE(initCode, 0);
+        WAIT_COMPARE(initCode, 0);
         QCOMPARE(run([&](LegacySuccess ok, LegacyFailure fail) {
                      stack.login(userId, servers.signatureFor(userId, room), ok, fail);
                  }),
@@ -71,7 +71,7 @@ struct Client {
     {
         int result = -1;
         call([&] { result = 0; }, [&](const QString &, int code, const QString &) { result = code; });
-        if (!QTest::qWaitFor([&] { return result != -1; }, kTimeoutMs))
+        if (!QTest::qWaitFor([&] { return result != -1; }, TestSupport::timeoutMs()))
             return -2;
         return result;
     }
@@ -150,13 +150,13 @@ void TestAvLegacy::rolesSwitchPublishing()
         0);
 
     // The host's camera and sound reach the guest as events 3 and 5, and its picture reaches the guest's view.
-    QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("3:10002")), kTimeoutMs);
+    WAIT_VERIFY(guest.events.seen.contains(QStringLiteral("3:10002")));
     QVERIFY(guest.events.seen.contains(QStringLiteral("5:10002")));
     QWidget *hostAtGuest = guest.stack.frameDispatcher().addRenderView(&guest.window, {0, 0, 320, 180}, host.userId,
                                                                        LegacySrcType::Camera);
     QWidget *ownAtHost =
         host.stack.frameDispatcher().addRenderView(&host.window, {0, 0, 320, 180}, host.userId, LegacySrcType::Camera);
-    QTRY_VERIFY_WITH_TIMEOUT(frames(hostAtGuest) > 3 && frames(ownAtHost) > 3, kTimeoutMs);
+    WAIT_VERIFY(frames(hostAtGuest) > 3 && frames(ownAtHost) > 3);
     QVERIFY(guest.events.firstFrames.contains(QStringLiteral("10002:1")));
 
     // The audio hook of the host sees the guest's sound off the main thread, once the guest is on stage.
@@ -171,24 +171,24 @@ void TestAvLegacy::rolesSwitchPublishing()
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.enableCamera(0, true, ok, fail); }), 0);
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.enableMic(true, ok, fail); }), 0);
     QVERIFY(guest.stack.isCameraOn() && guest.stack.isMicOn());
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("3:20002")), kTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(tap.calls > 10, kTimeoutMs);
+    WAIT_VERIFY(host.events.seen.contains(QStringLiteral("3:20002")));
+    WAIT_VERIFY(tap.calls > 10);
     QVERIFY(!tap.onMainThread);
     host.stack.unregisterAllAudioDataCallbacks();
     const int calls = tap.calls;
-    QTest::qWait(300);
+    TestSupport::quietWindow(300);
     QCOMPARE(tap.calls.load(), calls);
 
     // Back in the audience: camera and sound go off for everybody.
     QCOMPARE(guest.run([&](auto ok, auto fail) { guest.stack.changeRole(QStringLiteral("Guest"), ok, fail); }), 0);
     QVERIFY(!guest.stack.isCameraOn() && !guest.stack.isMicOn());
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("4:20002")), kTimeoutMs);
+    WAIT_VERIFY(host.events.seen.contains(QStringLiteral("4:20002")));
     // Camera and sound go off as two separate events, which need not arrive together.
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("6:20002")), kTimeoutMs);
+    WAIT_VERIFY(host.events.seen.contains(QStringLiteral("6:20002")));
 
     QCOMPARE(host.run([&](auto ok, auto fail) { host.stack.quitRoom(ok, fail); }), 0);
     QCOMPARE(host.stack.currentRoomNum(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(guest.events.seen.contains(QStringLiteral("4:10002")), kTimeoutMs);
+    WAIT_VERIFY(guest.events.seen.contains(QStringLiteral("4:10002")));
 }
 
 void TestAvLegacy::lateGuestSeesTheHost()
@@ -200,7 +200,7 @@ void TestAvLegacy::lateGuestSeesTheHost()
         host.stack.createRoom(kLateRoom, host.options("LiveMaster", true), ok, fail);
     }),
              0);
-    QTRY_VERIFY_WITH_TIMEOUT(host.events.seen.contains(QStringLiteral("3:10002")), kTimeoutMs);
+    WAIT_VERIFY(host.events.seen.contains(QStringLiteral("3:10002")));
 
     Client guest(QStringLiteral("20004"), m_servers, kLateRoom);
     QCOMPARE(guest.run(
@@ -208,7 +208,7 @@ void TestAvLegacy::lateGuestSeesTheHost()
              0);
     QWidget *hostAtGuest = guest.stack.frameDispatcher().addRenderView(&guest.window, {0, 0, 320, 180}, host.userId,
                                                                        LegacySrcType::Camera);
-    QTRY_VERIFY_WITH_TIMEOUT(frames(hostAtGuest) > 3, kTimeoutMs);
+    WAIT_VERIFY(frames(hostAtGuest) > 3);
     QVERIFY(guest.events.firstFrames.contains(QStringLiteral("10002:1")));
 }
 

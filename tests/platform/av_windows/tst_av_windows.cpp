@@ -3,6 +3,7 @@
 // titles, icons and contents, and one window shared into a room reaches the other member as that window alone, until
 // the window goes away.
 #include "AvTestServer.h"
+#include "TestWaits.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WindowSources.h"
@@ -16,7 +17,6 @@ using namespace av;
 namespace {
 
 constexpr quint32 kRoom = 880501;
-constexpr int kMediaTimeoutMs = 15000;
 constexpr QSize kThumbnailSize(300, 300);
 constexpr QSize kIconSize(128, 128);
 
@@ -83,7 +83,7 @@ void TestAvWindows::listsShownWindows()
             source = sourceNamed(engine, window.windowTitle());
             return source && near(centreOf(source->thumbnail), colour);
         },
-        kMediaTimeoutMs));
+        TestSupport::timeoutMs()));
     QCOMPARE(windowIdOf(*source), quint64(window.winId()));
     QVERIFY(source->thumbnail.width() <= kThumbnailSize.width()
             && source->thumbnail.height() <= kThumbnailSize.height());
@@ -98,7 +98,7 @@ void TestAvWindows::listsShownWindows()
 
     // A hidden window is no longer offered.
     window.hide();
-    QVERIFY(QTest::qWaitFor([&] { return !sourceNamed(engine, window.windowTitle()); }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return !sourceNamed(engine, window.windowTitle()); }, TestSupport::timeoutMs()));
 }
 
 void TestAvWindows::sharesOneWindow()
@@ -126,7 +126,7 @@ void TestAvWindows::sharesOneWindow()
         engine->enterRoom(params, AppScene::VideoCall);
     }
     QVERIFY(QTest::qWaitFor([&] { return !sharerReports.entered.isEmpty() && !viewerReports.entered.isEmpty(); },
-                            kMediaTimeoutMs));
+                            TestSupport::timeoutMs()));
     QVERIFY(sharerReports.entered.first() >= 0 && viewerReports.entered.first() >= 0);
 
     // A small window in the middle of an otherwise dark screen: a share of the window is that window's colour to
@@ -138,7 +138,7 @@ void TestAvWindows::sharesOneWindow()
     QVERIFY(window.width() < window.screen()->size().width() / 2);
     std::optional<ScreenCaptureSource> source;
     QVERIFY(QTest::qWaitFor([&] { return (source = sourceNamed(sharer, window.windowTitle())).has_value(); },
-                            kMediaTimeoutMs));
+                            TestSupport::timeoutMs()));
 
     QWidget views;
     auto *seen = new QWidget(&views);
@@ -156,15 +156,15 @@ void TestAvWindows::sharesOneWindow()
             return near(centreOf(frame), colour) && near(frame.pixelColor(8, 8), colour)
                    && near(frame.pixelColor(frame.width() - 8, frame.height() - 8), colour);
         },
-        kMediaTimeoutMs));
+        TestSupport::timeoutMs()));
 
     // The shared window goes away while it is captured: the capture fails quietly (an X error must not end the
     // process) and the share still stops.
     window.hide();
     window.windowHandle()->destroy();
-    QTest::qWait(1000);
+    TestSupport::quietWindow(1000);
     sharer.stopScreenCapture();
-    QVERIFY(QTest::qWaitFor([&] { return viewerReports.share == QList<bool>{true, false}; }, kMediaTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return viewerReports.share == QList<bool>{true, false}; }, TestSupport::timeoutMs()));
     sharer.exitRoom();
     viewer.exitRoom();
 }

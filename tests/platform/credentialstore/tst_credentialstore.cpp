@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 
 #include <QSignalSpy>
@@ -13,7 +14,7 @@ bool loadAndWait(CredentialStore &store, const QStringList &keys)
 {
     bool done = false;
     store.load(keys, [&done] { done = true; });
-    return QTest::qWaitFor([&done] { return done; }, 10000);
+    return QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs());
 }
 } // namespace
 
@@ -25,14 +26,14 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         CredentialStore probe;
         probe.write(QStringLiteral("probe"), QStringLiteral("x"));
-        QVERIFY(probe.waitForPendingJobs());
+        QVERIFY(probe.waitForPendingJobs(TestSupport::timeoutMs()));
         if (!probe.isAvailable()) {
             if (qEnvironmentVariableIsSet("VELMORA_REQUIRE_KEYRING"))
                 QFAIL("no Secret Service although the test runs with a keyring");
             QSKIP("no Secret Service in this environment");
         }
         probe.remove(QStringLiteral("probe"));
-        QVERIFY(probe.waitForPendingJobs());
+        QVERIFY(probe.waitForPendingJobs(TestSupport::timeoutMs()));
     }
 
     void serviceNameInTestMode() { QCOMPARE(CredentialStore::defaultServiceName(), QStringLiteral("velmora-test")); }
@@ -54,7 +55,7 @@ private slots:
             store.write(key, value, [&stored](bool ok) { stored = ok; });
             // The in-memory copy answers at once, before the store has the item.
             QCOMPARE(store.value(key), std::optional<QString>(value));
-            QVERIFY(store.waitForPendingJobs());
+            QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
             QVERIFY(stored);
         }
         {
@@ -68,7 +69,7 @@ private slots:
 
             reloaded.remove(key);
             QVERIFY(!reloaded.value(key));
-            QVERIFY(reloaded.waitForPendingJobs());
+            QVERIFY(reloaded.waitForPendingJobs(TestSupport::timeoutMs()));
         }
         CredentialStore afterDelete;
         QVERIFY(loadAndWait(afterDelete, {key}));
@@ -80,7 +81,7 @@ private slots:
     {
         CredentialStore store;
         store.write(QStringLiteral("svc"), QStringLiteral("v"));
-        QVERIFY(store.waitForPendingJobs());
+        QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
         CredentialStore other(QStringLiteral("velmora-other"));
         QVERIFY(loadAndWait(other, {QStringLiteral("svc")}));
         QVERIFY(!other.value(QStringLiteral("svc")));
@@ -91,7 +92,7 @@ private slots:
         job.setKey(QStringLiteral("svc"));
         QSignalSpy finished(&job, &QKeychain::Job::finished);
         job.start();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestSupport::timeoutMs()));
         QCOMPARE(job.error(), QKeychain::NoError);
         QCOMPARE(job.textData(), QStringLiteral("v"));
     }
@@ -102,15 +103,15 @@ private slots:
         {
             CredentialStore store;
             store.write(key, QStringLiteral("old"));
-            QVERIFY(store.waitForPendingJobs());
+            QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
         }
         CredentialStore store;
         bool done = false;
         store.load({key}, [&done] { done = true; });
         store.write(key, QStringLiteral("new")); // set before the read has answered
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs()));
         QCOMPARE(store.value(key), std::optional<QString>(QStringLiteral("new")));
-        QVERIFY(store.waitForPendingJobs());
+        QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
     }
 
     void emptyLoadCompletesLater()
@@ -119,7 +120,7 @@ private slots:
         bool done = false;
         store.load({}, [&done] { done = true; });
         QVERIFY(!done); // never before load() returns
-        QVERIFY(QTest::qWaitFor([&done] { return done; }, 1000));
+        QVERIFY(QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs()));
     }
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Without any credential store the secrets stay in memory: one warning, no file with a secret anywhere.
+#include "TestWaits.h"
 #include "platform/CredentialStore.h"
 
 #include <QDirIterator>
@@ -35,14 +36,14 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 
         store.write(QStringLiteral("Accesstoken"), kSecret);
-        QVERIFY(store.waitForPendingJobs());
+        QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(!store.isAvailable());
         bool stored = true;
         store.write(QStringLiteral("Refreshtoken"), kSecret + QLatin1Char('2'), [&stored](bool ok) { stored = ok; });
-        QVERIFY(QTest::qWaitFor([&stored] { return !stored; }, 2000));
+        QVERIFY(QTest::qWaitFor([&stored] { return !stored; }, TestSupport::timeoutMs()));
         bool loaded = false;
         store.load({QStringLiteral("Accesstoken")}, [&loaded] { loaded = true; });
-        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 2000));
+        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, TestSupport::timeoutMs()));
 
         // The values are still there for this run ...
         QCOMPARE(store.value(QStringLiteral("Accesstoken")), std::optional<QString>(kSecret));

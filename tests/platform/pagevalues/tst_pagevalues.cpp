@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The page value store's file: a flood of changes is written once, quitting writes what is left, and the file is
 // private to the user whatever the process's file mask.
+#include "TestWaits.h"
 #include "platform/PageValueStore.h"
 
 #include <QCoreApplication>
@@ -46,8 +47,8 @@ private slots:
             QVERIFY(store().setValue(QStringLiteral("k%1").arg(i % 100), i));
         QCOMPARE(store().writeCount(), before); // nothing written while the page floods
         QCOMPARE(store().value(QStringLiteral("k99")), QJsonValue(1999));
-        QTRY_COMPARE(store().writeCount(), before + 1);
-        QTest::qWait(PageValueStore::kSaveDelayMs + 100);
+        WAIT_COMPARE(store().writeCount(), before + 1);
+        TestSupport::quietWindow(PageValueStore::kSaveDelayMs + 100);
         QCOMPARE(store().writeCount(), before + 1);
         QCOMPARE(onDisk().size(), 100);
         QCOMPARE(onDisk().value(QStringLiteral("k0")), QJsonValue(1900));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The single-instance hand-over over a real local socket: where the socket lives, who may use it, how links travel
 // and when a hand-over counts. The second start runs on a thread of its own, as it blocks like the real one does.
+#include "TestWaits.h"
 #include "platform/app/SingleInstance.h"
 
 #include <QDir>
@@ -22,12 +23,13 @@ const QString kKey = QStringLiteral("velmora-test");
 // A second start handing over `links`, run off the main thread so that the running client can answer.
 std::future<SingleInstance::Forward> secondStart(const QStringList &links)
 {
-    return std::async(std::launch::async, [links] { return SingleInstance(kKey).forwardToRunning(links, 2000); });
+    return std::async(std::launch::async,
+                      [links] { return SingleInstance(kKey).forwardToRunning(links, TestSupport::timeoutMs()); });
 }
 
 SingleInstance::Forward waitFor(std::future<SingleInstance::Forward> &result)
 {
-    if (!QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000))
+    if (!QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TestSupport::timeoutMs()))
         qFatal("the second start did not finish");
     return result.get();
 }
@@ -105,12 +107,12 @@ private slots:
         QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
         auto forwarded = secondStart(links);
         QCOMPARE(int(waitFor(forwarded)), result);
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QStringList got;
         for (const auto &args : spy)
             got.append(args.first().toString());
         QCOMPARE(got, received);
-        QCOMPARE(reopened.size(), reopen ? 1 : 0);
+        WAIT_COMPARE(reopened.size(), reopen ? 1 : 0); // asked for once the sender has closed
     }
 
     void withoutRunningClientNothingIsHandedOver()
@@ -133,8 +135,8 @@ private slots:
         QVERIFY(running.listen());
         QLocalSocket silent;
         silent.connectToServer(running.serverName());
-        QTRY_COMPARE(silent.state(), QLocalSocket::ConnectedState);
-        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 3000);
+        WAIT_COMPARE(silent.state(), QLocalSocket::ConnectedState);
+        WAIT_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
     }
 
     void socketOfAnotherUserIsRefused()
@@ -147,7 +149,7 @@ private slots:
         QCOMPARE(::chown(QFile::encodeName(running.serverName()).constData(), 65534, 65534), 0);
         auto forwarded = secondStart({QStringLiteral("velmora://login?token=secret")});
         QCOMPARE(waitFor(forwarded), SingleInstance::Forward::NotRunning);
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QCOMPARE(spy.count(), 0);
     }
 };

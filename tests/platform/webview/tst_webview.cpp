@@ -4,6 +4,7 @@
 #include "platform/web/WebPageView.h"
 
 #include "Standin.h"
+#include "TestWaits.h"
 #include "WebPageTesting.h"
 
 #include <QApplication>
@@ -92,15 +93,15 @@ private slots:
         trustSite(view);
         QSignalSpy messages(&view, &WebPageView::bridgeMessage);
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/post"))));
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
+        WAIT_COMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("jsbridge:ping:3:%E5%BC%A0"));
 
         // Answers reach the page's own world; a callback given to call() gets its value.
         evaluate(view, QStringLiteral("VelmoraBridge.call('getshareobject','k',function(v){document.title=v;})"));
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, 10000);
+        WAIT_COMPARE(messages.size(), 2);
         QCOMPARE(messages.last().first().toString(), QStringLiteral("jsbridge:getshareobject:1:k"));
         view.runPageScript(QStringLiteral("VelmoraBridge.ResultCallBack(1,'it\\'s')"));
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("it's"), 10000);
+        WAIT_COMPARE(view.title(), QStringLiteral("it's"));
     }
 
     void otherSitesGetNoBridge()
@@ -117,17 +118,15 @@ private slots:
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/frame"))));
         QCOMPARE(evaluate(view, QStringLiteral("typeof window.frames[0].postMessage")).toString(),
                  QStringLiteral("function"));
-        QTest::qWait(500);
+        TestSupport::quietWindow(500);
         QCOMPARE(messages.size(), 0);
 
         // Messages posted after the view went to another site are dropped, even if the page had the handler.
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() ==
-                                     QLatin1String("object"),
-                                 10000);
+        WAIT_VERIFY(evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() == QLatin1String("object"));
         view.setTrustedSite([](const QUrl &) { return false; });
         evaluate(view, QStringLiteral("JsBridge.postMessage('jsbridge:ping:1:')"));
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(messages.size(), 0);
     }
 
@@ -179,7 +178,7 @@ private slots:
         QCOMPARE(evaluate(view, QStringLiteral("confirm('x') + ' ' + prompt('y', 'z')")).toString(),
                  QStringLiteral("false null"));
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/confirmframe"))));
-        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("loaded"), 10000); // after the frame's confirm()
+        WAIT_COMPARE(view.title(), QStringLiteral("loaded")); // after the frame's confirm()
         QCOMPARE(asked, WebPageView::kMaxDialogsInRow + 1);
     }
 
@@ -189,14 +188,13 @@ private slots:
         trustSite(view);
         QSignalSpy messages(&view, &WebPageView::bridgeMessage);
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() == QLatin1String("object"), 10000);
+        WAIT_VERIFY(evaluate(view, QStringLiteral("typeof VelmoraBridge")).toString() == QLatin1String("object"));
 
         // An oversized message never leaves the page; the next one does.
         evaluate(view, QStringLiteral("JsBridge.postMessage('jsbridge:big:1:' + 'x'.repeat(%1)); 0")
                            .arg(4 * WebPageView::kMaxMessageChars));
         evaluate(view, QStringLiteral("JsBridge.postMessage('jsbridge:small:2:'); 0"));
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
+        WAIT_COMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), QStringLiteral("jsbridge:small:2:"));
         QCOMPARE(view.messagesCrossed(), 1);
 
@@ -205,8 +203,8 @@ private slots:
         clock.start();
         evaluate(view,
                  QStringLiteral("for (var i = 0; i < 20000; i++) JsBridge.postMessage('jsbridge:ping:' + i + ':'); 0"));
-        QTRY_VERIFY_WITH_TIMEOUT(messages.size() > WebPageView::kBridgeBurst / 2, 10000);
-        QTest::qWait(300);
+        WAIT_VERIFY(messages.size() > WebPageView::kBridgeBurst / 2);
+        TestSupport::quietWindow(300);
         const double allowed = 1 + WebPageView::kBridgeBurst + WebPageView::kBridgePerSecond * clock.elapsed() / 1000.0;
         QVERIFY2(view.messagesCrossed() <= allowed, qPrintable(QString::number(view.messagesCrossed())));
         QVERIFY(messages.size() <= view.messagesCrossed());
@@ -219,15 +217,14 @@ private slots:
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/links"))));
         const QUrl start = view.url();
         evaluate(view, QStringLiteral("document.getElementById('one').click()"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            evaluate(view, QStringLiteral("document.getElementById('two').getAttribute('target')")).toString(),
-            QString(), 10000);
+        WAIT_COMPARE(evaluate(view, QStringLiteral("document.getElementById('two').getAttribute('target')")).toString(),
+                     QString());
         QCOMPARE(view.url(), start);
 
         // The next click opens in the view itself.
         QSignalSpy finished(&view, &WebPageView::loadFinished);
         evaluate(view, QStringLiteral("document.getElementById('two').click()"));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestSupport::timeoutMs()));
         QCOMPARE(view.url().path(), QStringLiteral("/t/post"));
     }
 };

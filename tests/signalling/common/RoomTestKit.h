@@ -8,6 +8,7 @@
 #include "RoomDemoLive.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 #include "StandinRoom.h"
 #include "platform/UserDefaults.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
@@ -222,8 +223,9 @@ inline void signIn(standin::Standin &standin, const QString &userId, bool cloudP
     session->setIsSpeaker(userId == QLatin1String(kSpeaker));
 }
 
-// Fast timers for tests.
-inline VLMSocketConnection::Timing fastTiming(int connectMs = 3000, int retryMs = 60, int pingMs = 60000)
+// Fast timers for tests; the connection to a server that answers gets the one time-out of the tests.
+inline VLMSocketConnection::Timing fastTiming(int connectMs = TestSupport::timeoutMs(), int retryMs = 60,
+                                              int pingMs = 60000)
 {
     VLMSocketConnection::Timing t;
     t.connectTimeoutMs = connectMs;
@@ -232,20 +234,13 @@ inline VLMSocketConnection::Timing fastTiming(int connectMs = 3000, int retryMs 
     return t;
 }
 
-inline void useTestSettings()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
-    TestSupport::useTestSettings();
-}
-
 // Settings of this run, the stand-in started and the client pointed at it; the stand-in's room server, or null
 // when the stand-in could not start.
 inline standin::StandinRoom *startRoomStandin(standin::Standin &standin)
 {
-    useTestSettings();
-    if (!standin.start())
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
+    if (!TestSupport::startStandin(standin))
         return nullptr;
-    TestSupport::pointClientAt(standin);
     return standin::StandinRoom::of(standin);
 }
 

@@ -2,6 +2,7 @@
 // The room connection against the stand-in's room server over real sockets: the signed URL, joining and re-joining,
 // the retry sequence and its limit, the heartbeat, time-out, kick and server close.
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 #include "signalling/connection/VLMSocketConnection.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
@@ -39,8 +40,8 @@ private:
     {
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("pull_history_message")).size(), 1);
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("pull_history_message")).size(), 1);
     }
     [[nodiscard]] QStringList handshakePaths() const
     {
@@ -137,7 +138,7 @@ private slots:
         signIn(m_standin, user);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE(m_room->framesOf(user).size(), actions.size());
+        WAIT_COMPARE(m_room->framesOf(user).size(), actions.size());
         QStringList sent;
         for (const auto &f : m_room->framesOf(user))
             sent.append(f.object.value(QStringLiteral("action")).toString());
@@ -154,11 +155,11 @@ private slots:
     void handshakeIsChecked()
     {
         // A token the server never issued gives a signature it refuses: every attempt fails.
-        hub()->setConnectionTiming(fastTiming(3000, 5));
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 5));
         PZSingleton::getInstance()->setAccesstoken(QStringLiteral("forged"));
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
         QCOMPARE(m_room->handshakes().size(), 11);
         for (const auto &h : m_room->handshakes())
             QVERIFY(!h.accepted);
@@ -169,11 +170,11 @@ private slots:
         m_room->refuseNextHandshakes(100);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
         QCOMPARE(handshakePaths(),
                  QStringList({"/wsspro", "/wsspro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro",
                               "/pro"}));
-        QTest::qWait(300); // a twelfth attempt would have started by now
+        TestSupport::quietWindow(300); // a twelfth attempt would have started by now
         QCOMPARE(m_room->handshakes().size(), 11);
         QVERIFY(!m_log.calls.contains(QStringLiteral("connected")));
         m_presenter->confirmAll();
@@ -204,21 +205,25 @@ private slots:
         m_log.calls.clear();
 
         m_room->drop(QLatin1String(kViewer));
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
         QCOMPARE(m_room->handshakes().last().path, QStringLiteral("/wsspro")); // retried from the second attempt
-        QTRY_VERIFY(hub()->connection()->isPinging());
-        QTRY_VERIFY(!hub()->connection()->isConnectRepeat());
-        QTest::qWait(50);
-        QStringList sent;
-        for (const auto &f : m_room->framesOf(QLatin1String(kViewer)))
-            sent.append(f.object.value(QStringLiteral("action")).toString());
+        WAIT_VERIFY(hub()->connection()->isPinging());
+        WAIT_VERIFY(!hub()->connection()->isConnectRepeat());
+        const auto sentActions = [this] {
+            QStringList sent;
+            for (const auto &f : m_room->framesOf(QLatin1String(kViewer)))
+                sent.append(f.object.value(QStringLiteral("action")).toString());
+            return sent;
+        };
         QStringList expected{"join_room"};
         if (adminOnStage)
             expected.append(QStringLiteral("hold_mic_recovery"));
         expected.append(QStringLiteral("hold_mic_members")); // the stage states again, for the re-join's list
         // The layout is asked again: a presentation may have started, ended or moved on meanwhile.
         expected.append(QStringLiteral("pull_layout_sync"));
-        QCOMPARE(sent, expected);
+        WAIT_COMPARE(sentActions(), expected);
+        TestSupport::quietWindow(50);
+        QCOMPARE(sentActions(), expected);
         QVERIFY(!m_log.calls.contains(QStringLiteral("joined"))); // the re-join reply builds nothing again
         QVERIFY(m_log.calls.contains(QStringLiteral("replaceUsers 10005"))); // but brings the list up to date
         QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
@@ -229,24 +234,24 @@ private slots:
         peer.creatWebSocketWithRequest(QNetworkRequest(VLMSocketConnection::roomURLWith(
             QDateTime::currentSecsSinceEpoch(), 0, QLatin1String(kGuest), guest.access,
             AppSettings::value(AppSettings::kRoomHost), 1)));
-        QTRY_VERIFY(peer.isOpen());
+        WAIT_VERIFY(peer.isOpen());
         QVERIFY(peer.webSocketsendString(
             QStringLiteral(R"({"action":"join_room","type":"room","room_id":"880501","params":""})")));
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("userJoin 10004")));
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("userJoin 10004")));
         QVERIFY(m_log.calls.contains(QStringLiteral("addUser 10004 online=1")));
     }
 
     void heartbeatPingsAndReopensWhenRefused()
     {
-        hub()->setConnectionTiming(fastTiming(3000, 60000, 80));
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 60000, 80));
         openAndJoin();
-        QTRY_VERIFY(m_room->framesOf(QLatin1String(kViewer)).last().text == QLatin1String("ping"));
+        WAIT_VERIFY(m_room->framesOf(QLatin1String(kViewer)).last().text == QLatin1String("ping"));
 
         // The drop leaves a slow retry pending; the next heartbeat finds no socket and reopens at once from the
         // first attempt, replacing the pending retry.
         const qsizetype before = m_room->handshakes().size();
         m_room->drop(QLatin1String(kViewer));
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
         QCOMPARE(m_room->handshakes().size(), before + 1);
         QCOMPARE(m_room->handshakes().last().path, QStringLiteral("/wsspro"));
         QVERIFY(!hub()->connection()->isRetryPending());
@@ -259,8 +264,8 @@ private slots:
         m_room->stallNextHandshakes(1);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
-        QTest::qWait(400);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        TestSupport::quietWindow(400);
         QCOMPARE(m_room->handshakes().size(), 1); // no retry behind the sheet
         QVERIFY(!m_log.calls.contains(QStringLiteral("connected")));
         QVERIFY(!hub()->socketIsConnected());
@@ -270,12 +275,12 @@ private slots:
 
     void serverCloseShowsOneSheetAndStaysClosed()
     {
-        hub()->setConnectionTiming(fastTiming(3000, 60, 80));
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 60, 80));
         openAndJoin();
         const qsizetype before = m_room->handshakes().size();
         m_room->close(QLatin1String(kViewer), 1000, QStringLiteral("bye"));
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
-        QTest::qWait(400); // several heartbeat intervals: nothing reopens
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        TestSupport::quietWindow(400); // several heartbeat intervals: nothing reopens
         QCOMPARE(m_room->handshakes().size(), before);
         QVERIFY(!hub()->connection()->isPinging());
         m_presenter->confirmAll();
@@ -285,14 +290,14 @@ private slots:
 
     void oversizedFrameClosesLikeTheServer()
     {
-        hub()->setConnectionTiming(fastTiming(3000, 60, 80));
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 60, 80));
         openAndJoin();
         const qsizetype before = m_room->handshakes().size();
         const QByteArray huge = "{\"code\":200,\"action\":\"push_message_text\",\"data\":{\"chat_message\":"
                                 "{\"content\":\"" + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + "\"}}}";
         m_room->sendRaw(QLatin1String(kViewer), huge);
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
-        QTest::qWait(300);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        TestSupport::quietWindow(300);
         QCOMPARE(m_room->handshakes().size(), before); // closed for good, as a server close
         QVERIFY(!m_log.calls.contains(QStringLiteral("chat x")));
         QVERIFY(!hub()->connection()->isOpen());
@@ -305,9 +310,9 @@ private slots:
         m_room->ignoreNextJoins(1);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
         QVERIFY(hub()->connection()->isAwaitingJoin());
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
         QCOMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
         QCOMPARE(m_room->handshakes().size(), 2);
         QVERIFY(!hub()->connection()->isAwaitingJoin());
@@ -321,7 +326,7 @@ private slots:
         m_room->ignoreNextJoins(100);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE_WITH_TIMEOUT(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1, 10000);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
         QCOMPARE(m_room->handshakes().size(), int(VLMSocketConnection::kLastAttempt));
         // Nothing is reported as sent any more.
         QVERIFY(!hub()->socketSendMsgWith(QStringLiteral("hello")));
@@ -333,8 +338,8 @@ private slots:
         openAndJoin();
         m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
         m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
-        QTRY_COMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 1);
-        QTest::qWait(200); // the second kick shows no second alert
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 1);
+        TestSupport::quietWindow(200); // the second kick shows no second alert
         QCOMPARE(m_log.calls.count(QStringLiteral("alert 您已被移出房间")), 1);
         QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
         m_presenter->confirmAll();
@@ -343,13 +348,13 @@ private slots:
 
     void closeSocketStopsPendingRetry()
     {
-        hub()->setConnectionTiming(fastTiming(3000, 300));
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 300));
         openAndJoin();
         const qsizetype before = m_room->handshakes().size();
         m_room->drop(QLatin1String(kViewer));
-        QTRY_VERIFY(hub()->connection()->isRetryPending());
+        WAIT_VERIFY(hub()->connection()->isRetryPending());
         hub()->closeSocket();
-        QTest::qWait(600);
+        TestSupport::quietWindow(600);
         QCOMPARE(m_room->handshakes().size(), before);
         QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
         QVERIFY(!hub()->socketIsConnected());
@@ -361,12 +366,12 @@ private slots:
         VLMSocketConnection transport;
         transport.setDelegate(&log);
         transport.creatWebSocke();
-        QTRY_COMPARE(log.opened, 1);
-        QTRY_COMPARE(m_room->connectionCount(QLatin1String(kViewer)), 1);
+        WAIT_COMPARE(log.opened, 1);
+        WAIT_COMPARE(m_room->connectionCount(QLatin1String(kViewer)), 1);
         const QString text = QStringLiteral("  {\"content\":\"你好\"}\r\n");
         m_room->sendRaw(QLatin1String(kViewer), QStringEncoder("GB18030")(text), true);
         m_room->sendRaw(QLatin1String(kViewer), text.toUtf8(), false);
-        QTRY_COMPARE(log.texts.size(), 2);
+        WAIT_COMPARE(log.texts.size(), 2);
         QCOMPARE(log.texts.at(0), text.trimmed()); // binary: decoded and trimmed
         QCOMPARE(log.texts.at(1), text);           // text: unchanged
     }
@@ -381,7 +386,7 @@ private slots:
         TransportLog log;
         transport.setDelegate(&log);
         transport.creatWebSocke();
-        QTRY_COMPARE(log.opened, 1);
+        WAIT_COMPARE(log.opened, 1);
         transport.connectTimeoutHandler();
         QVERIFY(transport.isOpen());
     }

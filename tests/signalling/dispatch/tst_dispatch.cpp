@@ -3,6 +3,7 @@
 // hub hands each of them: the delegate, the panels, alerts, or nowhere (unknown, malformed or from a sender who may
 // not send it).
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 #include "core/models/ServerText.h"
 #include "signalling/hub/RoomFrameReader.h"
@@ -50,7 +51,7 @@ private:
         m_log.calls.clear();
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("chatList 0")));
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("chatList 0")));
         m_log.calls.clear();
     }
     // Sends the frames to the joined client; returns what they caused once they all have been handled.
@@ -59,7 +60,7 @@ private:
         for (const QString &f : frames)
             m_room->sendRaw(m_user, f.toUtf8());
         m_room->sendRaw(m_user, kSentinel.toUtf8());
-        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); }, 5000))
+        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); }, TestSupport::timeoutMs()))
             return {QStringLiteral("timed out")};
         QStringList calls = m_log.calls;
         calls.removeAll(QStringLiteral("chat sentinel"));
@@ -327,7 +328,7 @@ private slots:
         m_user = QLatin1String(kViewer);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_VERIFY(m_log.calls.contains(QStringLiteral("alert 加入房间失败，请稍后再试")));
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("alert 加入房间失败，请稍后再试")));
         QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
         m_presenter->confirmAll();
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
@@ -355,15 +356,15 @@ private slots:
         const QString end = frame("send_to_room_member", "10004", R"({"raw":{"cmd":2100}})");
         joinAs(QLatin1String(kViewer));
         deliver({end});
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QCOMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("hold_mic_suspend")).size(), 0);
         joinAs(QLatin1String(kHost));
         deliver({end});
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).size(), 1);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).size(), 1);
         const QJsonObject sent = m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).first().object;
         QCOMPARE(sent.value(QStringLiteral("params")).toObject().value(QStringLiteral("target")).toString(),
                  QStringLiteral("10004"));
-        QTRY_COMPARE(m_log.calls, (QStringList{"status 10004 1", "removeTiles 10004"})); // the server's answer
+        WAIT_COMPARE(m_log.calls, (QStringList{"status 10004 1", "removeTiles 10004"})); // the server's answer
     }
 
     void layoutIdsClearedOnlyByPush()
@@ -458,7 +459,7 @@ private slots:
         reader.read(small("2"));
         QCOMPARE(got, QStringList{"1"}); // the small one waits behind the large one
         QCOMPARE(reader.waiting(), 2);
-        QTRY_COMPARE(got, (QStringList{"1", "big", "2"}));
+        WAIT_COMPARE(got, (QStringList{"1", "big", "2"}));
         // flush() hands on what waits at once, in order.
         reader.read(large("big2"));
         reader.read(small("3"));
@@ -468,7 +469,7 @@ private slots:
         reader.read(large("big3"));
         reader.read(small("4"));
         reader.discard();
-        QTest::qWait(300);
+        TestSupport::quietWindow(300);
         QCOMPARE(got.size(), 5);
         QCOMPARE(reader.waiting(), 0);
     }
@@ -489,7 +490,7 @@ private slots:
         const QStringList calls = deliver(
             {frame("push_message_text", "10004", QStringLiteral(R"({"chat_message":{"content":"%1"}})").arg(huge))});
         QVERIFY(hub()->socketSendMsgWith(huge));
-        QTest::qWait(100);
+        TestSupport::quietWindow(100);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         m_log.calls.clear();

@@ -13,6 +13,7 @@
 //   fuzz_room_dispatch -dict=room.dict corpus-work/ corpus/
 #include "RoomDemoLive.h"
 #include "RoomNullReceivers.h"
+#include "TestWaits.h"
 
 #include "signalling/hub/VLMSocketManage.h"
 #include "core/session/PZSingleton.h"
@@ -61,7 +62,7 @@ void connectHub()
     QElapsedTimer clock;
     clock.start();
     while (!(hub->connection() && hub->connection()->isOpen())) {
-        if (clock.elapsed() > 5000) {
+        if (clock.elapsed() > TestSupport::timeoutMs()) {
             std::fputs("fuzz_room_dispatch: the local room server cannot be reached\n", stderr);
             std::abort();
         }

@@ -2,6 +2,7 @@
 // Every room action and peer command the hub sends, as the stand-in's room server receives it, and what a send
 // reports when it cannot be written.
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 using namespace roomtest;
 
@@ -128,7 +129,7 @@ private:
         signIn(m_standin, QLatin1String(kHost));
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("pull_history_message")).size(), 1);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("pull_history_message")).size(), 1);
         m_room->clearFrames();
     }
 
@@ -156,7 +157,7 @@ private slots:
         const SenderCase &c = senderCases().at(index);
         m_room->clearFrames();
         QVERIFY(c.send(hub()));
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost)).size(), 1);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost)).size(), 1);
         const QJsonObject sent = m_room->framesOf(QLatin1String(kHost)).first().object;
         QCOMPARE(compact(sent), compact(object(c.expected)));
         // Written pretty-printed, one member per line.
@@ -168,8 +169,8 @@ private slots:
         m_log.calls.clear();
         QVERIFY(hub()->socketSendGift(object(R"({"gift_id":7})")));
         // The server's echo of the gift comes back from the giver and is not shown again.
-        QTRY_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).size(), 1);
-        QTest::qWait(100);
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).size(), 1);
+        TestSupport::quietWindow(100);
         // Only the gift calls count: room traffic of the earlier cases may still be arriving.
         const QStringList gifts = m_log.calls.filter(QRegularExpression(QStringLiteral("^gift ")));
         QCOMPARE(gifts, QStringList{QStringLiteral(R"(gift {"gift_id":7})")});
@@ -179,7 +180,7 @@ private slots:
     {
         // Server closed the socket: the transport stays, its socket is not open.
         m_room->close(QLatin1String(kHost));
-        QTRY_VERIFY(!hub()->connection()->isOpen());
+        WAIT_VERIFY(!hub()->connection()->isOpen());
         m_log.calls.clear();
         hub()->setIsShareScreen(false);
         QVERIFY(!hub()->socketSendSharedScreen());

@@ -9,6 +9,7 @@
 #include "StandinComments.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
+#include "TestWaits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -32,10 +33,7 @@ class TstTopic : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::useTestSettings();
-        QVERIFY(m_standin.start());
-        TestSupport::pointClientAt(m_standin);
-        TestSupport::signInAs(m_standin, QStringLiteral("10001"), QStringLiteral("王主播"));
+        QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"), QStringLiteral("王主播")));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         m_otherToken = m_standin.issueTokens(QStringLiteral("10002")).access;
         // 4 comments in the demo data, 12 more: 16 in all.
@@ -63,7 +61,7 @@ private slots:
         QVERIFY(thread.isLoading());
         thread.loadNewTopicList();
         thread.reachedTop();
-        QTRY_COMPARE(merged.size(), 1);
+        WAIT_COMPARE(merged.size(), 1);
         auto lists = m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist"));
         QCOMPARE(lists.size(), 1);
         const standin::Request &first = lists.first();
@@ -76,13 +74,16 @@ private slots:
 
         // The older page goes in front, after the pause; a second scroll to the top meanwhile asks nothing.
         const QString firstShown = thread.dataSource().first()._id;
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         thread.reachedTop();
         thread.reachedTop();
         // A tick while the older page is on its way does nothing either.
         thread.loadNewTopicList();
         QTest::qWait(VLMTopicThread::kOlderPageDelayMs / 2);
-        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist")).size(), 1);
-        QTRY_COMPARE(merged.size(), 2);
+        if (TestSupport::stillBefore(sinceAsked, VLMTopicThread::kOlderPageDelayMs))
+            QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist")).size(), 1);
+        WAIT_COMPARE(merged.size(), 2);
         QCOMPARE(merged.last().at(0).value<VLMTopicThread::PageKind>(), VLMTopicThread::PageKind::Older);
         QCOMPARE(merged.last().at(1).toInt(), 6);
         QCOMPARE(thread.dataSource().size(), 16);
@@ -98,7 +99,7 @@ private slots:
         QSignalSpy sent(&thread, &VLMTopicThread::sendFinished);
         QVERIFY(thread.sendMsg(QStringLiteral("我")));
         QVERIFY(!thread.sendMsg(QStringLiteral("再来")));
-        QTRY_COMPARE(sent.size(), 1);
+        WAIT_COMPARE(sent.size(), 1);
         QVERIFY(sent.first().at(0).toBool());
         QVERIFY(postAsOther(QStringLiteral("别人的B")));
         QCOMPARE(thread.dataSource().size(), 17);
@@ -117,7 +118,7 @@ private slots:
 
         const int before = int(merged.size());
         thread.loadNewTopicList();
-        QTRY_COMPARE(merged.size(), before + 1);
+        WAIT_COMPARE(merged.size(), before + 1);
         lists = m_standin.http().requestsFor(QStringLiteral("/api/v1/topiclist"));
         QCOMPARE(lists.last().param(QStringLiteral("prev")), QStringLiteral("0"));
         QCOMPARE(lists.last().param(QStringLiteral("detail_id")), newestBeforeSend());
@@ -132,7 +133,7 @@ private slots:
 
         // A poll with nothing new changes nothing.
         thread.loadNewTopicList();
-        QTRY_VERIFY(!thread.isLoading());
+        WAIT_VERIFY(!thread.isLoading());
         QCOMPARE(thread.dataSource().size(), 19);
         thread.removeTimer();
         QVERIFY(!thread.isPolling());
@@ -154,7 +155,7 @@ private slots:
         PZSingleton::getInstance()->setLiveInfo(closed);
         m_standin.http().addFault(QStringLiteral("/api/v1/topicstore"), standin::Fault::apiError(500, QStringLiteral("失败")));
         QVERIFY(thread.sendMsg(QStringLiteral("x")));
-        QTRY_COMPARE(sent.size(), 1);
+        WAIT_COMPARE(sent.size(), 1);
         QVERIFY(!sent.first().at(0).toBool());
         QVERIFY(thread.dataSource().isEmpty());
         QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v1/topicstore")).size() == 1);

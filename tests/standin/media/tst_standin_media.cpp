@@ -4,6 +4,7 @@
 // account.
 #include "Standin.h"
 #include "StandinMedia.h"
+#include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,7 @@ QJsonObject TestStandinMedia::call(const QByteArray &method, const QString &path
     url.setQuery(query);
     QNetworkReply *reply = m_network.sendCustomRequest(QNetworkRequest(url), method);
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!finished.wait(5000))
+    if (!finished.wait(TestSupport::timeoutMs()))
         return {};
     reply->deleteLater();
     return QJsonDocument::fromJson(reply->readAll()).object();

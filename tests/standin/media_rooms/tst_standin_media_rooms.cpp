@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
 constexpr quint32 kRoom = 880501; // live 501: cloud path, host 10001
 constexpr quint32 kOtherRoom = 880504; // live 504: cloud path, host 10001
 const QString kHost = QStringLiteral("10001");
@@ -44,7 +43,7 @@ public:
         QNetworkRequest request(server);
         request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
         m_socket.open(request);
-        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, kTimeoutMs))
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, TestSupport::timeoutMs()))
             return false;
         m_session = call({{QStringLiteral("janus"), "create"}}).value("data").toObject().value("id").toInteger();
         if (!m_session)
@@ -112,7 +111,7 @@ private:
                 }
                 return false;
             },
-            kTimeoutMs);
+            TestSupport::timeoutMs());
         return answer;
     }
 
@@ -287,7 +286,7 @@ void TstStandinMediaRooms::roomsComeBackWithTheServer()
     QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
     RawClient client;
     QVERIFY(client.open(m_servers.roomServer(), m_memberSignature[0]));
-    QVERIFY(QTest::qWaitFor([&] { return client.exists(kRoom) && client.exists(880510); }, kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return client.exists(kRoom) && client.exists(880510); }, TestSupport::timeoutMs()));
     QVERIFY(!client.exists(880503));
 
     // The server's log has no key in it.
@@ -301,3 +300,4 @@ void TstStandinMediaRooms::roomsComeBackWithTheServer()
 
 QTEST_MAIN(TstStandinMediaRooms)
 #include "tst_standin_media_rooms.moc"
+#include "TestWaits.h"

@@ -2,6 +2,7 @@
 // The stand-in's room server on its own: what late joiners are handed, where broadcasts and peer commands go, the
 // role checks it makes itself, the handshake check and its HTTP controls. Members are bare room transports.
 #include "RoomTestKit.h"
+#include "TestWaits.h"
 
 #include "signalling/connection/VLMSocketConnection.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
@@ -42,10 +43,10 @@ public:
     }
     bool join()
     {
-        if (!QTest::qWaitFor([this] { return open; }, 5000))
+        if (!QTest::qWaitFor([this] { return open; }, TestSupport::timeoutMs()))
             return false;
         send(QStringLiteral("join_room"), QString());
-        return QTest::qWaitFor([this] { return !of(QStringLiteral("join_room")).isEmpty(); }, 5000);
+        return QTest::qWaitFor([this] { return !of(QStringLiteral("join_room")).isEmpty(); }, TestSupport::timeoutMs());
     }
     [[nodiscard]] QList<QJsonObject> of(const QString &action) const
     {
@@ -81,7 +82,7 @@ private:
     {
         QNetworkAccessManager manager;
         QNetworkReply *reply = manager.post(QNetworkRequest(QUrl(m_standin.baseUrl() + path)), QByteArray());
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, TestSupport::timeoutMs()))
             return -1;
         const int code = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code")).toInt();
         reply->deleteLater();
@@ -102,7 +103,7 @@ private slots:
         Member guest(m_standin, QLatin1String(kGuest));
         QVERIFY(host.join());
         QVERIFY(guest.join());
-        QTRY_COMPARE(host.of(QStringLiteral("join_room")).size(), 2);
+        WAIT_COMPARE(host.of(QStringLiteral("join_room")).size(), 2);
         QCOMPARE(host.data(QStringLiteral("join_room")).value(QStringLiteral("room_member_join")).toObject()
                      .value(QStringLiteral("uasid")).toInt(), 10004);
         host.send(QStringLiteral("push_layout_sync"),
@@ -112,7 +113,7 @@ private slots:
         host.send(QStringLiteral("hold_mic"), object(R"({"target":"10004"})"));
         for (int i = 1; i <= 25; ++i)
             guest.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), QString::number(i)}});
-        QTRY_COMPARE(host.of(QStringLiteral("push_message_text")).size(), 25); // broadcasts reach the sender too
+        WAIT_COMPARE(host.of(QStringLiteral("push_message_text")).size(), 25); // broadcasts reach the sender too
         QCOMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 1);
 
         Member late(m_standin, QLatin1String(kViewer));
@@ -123,7 +124,7 @@ private slots:
         late.send(QStringLiteral("pull_layout_sync"));
         late.send(QStringLiteral("hold_mic_members"));
         late.send(QStringLiteral("pull_history_message"), QJsonObject());
-        QTRY_COMPARE(late.of(QStringLiteral("pull_history_message")).size(), 1);
+        WAIT_COMPARE(late.of(QStringLiteral("pull_history_message")).size(), 1);
         QCOMPARE(late.data(QStringLiteral("pull_layout_sync")).value(QStringLiteral("layout_sync_data")).toObject()
                      .value(QStringLiteral("layout")).toString(), QStringLiteral("ppt"));
         const QString onStage = QStringLiteral(R"([{"timestamp":"","uasid":10004}])");
@@ -135,7 +136,7 @@ private slots:
         QCOMPARE(page.first()[QStringLiteral("content")].toString(), QStringLiteral("6")); // newest page, oldest first
         late.send(QStringLiteral("pull_history_message"),
                   object(R"({"first_detail_id":"6","reverse":"1"})"));
-        QTRY_COMPARE(late.of(QStringLiteral("pull_history_message")).size(), 2);
+        WAIT_COMPARE(late.of(QStringLiteral("pull_history_message")).size(), 2);
         QCOMPARE(late.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list"))
                      .toArray().size(), 5);
     }
@@ -149,12 +150,12 @@ private slots:
         host->send(QStringLiteral("push_layout_sync"),
                    object(R"({"raw":{"layout":"ppt","ppt_folder_speak":{"folder_id":"9","speak_id":"10001"}},
                               "reset":{"layout":"normal"},"auto_reset":"true"})"));
-        QTRY_COMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 1);
+        WAIT_COMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 1);
         host.reset();
-        QTRY_COMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 2);
+        WAIT_COMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 2);
         QCOMPARE(guest.data(QStringLiteral("push_layout_sync")).value(QStringLiteral("layout_sync_data")).toObject()
                      .value(QStringLiteral("layout")).toString(), QStringLiteral("normal"));
-        QTRY_COMPARE(guest.of(QStringLiteral("room_member_offline")).size(), 1);
+        WAIT_COMPARE(guest.of(QStringLiteral("room_member_offline")).size(), 1);
     }
 
     void rolesAreCheckedAndPeersRouted()
@@ -173,7 +174,7 @@ private slots:
         viewer.send(QStringLiteral("send_to_room_member"), object(R"({"target":["10004"],"raw":{"cmd":3003}})"));
         viewer.send(QStringLiteral("send_to_room_member"), object(R"({"target":["10001"],"raw":{"cmd":2051}})"));
         viewer.send(QStringLiteral("send_to_all_room_member"), object(R"({"raw":{"cmd":3006,"items":[]}})"));
-        QTRY_COMPARE(viewer.received.size(), 1 + 6); // its join reply, six refusals
+        WAIT_COMPARE(viewer.received.size(), 1 + 6); // its join reply, six refusals
         for (qsizetype i = 1; i < viewer.received.size(); ++i)
             QCOMPARE(viewer.received.at(i).value(QStringLiteral("code")).toInt(), 403);
         QVERIFY(guest.of(QStringLiteral("send_to_room_member")).isEmpty());
@@ -181,27 +182,27 @@ private slots:
 
         // The host's command reaches its target only, with the host as sender.
         host.send(QStringLiteral("send_to_room_member"), object(R"({"target":["10004"],"raw":{"cmd":3001}})"));
-        QTRY_COMPARE(guest.of(QStringLiteral("send_to_room_member")).size(), 1);
+        WAIT_COMPARE(guest.of(QStringLiteral("send_to_room_member")).size(), 1);
         QCOMPARE(guest.of(QStringLiteral("send_to_room_member")).first().value(QStringLiteral("from_id")).toInt(),
                  10001);
         // An invited member may answer.
         host.send(QStringLiteral("invite_mic"), object(R"({"target":"10004"})"));
-        QTRY_COMPARE(guest.of(QStringLiteral("invite_mic")).size(), 1);
+        WAIT_COMPARE(guest.of(QStringLiteral("invite_mic")).size(), 1);
         guest.send(QStringLiteral("send_to_room_member"), object(R"({"target":["10001"],"raw":{"cmd":2051}})"));
-        QTRY_COMPARE(host.of(QStringLiteral("send_to_room_member")).size(), 1);
-        QTest::qWait(50);
+        WAIT_COMPARE(host.of(QStringLiteral("send_to_room_member")).size(), 1);
+        TestSupport::quietWindow(50);
         QCOMPARE(viewer.of(QStringLiteral("send_to_room_member")).size(), 2); // only its own two refusals
     }
 
     void handshakeNeedsAFreshSignature()
     {
         Member stale(m_standin, QLatin1String(kViewer), -3600);
-        QTRY_COMPARE(m_room->handshakes().size(), 1);
+        WAIT_COMPARE(m_room->handshakes().size(), 1);
         QVERIFY(!m_room->handshakes().first().accepted);
-        QTest::qWait(50);
+        TestSupport::quietWindow(50);
         QVERIFY(!stale.open);
         Member fresh(m_standin, QLatin1String(kViewer));
-        QTRY_VERIFY(fresh.open);
+        WAIT_VERIFY(fresh.open);
     }
 
     void httpControls()
@@ -209,18 +210,18 @@ private slots:
         Member viewer(m_standin, QLatin1String(kViewer));
         QVERIFY(viewer.join());
         QCOMPARE(post(QStringLiteral("/__admin/room/inject?to=10005&frame=%7B%22code%22%3A200%2C%22action%22%3A%22x%22%7D")), 200);
-        QTRY_COMPARE(viewer.of(QStringLiteral("x")).size(), 1);
+        WAIT_COMPARE(viewer.of(QStringLiteral("x")).size(), 1);
         const QString command = QStringLiteral(
             R"({"action":"send_to_room_member","room_id":"880501","params":{"target":["10005"],"raw":{"cmd":3001}}})");
         const QString injectAs = QStringLiteral("/__admin/room/inject_as?from=10001&frame=")
                                  + QString::fromLatin1(QUrl::toPercentEncoding(command));
         QCOMPARE(post(injectAs), 200);
-        QTRY_COMPARE(viewer.of(QStringLiteral("send_to_room_member")).size(), 1);
+        WAIT_COMPARE(viewer.of(QStringLiteral("send_to_room_member")).size(), 1);
         QCOMPARE(post(QStringLiteral("/__admin/room/kick?uasid=10005&message=bye")), 200);
-        QTRY_COMPARE(viewer.received.last().value(QStringLiteral("code")).toInt(), 301);
+        WAIT_COMPARE(viewer.received.last().value(QStringLiteral("code")).toInt(), 301);
         QCOMPARE(post(QStringLiteral("/__admin/room/refuse?count=1&status=500")), 200);
         Member refused(m_standin, QLatin1String(kGuest));
-        QTRY_COMPARE(m_room->handshakes().size(), 2);
+        WAIT_COMPARE(m_room->handshakes().size(), 2);
         QVERIFY(!m_room->handshakes().last().accepted);
     }
 
@@ -236,13 +237,14 @@ private slots:
         QFETCH(QByteArray, length);
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_standin.port());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(socket.waitForConnected(TestSupport::timeoutMs()));
         socket.write("POST /test/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length + "\r\n\r\nabc");
         QByteArray answer;
-        QVERIFY(QTest::qWaitFor([&] {
-            answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            }, TestSupport::timeoutMs()));
         answer += socket.readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 400"), answer.constData());
     }
@@ -256,11 +258,11 @@ private slots:
             QVERIFY(guest.join());
             for (int i = 1; i <= sent; ++i)
                 guest.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), QString::number(i)}});
-            QTRY_COMPARE_WITH_TIMEOUT(guest.of(QStringLiteral("push_message_text")).size(), sent, 20000);
+            WAIT_COMPARE(guest.of(QStringLiteral("push_message_text")).size(), sent);
 
             // The newest page, then the page before it, still come as before.
             guest.send(QStringLiteral("pull_history_message"), QJsonObject());
-            QTRY_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 1);
+            WAIT_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 1);
             const QJsonArray newest =
                 guest.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list")).toArray();
             QCOMPARE(newest.size(), 20);
@@ -268,7 +270,7 @@ private slots:
             guest.send(QStringLiteral("pull_history_message"),
                        QJsonObject{{QStringLiteral("reverse"), QStringLiteral("1")},
                                    {QStringLiteral("first_detail_id"), newest.first().toObject().value(QStringLiteral("id"))}});
-            QTRY_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 2);
+            WAIT_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 2);
             const QJsonArray older =
                 guest.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list")).toArray();
             QCOMPARE(older.last().toObject().value(QStringLiteral("content")).toString(), QString::number(sent - 20));
@@ -276,7 +278,7 @@ private slots:
             QVERIFY(m_room->frames().size() <= 2 * standin::StandinRoom::kKeptFrames);
         }
         // The last member out frees the room with everything it kept.
-        QTRY_COMPARE(m_room->roomCount(), roomsBefore);
+        WAIT_COMPARE(m_room->roomCount(), roomsBefore);
     }
 };
 
