@@ -200,16 +200,16 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(cameraShown(), kTimeoutMs);
+        WAIT_VERIFY(cameraShown());
         closeConsole(root);
         QVERIFY(!session->mainWindowC());
 
         session->launchLiveWithID(QStringLiteral("531"), QString(), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()), kTimeoutMs);
+        WAIT_VERIFY(qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()));
         auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
         const auto closing = qScopeGuard([viewer, session] {
             viewer->closeLive();
-            if (!QTest::qWaitFor([session] { return !session->liveHistoryVC(); }, kTimeoutMs))
+            if (!QTest::qWaitFor([session] { return !session->liveHistoryVC(); }, TestSupport::timeoutMs()))
                 qWarning("the recording did not close");
         });
         VLMVideoPlayViewController *pane = viewer->videoPlayVC();
@@ -217,8 +217,7 @@ private slots:
         QSignalSpy failures(pane->player(), &MediaPlayback::failed);
         auto *picture = pane->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame"));
         QVERIFY(picture);
-        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::hasBrightPixel(picture->grab().toImage()) && pane->recordingTime() > 0.5,
-                                 kTimeoutMs);
+        WAIT_VERIFY(TestSupport::hasBrightPixel(picture->grab().toImage()) && pane->recordingTime() > 0.5);
         QVERIFY2(failures.isEmpty(), failures.isEmpty() ? "" : qPrintable(failures.first().first().toString()));
     }
 
