@@ -67,7 +67,17 @@ void fetchImage(const QString &address, QObject *context,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(g_timeoutMs);
     QNetworkReply *reply = manager()->get(request);
-    // An image larger than the limit is dropped as soon as that shows, before it fills memory.
+    // An image larger than the limit is dropped as soon as that shows, before it fills memory: by its announced
+    // length once the headers are in, or by what has arrived (progress signals are rate-limited, so a fast server
+    // could deliver the whole body before the first one).
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes] {
+        if (reply->bytesAvailable() > maxBytes)
+            reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
         if (received > maxBytes || total > maxBytes)
             reply->abort();
