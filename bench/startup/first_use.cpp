@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 bool runUntil(const std::function<bool()> &done, int timeoutMs = 60000)
@@ -73,6 +75,8 @@ int firstConsole()
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") && ::getuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the engine's sandbox does not run as root
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora-bench"));
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
