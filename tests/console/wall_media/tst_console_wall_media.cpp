@@ -22,6 +22,7 @@
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
+#include "ToneWav.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -57,40 +58,6 @@ QJsonObject peerCommand(const QString &target, int cmd)
         {QStringLiteral("room_id"), QStringLiteral("880501")},
         {QStringLiteral("params"), QJsonObject{{QStringLiteral("target"), QJsonArray{target}},
                                                {QStringLiteral("raw"), QJsonObject{{QStringLiteral("cmd"), cmd}}}}}};
-}
-
-// Ten seconds of a quiet tone as a WAV file.
-bool writeMusic(const QString &path)
-{
-    constexpr int rate = 48000, samples = rate * 10;
-    QByteArray pcm(samples * 2, Qt::Uninitialized);
-    for (int i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(qint16(2000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
-    QByteArray wav("RIFF");
-    auto put32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        wav.append(b, 4);
-    };
-    auto put16 = [&](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        wav.append(b, 2);
-    };
-    put32(quint32(36 + pcm.size()));
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(quint32(pcm.size()));
-    wav.append(pcm);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }
 
 } // namespace
@@ -189,7 +156,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString music = dir.filePath(QStringLiteral("music.wav"));
-        QVERIFY(writeMusic(music));
+        QVERIFY(TestSupport::writeToneWav(music, 10, 2000)); // ten seconds of a quiet tone
         PZSingleton *session = PZSingleton::getInstance();
         TestSupport::RecordingAlerts alerts;
         session->setAlertPresenter(&alerts);

@@ -6,6 +6,7 @@
 #include "AvTestServer.h"
 #include "StandinMedia.h"
 #include "TestWaits.h"
+#include "ToneWav.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/VideoSurface.h"
@@ -409,38 +410,7 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
     // A second and a half of a loud tone as a WAV file.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("music.wav"));
-    {
-        constexpr int rate = 48000, samples = rate * 3 / 2;
-        QByteArray pcm(samples * 2, Qt::Uninitialized);
-        for (int i = 0; i < samples; ++i)
-            qToLittleEndian<qint16>(qint16(20000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
-        QByteArray wav("RIFF");
-        auto put32 = [&](quint32 v) {
-            char b[4];
-            qToLittleEndian(v, b);
-            wav.append(b, 4);
-        };
-        auto put16 = [&](quint16 v) {
-            char b[2];
-            qToLittleEndian(v, b);
-            wav.append(b, 2);
-        };
-        put32(36 + pcm.size());
-        wav.append("WAVEfmt ");
-        put32(16);
-        put16(1);
-        put16(1);
-        put32(rate);
-        put32(rate * 2);
-        put16(2);
-        put16(16);
-        wav.append("data");
-        put32(pcm.size());
-        wav.append(pcm);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(wav);
-    }
+    QVERIFY(TestSupport::writeToneWav(path, 1.5, 20000));
     const QString a = m_a->userId;
     m_a->engine.muteLocalAudio(true);
     QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) < 10; }, TestSupport::timeoutMs()));
