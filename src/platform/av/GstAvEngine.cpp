@@ -2,10 +2,12 @@
 #include "platform/av/GstAvEngine.h"
 
 #include "platform/av/AvDevices.h"
+#include "platform/av/BackgroundMusic.h"
 #include "platform/av/BeautyFilter.h"
 #include "platform/av/GstCommon.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/JanusSubscription.h"
+#include "platform/av/MediaBranches.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
 #include "platform/av/WindowSources.h"
@@ -22,8 +24,6 @@
 #include <QScreen>
 
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcAv, "velmora.av")
 
 namespace av {
 
@@ -96,47 +96,6 @@ bool soundServerRunning()
                || QFile::exists(runtime + QStringLiteral("/pipewire-0")));
 }
 
-// Adds a bin made from a description, or nullptr. The bin's "sink" pad is the sink of the element named "in" (else
-// of the first element), its "src" pad the source of the element named "out", when there are such elements.
-GstElement *addBin(GstElement *pipeline, const char *description)
-{
-    GError *error = nullptr;
-    GstElement *bin = gst_parse_bin_from_description(description, FALSE, &error);
-    if (!bin) {
-        qCWarning(lcAv) << "cannot build media branch:" << (error ? error->message : "");
-        g_clear_error(&error);
-        return nullptr;
-    }
-    g_clear_error(&error);
-    for (const auto &[element, pad] : {std::pair{"in", "sink"}, std::pair{"out", "src"}}) {
-        GstElement *e = gst_bin_get_by_name(GST_BIN(bin), element);
-        if (!e)
-            continue;
-        if (GstPad *target = gst_element_get_static_pad(e, pad)) {
-            gst_element_add_pad(bin, gst_ghost_pad_new(pad, target));
-            gst_object_unref(target);
-        }
-        gst_object_unref(e);
-    }
-    gst_bin_add(GST_BIN(pipeline), bin);
-    return bin;
-}
-
-GstElement *child(GstElement *bin, const char *name)
-{
-    GstElement *element = gst_bin_get_by_name(GST_BIN(bin), name);
-    if (element)
-        gst_object_unref(element); // the bin keeps it alive
-    return element;
-}
-
-void setCaps(GstElement *capsfilter, const QString &caps)
-{
-    GstCaps *c = gst_caps_from_string(caps.toUtf8().constData());
-    g_object_set(capsfilter, "caps", c, nullptr);
-    gst_caps_unref(c);
-}
-
 bool readCpuTicks(quint64 *process)
 {
     QFile stat(QStringLiteral("/proc/self/stat"));
@@ -172,20 +131,6 @@ void settle(QList<std::function<void(int)>> &waiters, int err)
 {
     for (const auto &w : std::exchange(waiters, {}))
         w(err);
-}
-
-// Links source -> bin -> webrtcbin, logging which link failed.
-bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
-{
-    if (!gst_element_link(source, bin)) {
-        qCWarning(lcAv) << "cannot link the source of" << GST_OBJECT_NAME(bin);
-        return false;
-    }
-    if (!gst_element_link(bin, webrtc)) {
-        qCWarning(lcAv) << "cannot link" << GST_OBJECT_NAME(bin) << "to the connection";
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -225,21 +170,11 @@ struct GstAvEngine::Publisher {
     int generation = 0;
 };
 
-struct GstAvEngine::Music {
-    GstElement *bin = nullptr;
-    GstElement *pipeline = nullptr;
-    GstPad *mixerPad = nullptr;
-    int generation = 0;
-    bool finished = false;
-    QTimer progress;
-    std::function<void(qint64, qint64)> onProgress;
-    std::function<void(int)> onComplete;
-};
-
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
       m_camera(std::make_unique<Publisher>()), m_share(std::make_unique<Publisher>()),
-      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>())
+      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>()),
+      m_music(std::make_unique<BackgroundMusic>())
 {
     gst::ensureInit();
     m_reconnectTimer.setSingleShot(true);
@@ -722,7 +657,7 @@ void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *p
         }
         if (bin) {
             peer->makeLevel(QString::fromLatin1(levelName), m_volumeIntervalMs, child(bin, levelName.constData()));
-            tapAudio(child(bin, "speaker"), 6);
+            tapAudio(child(bin, "speaker"), 6, &audioDataHook);
         }
     } else {
         bin = addBin(pipeline, "fakesink name=in sync=false");
@@ -803,7 +738,7 @@ void GstAvEngine::republishLater(Publisher &publisher, int generation)
 void GstAvEngine::stopPublisher(Publisher &publisher)
 {
     if (&publisher == m_camera.get())
-        interruptMusic(); // the music is mixed into this publisher's sound
+        m_music->interrupt(m_camera->peer.get()); // the music is mixed into this publisher's sound
     ++publisher.generation;
     publisher.peer.reset();
     publisher.beauty.reset();
@@ -929,33 +864,6 @@ GstElement *GstAvEngine::deviceSource(int kindValue, const QString &chosen)
     return source;
 }
 
-void GstAvEngine::tapAudio(GstElement *element, int type)
-{
-    // On a streaming thread: each buffer leaving the element goes to the audio-data hook as that type.
-    struct Tap {
-        GstAvEngine *engine;
-        int type;
-    };
-    GstPad *pad = gst_element_get_static_pad(element, "src");
-    gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_BUFFER,
-        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-            const auto *tap = static_cast<Tap *>(data);
-            if (!tap->engine->audioDataHook)
-                return GST_PAD_PROBE_OK;
-            GstMapInfo map;
-            GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-            if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                tap->engine->audioDataHook(QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size)),
-                                           tap->type);
-                gst_buffer_unmap(buffer, &map);
-            }
-            return GST_PAD_PROBE_OK;
-        },
-        new Tap{this, type}, [](gpointer data) { delete static_cast<Tap *>(data); });
-    gst_object_unref(pad);
-}
-
 bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
 {
     GstElement *pipeline = peer.pipeline();
@@ -1012,7 +920,7 @@ bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
         }
         g_object_set(child(bin, "mic"), "mute", m_muted, nullptr);
         peer.makeLevel(QStringLiteral("level-local"), m_volumeIntervalMs, child(bin, "level-local"));
-        tapAudio(child(bin, "mic"), 0);
+        tapAudio(child(bin, "mic"), 0, &audioDataHook);
         gst_bin_add(GST_BIN(pipeline), source);
         if (!linkBranch(source, bin, peer.webrtc()))
             return false;
@@ -1061,16 +969,6 @@ bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
     peer.attachVideoSink(keyFor(m_params.userId, true), child(bin, "preview"));
     gst_bin_add(GST_BIN(pipeline), source);
     return linkBranch(source, bin, peer.webrtc());
-}
-
-static GstElement *findInPipeline(WebRtcPeer *peer, const char *name)
-{
-    if (!peer)
-        return nullptr;
-    GstElement *element = gst_bin_get_by_name(GST_BIN(peer->pipeline()), name);
-    if (element)
-        gst_object_unref(element);
-    return element;
 }
 
 void GstAvEngine::applyEncoderSettings()
@@ -1484,148 +1382,16 @@ void GstAvEngine::pollStatistics()
 void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
                           std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
 {
-    stopBGM();
-    GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
-    const QFileInfo file(path);
-    if (!mixer || !file.isFile() || !file.isReadable()) {
-        if (onBegin)
-            onBegin(mixer ? ErrInvalidParams : ErrMediaFailed);
-        return;
-    }
-    GstElement *pipeline = m_camera->peer->pipeline();
-    // The decoder's pad appears once it knows the file; it is linked to the chain by hand.
-    GstElement *bin = gst_bin_new(nullptr);
-    GstElement *decoder = gst::make("uridecodebin", "dec");
-    gst_bin_add(GST_BIN(bin), decoder);
-    GstElement *chain = addBin(bin, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
-                                    "volume name=bgmvolume ! queue name=out");
-    if (!chain) {
-        gst_object_unref(bin);
-        if (onBegin)
-            onBegin(ErrMediaFailed);
-        return;
-    }
-    GstPad *chainSrc = gst_element_get_static_pad(chain, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", chainSrc));
-    gst_object_unref(chainSrc);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer data) {
-                         GstPad *sink = gst_element_get_static_pad(GST_ELEMENT(data), "sink");
-                         GstCaps *caps = gst_pad_query_caps(pad, nullptr);
-                         const GstStructure *s = gst_caps_get_structure(caps, 0);
-                         if (!gst_pad_is_linked(sink) && s && g_str_has_prefix(gst_structure_get_name(s), "audio/"))
-                             gst_pad_link(pad, sink);
-                         gst_caps_unref(caps);
-                         gst_object_unref(sink);
-                     }),
-                     chain);
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(), nullptr);
-    g_object_set(child(bin, "dec"), "uri", uri, nullptr);
-    g_free(uri);
-    g_object_set(child(bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
-    // Beside the mixer, in the same bin, so that the two can be linked.
-    gst_bin_add(GST_BIN(GST_OBJECT_PARENT(mixer)), bin);
-
-    auto music = std::make_unique<Music>();
-    music->bin = bin;
-    music->pipeline = pipeline;
-    music->onProgress = std::move(onProgress);
-    music->onComplete = std::move(onComplete);
-    music->mixerPad = gst_element_request_pad_simple(mixer, "sink_%u");
-    GstPad *src = gst_element_get_static_pad(bin, "src");
-    // The file starts at zero; the live mix is already running.
-    GstClock *clock = gst_element_get_clock(pipeline);
-    if (clock) {
-        gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(pipeline)));
-        gst_object_unref(clock);
-    }
-    if (gst_pad_link(src, music->mixerPad) != GST_PAD_LINK_OK)
-        qCWarning(lcAv) << "cannot mix the music in";
-    // The end of the file is the end of the music, not of the mix. A playback that has been replaced meanwhile
-    // reports nothing (its generation is no longer the current one).
-    music->generation = ++m_musicGeneration;
-    struct End {
-        GstAvEngine *engine;
-        int generation;
-    };
-    gst_pad_add_probe(
-        src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
-                return GST_PAD_PROBE_OK;
-            const End end = *static_cast<End *>(data);
-            QMetaObject::invokeMethod(
-                end.engine, [end] { end.engine->finishMusic(end.generation); }, Qt::QueuedConnection);
-            return GST_PAD_PROBE_DROP;
-        },
-        new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });
-    gst_object_unref(src);
-    Music *raw = music.get();
-    music->progress.setInterval(500);
-    connect(&music->progress, &QTimer::timeout, this, [this, raw] {
-        if (m_music.get() != raw || !raw->onProgress)
-            return;
-        gint64 position = 0, duration = 0;
-        if (gst_element_query_position(raw->bin, GST_FORMAT_TIME, &position)
-            && gst_element_query_duration(raw->bin, GST_FORMAT_TIME, &duration) && duration > 0)
-            raw->onProgress(std::min(position, duration) / GST_MSECOND, duration / GST_MSECOND);
-    });
-    music->progress.start();
-    m_music = std::move(music);
-    gst_element_sync_state_with_parent(bin);
-    if (onBegin)
-        onBegin(0);
-}
-
-void GstAvEngine::finishMusic(int generation)
-{
-    if (!m_music || m_music->generation != generation || m_music->finished)
-        return;
-    m_music->finished = true;
-    m_music->progress.stop();
-    const auto complete = m_music->onComplete;
-    if (m_music->onProgress) {
-        gint64 duration = 0;
-        gst_element_query_duration(m_music->bin, GST_FORMAT_TIME, &duration);
-        m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
-    }
-    if (complete)
-        complete(0);
-}
-
-void GstAvEngine::interruptMusic()
-{
-    if (!m_music)
-        return;
-    const auto complete = m_music->finished ? nullptr : m_music->onComplete;
-    stopBGM();
-    if (complete)
-        QMetaObject::invokeMethod(
-            this, [complete] { complete(ErrMusicInterrupted); }, Qt::QueuedConnection);
+    m_music->play(m_camera->peer.get(), path, std::move(onBegin), std::move(onProgress), std::move(onComplete));
 }
 
 void GstAvEngine::stopBGM()
 {
-    if (!m_music)
-        return;
-    std::unique_ptr<Music> music = std::move(m_music);
-    music->progress.stop();
-    // The music lives in the publisher's pipeline, which stopPublisher() keeps until the music is stopped.
-    if (m_camera->peer && music->pipeline == m_camera->peer->pipeline()) {
-        gst_element_set_state(music->bin, GST_STATE_NULL);
-        GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
-        gst_bin_remove(GST_BIN(GST_OBJECT_PARENT(music->bin)), music->bin);
-        if (mixer && music->mixerPad)
-            gst_element_release_request_pad(mixer, music->mixerPad);
-    }
-    if (music->mixerPad)
-        gst_object_unref(music->mixerPad);
+    m_music->stop(m_camera->peer.get());
 }
 
 void GstAvEngine::setBGMVolume(int volume)
 {
-    m_musicVolume = std::clamp(volume, 0, 100);
-    if (m_music)
-        g_object_set(child(m_music->bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
+    m_music->setVolume(volume);
 }
-
 } // namespace av

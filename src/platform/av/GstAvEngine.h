@@ -37,6 +37,7 @@ class JanusSubscription;
 class VideoSurface;
 class WebRtcPeer;
 class AvDevices;
+class BackgroundMusic;
 struct PeerStats;
 
 struct AvEngineOptions {
@@ -176,7 +177,6 @@ private:
     bool buildCameraPipeline(WebRtcPeer &peer);
     // The chosen (or first) camera or microphone, or nullptr: none, not wanted, or failed before.
     GstElement *deviceSource(int kind, const QString &chosen);
-    void tapAudio(GstElement *element, int type);
     AvDevices &devices();
     void chooseDevice(QString &slot, const QString &id, bool inUse);
     bool buildSharePipeline(WebRtcPeer &peer);
@@ -270,13 +270,7 @@ private:
     QString m_speakerId;
 
     // Background music.
-    struct Music;
-    std::unique_ptr<Music> m_music;
-    int m_musicVolume = 50;
-    int m_musicGeneration = 0;
-    void finishMusic(int generation);
-    // Stops the music because the sound it is mixed into stops, and tells its player so (later, from the loop).
-    void interruptMusic();
+    std::unique_ptr<BackgroundMusic> m_music;
 };
 
 } // namespace av
