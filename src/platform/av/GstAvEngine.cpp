@@ -7,6 +7,7 @@
 #include "platform/av/GstCommon.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/JanusSubscription.h"
+#include "platform/av/LocalSources.h"
 #include "platform/av/MediaBranches.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
@@ -174,6 +175,7 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
       m_camera(std::make_unique<Publisher>()), m_share(std::make_unique<Publisher>()),
       m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>()),
+      m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
       m_music(std::make_unique<BackgroundMusic>())
 {
     gst::ensureInit();
@@ -798,7 +800,9 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                     return fail(reply.value(QStringLiteral("error")).toString());
                 publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
                 WebRtcPeer *peer = publisher.peer.get();
-                const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
+                const bool built = share ? m_sources->buildSharePipeline(*peer, m_params.userId)
+                                         : m_sources->buildCameraPipeline(*peer, publisher.video, publisher.audio,
+                                                                          m_params.userId, publisher.beauty);
                 if (!built)
                     return fail(QStringLiteral("cannot build the media pipeline"));
                 connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
@@ -806,9 +810,9 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                 connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
                     // A camera or microphone that cannot be opened (busy, gone): carry on with the
                     // generated picture and sound.
-                    if (share || !m_usingDevices || generation != publisher.generation)
+                    if (share || !m_sources->usingDevices() || generation != publisher.generation)
                         return;
-                    m_devicesFailed = true;
+                    m_sources->markDevicesFailed();
                     republishLater(publisher, generation);
                 });
                 if (!share)
@@ -826,7 +830,7 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
                             janus->message(
                                 handle,
                                 {{QStringLiteral("request"), QStringLiteral("publish")},
-                                 {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
+                                 {QStringLiteral("bitrate"), m_sources->encoderParam().videoBitrate * 1000 + 64000}},
                                 {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
                                 [=, this, &publisher](const QJsonObject &answer) {
                                     if (janus != m_janus || generation != publisher.generation)
@@ -854,157 +858,28 @@ void GstAvEngine::startPublisher(Publisher &publisher, bool share)
     });
 }
 
-GstElement *GstAvEngine::deviceSource(int kindValue, const QString &chosen)
-{
-    if (!m_options.useDevices || m_devicesFailed)
-        return nullptr;
-    const auto kind = AvDevices::Kind(kindValue);
-    GstElement *source = devices().createElement(kind, chosen.isEmpty() ? devices().first(kind).id : chosen);
-    m_usingDevices |= source != nullptr;
-    return source;
-}
-
-bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
-{
-    GstElement *pipeline = peer.pipeline();
-    m_usingDevices = false;
-    if (m_camera->video) {
-        GstElement *source = deviceSource(int(AvDevices::Kind::Camera), m_cameraId);
-        const bool generated = !source;
-        if (generated) {
-            source = gst::make("videotestsrc");
-            g_object_set(source, "is-live", TRUE, nullptr);
-        }
-        GstElement *bin = addBin(
-            pipeline,
-            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label "
-            "valignment=top "
-            "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
-            "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
-            "identity name=beauty ! videobalance name=balance ! tee name=t "
-            "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
-            "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
-            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
-            "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
-        if (!bin) {
-            gst_object_unref(source);
-            return false;
-        }
-        g_object_set(child(bin, "label"), "text", m_params.userId.toUtf8().constData(), "silent", !generated, nullptr);
-        g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
-        peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
-        m_camera->beauty = std::make_shared<BeautyFilter>();
-        BeautyFilter::attach(child(bin, "beauty"), m_camera->beauty);
-        gst_bin_add(GST_BIN(pipeline), source);
-        if (!linkBranch(source, bin, peer.webrtc()))
-            return false;
-    }
-    if (m_camera->audio) {
-        GstElement *source = deviceSource(int(AvDevices::Kind::Microphone), m_micId);
-        if (!source) {
-            source = gst::make("audiotestsrc");
-            g_object_set(source, "is-live", TRUE, nullptr);
-            if (m_options.toneWhenNoMicrophone)
-                g_object_set(source, "volume", 0.3, nullptr);
-            else
-                gst_util_set_object_arg(G_OBJECT(source), "wave", "silence");
-        }
-        GstElement *bin = addBin(
-            pipeline, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
-                      "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
-                      "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out "
-                      "caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
-        if (!bin) {
-            gst_object_unref(source);
-            return false;
-        }
-        g_object_set(child(bin, "mic"), "mute", m_muted, nullptr);
-        peer.makeLevel(QStringLiteral("level-local"), m_volumeIntervalMs, child(bin, "level-local"));
-        tapAudio(child(bin, "mic"), 0, &audioDataHook);
-        gst_bin_add(GST_BIN(pipeline), source);
-        if (!linkBranch(source, bin, peer.webrtc()))
-            return false;
-    }
-    applyEncoderSettings();
-    applyBeauty();
-    return true;
-}
-
-bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
-{
-    GstElement *pipeline = peer.pipeline();
-    GstElement *source = nullptr;
-    // Screens can be captured on X11 only; elsewhere the share is a plain moving pattern.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && gst::hasElement("ximagesrc")) {
-        source = gst::make("ximagesrc");
-        g_object_set(source, "use-damage", FALSE, "show-pointer", m_shareMouse, nullptr);
-        // A window is captured by its id, wherever it moves; a screen as its area of the root window.
-        const quint64 window = windowIdOf(m_shareSource);
-        if (window)
-            g_object_set(source, "xid", guint64(window), nullptr);
-        QRect area = m_shareRect;
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        const int index = m_shareSource.sourceId.toInt();
-        if (area.isEmpty() && index >= 0 && index < screens.size())
-            area = screens.at(index)->geometry();
-        if (!area.isEmpty() && !window)
-            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx", guint(area.right()),
-                         "endy", guint(area.bottom()), nullptr);
-    } else {
-        source = gst::make("videotestsrc");
-        g_object_set(source, "is-live", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
-    }
-    GstElement *bin = addBin(
-        pipeline,
-        "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "
-        "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
-        "t. ! queue leaky=downstream max-size-buffers=2 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 "
-        "target-bitrate=1000000 threads=1 ! rtpvp8pay ! "
-        "capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
-    if (!bin) {
-        gst_object_unref(source);
-        return false;
-    }
-    peer.attachVideoSink(keyFor(m_params.userId, true), child(bin, "preview"));
-    gst_bin_add(GST_BIN(pipeline), source);
-    return linkBranch(source, bin, peer.webrtc());
-}
-
-void GstAvEngine::applyEncoderSettings()
-{
-    WebRtcPeer *peer = m_camera->peer.get();
-    if (GstElement *caps = findInPipeline(peer, "rawcaps")) {
-        QSize size = resolutionSize(m_encoder.videoResolution);
-        if (!size.isValid())
-            size = {640, 360};
-        if (m_encoder.resMode == 1)
-            size.transpose();
-        setCaps(caps, QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(std::clamp(m_encoder.videoFps, 1, 60)));
-    }
-    if (GstElement *enc = findInPipeline(peer, "enc"))
-        g_object_set(enc, "target-bitrate", std::clamp(m_encoder.videoBitrate, 50, 10000) * 1000, nullptr);
-    if (GstElement *mirror = findInPipeline(peer, "mirror"))
-        gst_util_set_object_arg(G_OBJECT(mirror), "video-direction", m_encoderMirror ? "horiz" : "identity");
-    if (GstElement *rotate = findInPipeline(peer, "rotate"))
-        gst_util_set_object_arg(G_OBJECT(rotate), "video-direction", m_encoderRotation == 2 ? "180" : "identity");
-}
-
-void GstAvEngine::applyBeauty()
-{
-    WebRtcPeer *peer = m_camera->peer.get();
-    if (m_camera->beauty)
-        m_camera->beauty->setLevel(m_beauty);
-    if (GstElement *balance = findInPipeline(peer, "balance"))
-        g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
-                     1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
-}
-
 // ---- local media
 // -----------------------------------------------------------------------------------------------------
+
+void GstAvEngine::setVideoEncoderParam(const VideoEncParam &param)
+{
+    m_sources->setEncoderParam(param);
+}
+
+void GstAvEngine::setVideoEncoderMirror(bool mirror)
+{
+    m_sources->setEncoderMirror(mirror);
+}
+
+void GstAvEngine::setVideoEncoderRotation(int rotation)
+{
+    m_sources->setEncoderRotation(rotation);
+}
+
+void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
+{
+    m_sources->setBeautyStyle(beauty, whiteness, ruddiness);
+}
 
 void GstAvEngine::startLocalAudio()
 {
@@ -1018,9 +893,7 @@ void GstAvEngine::stopLocalAudio()
 
 void GstAvEngine::muteLocalAudio(bool mute)
 {
-    m_muted = mute;
-    if (GstElement *mic = findInPipeline(m_camera->peer.get(), "mic"))
-        g_object_set(mic, "mute", mute, nullptr);
+    m_sources->setMuted(mute);
 }
 
 void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
@@ -1032,6 +905,7 @@ void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
     } else {
         m_volumeTimer.stop();
     }
+    m_sources->setLevelInterval(m_volumeIntervalMs);
     for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscription ? m_subscription->peer() : nullptr})
         if (peer)
             peer->setLevelInterval(m_volumeIntervalMs);
@@ -1132,24 +1006,6 @@ void GstAvEngine::setRemoteSubStreamViewFillMode(const QString &userId, FillMode
     setFillMode(keyFor(userId, true), mode);
 }
 
-void GstAvEngine::setVideoEncoderParam(const VideoEncParam &param)
-{
-    m_encoder = param;
-    applyEncoderSettings();
-}
-
-void GstAvEngine::setVideoEncoderMirror(bool mirror)
-{
-    m_encoderMirror = mirror;
-    applyEncoderSettings();
-}
-
-void GstAvEngine::setVideoEncoderRotation(int rotation)
-{
-    m_encoderRotation = rotation == 2 ? 2 : 0;
-    applyEncoderSettings();
-}
-
 void GstAvEngine::setLocalViewMirror(bool mirror)
 {
     m_localMirror = mirror;
@@ -1164,42 +1020,17 @@ void GstAvEngine::setLocalViewRotation(int rotation)
     setLocalViewMirror(m_localMirror);
 }
 
-void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
-{
-    m_beauty = beauty;
-    m_whiteness = whiteness;
-    m_ruddiness = ruddiness;
-    applyBeauty();
-}
-
 // ---- screen share
 // ----------------------------------------------------------------------------------------------------
 
 QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
-    QList<ScreenCaptureSource> sources;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (int i = 0; i < screens.size(); ++i) {
-        QScreen *screen = screens.at(i);
-        const QImage grab = screen->grabWindow(0).toImage();
-        ScreenCaptureSource source;
-        source.type = ScreenCaptureSource::Screen;
-        source.name = screen->name().isEmpty() ? QStringLiteral("屏幕 %1").arg(i + 1) : screen->name();
-        source.thumbnail =
-            grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        source.icon = grab.isNull() ? QImage() : grab.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        source.sourceId = i;
-        sources.append(source);
-    }
-    sources.append(windowCaptureSources(thumbnailSize, iconSize));
-    return sources;
+    return m_sources->screenCaptureSources(thumbnailSize, iconSize);
 }
 
 void GstAvEngine::selectScreenCaptureTarget(const ScreenCaptureSource &source, QRect rect, bool captureMouse, bool)
 {
-    m_shareSource = source;
-    m_shareRect = rect;
-    m_shareMouse = captureMouse;
+    m_sources->selectShareTarget(source, rect, captureMouse);
 }
 
 void GstAvEngine::startScreenCapture(QWidget *view)
@@ -1217,59 +1048,40 @@ void GstAvEngine::stopScreenCapture()
 // ---- devices
 // ---------------------------------------------------------------------------------------------------------
 
-AvDevices &GstAvEngine::devices()
-{
-    if (!m_devices)
-        m_devices = std::make_unique<AvDevices>();
-    return *m_devices;
-}
-
 QList<DeviceInfo> GstAvEngine::getCameraDevicesList()
 {
-    return devices().list(AvDevices::Kind::Camera);
+    return m_sources->devicesList(AvDevices::Kind::Camera);
 }
 
 QList<DeviceInfo> GstAvEngine::getMicDevicesList()
 {
-    return devices().list(AvDevices::Kind::Microphone);
+    return m_sources->devicesList(AvDevices::Kind::Microphone);
 }
 
 QList<DeviceInfo> GstAvEngine::getSpeakerDevicesList()
 {
-    return devices().list(AvDevices::Kind::Speaker);
+    return m_sources->devicesList(AvDevices::Kind::Speaker);
 }
-
-namespace {
-DeviceInfo current(const QList<DeviceInfo> &devices, const QString &id)
-{
-    for (const DeviceInfo &d : devices)
-        if (d.id == id)
-            return d;
-    return devices.isEmpty() ? DeviceInfo{} : devices.first();
-}
-} // namespace
 
 DeviceInfo GstAvEngine::getCurrentCameraDevice()
 {
-    return current(getCameraDevicesList(), m_cameraId);
+    return m_sources->currentDevice(AvDevices::Kind::Camera);
 }
 
 DeviceInfo GstAvEngine::getCurrentMicDevice()
 {
-    return current(getMicDevicesList(), m_micId);
+    return m_sources->currentDevice(AvDevices::Kind::Microphone);
 }
 
 DeviceInfo GstAvEngine::getCurrentSpeakerDevice()
 {
-    return current(getSpeakerDevicesList(), m_speakerId);
+    return m_sources->currentDevice(AvDevices::Kind::Speaker);
 }
 
-void GstAvEngine::chooseDevice(QString &slot, const QString &id, bool inUse)
+void GstAvEngine::chooseDevice(int kind, const QString &id, bool inUse)
 {
-    if (id == slot)
+    if (!m_sources->chooseDevice(AvDevices::Kind(kind), id))
         return;
-    slot = id;
-    m_devicesFailed = false;
     if (m_camera->running && inUse) {
         stopPublisher(*m_camera); // publish again from the new device
         schedulePublisherUpdate();
@@ -1278,17 +1090,17 @@ void GstAvEngine::chooseDevice(QString &slot, const QString &id, bool inUse)
 
 void GstAvEngine::setCurrentCameraDevice(const QString &id)
 {
-    chooseDevice(m_cameraId, id, m_camera->video);
+    chooseDevice(int(AvDevices::Kind::Camera), id, m_camera->video);
 }
 
 void GstAvEngine::setCurrentMicDevice(const QString &id)
 {
-    chooseDevice(m_micId, id, m_camera->audio);
+    chooseDevice(int(AvDevices::Kind::Microphone), id, m_camera->audio);
 }
 
 void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
 {
-    m_speakerId = id;
+    m_sources->chooseDevice(AvDevices::Kind::Speaker, id);
     // Streams that start from now on play there (the sound server's sink name).
     QMutexLocker lock(m_speakerMutex.get());
     m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
@@ -1309,7 +1121,7 @@ void GstAvEngine::onLevel(const QString &key, double db)
             || share)
             return;
     } else if (key == QLatin1String("level-local")) {
-        if (m_muted)
+        if (m_sources->isMuted())
             db = -700;
     }
     m_volumes.insert(userId, volumeFromDb(db));

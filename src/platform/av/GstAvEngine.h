@@ -36,7 +36,7 @@ class JanusConnection;
 class JanusSubscription;
 class VideoSurface;
 class WebRtcPeer;
-class AvDevices;
+class LocalSources;
 class BackgroundMusic;
 struct PeerStats;
 
@@ -174,14 +174,8 @@ private:
     void startPublisher(Publisher &publisher, bool share);
     void stopPublisher(Publisher &publisher);
     void republishLater(Publisher &publisher, int generation);
-    bool buildCameraPipeline(WebRtcPeer &peer);
-    // The chosen (or first) camera or microphone, or nullptr: none, not wanted, or failed before.
-    GstElement *deviceSource(int kind, const QString &chosen);
-    AvDevices &devices();
-    void chooseDevice(QString &slot, const QString &id, bool inUse);
-    bool buildSharePipeline(WebRtcPeer &peer);
-    void applyEncoderSettings();
-    void applyBeauty();
+    // Chooses a camera or microphone (kind of AvDevices); one in use is opened at once.
+    void chooseDevice(int kind, const QString &id, bool inUse);
 
     void onFrame(const QString &key, const QImage &image);
     void setFillMode(const QString &key, FillMode mode);
@@ -216,8 +210,6 @@ private:
     int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
     std::unique_ptr<QMutex> m_speakerMutex;
     QString m_speakerSink; // read on the streaming thread under m_speakerMutex
-    bool m_usingDevices = false; // the camera publisher reads a real camera or microphone
-    bool m_devicesFailed = false; // they could not be opened: generated picture and sound until another choice
 
     // Publishers: camera/microphone and share.
     std::unique_ptr<Publisher> m_camera;
@@ -225,13 +217,9 @@ private:
     QTimer m_publisherTimer;
     bool m_wantVideo = false;
     bool m_wantAudio = false;
-    bool m_muted = false;
     bool m_wantShare = false;
     QList<std::function<void(int)>> m_publishWaiters;
     QList<std::function<void(int)>> m_shareWaiters;
-    ScreenCaptureSource m_shareSource;
-    QRect m_shareRect;
-    bool m_shareMouse = true;
 
     // Video views by stream key.
     QMultiHash<QString, QPointer<VideoSurface>> m_views;
@@ -239,14 +227,6 @@ private:
     QSet<QString> m_firstFrameSeen;
     bool m_localMirror = false;
     int m_localRotation = 0;
-
-    // Encoder and filter.
-    VideoEncParam m_encoder;
-    bool m_encoderMirror = false;
-    int m_encoderRotation = 0;
-    int m_beauty = 0;
-    int m_whiteness = 0;
-    int m_ruddiness = 0;
 
     // Volume evaluation.
     QTimer m_volumeTimer;
@@ -263,11 +243,8 @@ private:
     quint64 m_lastSystemTotal = 0;
     QElapsedTimer m_cpuClock;
 
-    // Devices.
-    std::unique_ptr<AvDevices> m_devices;
-    QString m_cameraId;
-    QString m_micId;
-    QString m_speakerId;
+    // Camera, microphone and screen.
+    std::unique_ptr<LocalSources> m_sources;
 
     // Background music.
     std::unique_ptr<BackgroundMusic> m_music;
