@@ -9,6 +9,7 @@
 #include "platform/av/JanusSubscription.h"
 #include "platform/av/LocalSources.h"
 #include "platform/av/MediaBranches.h"
+#include "platform/av/RoomPublisher.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
 #include "platform/av/WindowSources.h"
@@ -33,40 +34,9 @@ namespace {
 constexpr int kVideoRoomNoSuchRoom = 426;
 constexpr int kVideoRoomUnauthorized = 433;
 constexpr int kStatisticsIntervalMs = 2000;
-constexpr int kPublisherSettleMs = 60;
 constexpr int kSubscriberSettleMs = 150;
 constexpr int kMaxReconnectDelayMs = 4000;
 constexpr int kSlowlinkHoldMs = 5000;
-constexpr qsizetype kMaxUserIdLength = 128;
-
-// The user signature is the server's session token and, after a space, the token that lets its holder into the one
-// room it was issued for. Both are credentials: never logged.
-QString sessionTokenOf(const QString &signature)
-{
-    return signature.section(QLatin1Char(' '), 0, 0);
-}
-
-QString roomTokenOf(const QString &signature)
-{
-    return signature.section(QLatin1Char(' '), 1, 1);
-}
-
-QString displayFor(const QString &userId, bool share)
-{
-    return (share ? QStringLiteral("s:") : QStringLiteral("c:")) + userId;
-}
-
-// "c:<id>" or "s:<id>"; false for anything else.
-bool parseDisplay(const QString &display, QString *userId, bool *share)
-{
-    if (display.size() < 3 || display.size() > kMaxUserIdLength + 2 || display.at(1) != QLatin1Char(':'))
-        return false;
-    if (display.at(0) != QLatin1Char('c') && display.at(0) != QLatin1Char('s'))
-        return false;
-    *share = display.at(0) == QLatin1Char('s');
-    *userId = display.mid(2);
-    return true;
-}
 
 int volumeFromDb(double db)
 {
@@ -127,13 +97,6 @@ bool readSystemTicks(quint64 *busy, quint64 *total)
     return true;
 }
 
-// Tells each waiting completion the outcome, once.
-void settle(QList<std::function<void(int)>> &waiters, int err)
-{
-    for (const auto &w : std::exchange(waiters, {}))
-        w(err);
-}
-
 } // namespace
 
 QSize resolutionSize(int resolution)
@@ -160,30 +123,27 @@ QSize resolutionSize(int resolution)
     }
 }
 
-struct GstAvEngine::Publisher {
-    qint64 handle = 0;
-    std::unique_ptr<WebRtcPeer> peer;
-    std::shared_ptr<BeautyFilter> beauty; // the camera's, while its pipeline runs
-    bool video = false;
-    bool audio = false;
-    bool running = false; // wanted on the server (joined or on its way)
-    bool published = false; // the server answered the offer
-    int generation = 0;
-};
-
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
-      m_camera(std::make_unique<Publisher>()), m_share(std::make_unique<Publisher>()),
       m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>()),
       m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
-      m_music(std::make_unique<BackgroundMusic>())
+      m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)), m_music(std::make_unique<BackgroundMusic>())
 {
     gst::ensureInit();
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &GstAvEngine::connectServer);
-    m_publisherTimer.setSingleShot(true);
-    m_publisherTimer.setInterval(kPublisherSettleMs);
-    connect(&m_publisherTimer, &QTimer::timeout, this, &GstAvEngine::updatePublishers);
+    connect(m_publisher.get(), &RoomPublisher::streamChanged, this, &GstAvEngine::streamChanged);
+    connect(m_publisher.get(), &RoomPublisher::error, this, &GstAvEngine::reportError);
+    connect(m_publisher.get(), &RoomPublisher::peerCreated, this, [this](WebRtcPeer *peer, bool share) {
+        connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+        connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+        if (!share)
+            connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
+    });
+    connect(m_publisher.get(), &RoomPublisher::cameraStopping, this, [this] {
+        m_music->interrupt(m_publisher->camera().peer.get()); // the music is mixed into the camera's sound
+        m_volumes.remove(QString());
+    });
     m_subscriptionTimer.setSingleShot(true);
     m_subscriptionTimer.setInterval(kSubscriberSettleMs);
     connect(&m_subscriptionTimer, &QTimer::timeout, this, &GstAvEngine::updateSubscription);
@@ -202,11 +162,6 @@ bool GstAvEngine::loopbackServer() const
 {
     const QHostAddress host(m_options.roomServer.host());
     return !host.isNull() && host.isLoopback();
-}
-
-QString GstAvEngine::keyFor(const QString &userId, bool share) const
-{
-    return (share ? QStringLiteral("share:") : QStringLiteral("cam:")) + userId;
 }
 
 void GstAvEngine::reportError(int code, const QString &message)
@@ -244,10 +199,10 @@ void GstAvEngine::enter(const EnterRoomParams &params, std::function<void(int)> 
             this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
         return;
     }
-    m_params = params;
+    m_room.params = params;
     m_enterDone = std::move(done);
-    m_inRoom = true;
-    m_entered = false;
+    m_room.inRoom = true;
+    m_room.entered = false;
     m_reconnectDelayMs = 500;
     m_enterClock.start();
     qCDebug(lcAv) << "entering room" << params.roomId << "as" << params.userId;
@@ -256,80 +211,77 @@ void GstAvEngine::enter(const EnterRoomParams &params, std::function<void(int)> 
 
 void GstAvEngine::connectServer()
 {
-    if (!m_inRoom)
+    if (!m_room.inRoom)
         return;
-    delete m_janus;
-    m_janus = new JanusConnection(this);
-    connect(m_janus, &JanusConnection::ready, this, &GstAvEngine::onServerReady);
-    connect(m_janus, &JanusConnection::failed, this, &GstAvEngine::onServerFailed);
-    connect(m_janus, &JanusConnection::lost, this, &GstAvEngine::onServerLost);
-    connect(m_janus, &JanusConnection::event, this, &GstAvEngine::onRoomEvent);
-    connect(m_janus, &JanusConnection::remoteCandidate, this, [this](qint64 handle, int mline, const QString &c) {
-        for (Publisher *p : {m_camera.get(), m_share.get()})
-            if (p->handle == handle && p->peer)
-                p->peer->addRemoteCandidate(mline, c);
+    delete m_room.janus;
+    m_room.janus = new JanusConnection(this);
+    m_room.loopbackOnly = loopbackServer();
+    connect(m_room.janus, &JanusConnection::ready, this, &GstAvEngine::onServerReady);
+    connect(m_room.janus, &JanusConnection::failed, this, &GstAvEngine::onServerFailed);
+    connect(m_room.janus, &JanusConnection::lost, this, &GstAvEngine::onServerLost);
+    connect(m_room.janus, &JanusConnection::event, this, &GstAvEngine::onRoomEvent);
+    connect(m_room.janus, &JanusConnection::remoteCandidate, this, [this](qint64 handle, int mline, const QString &c) {
+        m_publisher->addRemoteCandidate(handle, mline, c);
         if (m_subscription && handle == m_subscription->handle())
             m_subscription->addRemoteCandidate(mline, c);
     });
-    connect(m_janus, &JanusConnection::handleState, this,
+    connect(m_room.janus, &JanusConnection::handleState, this,
             [this](qint64 handle, const QString &kind, const QJsonObject &) {
                 if (kind == QLatin1String("slowlink")) {
                     m_slowlinkClock.start();
                 } else if (kind == QLatin1String("hangup")) {
                     // The server ended a media connection: build it again.
-                    if (handle == m_camera->handle || handle == m_share->handle) {
-                        Publisher &p = handle == m_camera->handle ? *m_camera : *m_share;
-                        stopPublisher(p);
-                        schedulePublisherUpdate();
+                    if (m_publisher->ownsHandle(handle)) {
+                        m_publisher->onHangup(handle);
                     } else if (m_subscription && handle == m_subscription->handle()) {
                         dropSubscription();
                         scheduleSubscriptionUpdate();
                     }
                 }
             });
-    m_janus->open(m_options.roomServer, sessionTokenOf(m_params.userSig));
+    m_room.janus->open(m_options.roomServer, sessionTokenOf(m_room.params.userSig));
 }
 
 void GstAvEngine::onServerReady()
 {
-    m_janus->attach(kVideoRoomPlugin, [this](qint64 handle) {
+    m_room.janus->attach(kVideoRoomPlugin, [this](qint64 handle) {
         if (!handle) {
             onServerFailed(ErrRoomRefused, QStringLiteral("attach refused"));
             return;
         }
         m_presenceHandle = handle;
         // The room is made by the service that issued the signature; it lets in only holders of a token for it.
-        m_janus->message(m_presenceHandle,
-                         {{QStringLiteral("request"), QStringLiteral("join")},
-                          {QStringLiteral("ptype"), QStringLiteral("publisher")},
-                          {QStringLiteral("room"), qint64(m_params.roomId)},
-                          {QStringLiteral("token"), roomTokenOf(m_params.userSig)},
-                          {QStringLiteral("display"), displayFor(m_params.userId, false)}},
-                         {}, [this](const QJsonObject &reply) {
-                             if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
-                                 const int error = reply.value(QStringLiteral("error_code")).toInt();
-                                 onServerFailed(error == kVideoRoomNoSuchRoom     ? int(ErrRoomNotFound)
-                                                : error == kVideoRoomUnauthorized ? int(ErrSignatureRefused)
-                                                                                  : int(ErrRoomRefused),
-                                                reply.value(QStringLiteral("error")).toString());
-                                 return;
-                             }
-                             m_presenceId = reply.value(QStringLiteral("id")).toInteger();
-                             for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
-                                 onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
-                             addPublishers(reply.value(QStringLiteral("publishers")).toArray());
-                             finishEnter(int(m_enterClock.elapsed()));
-                         });
+        m_room.janus->message(m_presenceHandle,
+                              {{QStringLiteral("request"), QStringLiteral("join")},
+                               {QStringLiteral("ptype"), QStringLiteral("publisher")},
+                               {QStringLiteral("room"), qint64(m_room.params.roomId)},
+                               {QStringLiteral("token"), roomTokenOf(m_room.params.userSig)},
+                               {QStringLiteral("display"), displayFor(m_room.params.userId, false)}},
+                              {}, [this](const QJsonObject &reply) {
+                                  if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
+                                      const int error = reply.value(QStringLiteral("error_code")).toInt();
+                                      onServerFailed(error == kVideoRoomNoSuchRoom     ? int(ErrRoomNotFound)
+                                                     : error == kVideoRoomUnauthorized ? int(ErrSignatureRefused)
+                                                                                       : int(ErrRoomRefused),
+                                                     reply.value(QStringLiteral("error")).toString());
+                                      return;
+                                  }
+                                  m_room.presenceId = reply.value(QStringLiteral("id")).toInteger();
+                                  for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
+                                      onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
+                                  addPublishers(reply.value(QStringLiteral("publishers")).toArray());
+                                  finishEnter(int(m_enterClock.elapsed()));
+                              });
     });
 }
 
 void GstAvEngine::finishEnter(int result)
 {
-    const bool first = !m_entered;
-    m_entered = true;
+    const bool first = !m_room.entered;
+    m_room.entered = true;
     m_reconnectDelayMs = 500;
     m_statsTimer.start();
-    schedulePublisherUpdate();
+    m_publisher->schedulePublisherUpdate();
     // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
     // now, or they would only be seen once someone else comes or goes.
     scheduleSubscriptionUpdate();
@@ -343,9 +295,9 @@ void GstAvEngine::finishEnter(int result)
 void GstAvEngine::onServerFailed(int code, const QString &reason)
 {
     qCWarning(lcAv) << "room server:" << code << reason;
-    if (!m_inRoom)
+    if (!m_room.inRoom)
         return;
-    if (m_entered) {
+    if (m_room.entered) {
         // Coming back after a loss: keep trying.
         onServerLost();
         return;
@@ -366,20 +318,19 @@ void GstAvEngine::onServerFailed(int code, const QString &reason)
 
 void GstAvEngine::onServerLost()
 {
-    if (!m_inRoom)
+    if (!m_room.inRoom)
         return;
     const bool wasConnected = m_presenceHandle != 0;
-    stopPublisher(*m_camera);
-    stopPublisher(*m_share);
+    m_publisher->stopAll();
     dropSubscription();
     m_presenceHandle = 0;
     m_feeds.clear();
     m_participants.clear();
     updateUsers();
-    if (m_janus) {
-        m_janus->disconnect(this);
-        m_janus->deleteLater();
-        m_janus = nullptr;
+    if (m_room.janus) {
+        m_room.janus->disconnect(this);
+        m_room.janus->deleteLater();
+        m_room.janus = nullptr;
     }
     if (wasConnected) {
         emit connectionLost();
@@ -397,34 +348,31 @@ void GstAvEngine::scheduleReconnect()
 void GstAvEngine::leaveServer()
 {
     m_reconnectTimer.stop();
-    m_publisherTimer.stop();
+    m_publisher->cancelUpdate();
     m_subscriptionTimer.stop();
     m_statsTimer.stop();
-    stopPublisher(*m_camera);
-    stopPublisher(*m_share);
+    m_publisher->stopAll();
     dropSubscription();
-    if (m_janus) {
-        m_janus->disconnect(this);
-        m_janus->close();
-        m_janus->deleteLater();
-        m_janus = nullptr;
+    if (m_room.janus) {
+        m_room.janus->disconnect(this);
+        m_room.janus->close();
+        m_room.janus->deleteLater();
+        m_room.janus = nullptr;
     }
     m_presenceHandle = 0;
     m_feeds.clear();
     m_participants.clear();
     m_users.clear();
     m_volumes.clear();
-    m_inRoom = false;
-    m_entered = false;
+    m_room.inRoom = false;
+    m_room.entered = false;
 }
 
 void GstAvEngine::exitRoom()
 {
-    const bool wasIn = m_inRoom;
+    const bool wasIn = m_room.inRoom;
     stopBGM();
-    m_wantVideo = m_wantAudio = m_wantShare = false;
-    settle(m_publishWaiters, ErrConnectionLost);
-    settle(m_shareWaiters, ErrConnectionLost);
+    m_publisher->withdraw(ErrConnectionLost);
     leaveServer();
     if (wasIn && m_delegate)
         m_delegate->onExitRoom(0);
@@ -448,7 +396,7 @@ void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJso
         QString userId;
         bool share = false;
         if (parseDisplay(who.value(QStringLiteral("display")).toString(), &userId, &share) && !share
-            && userId != m_params.userId) {
+            && userId != m_room.params.userId) {
             m_participants.insert(who.value(QStringLiteral("id")).toInteger(), userId);
             updateUsers();
         }
@@ -474,7 +422,7 @@ void GstAvEngine::addPublishers(const QJsonArray &publishers)
         Feed feed;
         feed.id = p.value(QStringLiteral("id")).toInteger();
         if (!feed.id || !parseDisplay(p.value(QStringLiteral("display")).toString(), &feed.userId, &feed.share)
-            || feed.userId == m_params.userId)
+            || feed.userId == m_room.params.userId)
             continue;
         for (const QJsonValue &s : p.value(QStringLiteral("streams")).toArray()) {
             const QJsonObject stream = s.toObject();
@@ -566,13 +514,13 @@ QSet<qint64> GstAvEngine::wantedFeeds() const
 void GstAvEngine::scheduleSubscriptionUpdate()
 {
     // Changes that come close together (a member republishing, several members arriving) go out as one.
-    if (m_entered && !m_subscriptionTimer.isActive())
+    if (m_room.entered && !m_subscriptionTimer.isActive())
         m_subscriptionTimer.start();
 }
 
 void GstAvEngine::updateSubscription()
 {
-    if (!m_janus || !m_janus->isReady())
+    if (!m_room.janus || !m_room.janus->isReady())
         return;
     const QSet<qint64> feeds = wantedFeeds();
     if (feeds.isEmpty()) {
@@ -581,8 +529,9 @@ void GstAvEngine::updateSubscription()
         return;
     }
     if (!m_subscription) {
-        m_subscription = std::make_unique<JanusSubscription>(m_janus, m_params.roomId, roomTokenOf(m_params.userSig),
-                                                             m_presenceId, loopbackServer());
+        m_subscription =
+            std::make_unique<JanusSubscription>(m_room.janus, m_room.params.roomId, roomTokenOf(m_room.params.userSig),
+                                                m_room.presenceId, loopbackServer());
         JanusSubscription *subscription = m_subscription.get();
         connect(subscription, &JanusSubscription::peerCreated, this,
                 [this, subscription](WebRtcPeer *peer) { onSubscriptionPeer(subscription, peer); });
@@ -676,190 +625,33 @@ void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *p
 // ---- publishers
 // ------------------------------------------------------------------------------------------------------
 
-void GstAvEngine::schedulePublisherUpdate()
-{
-    m_publisherTimer.start();
-}
+// ---- local media
+// -----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::setPublishing(bool video, bool audio, std::function<void(int)> done)
 {
-    m_wantVideo = video;
-    m_wantAudio = audio;
-    if (done)
-        m_publishWaiters.append(std::move(done));
-    schedulePublisherUpdate();
+    m_publisher->setPublishing(video, audio, std::move(done));
 }
 
 void GstAvEngine::setSharing(bool on, std::function<void(int)> done)
 {
-    m_wantShare = on;
-    if (done)
-        m_shareWaiters.append(std::move(done));
-    schedulePublisherUpdate();
+    m_publisher->setSharing(on, std::move(done));
 }
 
-void GstAvEngine::updatePublishers()
+bool GstAvEngine::isPublishingVideo() const
 {
-    if (!m_entered || !m_janus || !m_janus->isReady()) {
-        if (!m_inRoom) {
-            settle(m_publishWaiters, ErrInvalidParams);
-            settle(m_shareWaiters, ErrInvalidParams);
-        }
-        return;
-    }
-    const bool cameraWanted = m_wantVideo || m_wantAudio;
-    reconcile(*m_camera, cameraWanted, m_camera->video == m_wantVideo && m_camera->audio == m_wantAudio, false);
-    reconcile(*m_share, m_wantShare, true, true);
+    return m_publisher->wantsVideo();
 }
 
-void GstAvEngine::reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share)
+bool GstAvEngine::isPublishingAudio() const
 {
-    // Publishes what is wanted; waiters learn the outcome once it is on the server (or at once if nothing changes).
-    if (publisher.running && (!wanted || !asWanted))
-        stopPublisher(publisher);
-    if (wanted && !publisher.running)
-        startPublisher(publisher, share);
-    else if (!wanted || publisher.published)
-        settle(share ? m_shareWaiters : m_publishWaiters, 0);
+    return m_publisher->wantsAudio();
 }
 
-void GstAvEngine::republishLater(Publisher &publisher, int generation)
+bool GstAvEngine::isSharing() const
 {
-    // Not from inside the failing peer's own signal; nothing when the publisher has been rebuilt meanwhile.
-    QMetaObject::invokeMethod(
-        this,
-        [this, &publisher, generation] {
-            if (generation != publisher.generation)
-                return;
-            stopPublisher(publisher);
-            schedulePublisherUpdate();
-        },
-        Qt::QueuedConnection);
+    return m_publisher->wantsShare();
 }
-
-void GstAvEngine::stopPublisher(Publisher &publisher)
-{
-    if (&publisher == m_camera.get())
-        m_music->interrupt(m_camera->peer.get()); // the music is mixed into this publisher's sound
-    ++publisher.generation;
-    publisher.peer.reset();
-    publisher.beauty.reset();
-    if (publisher.handle && m_janus && m_janus->isReady())
-        m_janus->detach(publisher.handle);
-    publisher.handle = 0;
-    publisher.running = false;
-    const bool wasPublished = std::exchange(publisher.published, false);
-    if (&publisher == m_camera.get())
-        m_volumes.remove(QString());
-    if (!wasPublished)
-        return;
-    if (&publisher == m_share.get()) {
-        emit streamChanged(m_params.userId, 's', false);
-        return;
-    }
-    if (publisher.video)
-        emit streamChanged(m_params.userId, 'v', false);
-    if (publisher.audio)
-        emit streamChanged(m_params.userId, 'a', false);
-}
-
-void GstAvEngine::startPublisher(Publisher &publisher, bool share)
-{
-    publisher.running = true;
-    publisher.published = false;
-    publisher.video = share || m_wantVideo;
-    publisher.audio = !share && m_wantAudio;
-    const int generation = ++publisher.generation;
-    const QPointer<JanusConnection> janus = m_janus;
-    auto finish = [this, share](int err) { settle(share ? m_shareWaiters : m_publishWaiters, err); };
-    auto fail = [this, &publisher, share, finish](const QString &why) {
-        qCWarning(lcAv) << (share ? "share" : "camera") << "publishing failed:" << why;
-        stopPublisher(publisher);
-        if (share)
-            m_wantShare = false;
-        finish(ErrMediaFailed);
-        reportError(ErrMediaFailed, why);
-    };
-    janus->attach(kVideoRoomPlugin, [=, this, &publisher](qint64 handle) {
-        if (janus != m_janus || generation != publisher.generation)
-            return;
-        if (!handle)
-            return fail(QStringLiteral("attach refused"));
-        publisher.handle = handle;
-        janus->message(
-            handle,
-            {{QStringLiteral("request"), QStringLiteral("join")},
-             {QStringLiteral("ptype"), QStringLiteral("publisher")},
-             {QStringLiteral("room"), qint64(m_params.roomId)},
-             {QStringLiteral("token"), roomTokenOf(m_params.userSig)},
-             {QStringLiteral("display"), displayFor(m_params.userId, share)}},
-            {}, [=, this, &publisher](const QJsonObject &reply) {
-                if (janus != m_janus || generation != publisher.generation)
-                    return;
-                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
-                    return fail(reply.value(QStringLiteral("error")).toString());
-                publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
-                WebRtcPeer *peer = publisher.peer.get();
-                const bool built = share ? m_sources->buildSharePipeline(*peer, m_params.userId)
-                                         : m_sources->buildCameraPipeline(*peer, publisher.video, publisher.audio,
-                                                                          m_params.userId, publisher.beauty);
-                if (!built)
-                    return fail(QStringLiteral("cannot build the media pipeline"));
-                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-                connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
-                    // A camera or microphone that cannot be opened (busy, gone): carry on with the
-                    // generated picture and sound.
-                    if (share || !m_sources->usingDevices() || generation != publisher.generation)
-                        return;
-                    m_sources->markDevicesFailed();
-                    republishLater(publisher, generation);
-                });
-                if (!share)
-                    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
-                connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
-                    if (janus)
-                        janus->trickle(handle, mline, c);
-                });
-                connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
-                    qCWarning(lcAv) << "publisher connection failed; publishing again";
-                    republishLater(publisher, generation);
-                });
-                connect(peer, &WebRtcPeer::localDescription, this,
-                        [=, this, &publisher](const QString &type, const QString &sdp) {
-                            janus->message(
-                                handle,
-                                {{QStringLiteral("request"), QStringLiteral("publish")},
-                                 {QStringLiteral("bitrate"), m_sources->encoderParam().videoBitrate * 1000 + 64000}},
-                                {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
-                                [=, this, &publisher](const QJsonObject &answer) {
-                                    if (janus != m_janus || generation != publisher.generation)
-                                        return;
-                                    const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
-                                    if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
-                                        return fail(answer.value(QStringLiteral("error")).toString());
-                                    publisher.peer->setRemoteDescription(QStringLiteral("answer"),
-                                                                         jsep.value(QStringLiteral("sdp")).toString());
-                                    publisher.published = true;
-                                    if (share) {
-                                        emit streamChanged(m_params.userId, 's', true);
-                                    } else {
-                                        if (publisher.video)
-                                            emit streamChanged(m_params.userId, 'v', true);
-                                        if (publisher.audio)
-                                            emit streamChanged(m_params.userId, 'a', true);
-                                    }
-                                    finish(0);
-                                });
-                        });
-                if (!peer->start())
-                    fail(QStringLiteral("cannot start the media pipeline"));
-            });
-    });
-}
-
-// ---- local media
-// -----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::setVideoEncoderParam(const VideoEncParam &param)
 {
@@ -883,12 +675,12 @@ void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
 
 void GstAvEngine::startLocalAudio()
 {
-    setPublishing(m_wantVideo, true);
+    setPublishing(isPublishingVideo(), true);
 }
 
 void GstAvEngine::stopLocalAudio()
 {
-    setPublishing(m_wantVideo, false);
+    setPublishing(isPublishingVideo(), false);
 }
 
 void GstAvEngine::muteLocalAudio(bool mute)
@@ -906,7 +698,7 @@ void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
         m_volumeTimer.stop();
     }
     m_sources->setLevelInterval(m_volumeIntervalMs);
-    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscription ? m_subscription->peer() : nullptr})
+    for (WebRtcPeer *peer : {m_publisher->camera().peer.get(), m_subscription ? m_subscription->peer() : nullptr})
         if (peer)
             peer->setLevelInterval(m_volumeIntervalMs);
 }
@@ -915,13 +707,13 @@ void GstAvEngine::startLocalPreview(QWidget *view)
 {
     if (view)
         bindView(view, QString(), false);
-    setPublishing(true, m_wantAudio);
+    setPublishing(true, isPublishingAudio());
 }
 
 void GstAvEngine::stopLocalPreview()
 {
     unbindStream(QString(), false);
-    setPublishing(false, m_wantAudio);
+    setPublishing(false, isPublishingAudio());
 }
 
 VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
@@ -1036,7 +828,7 @@ void GstAvEngine::selectScreenCaptureTarget(const ScreenCaptureSource &source, Q
 void GstAvEngine::startScreenCapture(QWidget *view)
 {
     if (view)
-        bindView(view, m_params.userId, true);
+        bindView(view, m_room.params.userId, true);
     setSharing(true);
 }
 
@@ -1082,20 +874,18 @@ void GstAvEngine::chooseDevice(int kind, const QString &id, bool inUse)
 {
     if (!m_sources->chooseDevice(AvDevices::Kind(kind), id))
         return;
-    if (m_camera->running && inUse) {
-        stopPublisher(*m_camera); // publish again from the new device
-        schedulePublisherUpdate();
-    }
+    if (inUse)
+        m_publisher->restartCamera(); // publish again from the new device
 }
 
 void GstAvEngine::setCurrentCameraDevice(const QString &id)
 {
-    chooseDevice(int(AvDevices::Kind::Camera), id, m_camera->video);
+    chooseDevice(int(AvDevices::Kind::Camera), id, m_publisher->camera().video);
 }
 
 void GstAvEngine::setCurrentMicDevice(const QString &id)
 {
-    chooseDevice(int(AvDevices::Kind::Microphone), id, m_camera->audio);
+    chooseDevice(int(AvDevices::Kind::Microphone), id, m_publisher->camera().audio);
 }
 
 void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
@@ -1129,7 +919,7 @@ void GstAvEngine::onLevel(const QString &key, double db)
 
 void GstAvEngine::reportVolumes()
 {
-    if (!m_delegate || !m_entered)
+    if (!m_delegate || !m_room.entered)
         return;
     QList<VolumeInfo> volumes;
     int total = 0;
@@ -1142,7 +932,7 @@ void GstAvEngine::reportVolumes()
 
 void GstAvEngine::pollStatistics()
 {
-    if (!m_entered)
+    if (!m_room.entered)
         return;
     Statistics statistics;
     quint64 ticks = 0, busy = 0, total = 0;
@@ -1160,7 +950,8 @@ void GstAvEngine::pollStatistics()
     m_lastSystemTotal = total;
     m_cpuClock.start();
 
-    const bool up = m_camera->published;
+    const RoomPublisher::Publisher &camera = m_publisher->camera();
+    const bool up = camera.published;
     WebRtcPeer *subscriber = m_subscription ? m_subscription->peer() : nullptr;
     const bool down = subscriber != nullptr;
     statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
@@ -1182,8 +973,8 @@ void GstAvEngine::pollStatistics()
         m_delegate->onStatistics(statistics);
         m_delegate->onNetworkQuality(local, remote);
     }
-    if (m_camera->peer)
-        m_camera->peer->requestStats();
+    if (camera.peer)
+        camera.peer->requestStats();
     if (subscriber)
         subscriber->requestStats();
 }
@@ -1194,12 +985,13 @@ void GstAvEngine::pollStatistics()
 void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
                           std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
 {
-    m_music->play(m_camera->peer.get(), path, std::move(onBegin), std::move(onProgress), std::move(onComplete));
+    m_music->play(m_publisher->camera().peer.get(), path, std::move(onBegin), std::move(onProgress),
+                  std::move(onComplete));
 }
 
 void GstAvEngine::stopBGM()
 {
-    m_music->stop(m_camera->peer.get());
+    m_music->stop(m_publisher->camera().peer.get());
 }
 
 void GstAvEngine::setBGMVolume(int volume)

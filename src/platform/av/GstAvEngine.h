@@ -13,6 +13,7 @@
 // engine reports it and rejoins on its own until exitRoom().
 
 #include "platform/av/CloudAvClient.h"
+#include "platform/av/RoomSession.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -37,6 +38,7 @@ class JanusSubscription;
 class VideoSurface;
 class WebRtcPeer;
 class LocalSources;
+class RoomPublisher;
 class BackgroundMusic;
 struct PeerStats;
 
@@ -63,17 +65,17 @@ public:
     // Enters the room, which must exist (else ErrRoomNotFound); a signature not for this room gives
     // ErrSignatureRefused. done gets the time taken in milliseconds, or a negative error code.
     void enter(const EnterRoomParams &params, std::function<void(int result)> done);
-    [[nodiscard]] bool isInRoom() const { return m_inRoom; }
-    [[nodiscard]] bool isEntered() const { return m_entered; }
-    [[nodiscard]] quint32 roomId() const { return m_params.roomId; }
-    [[nodiscard]] QString userId() const { return m_params.userId; }
+    [[nodiscard]] bool isInRoom() const { return m_room.inRoom; }
+    [[nodiscard]] bool isEntered() const { return m_room.entered; }
+    [[nodiscard]] quint32 roomId() const { return m_room.params.roomId; }
+    [[nodiscard]] QString userId() const { return m_room.params.userId; }
 
     // Publishing state changes with a completion (0 or an error code), for the older stack's chains.
     void setPublishing(bool video, bool audio, std::function<void(int err)> done = {});
     void setSharing(bool on, std::function<void(int err)> done = {});
-    [[nodiscard]] bool isPublishingVideo() const { return m_wantVideo; }
-    [[nodiscard]] bool isPublishingAudio() const { return m_wantAudio; }
-    [[nodiscard]] bool isSharing() const { return m_wantShare; }
+    [[nodiscard]] bool isPublishingVideo() const;
+    [[nodiscard]] bool isPublishingAudio() const;
+    [[nodiscard]] bool isSharing() const;
 
     // Binds a view to a stream: "" is the local camera, otherwise a member's camera or (share) screen.
     VideoSurface *bindView(QWidget *view, const QString &userId, bool share);
@@ -141,7 +143,6 @@ private:
         bool video = false;
         bool audio = false;
     };
-    struct Publisher;
     struct UserState {
         bool present = false;
         bool video = false;
@@ -168,12 +169,6 @@ private:
     void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
     void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
 
-    void schedulePublisherUpdate();
-    void updatePublishers();
-    void reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share);
-    void startPublisher(Publisher &publisher, bool share);
-    void stopPublisher(Publisher &publisher);
-    void republishLater(Publisher &publisher, int generation);
     // Chooses a camera or microphone (kind of AvDevices); one in use is opened at once.
     void chooseDevice(int kind, const QString &id, bool inUse);
 
@@ -184,18 +179,13 @@ private:
     void pollStatistics();
     void reportError(int code, const QString &message);
     [[nodiscard]] bool loopbackServer() const;
-    [[nodiscard]] QString keyFor(const QString &userId, bool share) const;
 
     AvEngineOptions m_options;
     CloudAvClientDelegate *m_delegate = nullptr;
-    EnterRoomParams m_params;
+    RoomSession m_room;
     std::function<void(int)> m_enterDone;
-    bool m_inRoom = false;
-    bool m_entered = false;
     QElapsedTimer m_enterClock;
-    JanusConnection *m_janus = nullptr;
     qint64 m_presenceHandle = 0;
-    qint64 m_presenceId = 0;
     QTimer m_reconnectTimer;
     int m_reconnectDelayMs = 500;
 
@@ -210,16 +200,6 @@ private:
     int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
     std::unique_ptr<QMutex> m_speakerMutex;
     QString m_speakerSink; // read on the streaming thread under m_speakerMutex
-
-    // Publishers: camera/microphone and share.
-    std::unique_ptr<Publisher> m_camera;
-    std::unique_ptr<Publisher> m_share;
-    QTimer m_publisherTimer;
-    bool m_wantVideo = false;
-    bool m_wantAudio = false;
-    bool m_wantShare = false;
-    QList<std::function<void(int)>> m_publishWaiters;
-    QList<std::function<void(int)>> m_shareWaiters;
 
     // Video views by stream key.
     QMultiHash<QString, QPointer<VideoSurface>> m_views;
@@ -243,8 +223,9 @@ private:
     quint64 m_lastSystemTotal = 0;
     QElapsedTimer m_cpuClock;
 
-    // Camera, microphone and screen.
+    // Camera, microphone and screen, and what of them is published.
     std::unique_ptr<LocalSources> m_sources;
+    std::unique_ptr<RoomPublisher> m_publisher;
 
     // Background music.
     std::unique_ptr<BackgroundMusic> m_music;
