@@ -3,27 +3,18 @@
 
 #include "platform/av/AvDevices.h"
 #include "platform/av/BackgroundMusic.h"
-#include "platform/av/BeautyFilter.h"
-#include "platform/av/GstCommon.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/JanusSubscription.h"
 #include "platform/av/LocalSources.h"
 #include "platform/av/MediaBranches.h"
 #include "platform/av/RoomPublisher.h"
+#include "platform/av/SubscriberSet.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
-#include "platform/av/WindowSources.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QLoggingCategory>
-#include <QMutex>
-#include <QPixmap>
-#include <QScreen>
 
 #include <unistd.h>
 
@@ -34,7 +25,6 @@ namespace {
 constexpr int kVideoRoomNoSuchRoom = 426;
 constexpr int kVideoRoomUnauthorized = 433;
 constexpr int kStatisticsIntervalMs = 2000;
-constexpr int kSubscriberSettleMs = 150;
 constexpr int kMaxReconnectDelayMs = 4000;
 constexpr int kSlowlinkHoldMs = 5000;
 
@@ -55,16 +45,6 @@ int qualityFor(double rttMs, double lossPct)
     if (lossPct < 15)
         return 4;
     return 5;
-}
-
-bool soundServerRunning()
-{
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty()
-           && (QFile::exists(runtime + QStringLiteral("/pulse/native"))
-               || QFile::exists(runtime + QStringLiteral("/pipewire-0")));
 }
 
 bool readCpuTicks(quint64 *process)
@@ -124,10 +104,12 @@ QSize resolutionSize(int resolution)
 }
 
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
-      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>()),
+    : QObject(parent), m_options(std::move(options)), m_upStats(std::make_unique<PeerStats>()),
+      m_downStats(std::make_unique<PeerStats>()),
       m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
-      m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)), m_music(std::make_unique<BackgroundMusic>())
+      m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)),
+      m_subscribers(std::make_unique<SubscriberSet>(m_room, m_options.playRemoteAudio, &audioDataHook)),
+      m_music(std::make_unique<BackgroundMusic>())
 {
     gst::ensureInit();
     m_reconnectTimer.setSingleShot(true);
@@ -144,9 +126,12 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
         m_music->interrupt(m_publisher->camera().peer.get()); // the music is mixed into the camera's sound
         m_volumes.remove(QString());
     });
-    m_subscriptionTimer.setSingleShot(true);
-    m_subscriptionTimer.setInterval(kSubscriberSettleMs);
-    connect(&m_subscriptionTimer, &QTimer::timeout, this, &GstAvEngine::updateSubscription);
+    connect(m_subscribers.get(), &SubscriberSet::userChanged, this, &GstAvEngine::onUserChanged);
+    connect(m_subscribers.get(), &SubscriberSet::peerCreated, this, [this](WebRtcPeer *peer) {
+        connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+        connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+        connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
+    });
     connect(&m_volumeTimer, &QTimer::timeout, this, &GstAvEngine::reportVolumes);
     m_statsTimer.setInterval(kStatisticsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &GstAvEngine::pollStatistics);
@@ -222,8 +207,7 @@ void GstAvEngine::connectServer()
     connect(m_room.janus, &JanusConnection::event, this, &GstAvEngine::onRoomEvent);
     connect(m_room.janus, &JanusConnection::remoteCandidate, this, [this](qint64 handle, int mline, const QString &c) {
         m_publisher->addRemoteCandidate(handle, mline, c);
-        if (m_subscription && handle == m_subscription->handle())
-            m_subscription->addRemoteCandidate(mline, c);
+        m_subscribers->addRemoteCandidate(handle, mline, c);
     });
     connect(m_room.janus, &JanusConnection::handleState, this,
             [this](qint64 handle, const QString &kind, const QJsonObject &) {
@@ -233,9 +217,9 @@ void GstAvEngine::connectServer()
                     // The server ended a media connection: build it again.
                     if (m_publisher->ownsHandle(handle)) {
                         m_publisher->onHangup(handle);
-                    } else if (m_subscription && handle == m_subscription->handle()) {
-                        dropSubscription();
-                        scheduleSubscriptionUpdate();
+                    } else if (m_subscribers->ownsHandle(handle)) {
+                        m_subscribers->dropSubscription();
+                        m_subscribers->scheduleSubscriptionUpdate();
                     }
                 }
             });
@@ -269,7 +253,7 @@ void GstAvEngine::onServerReady()
                                   m_room.presenceId = reply.value(QStringLiteral("id")).toInteger();
                                   for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
                                       onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
-                                  addPublishers(reply.value(QStringLiteral("publishers")).toArray());
+                                  m_subscribers->addPublishers(reply.value(QStringLiteral("publishers")).toArray());
                                   finishEnter(int(m_enterClock.elapsed()));
                               });
     });
@@ -284,7 +268,7 @@ void GstAvEngine::finishEnter(int result)
     m_publisher->schedulePublisherUpdate();
     // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
     // now, or they would only be seen once someone else comes or goes.
-    scheduleSubscriptionUpdate();
+    m_subscribers->scheduleSubscriptionUpdate();
     if (first && m_enterDone) {
         auto done = std::move(m_enterDone);
         m_enterDone = {};
@@ -322,11 +306,8 @@ void GstAvEngine::onServerLost()
         return;
     const bool wasConnected = m_presenceHandle != 0;
     m_publisher->stopAll();
-    dropSubscription();
     m_presenceHandle = 0;
-    m_feeds.clear();
-    m_participants.clear();
-    updateUsers();
+    m_subscribers->reset();
     if (m_room.janus) {
         m_room.janus->disconnect(this);
         m_room.janus->deleteLater();
@@ -349,10 +330,9 @@ void GstAvEngine::leaveServer()
 {
     m_reconnectTimer.stop();
     m_publisher->cancelUpdate();
-    m_subscriptionTimer.stop();
     m_statsTimer.stop();
     m_publisher->stopAll();
-    dropSubscription();
+    m_subscribers->leave();
     if (m_room.janus) {
         m_room.janus->disconnect(this);
         m_room.janus->close();
@@ -360,9 +340,6 @@ void GstAvEngine::leaveServer()
         m_room.janus = nullptr;
     }
     m_presenceHandle = 0;
-    m_feeds.clear();
-    m_participants.clear();
-    m_users.clear();
     m_volumes.clear();
     m_room.inRoom = false;
     m_room.entered = false;
@@ -383,247 +360,46 @@ void GstAvEngine::exitRoom()
 
 void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep)
 {
-    if (m_subscription && handle == m_subscription->handle()) {
-        m_subscription->onEvent(data, jsep);
+    if (m_subscribers->ownsHandle(handle)) {
+        m_subscribers->onSubscriptionEvent(data, jsep);
         return;
     }
     if (handle != m_presenceHandle)
         return;
-    if (data.contains(QStringLiteral("publishers")))
-        addPublishers(data.value(QStringLiteral("publishers")).toArray());
-    if (data.contains(QStringLiteral("joining"))) {
-        const QJsonObject who = data.value(QStringLiteral("joining")).toObject();
-        QString userId;
-        bool share = false;
-        if (parseDisplay(who.value(QStringLiteral("display")).toString(), &userId, &share) && !share
-            && userId != m_room.params.userId) {
-            m_participants.insert(who.value(QStringLiteral("id")).toInteger(), userId);
-            updateUsers();
-        }
-    }
-    if (data.contains(QStringLiteral("unpublished"))) {
-        removeFeed(data.value(QStringLiteral("unpublished")).toInteger());
-        updateUsers();
-    }
-    if (data.contains(QStringLiteral("leaving"))) {
-        const qint64 id = data.value(QStringLiteral("leaving")).toInteger();
-        removeFeed(id);
-        m_participants.remove(id);
-        updateUsers();
-    }
+    m_subscribers->onRoomEvent(data);
     if (data.value(QStringLiteral("videoroom")).toString() == QLatin1String("destroyed"))
         onServerLost();
 }
 
-void GstAvEngine::addPublishers(const QJsonArray &publishers)
+void GstAvEngine::onUserChanged(const QString &userId, const UserState &was, const UserState &is)
 {
-    for (const QJsonValue &value : publishers) {
-        const QJsonObject p = value.toObject();
-        Feed feed;
-        feed.id = p.value(QStringLiteral("id")).toInteger();
-        if (!feed.id || !parseDisplay(p.value(QStringLiteral("display")).toString(), &feed.userId, &feed.share)
-            || feed.userId == m_room.params.userId)
-            continue;
-        for (const QJsonValue &s : p.value(QStringLiteral("streams")).toArray()) {
-            const QJsonObject stream = s.toObject();
-            if (stream.value(QStringLiteral("disabled")).toBool())
-                continue;
-            const QString type = stream.value(QStringLiteral("type")).toString();
-            feed.video |= type == QLatin1String("video");
-            feed.audio |= type == QLatin1String("audio");
-        }
-        m_feeds.insert(feed.id, feed);
-        if (!feed.share)
-            m_participants.insert(feed.id, feed.userId);
+    if (is.present && !was.present && m_delegate)
+        m_delegate->onRemoteUserEnterRoom(userId);
+    if (was.video != is.video) {
+        if (m_delegate)
+            m_delegate->onUserVideoAvailable(userId, is.video);
+        emit streamChanged(userId, 'v', is.video);
     }
-    updateUsers();
-}
-
-void GstAvEngine::removeFeed(qint64 feedId)
-{
-    m_feeds.remove(feedId);
-}
-
-void GstAvEngine::updateUsers()
-{
-    QHash<QString, UserState> now;
-    for (const QString &userId : std::as_const(m_participants))
-        now[userId].present = true;
-    for (const Feed &feed : std::as_const(m_feeds)) {
-        UserState &state = now[feed.userId];
-        if (feed.share) {
-            state.share |= feed.video;
-        } else {
-            state.present = true;
-            state.video |= feed.video;
-            state.audio |= feed.audio;
-        }
+    if (was.audio != is.audio) {
+        if (m_delegate)
+            m_delegate->onUserAudioAvailable(userId, is.audio);
+        emit streamChanged(userId, 'a', is.audio);
     }
-    QSet<QString> users;
-    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
-        users.insert(it.key());
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        users.insert(it.key());
-    const QHash<QString, UserState> before = std::exchange(m_users, now);
-    for (const QString &userId : std::as_const(users)) {
-        const UserState was = before.value(userId);
-        const UserState is = now.value(userId);
-        if (is.present && !was.present && m_delegate)
-            m_delegate->onRemoteUserEnterRoom(userId);
-        if (was.video != is.video) {
-            if (m_delegate)
-                m_delegate->onUserVideoAvailable(userId, is.video);
-            emit streamChanged(userId, 'v', is.video);
-        }
-        if (was.audio != is.audio) {
-            if (m_delegate)
-                m_delegate->onUserAudioAvailable(userId, is.audio);
-            emit streamChanged(userId, 'a', is.audio);
-        }
-        if (was.share != is.share) {
-            if (m_delegate)
-                m_delegate->onUserSubStreamAvailable(userId, is.share);
-            emit streamChanged(userId, 's', is.share);
-        }
-        if (!is.video)
-            m_firstFrameSeen.remove(keyFor(userId, false));
-        if (!is.share)
-            m_firstFrameSeen.remove(keyFor(userId, true));
-        if (was.present && !is.present) {
-            m_volumes.remove(userId);
-            if (m_delegate)
-                m_delegate->onRemoteUserLeaveRoom(userId, 0);
-        }
+    if (was.share != is.share) {
+        if (m_delegate)
+            m_delegate->onUserSubStreamAvailable(userId, is.share);
+        emit streamChanged(userId, 's', is.share);
     }
-    if (!m_subscription || wantedFeeds() != m_subscription->carried())
-        scheduleSubscriptionUpdate();
-}
-
-// ---- subscriber
-// ------------------------------------------------------------------------------------------------------
-
-QSet<qint64> GstAvEngine::wantedFeeds() const
-{
-    QSet<qint64> feeds;
-    for (const Feed &feed : std::as_const(m_feeds))
-        if (feed.video || feed.audio)
-            feeds.insert(feed.id);
-    return feeds;
-}
-
-void GstAvEngine::scheduleSubscriptionUpdate()
-{
-    // Changes that come close together (a member republishing, several members arriving) go out as one.
-    if (m_room.entered && !m_subscriptionTimer.isActive())
-        m_subscriptionTimer.start();
-}
-
-void GstAvEngine::updateSubscription()
-{
-    if (!m_room.janus || !m_room.janus->isReady())
-        return;
-    const QSet<qint64> feeds = wantedFeeds();
-    if (feeds.isEmpty()) {
-        // Nothing to carry: the connection goes (one whose every stream is switched off takes none again).
-        dropSubscription();
-        return;
+    if (!is.video)
+        m_firstFrameSeen.remove(keyFor(userId, false));
+    if (!is.share)
+        m_firstFrameSeen.remove(keyFor(userId, true));
+    if (was.present && !is.present) {
+        m_volumes.remove(userId);
+        if (m_delegate)
+            m_delegate->onRemoteUserLeaveRoom(userId, 0);
     }
-    if (!m_subscription) {
-        m_subscription =
-            std::make_unique<JanusSubscription>(m_room.janus, m_room.params.roomId, roomTokenOf(m_room.params.userSig),
-                                                m_room.presenceId, loopbackServer());
-        JanusSubscription *subscription = m_subscription.get();
-        connect(subscription, &JanusSubscription::peerCreated, this,
-                [this, subscription](WebRtcPeer *peer) { onSubscriptionPeer(subscription, peer); });
-        // Queued: the subscription goes from the event loop, never from inside its own work.
-        const int generation = ++m_subscriptionGeneration;
-        connect(
-            subscription, &JanusSubscription::ended, this,
-            [this, generation] {
-                if (generation != m_subscriptionGeneration || !m_subscription)
-                    return;
-                dropSubscription();
-                scheduleSubscriptionUpdate();
-            },
-            Qt::QueuedConnection);
-    }
-    m_subscription->setFeeds(feeds);
 }
-
-void GstAvEngine::dropSubscription()
-{
-    m_subscriptionTimer.stop();
-    m_subscription.reset();
-}
-
-void GstAvEngine::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
-{
-    peer->setIncomingPadHandler([this, subscription, peer](GstPad *pad, int mline, quint32 ssrc) {
-        onSubscriberPad(subscription, peer, pad, mline, ssrc);
-    });
-    connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-    connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
-}
-
-void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline,
-                                  quint32 ssrc)
-{
-    // On a streaming thread; the subscription outlives its peer's streaming threads.
-    QString userId;
-    bool share = false;
-    if (!parseDisplay(subscription->stream(ssrc, mline).display, &userId, &share))
-        userId.clear();
-    GstCaps *caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const GstStructure *s = gst_caps_get_structure(caps, 0);
-    const QByteArray media = gst_structure_get_string(s, "media");
-    const QByteArray encoding = QByteArray(gst_structure_get_string(s, "encoding-name")).toUpper();
-    gst_caps_unref(caps);
-
-    GstElement *pipeline = peer->pipeline();
-    GstElement *bin = nullptr;
-    if (userId.isEmpty()) {
-        bin = addBin(pipeline, "fakesink name=in sync=false");
-    } else if (media == "video" && (encoding == "VP8" || encoding == "H264")) {
-        bin = addBin(pipeline, encoding == "VP8"
-                                   ? "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink"
-                                   : "queue name=in ! rtph264depay ! avdec_h264 ! videoconvert ! appsink name=sink");
-        if (bin)
-            peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"));
-    } else if (media == "audio" && encoding == "OPUS") {
-        const bool play = m_options.playRemoteAudio && soundServerRunning();
-        // The level's name says which stream it measures: "lvl-<ssrc>-<m-line>".
-        const QByteArray levelName = "lvl-" + QByteArray::number(ssrc) + '-' + QByteArray::number(mline);
-        const QByteArray description =
-            "queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=" + levelName
-            + (play ? " ! volume name=speaker ! pulsesink name=playout"
-                    : " ! volume name=speaker ! fakesink sync=true");
-        bin = addBin(pipeline, description.constData());
-        if (bin && play) {
-            QMutexLocker lock(m_speakerMutex.get());
-            if (!m_speakerSink.isEmpty())
-                g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
-        }
-        if (bin) {
-            peer->makeLevel(QString::fromLatin1(levelName), m_volumeIntervalMs, child(bin, levelName.constData()));
-            tapAudio(child(bin, "speaker"), 6, &audioDataHook);
-        }
-    } else {
-        bin = addBin(pipeline, "fakesink name=in sync=false");
-    }
-    if (!bin)
-        return;
-    gst_element_sync_state_with_parent(bin);
-    GstPad *sink = gst_element_get_static_pad(bin, "sink");
-    if (gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
-        qCWarning(lcAv) << "cannot link incoming stream" << mline;
-    gst_object_unref(sink);
-}
-
-// ---- publishers
-// ------------------------------------------------------------------------------------------------------
 
 // ---- local media
 // -----------------------------------------------------------------------------------------------------
@@ -698,7 +474,9 @@ void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
         m_volumeTimer.stop();
     }
     m_sources->setLevelInterval(m_volumeIntervalMs);
-    for (WebRtcPeer *peer : {m_publisher->camera().peer.get(), m_subscription ? m_subscription->peer() : nullptr})
+    m_subscribers->setLevelInterval(m_volumeIntervalMs);
+    for (WebRtcPeer *peer : {m_publisher->camera().peer.get(),
+                             m_subscribers->subscription() ? m_subscribers->subscription()->peer() : nullptr})
         if (peer)
             peer->setLevelInterval(m_volumeIntervalMs);
 }
@@ -892,8 +670,7 @@ void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
 {
     m_sources->chooseDevice(AvDevices::Kind::Speaker, id);
     // Streams that start from now on play there (the sound server's sink name).
-    QMutexLocker lock(m_speakerMutex.get());
-    m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
+    m_subscribers->setSpeakerSink(id.startsWith(QLatin1Char('/')) ? QString() : id);
 }
 
 // ---- volumes and statistics
@@ -905,9 +682,10 @@ void GstAvEngine::onLevel(const QString &key, double db)
     if (key.startsWith(QLatin1String("lvl-"))) {
         const QStringList numbers = key.mid(4).split(QLatin1Char('-'));
         bool share = false;
-        if (!m_subscription || numbers.size() != 2
-            || !parseDisplay(m_subscription->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
-                             &share)
+        if (!m_subscribers->subscription() || numbers.size() != 2
+            || !parseDisplay(
+                m_subscribers->subscription()->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
+                &share)
             || share)
             return;
     } else if (key == QLatin1String("level-local")) {
@@ -952,7 +730,7 @@ void GstAvEngine::pollStatistics()
 
     const RoomPublisher::Publisher &camera = m_publisher->camera();
     const bool up = camera.published;
-    WebRtcPeer *subscriber = m_subscription ? m_subscription->peer() : nullptr;
+    WebRtcPeer *subscriber = m_subscribers->subscription() ? m_subscribers->subscription()->peer() : nullptr;
     const bool down = subscriber != nullptr;
     statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
     statistics.upLoss = up ? uint(std::lround(m_upStats->upLossPct)) : 0;
@@ -966,7 +744,7 @@ void GstAvEngine::pollStatistics()
     if (slow)
         local.quality = std::max(local.quality, 4);
     QList<QualityInfo> remote;
-    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+    for (auto it = m_subscribers->users().cbegin(); it != m_subscribers->users().cend(); ++it)
         if (it.value().present)
             remote.append({it.key(), std::max(qualityFor(statistics.rtt, statistics.downLoss), slow ? 4 : 0)});
     if (m_delegate) {

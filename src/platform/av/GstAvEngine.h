@@ -39,6 +39,7 @@ class VideoSurface;
 class WebRtcPeer;
 class LocalSources;
 class RoomPublisher;
+class SubscriberSet;
 class BackgroundMusic;
 struct PeerStats;
 
@@ -136,20 +137,6 @@ signals:
     void connectionLost();
 
 private:
-    struct Feed {
-        qint64 id = 0;
-        QString userId;
-        bool share = false;
-        bool video = false;
-        bool audio = false;
-    };
-    struct UserState {
-        bool present = false;
-        bool video = false;
-        bool audio = false;
-        bool share = false;
-    };
-
     void connectServer();
     void onServerReady();
     void onServerFailed(int code, const QString &reason);
@@ -159,15 +146,7 @@ private:
     void scheduleReconnect();
 
     void onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep);
-    void addPublishers(const QJsonArray &publishers);
-    void removeFeed(qint64 feedId);
-    void updateUsers();
-    [[nodiscard]] QSet<qint64> wantedFeeds() const;
-    void scheduleSubscriptionUpdate();
-    void updateSubscription();
-    void dropSubscription();
-    void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
-    void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
+    void onUserChanged(const QString &userId, const UserState &was, const UserState &is);
 
     // Chooses a camera or microphone (kind of AvDevices); one in use is opened at once.
     void chooseDevice(int kind, const QString &id, bool inUse);
@@ -188,18 +167,6 @@ private:
     qint64 m_presenceHandle = 0;
     QTimer m_reconnectTimer;
     int m_reconnectDelayMs = 500;
-
-    // Room members and their feeds.
-    QHash<qint64, Feed> m_feeds; // publishers with streams, by feed id
-    QHash<qint64, QString> m_participants; // every "c:" participant by id
-    QHash<QString, UserState> m_users; // reported state per user id
-
-    // Subscriber connection.
-    QTimer m_subscriptionTimer;
-    std::unique_ptr<JanusSubscription> m_subscription;
-    int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
-    std::unique_ptr<QMutex> m_speakerMutex;
-    QString m_speakerSink; // read on the streaming thread under m_speakerMutex
 
     // Video views by stream key.
     QMultiHash<QString, QPointer<VideoSurface>> m_views;
@@ -226,6 +193,8 @@ private:
     // Camera, microphone and screen, and what of them is published.
     std::unique_ptr<LocalSources> m_sources;
     std::unique_ptr<RoomPublisher> m_publisher;
+    // The other members and their streams.
+    std::unique_ptr<SubscriberSet> m_subscribers;
 
     // Background music.
     std::unique_ptr<BackgroundMusic> m_music;
