@@ -9,7 +9,7 @@
 #include "platform/av/MediaBranches.h"
 #include "platform/av/RoomPublisher.h"
 #include "platform/av/SubscriberSet.h"
-#include "platform/av/VideoSurface.h"
+#include "platform/av/VideoViews.h"
 #include "platform/av/WebRtcPeer.h"
 
 #include <QFile>
@@ -104,20 +104,21 @@ QSize resolutionSize(int resolution)
 }
 
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_upStats(std::make_unique<PeerStats>()),
-      m_downStats(std::make_unique<PeerStats>()),
+    : QObject(parent), m_options(std::move(options)), m_views(std::make_unique<VideoViews>(&localFrameHook)),
+      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>()),
       m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
       m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)),
       m_subscribers(std::make_unique<SubscriberSet>(m_room, m_options.playRemoteAudio, &audioDataHook)),
       m_music(std::make_unique<BackgroundMusic>())
 {
     gst::ensureInit();
+    connect(m_views.get(), &VideoViews::firstFrame, this, &GstAvEngine::firstFrame);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &GstAvEngine::connectServer);
     connect(m_publisher.get(), &RoomPublisher::streamChanged, this, &GstAvEngine::streamChanged);
     connect(m_publisher.get(), &RoomPublisher::error, this, &GstAvEngine::reportError);
     connect(m_publisher.get(), &RoomPublisher::peerCreated, this, [this](WebRtcPeer *peer, bool share) {
-        connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+        connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
         connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
         if (!share)
             connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
@@ -128,7 +129,7 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     });
     connect(m_subscribers.get(), &SubscriberSet::userChanged, this, &GstAvEngine::onUserChanged);
     connect(m_subscribers.get(), &SubscriberSet::peerCreated, this, [this](WebRtcPeer *peer) {
-        connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
+        connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
         connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
         connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
     });
@@ -391,9 +392,9 @@ void GstAvEngine::onUserChanged(const QString &userId, const UserState &was, con
         emit streamChanged(userId, 's', is.share);
     }
     if (!is.video)
-        m_firstFrameSeen.remove(keyFor(userId, false));
+        m_views->forgetFirstFrame(keyFor(userId, false));
     if (!is.share)
-        m_firstFrameSeen.remove(keyFor(userId, true));
+        m_views->forgetFirstFrame(keyFor(userId, true));
     if (was.present && !is.present) {
         m_volumes.remove(userId);
         if (m_delegate)
@@ -494,64 +495,9 @@ void GstAvEngine::stopLocalPreview()
     setPublishing(false, isPublishingAudio());
 }
 
-VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
-{
-    const QString key = keyFor(userId, share);
-    auto *surface =
-        view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
-    if (surface) {
-        for (auto it = m_views.begin(); it != m_views.end();)
-            it = it.value() == surface ? m_views.erase(it) : std::next(it);
-        surface->clear();
-    } else {
-        surface = new VideoSurface(view);
-    }
-    m_views.insert(key, surface);
-    surface->setFillMode(m_fillModes.value(key, FillMode::Fill));
-    if (userId.isEmpty() && !share)
-        surface->setTransform(m_localMirror, m_localRotation);
-    return surface;
-}
-
-void GstAvEngine::unbindStream(const QString &userId, bool share)
-{
-    const QString key = keyFor(userId, share);
-    for (const QPointer<VideoSurface> &surface : m_views.values(key))
-        if (surface)
-            surface->clear();
-    m_views.remove(key);
-}
-
-void GstAvEngine::onFrame(const QString &key, const QImage &image)
-{
-    if (!m_firstFrameSeen.contains(key)) {
-        m_firstFrameSeen.insert(key);
-        const bool share = key.startsWith(QLatin1String("share:"));
-        emit firstFrame(key.mid(key.indexOf(QLatin1Char(':')) + 1), share, image.size());
-    }
-    if (key == QLatin1String("cam:") && localFrameHook)
-        localFrameHook(image);
-    for (auto it = m_views.find(key); it != m_views.end() && it.key() == key;) {
-        if (!it.value()) {
-            it = m_views.erase(it); // the view was destroyed
-            continue;
-        }
-        it.value()->setFrame(image);
-        ++it;
-    }
-}
-
-void GstAvEngine::setFillMode(const QString &key, FillMode mode)
-{
-    m_fillModes.insert(key, mode);
-    for (const QPointer<VideoSurface> &surface : m_views.values(key))
-        if (surface)
-            surface->setFillMode(mode);
-}
-
 void GstAvEngine::setLocalViewFillMode(FillMode mode)
 {
-    setFillMode(keyFor(QString(), false), mode);
+    m_views->setFillMode(keyFor(QString(), false), mode);
 }
 
 void GstAvEngine::startRemoteView(const QString &userId, QWidget *view)
@@ -562,7 +508,7 @@ void GstAvEngine::startRemoteView(const QString &userId, QWidget *view)
 
 void GstAvEngine::setRemoteViewFillMode(const QString &userId, FillMode mode)
 {
-    setFillMode(keyFor(userId, false), mode);
+    m_views->setFillMode(keyFor(userId, false), mode);
 }
 
 void GstAvEngine::startRemoteSubStreamView(const QString &userId, QWidget *view)
@@ -573,21 +519,27 @@ void GstAvEngine::startRemoteSubStreamView(const QString &userId, QWidget *view)
 
 void GstAvEngine::setRemoteSubStreamViewFillMode(const QString &userId, FillMode mode)
 {
-    setFillMode(keyFor(userId, true), mode);
+    m_views->setFillMode(keyFor(userId, true), mode);
+}
+
+VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
+{
+    return m_views->bindView(view, userId, share);
+}
+
+void GstAvEngine::unbindStream(const QString &userId, bool share)
+{
+    m_views->unbindStream(userId, share);
 }
 
 void GstAvEngine::setLocalViewMirror(bool mirror)
 {
-    m_localMirror = mirror;
-    for (const QPointer<VideoSurface> &surface : m_views.values(keyFor(QString(), false)))
-        if (surface)
-            surface->setTransform(m_localMirror, m_localRotation);
+    m_views->setLocalViewMirror(mirror);
 }
 
 void GstAvEngine::setLocalViewRotation(int rotation)
 {
-    m_localRotation = std::clamp(rotation, 0, 3);
-    setLocalViewMirror(m_localMirror);
+    m_views->setLocalViewRotation(rotation);
 }
 
 // ---- screen share

@@ -17,9 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMultiHash>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -36,6 +34,7 @@ namespace av {
 class JanusConnection;
 class JanusSubscription;
 class VideoSurface;
+class VideoViews;
 class WebRtcPeer;
 class LocalSources;
 class RoomPublisher;
@@ -151,8 +150,6 @@ private:
     // Chooses a camera or microphone (kind of AvDevices); one in use is opened at once.
     void chooseDevice(int kind, const QString &id, bool inUse);
 
-    void onFrame(const QString &key, const QImage &image);
-    void setFillMode(const QString &key, FillMode mode);
     void onLevel(const QString &key, double db);
     void reportVolumes();
     void pollStatistics();
@@ -168,12 +165,8 @@ private:
     QTimer m_reconnectTimer;
     int m_reconnectDelayMs = 500;
 
-    // Video views by stream key.
-    QMultiHash<QString, QPointer<VideoSurface>> m_views;
-    QHash<QString, FillMode> m_fillModes;
-    QSet<QString> m_firstFrameSeen;
-    bool m_localMirror = false;
-    int m_localRotation = 0;
+    // The views that show the streams.
+    std::unique_ptr<VideoViews> m_views;
 
     // Volume evaluation.
     QTimer m_volumeTimer;
