@@ -11,6 +11,9 @@
 // server's access token and the token that lets its holder into that room. The server's address comes from the
 // signature reply or a setting, through setRoomServer(). When the server goes away or a connection's ICE fails, the
 // engine reports it and rejoins on its own until exitRoom().
+//
+// The engine itself holds the room session (entering, the presence handle's events, rejoining) and reports to the
+// delegate; the rest is its parts': RoomPublisher, SubscriberSet, LocalSources, BackgroundMusic and VideoViews.
 
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/RoomSession.h"
