@@ -3,6 +3,7 @@
 
 #include "platform/av/AvDevices.h"
 #include "platform/av/BackgroundMusic.h"
+#include "platform/av/CallStatistics.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/JanusSubscription.h"
 #include "platform/av/LocalSources.h"
@@ -16,8 +17,6 @@
 #include <QHostAddress>
 #include <QJsonArray>
 
-#include <unistd.h>
-
 namespace av {
 
 namespace {
@@ -26,86 +25,17 @@ constexpr int kVideoRoomNoSuchRoom = 426;
 constexpr int kVideoRoomUnauthorized = 433;
 constexpr int kStatisticsIntervalMs = 2000;
 constexpr int kMaxReconnectDelayMs = 4000;
-constexpr int kSlowlinkHoldMs = 5000;
 
 int volumeFromDb(double db)
 {
     return std::clamp(static_cast<int>(std::lround((db + 60.0) * 100.0 / 60.0)), 0, 100);
 }
 
-int qualityFor(double rttMs, double lossPct)
-{
-    rttMs = std::max(rttMs, 0.0);
-    if (lossPct < 1 && rttMs < 100)
-        return 1;
-    if (lossPct < 3 && rttMs < 200)
-        return 2;
-    if (lossPct < 8 && rttMs < 400)
-        return 3;
-    if (lossPct < 15)
-        return 4;
-    return 5;
-}
-
-bool readCpuTicks(quint64 *process)
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return false;
-    *process = fields.at(11).toULongLong() + fields.at(12).toULongLong();
-    return true;
-}
-
-bool readSystemTicks(quint64 *busy, quint64 *total)
-{
-    QFile stat(QStringLiteral("/proc/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
-    if (fields.size() < 6)
-        return false;
-    quint64 sum = 0;
-    for (int i = 1; i < fields.size(); ++i)
-        sum += fields.at(i).toULongLong();
-    const quint64 idle = fields.at(4).toULongLong() + fields.at(5).toULongLong();
-    *total = sum;
-    *busy = sum - idle;
-    return true;
-}
-
 } // namespace
-
-QSize resolutionSize(int resolution)
-{
-    switch (resolution) {
-    case Resolution160x160:
-        return {160, 160};
-    case Resolution320x180:
-        return {320, 180};
-    case Resolution320x240:
-        return {320, 240};
-    case Resolution480x480:
-        return {480, 480};
-    case Resolution640x360:
-        return {640, 360};
-    case Resolution640x480:
-        return {640, 480};
-    case Resolution960x540:
-        return {960, 540};
-    case Resolution1280x720:
-        return {1280, 720};
-    default:
-        return {};
-    }
-}
 
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_views(std::make_unique<VideoViews>(&localFrameHook)),
-      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>()),
+      m_statistics(std::make_unique<CallStatistics>()),
       m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
       m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)),
       m_subscribers(std::make_unique<SubscriberSet>(m_room, m_options.playRemoteAudio, &audioDataHook)),
@@ -121,7 +51,7 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
         connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
         connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
         if (!share)
-            connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
+            connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { m_statistics->setUpStats(s); });
     });
     connect(m_publisher.get(), &RoomPublisher::cameraStopping, this, [this] {
         m_music->interrupt(m_publisher->camera().peer.get()); // the music is mixed into the camera's sound
@@ -131,7 +61,7 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     connect(m_subscribers.get(), &SubscriberSet::peerCreated, this, [this](WebRtcPeer *peer) {
         connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
         connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-        connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
+        connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { m_statistics->setDownStats(s); });
     });
     connect(&m_volumeTimer, &QTimer::timeout, this, &GstAvEngine::reportVolumes);
     m_statsTimer.setInterval(kStatisticsIntervalMs);
@@ -213,7 +143,7 @@ void GstAvEngine::connectServer()
     connect(m_room.janus, &JanusConnection::handleState, this,
             [this](qint64 handle, const QString &kind, const QJsonObject &) {
                 if (kind == QLatin1String("slowlink")) {
-                    m_slowlinkClock.start();
+                    m_statistics->onSlowlink();
                 } else if (kind == QLatin1String("hangup")) {
                     // The server ended a media connection: build it again.
                     if (m_publisher->ownsHandle(handle)) {
@@ -664,45 +594,9 @@ void GstAvEngine::pollStatistics()
 {
     if (!m_room.entered)
         return;
-    Statistics statistics;
-    quint64 ticks = 0, busy = 0, total = 0;
-    if (readCpuTicks(&ticks) && m_cpuClock.isValid()) {
-        const double seconds = m_cpuClock.elapsed() / 1000.0;
-        const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
-        if (seconds > 0)
-            statistics.appCpu = uint(std::lround(100.0 * (ticks - m_lastCpuTicks) * tick / seconds));
-    }
-    if (readSystemTicks(&busy, &total) && total > m_lastSystemTotal && m_lastSystemTotal)
-        statistics.systemCpu =
-            uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
-    m_lastCpuTicks = ticks;
-    m_lastSystemBusy = busy;
-    m_lastSystemTotal = total;
-    m_cpuClock.start();
-
     const RoomPublisher::Publisher &camera = m_publisher->camera();
-    const bool up = camera.published;
     WebRtcPeer *subscriber = m_subscribers->subscription() ? m_subscribers->subscription()->peer() : nullptr;
-    const bool down = subscriber != nullptr;
-    statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
-    statistics.upLoss = up ? uint(std::lround(m_upStats->upLossPct)) : 0;
-    statistics.downLoss = down ? uint(std::lround(m_downStats->downLossPct)) : 0;
-    statistics.sentBytes = (up ? m_upStats->bytesSent : 0);
-    statistics.receivedBytes = (down ? m_downStats->bytesReceived : 0);
-
-    const bool slow = m_slowlinkClock.isValid() && m_slowlinkClock.elapsed() < kSlowlinkHoldMs;
-    QualityInfo local;
-    local.quality = qualityFor(statistics.rtt, std::max(statistics.upLoss, statistics.downLoss));
-    if (slow)
-        local.quality = std::max(local.quality, 4);
-    QList<QualityInfo> remote;
-    for (auto it = m_subscribers->users().cbegin(); it != m_subscribers->users().cend(); ++it)
-        if (it.value().present)
-            remote.append({it.key(), std::max(qualityFor(statistics.rtt, statistics.downLoss), slow ? 4 : 0)});
-    if (m_delegate) {
-        m_delegate->onStatistics(statistics);
-        m_delegate->onNetworkQuality(local, remote);
-    }
+    m_statistics->report(m_delegate, camera.published, subscriber != nullptr, m_subscribers->users());
     if (camera.peer)
         camera.peer->requestStats();
     if (subscriber)

@@ -13,7 +13,8 @@
 // engine reports it and rejoins on its own until exitRoom().
 //
 // The engine itself holds the room session (entering, the presence handle's events, rejoining) and reports to the
-// delegate; the rest is its parts': RoomPublisher, SubscriberSet, LocalSources, BackgroundMusic and VideoViews.
+// delegate; the rest is its parts': RoomPublisher, SubscriberSet, LocalSources, BackgroundMusic, VideoViews and
+// CallStatistics.
 
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/RoomSession.h"
@@ -43,7 +44,7 @@ class LocalSources;
 class RoomPublisher;
 class SubscriberSet;
 class BackgroundMusic;
-struct PeerStats;
+class CallStatistics;
 
 struct AvEngineOptions {
     QUrl roomServer; // ws://127.0.0.1:<port> or wss://...
@@ -178,13 +179,7 @@ private:
 
     // Statistics and quality.
     QTimer m_statsTimer;
-    std::unique_ptr<PeerStats> m_upStats;
-    std::unique_ptr<PeerStats> m_downStats;
-    QElapsedTimer m_slowlinkClock;
-    quint64 m_lastCpuTicks = 0;
-    quint64 m_lastSystemBusy = 0;
-    quint64 m_lastSystemTotal = 0;
-    QElapsedTimer m_cpuClock;
+    std::unique_ptr<CallStatistics> m_statistics;
 
     // Camera, microphone and screen, and what of them is published.
     std::unique_ptr<LocalSources> m_sources;

@@ -30,6 +30,30 @@ LocalSources::LocalSources(bool useDevices, bool toneWhenNoMicrophone, const Aud
 
 LocalSources::~LocalSources() = default;
 
+QSize resolutionSize(int resolution)
+{
+    switch (resolution) {
+    case Resolution160x160:
+        return {160, 160};
+    case Resolution320x180:
+        return {320, 180};
+    case Resolution320x240:
+        return {320, 240};
+    case Resolution480x480:
+        return {480, 480};
+    case Resolution640x360:
+        return {640, 360};
+    case Resolution640x480:
+        return {640, 480};
+    case Resolution960x540:
+        return {960, 540};
+    case Resolution1280x720:
+        return {1280, 720};
+    default:
+        return {};
+    }
+}
+
 // ---- camera and microphone
 // -------------------------------------------------------------------------------------------
 
