@@ -5,7 +5,8 @@
 // callback on the main thread. A "view" is the QWidget a tile hands over; the client draws into it until the view is
 // destroyed (there is no call to stop a remote view: a destroyed view is simply unbound).
 //
-// The composition root makes the instance (the GStreamer engine, see AvEngine.h); logic tests use a fake.
+// The composition root makes the instance through the audio/video module (AvModule.h), whose engine is GstAvEngine;
+// logic tests use a fake.
 
 #include <QImage>
 #include <QList>

@@ -2,28 +2,20 @@
 #include "platform/av/GstAvEngine.h"
 
 #include "platform/av/AvDevices.h"
-#include "platform/av/BeautyFilter.h"
-#include "platform/av/GstCommon.h"
+#include "platform/av/BackgroundMusic.h"
+#include "platform/av/CallStatistics.h"
 #include "platform/av/JanusConnection.h"
 #include "platform/av/JanusSubscription.h"
-#include "platform/av/VideoSurface.h"
+#include "platform/av/LocalSources.h"
+#include "platform/av/MediaBranches.h"
+#include "platform/av/RoomPublisher.h"
+#include "platform/av/SubscriberSet.h"
+#include "platform/av/VideoViews.h"
 #include "platform/av/WebRtcPeer.h"
-#include "platform/av/WindowSources.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QLoggingCategory>
-#include <QMutex>
-#include <QPixmap>
-#include <QScreen>
-
-#include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcAv, "velmora.av")
 
 namespace av {
 
@@ -32,224 +24,45 @@ namespace {
 constexpr int kVideoRoomNoSuchRoom = 426;
 constexpr int kVideoRoomUnauthorized = 433;
 constexpr int kStatisticsIntervalMs = 2000;
-constexpr int kPublisherSettleMs = 60;
-constexpr int kSubscriberSettleMs = 150;
 constexpr int kMaxReconnectDelayMs = 4000;
-constexpr int kSlowlinkHoldMs = 5000;
-constexpr qsizetype kMaxUserIdLength = 128;
-
-// The user signature is the server's session token and, after a space, the token that lets its holder into the one
-// room it was issued for. Both are credentials: never logged.
-QString sessionTokenOf(const QString &signature)
-{
-    return signature.section(QLatin1Char(' '), 0, 0);
-}
-
-QString roomTokenOf(const QString &signature)
-{
-    return signature.section(QLatin1Char(' '), 1, 1);
-}
-
-QString displayFor(const QString &userId, bool share)
-{
-    return (share ? QStringLiteral("s:") : QStringLiteral("c:")) + userId;
-}
-
-// "c:<id>" or "s:<id>"; false for anything else.
-bool parseDisplay(const QString &display, QString *userId, bool *share)
-{
-    if (display.size() < 3 || display.size() > kMaxUserIdLength + 2 || display.at(1) != QLatin1Char(':'))
-        return false;
-    if (display.at(0) != QLatin1Char('c') && display.at(0) != QLatin1Char('s'))
-        return false;
-    *share = display.at(0) == QLatin1Char('s');
-    *userId = display.mid(2);
-    return true;
-}
 
 int volumeFromDb(double db)
 {
     return std::clamp(static_cast<int>(std::lround((db + 60.0) * 100.0 / 60.0)), 0, 100);
 }
 
-int qualityFor(double rttMs, double lossPct)
-{
-    rttMs = std::max(rttMs, 0.0);
-    if (lossPct < 1 && rttMs < 100)
-        return 1;
-    if (lossPct < 3 && rttMs < 200)
-        return 2;
-    if (lossPct < 8 && rttMs < 400)
-        return 3;
-    if (lossPct < 15)
-        return 4;
-    return 5;
-}
-
-bool soundServerRunning()
-{
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty()
-           && (QFile::exists(runtime + QStringLiteral("/pulse/native"))
-               || QFile::exists(runtime + QStringLiteral("/pipewire-0")));
-}
-
-// Adds a bin made from a description, or nullptr. The bin's "sink" pad is the sink of the element named "in" (else
-// of the first element), its "src" pad the source of the element named "out", when there are such elements.
-GstElement *addBin(GstElement *pipeline, const char *description)
-{
-    GError *error = nullptr;
-    GstElement *bin = gst_parse_bin_from_description(description, FALSE, &error);
-    if (!bin) {
-        qCWarning(lcAv) << "cannot build media branch:" << (error ? error->message : "");
-        g_clear_error(&error);
-        return nullptr;
-    }
-    g_clear_error(&error);
-    for (const auto &[element, pad] : {std::pair{"in", "sink"}, std::pair{"out", "src"}}) {
-        GstElement *e = gst_bin_get_by_name(GST_BIN(bin), element);
-        if (!e)
-            continue;
-        if (GstPad *target = gst_element_get_static_pad(e, pad)) {
-            gst_element_add_pad(bin, gst_ghost_pad_new(pad, target));
-            gst_object_unref(target);
-        }
-        gst_object_unref(e);
-    }
-    gst_bin_add(GST_BIN(pipeline), bin);
-    return bin;
-}
-
-GstElement *child(GstElement *bin, const char *name)
-{
-    GstElement *element = gst_bin_get_by_name(GST_BIN(bin), name);
-    if (element)
-        gst_object_unref(element); // the bin keeps it alive
-    return element;
-}
-
-void setCaps(GstElement *capsfilter, const QString &caps)
-{
-    GstCaps *c = gst_caps_from_string(caps.toUtf8().constData());
-    g_object_set(capsfilter, "caps", c, nullptr);
-    gst_caps_unref(c);
-}
-
-bool readCpuTicks(quint64 *process)
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return false;
-    *process = fields.at(11).toULongLong() + fields.at(12).toULongLong();
-    return true;
-}
-
-bool readSystemTicks(quint64 *busy, quint64 *total)
-{
-    QFile stat(QStringLiteral("/proc/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
-    if (fields.size() < 6)
-        return false;
-    quint64 sum = 0;
-    for (int i = 1; i < fields.size(); ++i)
-        sum += fields.at(i).toULongLong();
-    const quint64 idle = fields.at(4).toULongLong() + fields.at(5).toULongLong();
-    *total = sum;
-    *busy = sum - idle;
-    return true;
-}
-
-// Tells each waiting completion the outcome, once.
-void settle(QList<std::function<void(int)>> &waiters, int err)
-{
-    for (const auto &w : std::exchange(waiters, {}))
-        w(err);
-}
-
-// Links source -> bin -> webrtcbin, logging which link failed.
-bool linkBranch(GstElement *source, GstElement *bin, GstElement *webrtc)
-{
-    if (!gst_element_link(source, bin)) {
-        qCWarning(lcAv) << "cannot link the source of" << GST_OBJECT_NAME(bin);
-        return false;
-    }
-    if (!gst_element_link(bin, webrtc)) {
-        qCWarning(lcAv) << "cannot link" << GST_OBJECT_NAME(bin) << "to the connection";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
-QSize resolutionSize(int resolution)
-{
-    switch (resolution) {
-    case Resolution160x160:
-        return {160, 160};
-    case Resolution320x180:
-        return {320, 180};
-    case Resolution320x240:
-        return {320, 240};
-    case Resolution480x480:
-        return {480, 480};
-    case Resolution640x360:
-        return {640, 360};
-    case Resolution640x480:
-        return {640, 480};
-    case Resolution960x540:
-        return {960, 540};
-    case Resolution1280x720:
-        return {1280, 720};
-    default:
-        return {};
-    }
-}
-
-struct GstAvEngine::Publisher {
-    qint64 handle = 0;
-    std::unique_ptr<WebRtcPeer> peer;
-    std::shared_ptr<BeautyFilter> beauty; // the camera's, while its pipeline runs
-    bool video = false;
-    bool audio = false;
-    bool running = false; // wanted on the server (joined or on its way)
-    bool published = false; // the server answered the offer
-    int generation = 0;
-};
-
-struct GstAvEngine::Music {
-    GstElement *bin = nullptr;
-    GstElement *pipeline = nullptr;
-    GstPad *mixerPad = nullptr;
-    int generation = 0;
-    bool finished = false;
-    QTimer progress;
-    std::function<void(qint64, qint64)> onProgress;
-    std::function<void(int)> onComplete;
-};
-
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_speakerMutex(std::make_unique<QMutex>()),
-      m_camera(std::make_unique<Publisher>()), m_share(std::make_unique<Publisher>()),
-      m_upStats(std::make_unique<PeerStats>()), m_downStats(std::make_unique<PeerStats>())
+    : QObject(parent), m_options(std::move(options)), m_views(std::make_unique<VideoViews>(&localFrameHook)),
+      m_statistics(std::make_unique<CallStatistics>()),
+      m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
+      m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)),
+      m_subscribers(std::make_unique<SubscriberSet>(m_room, m_options.playRemoteAudio, &audioDataHook)),
+      m_music(std::make_unique<BackgroundMusic>())
 {
     gst::ensureInit();
+    connect(m_views.get(), &VideoViews::firstFrame, this, &GstAvEngine::firstFrame);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &GstAvEngine::connectServer);
-    m_publisherTimer.setSingleShot(true);
-    m_publisherTimer.setInterval(kPublisherSettleMs);
-    connect(&m_publisherTimer, &QTimer::timeout, this, &GstAvEngine::updatePublishers);
-    m_subscriptionTimer.setSingleShot(true);
-    m_subscriptionTimer.setInterval(kSubscriberSettleMs);
-    connect(&m_subscriptionTimer, &QTimer::timeout, this, &GstAvEngine::updateSubscription);
+    connect(m_publisher.get(), &RoomPublisher::streamChanged, this, &GstAvEngine::streamChanged);
+    connect(m_publisher.get(), &RoomPublisher::error, this, &GstAvEngine::reportError);
+    connect(m_publisher.get(), &RoomPublisher::peerCreated, this, [this](WebRtcPeer *peer, bool share) {
+        connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
+        connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+        if (!share)
+            connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { m_statistics->setUpStats(s); });
+    });
+    connect(m_publisher.get(), &RoomPublisher::cameraStopping, this, [this] {
+        m_music->interrupt(m_publisher->camera().peer.get()); // the music is mixed into the camera's sound
+        m_volumes.remove(QString());
+    });
+    connect(m_subscribers.get(), &SubscriberSet::userChanged, this, &GstAvEngine::onUserChanged);
+    connect(m_subscribers.get(), &SubscriberSet::peerCreated, this, [this](WebRtcPeer *peer) {
+        connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
+        connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
+        connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { m_statistics->setDownStats(s); });
+    });
     connect(&m_volumeTimer, &QTimer::timeout, this, &GstAvEngine::reportVolumes);
     m_statsTimer.setInterval(kStatisticsIntervalMs);
     connect(&m_statsTimer, &QTimer::timeout, this, &GstAvEngine::pollStatistics);
@@ -265,11 +78,6 @@ bool GstAvEngine::loopbackServer() const
 {
     const QHostAddress host(m_options.roomServer.host());
     return !host.isNull() && host.isLoopback();
-}
-
-QString GstAvEngine::keyFor(const QString &userId, bool share) const
-{
-    return (share ? QStringLiteral("share:") : QStringLiteral("cam:")) + userId;
 }
 
 void GstAvEngine::reportError(int code, const QString &message)
@@ -307,10 +115,10 @@ void GstAvEngine::enter(const EnterRoomParams &params, std::function<void(int)> 
             this, [done] { done(ErrInvalidParams); }, Qt::QueuedConnection);
         return;
     }
-    m_params = params;
+    m_room.params = params;
     m_enterDone = std::move(done);
-    m_inRoom = true;
-    m_entered = false;
+    m_room.inRoom = true;
+    m_room.entered = false;
     m_reconnectDelayMs = 500;
     m_enterClock.start();
     qCDebug(lcAv) << "entering room" << params.roomId << "as" << params.userId;
@@ -319,83 +127,79 @@ void GstAvEngine::enter(const EnterRoomParams &params, std::function<void(int)> 
 
 void GstAvEngine::connectServer()
 {
-    if (!m_inRoom)
+    if (!m_room.inRoom)
         return;
-    delete m_janus;
-    m_janus = new JanusConnection(this);
-    connect(m_janus, &JanusConnection::ready, this, &GstAvEngine::onServerReady);
-    connect(m_janus, &JanusConnection::failed, this, &GstAvEngine::onServerFailed);
-    connect(m_janus, &JanusConnection::lost, this, &GstAvEngine::onServerLost);
-    connect(m_janus, &JanusConnection::event, this, &GstAvEngine::onRoomEvent);
-    connect(m_janus, &JanusConnection::remoteCandidate, this, [this](qint64 handle, int mline, const QString &c) {
-        for (Publisher *p : {m_camera.get(), m_share.get()})
-            if (p->handle == handle && p->peer)
-                p->peer->addRemoteCandidate(mline, c);
-        if (m_subscription && handle == m_subscription->handle())
-            m_subscription->addRemoteCandidate(mline, c);
+    delete m_room.janus;
+    m_room.janus = new JanusConnection(this);
+    m_room.loopbackOnly = loopbackServer();
+    connect(m_room.janus, &JanusConnection::ready, this, &GstAvEngine::onServerReady);
+    connect(m_room.janus, &JanusConnection::failed, this, &GstAvEngine::onServerFailed);
+    connect(m_room.janus, &JanusConnection::lost, this, &GstAvEngine::onServerLost);
+    connect(m_room.janus, &JanusConnection::event, this, &GstAvEngine::onRoomEvent);
+    connect(m_room.janus, &JanusConnection::remoteCandidate, this, [this](qint64 handle, int mline, const QString &c) {
+        m_publisher->addRemoteCandidate(handle, mline, c);
+        m_subscribers->addRemoteCandidate(handle, mline, c);
     });
-    connect(m_janus, &JanusConnection::handleState, this,
+    connect(m_room.janus, &JanusConnection::handleState, this,
             [this](qint64 handle, const QString &kind, const QJsonObject &) {
                 if (kind == QLatin1String("slowlink")) {
-                    m_slowlinkClock.start();
+                    m_statistics->onSlowlink();
                 } else if (kind == QLatin1String("hangup")) {
                     // The server ended a media connection: build it again.
-                    if (handle == m_camera->handle || handle == m_share->handle) {
-                        Publisher &p = handle == m_camera->handle ? *m_camera : *m_share;
-                        stopPublisher(p);
-                        schedulePublisherUpdate();
-                    } else if (m_subscription && handle == m_subscription->handle()) {
-                        dropSubscription();
-                        scheduleSubscriptionUpdate();
+                    if (m_publisher->ownsHandle(handle)) {
+                        m_publisher->onHangup(handle);
+                    } else if (m_subscribers->ownsHandle(handle)) {
+                        m_subscribers->dropSubscription();
+                        m_subscribers->scheduleSubscriptionUpdate();
                     }
                 }
             });
-    m_janus->open(m_options.roomServer, sessionTokenOf(m_params.userSig));
+    m_room.janus->open(m_options.roomServer, sessionTokenOf(m_room.params.userSig));
 }
 
 void GstAvEngine::onServerReady()
 {
-    m_janus->attach(kVideoRoomPlugin, [this](qint64 handle) {
+    m_room.janus->attach(kVideoRoomPlugin, [this](qint64 handle) {
         if (!handle) {
             onServerFailed(ErrRoomRefused, QStringLiteral("attach refused"));
             return;
         }
         m_presenceHandle = handle;
         // The room is made by the service that issued the signature; it lets in only holders of a token for it.
-        m_janus->message(m_presenceHandle,
-                         {{QStringLiteral("request"), QStringLiteral("join")},
-                          {QStringLiteral("ptype"), QStringLiteral("publisher")},
-                          {QStringLiteral("room"), qint64(m_params.roomId)},
-                          {QStringLiteral("token"), roomTokenOf(m_params.userSig)},
-                          {QStringLiteral("display"), displayFor(m_params.userId, false)}},
-                         {}, [this](const QJsonObject &reply) {
-                             if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
-                                 const int error = reply.value(QStringLiteral("error_code")).toInt();
-                                 onServerFailed(error == kVideoRoomNoSuchRoom     ? int(ErrRoomNotFound)
-                                                : error == kVideoRoomUnauthorized ? int(ErrSignatureRefused)
-                                                                                  : int(ErrRoomRefused),
-                                                reply.value(QStringLiteral("error")).toString());
-                                 return;
-                             }
-                             m_presenceId = reply.value(QStringLiteral("id")).toInteger();
-                             for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
-                                 onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
-                             addPublishers(reply.value(QStringLiteral("publishers")).toArray());
-                             finishEnter(int(m_enterClock.elapsed()));
-                         });
+        m_room.janus->message(m_presenceHandle,
+                              {{QStringLiteral("request"), QStringLiteral("join")},
+                               {QStringLiteral("ptype"), QStringLiteral("publisher")},
+                               {QStringLiteral("room"), qint64(m_room.params.roomId)},
+                               {QStringLiteral("token"), roomTokenOf(m_room.params.userSig)},
+                               {QStringLiteral("display"), displayFor(m_room.params.userId, false)}},
+                              {}, [this](const QJsonObject &reply) {
+                                  if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined")) {
+                                      const int error = reply.value(QStringLiteral("error_code")).toInt();
+                                      onServerFailed(error == kVideoRoomNoSuchRoom     ? int(ErrRoomNotFound)
+                                                     : error == kVideoRoomUnauthorized ? int(ErrSignatureRefused)
+                                                                                       : int(ErrRoomRefused),
+                                                     reply.value(QStringLiteral("error")).toString());
+                                      return;
+                                  }
+                                  m_room.presenceId = reply.value(QStringLiteral("id")).toInteger();
+                                  for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
+                                      onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
+                                  m_subscribers->addPublishers(reply.value(QStringLiteral("publishers")).toArray());
+                                  finishEnter(int(m_enterClock.elapsed()));
+                              });
     });
 }
 
 void GstAvEngine::finishEnter(int result)
 {
-    const bool first = !m_entered;
-    m_entered = true;
+    const bool first = !m_room.entered;
+    m_room.entered = true;
     m_reconnectDelayMs = 500;
     m_statsTimer.start();
-    schedulePublisherUpdate();
+    m_publisher->schedulePublisherUpdate();
     // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
     // now, or they would only be seen once someone else comes or goes.
-    scheduleSubscriptionUpdate();
+    m_subscribers->scheduleSubscriptionUpdate();
     if (first && m_enterDone) {
         auto done = std::move(m_enterDone);
         m_enterDone = {};
@@ -406,9 +210,9 @@ void GstAvEngine::finishEnter(int result)
 void GstAvEngine::onServerFailed(int code, const QString &reason)
 {
     qCWarning(lcAv) << "room server:" << code << reason;
-    if (!m_inRoom)
+    if (!m_room.inRoom)
         return;
-    if (m_entered) {
+    if (m_room.entered) {
         // Coming back after a loss: keep trying.
         onServerLost();
         return;
@@ -429,20 +233,16 @@ void GstAvEngine::onServerFailed(int code, const QString &reason)
 
 void GstAvEngine::onServerLost()
 {
-    if (!m_inRoom)
+    if (!m_room.inRoom)
         return;
     const bool wasConnected = m_presenceHandle != 0;
-    stopPublisher(*m_camera);
-    stopPublisher(*m_share);
-    dropSubscription();
+    m_publisher->stopAll();
     m_presenceHandle = 0;
-    m_feeds.clear();
-    m_participants.clear();
-    updateUsers();
-    if (m_janus) {
-        m_janus->disconnect(this);
-        m_janus->deleteLater();
-        m_janus = nullptr;
+    m_subscribers->reset();
+    if (m_room.janus) {
+        m_room.janus->disconnect(this);
+        m_room.janus->deleteLater();
+        m_room.janus = nullptr;
     }
     if (wasConnected) {
         emit connectionLost();
@@ -460,34 +260,27 @@ void GstAvEngine::scheduleReconnect()
 void GstAvEngine::leaveServer()
 {
     m_reconnectTimer.stop();
-    m_publisherTimer.stop();
-    m_subscriptionTimer.stop();
+    m_publisher->cancelUpdate();
     m_statsTimer.stop();
-    stopPublisher(*m_camera);
-    stopPublisher(*m_share);
-    dropSubscription();
-    if (m_janus) {
-        m_janus->disconnect(this);
-        m_janus->close();
-        m_janus->deleteLater();
-        m_janus = nullptr;
+    m_publisher->stopAll();
+    m_subscribers->leave();
+    if (m_room.janus) {
+        m_room.janus->disconnect(this);
+        m_room.janus->close();
+        m_room.janus->deleteLater();
+        m_room.janus = nullptr;
     }
     m_presenceHandle = 0;
-    m_feeds.clear();
-    m_participants.clear();
-    m_users.clear();
     m_volumes.clear();
-    m_inRoom = false;
-    m_entered = false;
+    m_room.inRoom = false;
+    m_room.entered = false;
 }
 
 void GstAvEngine::exitRoom()
 {
-    const bool wasIn = m_inRoom;
+    const bool wasIn = m_room.inRoom;
     stopBGM();
-    m_wantVideo = m_wantAudio = m_wantShare = false;
-    settle(m_publishWaiters, ErrConnectionLost);
-    settle(m_shareWaiters, ErrConnectionLost);
+    m_publisher->withdraw(ErrConnectionLost);
     leaveServer();
     if (wasIn && m_delegate)
         m_delegate->onExitRoom(0);
@@ -498,631 +291,108 @@ void GstAvEngine::exitRoom()
 
 void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep)
 {
-    if (m_subscription && handle == m_subscription->handle()) {
-        m_subscription->onEvent(data, jsep);
+    if (m_subscribers->ownsHandle(handle)) {
+        m_subscribers->onSubscriptionEvent(data, jsep);
         return;
     }
     if (handle != m_presenceHandle)
         return;
-    if (data.contains(QStringLiteral("publishers")))
-        addPublishers(data.value(QStringLiteral("publishers")).toArray());
-    if (data.contains(QStringLiteral("joining"))) {
-        const QJsonObject who = data.value(QStringLiteral("joining")).toObject();
-        QString userId;
-        bool share = false;
-        if (parseDisplay(who.value(QStringLiteral("display")).toString(), &userId, &share) && !share
-            && userId != m_params.userId) {
-            m_participants.insert(who.value(QStringLiteral("id")).toInteger(), userId);
-            updateUsers();
-        }
-    }
-    if (data.contains(QStringLiteral("unpublished"))) {
-        removeFeed(data.value(QStringLiteral("unpublished")).toInteger());
-        updateUsers();
-    }
-    if (data.contains(QStringLiteral("leaving"))) {
-        const qint64 id = data.value(QStringLiteral("leaving")).toInteger();
-        removeFeed(id);
-        m_participants.remove(id);
-        updateUsers();
-    }
+    m_subscribers->onRoomEvent(data);
     if (data.value(QStringLiteral("videoroom")).toString() == QLatin1String("destroyed"))
         onServerLost();
 }
 
-void GstAvEngine::addPublishers(const QJsonArray &publishers)
+void GstAvEngine::onUserChanged(const QString &userId, const UserState &was, const UserState &is)
 {
-    for (const QJsonValue &value : publishers) {
-        const QJsonObject p = value.toObject();
-        Feed feed;
-        feed.id = p.value(QStringLiteral("id")).toInteger();
-        if (!feed.id || !parseDisplay(p.value(QStringLiteral("display")).toString(), &feed.userId, &feed.share)
-            || feed.userId == m_params.userId)
-            continue;
-        for (const QJsonValue &s : p.value(QStringLiteral("streams")).toArray()) {
-            const QJsonObject stream = s.toObject();
-            if (stream.value(QStringLiteral("disabled")).toBool())
-                continue;
-            const QString type = stream.value(QStringLiteral("type")).toString();
-            feed.video |= type == QLatin1String("video");
-            feed.audio |= type == QLatin1String("audio");
-        }
-        m_feeds.insert(feed.id, feed);
-        if (!feed.share)
-            m_participants.insert(feed.id, feed.userId);
+    if (is.present && !was.present && m_delegate)
+        m_delegate->onRemoteUserEnterRoom(userId);
+    if (was.video != is.video) {
+        if (m_delegate)
+            m_delegate->onUserVideoAvailable(userId, is.video);
+        emit streamChanged(userId, 'v', is.video);
     }
-    updateUsers();
-}
-
-void GstAvEngine::removeFeed(qint64 feedId)
-{
-    m_feeds.remove(feedId);
-}
-
-void GstAvEngine::updateUsers()
-{
-    QHash<QString, UserState> now;
-    for (const QString &userId : std::as_const(m_participants))
-        now[userId].present = true;
-    for (const Feed &feed : std::as_const(m_feeds)) {
-        UserState &state = now[feed.userId];
-        if (feed.share) {
-            state.share |= feed.video;
-        } else {
-            state.present = true;
-            state.video |= feed.video;
-            state.audio |= feed.audio;
-        }
+    if (was.audio != is.audio) {
+        if (m_delegate)
+            m_delegate->onUserAudioAvailable(userId, is.audio);
+        emit streamChanged(userId, 'a', is.audio);
     }
-    QSet<QString> users;
-    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
-        users.insert(it.key());
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        users.insert(it.key());
-    const QHash<QString, UserState> before = std::exchange(m_users, now);
-    for (const QString &userId : std::as_const(users)) {
-        const UserState was = before.value(userId);
-        const UserState is = now.value(userId);
-        if (is.present && !was.present && m_delegate)
-            m_delegate->onRemoteUserEnterRoom(userId);
-        if (was.video != is.video) {
-            if (m_delegate)
-                m_delegate->onUserVideoAvailable(userId, is.video);
-            emit streamChanged(userId, 'v', is.video);
-        }
-        if (was.audio != is.audio) {
-            if (m_delegate)
-                m_delegate->onUserAudioAvailable(userId, is.audio);
-            emit streamChanged(userId, 'a', is.audio);
-        }
-        if (was.share != is.share) {
-            if (m_delegate)
-                m_delegate->onUserSubStreamAvailable(userId, is.share);
-            emit streamChanged(userId, 's', is.share);
-        }
-        if (!is.video)
-            m_firstFrameSeen.remove(keyFor(userId, false));
-        if (!is.share)
-            m_firstFrameSeen.remove(keyFor(userId, true));
-        if (was.present && !is.present) {
-            m_volumes.remove(userId);
-            if (m_delegate)
-                m_delegate->onRemoteUserLeaveRoom(userId, 0);
-        }
+    if (was.share != is.share) {
+        if (m_delegate)
+            m_delegate->onUserSubStreamAvailable(userId, is.share);
+        emit streamChanged(userId, 's', is.share);
     }
-    if (!m_subscription || wantedFeeds() != m_subscription->carried())
-        scheduleSubscriptionUpdate();
-}
-
-// ---- subscriber
-// ------------------------------------------------------------------------------------------------------
-
-QSet<qint64> GstAvEngine::wantedFeeds() const
-{
-    QSet<qint64> feeds;
-    for (const Feed &feed : std::as_const(m_feeds))
-        if (feed.video || feed.audio)
-            feeds.insert(feed.id);
-    return feeds;
-}
-
-void GstAvEngine::scheduleSubscriptionUpdate()
-{
-    // Changes that come close together (a member republishing, several members arriving) go out as one.
-    if (m_entered && !m_subscriptionTimer.isActive())
-        m_subscriptionTimer.start();
-}
-
-void GstAvEngine::updateSubscription()
-{
-    if (!m_janus || !m_janus->isReady())
-        return;
-    const QSet<qint64> feeds = wantedFeeds();
-    if (feeds.isEmpty()) {
-        // Nothing to carry: the connection goes (one whose every stream is switched off takes none again).
-        dropSubscription();
-        return;
+    if (!is.video)
+        m_views->forgetFirstFrame(keyFor(userId, false));
+    if (!is.share)
+        m_views->forgetFirstFrame(keyFor(userId, true));
+    if (was.present && !is.present) {
+        m_volumes.remove(userId);
+        if (m_delegate)
+            m_delegate->onRemoteUserLeaveRoom(userId, 0);
     }
-    if (!m_subscription) {
-        m_subscription = std::make_unique<JanusSubscription>(m_janus, m_params.roomId, roomTokenOf(m_params.userSig),
-                                                             m_presenceId, loopbackServer());
-        JanusSubscription *subscription = m_subscription.get();
-        connect(subscription, &JanusSubscription::peerCreated, this,
-                [this, subscription](WebRtcPeer *peer) { onSubscriptionPeer(subscription, peer); });
-        // Queued: the subscription goes from the event loop, never from inside its own work.
-        const int generation = ++m_subscriptionGeneration;
-        connect(
-            subscription, &JanusSubscription::ended, this,
-            [this, generation] {
-                if (generation != m_subscriptionGeneration || !m_subscription)
-                    return;
-                dropSubscription();
-                scheduleSubscriptionUpdate();
-            },
-            Qt::QueuedConnection);
-    }
-    m_subscription->setFeeds(feeds);
-}
-
-void GstAvEngine::dropSubscription()
-{
-    m_subscriptionTimer.stop();
-    m_subscription.reset();
-}
-
-void GstAvEngine::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
-{
-    peer->setIncomingPadHandler([this, subscription, peer](GstPad *pad, int mline, quint32 ssrc) {
-        onSubscriberPad(subscription, peer, pad, mline, ssrc);
-    });
-    connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-    connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_downStats = s; });
-}
-
-void GstAvEngine::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline,
-                                  quint32 ssrc)
-{
-    // On a streaming thread; the subscription outlives its peer's streaming threads.
-    QString userId;
-    bool share = false;
-    if (!parseDisplay(subscription->stream(ssrc, mline).display, &userId, &share))
-        userId.clear();
-    GstCaps *caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const GstStructure *s = gst_caps_get_structure(caps, 0);
-    const QByteArray media = gst_structure_get_string(s, "media");
-    const QByteArray encoding = QByteArray(gst_structure_get_string(s, "encoding-name")).toUpper();
-    gst_caps_unref(caps);
-
-    GstElement *pipeline = peer->pipeline();
-    GstElement *bin = nullptr;
-    if (userId.isEmpty()) {
-        bin = addBin(pipeline, "fakesink name=in sync=false");
-    } else if (media == "video" && (encoding == "VP8" || encoding == "H264")) {
-        bin = addBin(pipeline, encoding == "VP8"
-                                   ? "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink"
-                                   : "queue name=in ! rtph264depay ! avdec_h264 ! videoconvert ! appsink name=sink");
-        if (bin)
-            peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"));
-    } else if (media == "audio" && encoding == "OPUS") {
-        const bool play = m_options.playRemoteAudio && soundServerRunning();
-        // The level's name says which stream it measures: "lvl-<ssrc>-<m-line>".
-        const QByteArray levelName = "lvl-" + QByteArray::number(ssrc) + '-' + QByteArray::number(mline);
-        const QByteArray description =
-            "queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=" + levelName
-            + (play ? " ! volume name=speaker ! pulsesink name=playout"
-                    : " ! volume name=speaker ! fakesink sync=true");
-        bin = addBin(pipeline, description.constData());
-        if (bin && play) {
-            QMutexLocker lock(m_speakerMutex.get());
-            if (!m_speakerSink.isEmpty())
-                g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
-        }
-        if (bin) {
-            peer->makeLevel(QString::fromLatin1(levelName), m_volumeIntervalMs, child(bin, levelName.constData()));
-            tapAudio(child(bin, "speaker"), 6);
-        }
-    } else {
-        bin = addBin(pipeline, "fakesink name=in sync=false");
-    }
-    if (!bin)
-        return;
-    gst_element_sync_state_with_parent(bin);
-    GstPad *sink = gst_element_get_static_pad(bin, "sink");
-    if (gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
-        qCWarning(lcAv) << "cannot link incoming stream" << mline;
-    gst_object_unref(sink);
-}
-
-// ---- publishers
-// ------------------------------------------------------------------------------------------------------
-
-void GstAvEngine::schedulePublisherUpdate()
-{
-    m_publisherTimer.start();
-}
-
-void GstAvEngine::setPublishing(bool video, bool audio, std::function<void(int)> done)
-{
-    m_wantVideo = video;
-    m_wantAudio = audio;
-    if (done)
-        m_publishWaiters.append(std::move(done));
-    schedulePublisherUpdate();
-}
-
-void GstAvEngine::setSharing(bool on, std::function<void(int)> done)
-{
-    m_wantShare = on;
-    if (done)
-        m_shareWaiters.append(std::move(done));
-    schedulePublisherUpdate();
-}
-
-void GstAvEngine::updatePublishers()
-{
-    if (!m_entered || !m_janus || !m_janus->isReady()) {
-        if (!m_inRoom) {
-            settle(m_publishWaiters, ErrInvalidParams);
-            settle(m_shareWaiters, ErrInvalidParams);
-        }
-        return;
-    }
-    const bool cameraWanted = m_wantVideo || m_wantAudio;
-    reconcile(*m_camera, cameraWanted, m_camera->video == m_wantVideo && m_camera->audio == m_wantAudio, false);
-    reconcile(*m_share, m_wantShare, true, true);
-}
-
-void GstAvEngine::reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share)
-{
-    // Publishes what is wanted; waiters learn the outcome once it is on the server (or at once if nothing changes).
-    if (publisher.running && (!wanted || !asWanted))
-        stopPublisher(publisher);
-    if (wanted && !publisher.running)
-        startPublisher(publisher, share);
-    else if (!wanted || publisher.published)
-        settle(share ? m_shareWaiters : m_publishWaiters, 0);
-}
-
-void GstAvEngine::republishLater(Publisher &publisher, int generation)
-{
-    // Not from inside the failing peer's own signal; nothing when the publisher has been rebuilt meanwhile.
-    QMetaObject::invokeMethod(
-        this,
-        [this, &publisher, generation] {
-            if (generation != publisher.generation)
-                return;
-            stopPublisher(publisher);
-            schedulePublisherUpdate();
-        },
-        Qt::QueuedConnection);
-}
-
-void GstAvEngine::stopPublisher(Publisher &publisher)
-{
-    if (&publisher == m_camera.get())
-        interruptMusic(); // the music is mixed into this publisher's sound
-    ++publisher.generation;
-    publisher.peer.reset();
-    publisher.beauty.reset();
-    if (publisher.handle && m_janus && m_janus->isReady())
-        m_janus->detach(publisher.handle);
-    publisher.handle = 0;
-    publisher.running = false;
-    const bool wasPublished = std::exchange(publisher.published, false);
-    if (&publisher == m_camera.get())
-        m_volumes.remove(QString());
-    if (!wasPublished)
-        return;
-    if (&publisher == m_share.get()) {
-        emit streamChanged(m_params.userId, 's', false);
-        return;
-    }
-    if (publisher.video)
-        emit streamChanged(m_params.userId, 'v', false);
-    if (publisher.audio)
-        emit streamChanged(m_params.userId, 'a', false);
-}
-
-void GstAvEngine::startPublisher(Publisher &publisher, bool share)
-{
-    publisher.running = true;
-    publisher.published = false;
-    publisher.video = share || m_wantVideo;
-    publisher.audio = !share && m_wantAudio;
-    const int generation = ++publisher.generation;
-    const QPointer<JanusConnection> janus = m_janus;
-    auto finish = [this, share](int err) { settle(share ? m_shareWaiters : m_publishWaiters, err); };
-    auto fail = [this, &publisher, share, finish](const QString &why) {
-        qCWarning(lcAv) << (share ? "share" : "camera") << "publishing failed:" << why;
-        stopPublisher(publisher);
-        if (share)
-            m_wantShare = false;
-        finish(ErrMediaFailed);
-        reportError(ErrMediaFailed, why);
-    };
-    janus->attach(kVideoRoomPlugin, [=, this, &publisher](qint64 handle) {
-        if (janus != m_janus || generation != publisher.generation)
-            return;
-        if (!handle)
-            return fail(QStringLiteral("attach refused"));
-        publisher.handle = handle;
-        janus->message(
-            handle,
-            {{QStringLiteral("request"), QStringLiteral("join")},
-             {QStringLiteral("ptype"), QStringLiteral("publisher")},
-             {QStringLiteral("room"), qint64(m_params.roomId)},
-             {QStringLiteral("token"), roomTokenOf(m_params.userSig)},
-             {QStringLiteral("display"), displayFor(m_params.userId, share)}},
-            {}, [=, this, &publisher](const QJsonObject &reply) {
-                if (janus != m_janus || generation != publisher.generation)
-                    return;
-                if (reply.value(QStringLiteral("videoroom")).toString() != QLatin1String("joined"))
-                    return fail(reply.value(QStringLiteral("error")).toString());
-                publisher.peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, loopbackServer());
-                WebRtcPeer *peer = publisher.peer.get();
-                const bool built = share ? buildSharePipeline(*peer) : buildCameraPipeline(*peer);
-                if (!built)
-                    return fail(QStringLiteral("cannot build the media pipeline"));
-                connect(peer, &WebRtcPeer::frame, this, &GstAvEngine::onFrame);
-                connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
-                connect(peer, &WebRtcPeer::pipelineError, this, [this, &publisher, generation, share] {
-                    // A camera or microphone that cannot be opened (busy, gone): carry on with the
-                    // generated picture and sound.
-                    if (share || !m_usingDevices || generation != publisher.generation)
-                        return;
-                    m_devicesFailed = true;
-                    republishLater(publisher, generation);
-                });
-                if (!share)
-                    connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { *m_upStats = s; });
-                connect(peer, &WebRtcPeer::localCandidate, this, [janus, handle](int mline, const QString &c) {
-                    if (janus)
-                        janus->trickle(handle, mline, c);
-                });
-                connect(peer, &WebRtcPeer::iceFailed, this, [this, &publisher, generation] {
-                    qCWarning(lcAv) << "publisher connection failed; publishing again";
-                    republishLater(publisher, generation);
-                });
-                connect(peer, &WebRtcPeer::localDescription, this,
-                        [=, this, &publisher](const QString &type, const QString &sdp) {
-                            janus->message(
-                                handle,
-                                {{QStringLiteral("request"), QStringLiteral("publish")},
-                                 {QStringLiteral("bitrate"), m_encoder.videoBitrate * 1000 + 64000}},
-                                {{QStringLiteral("type"), type}, {QStringLiteral("sdp"), sdp}},
-                                [=, this, &publisher](const QJsonObject &answer) {
-                                    if (janus != m_janus || generation != publisher.generation)
-                                        return;
-                                    const QJsonObject jsep = answer.value(QStringLiteral("jsep")).toObject();
-                                    if (jsep.value(QStringLiteral("type")).toString() != QLatin1String("answer"))
-                                        return fail(answer.value(QStringLiteral("error")).toString());
-                                    publisher.peer->setRemoteDescription(QStringLiteral("answer"),
-                                                                         jsep.value(QStringLiteral("sdp")).toString());
-                                    publisher.published = true;
-                                    if (share) {
-                                        emit streamChanged(m_params.userId, 's', true);
-                                    } else {
-                                        if (publisher.video)
-                                            emit streamChanged(m_params.userId, 'v', true);
-                                        if (publisher.audio)
-                                            emit streamChanged(m_params.userId, 'a', true);
-                                    }
-                                    finish(0);
-                                });
-                        });
-                if (!peer->start())
-                    fail(QStringLiteral("cannot start the media pipeline"));
-            });
-    });
-}
-
-GstElement *GstAvEngine::deviceSource(int kindValue, const QString &chosen)
-{
-    if (!m_options.useDevices || m_devicesFailed)
-        return nullptr;
-    const auto kind = AvDevices::Kind(kindValue);
-    GstElement *source = devices().createElement(kind, chosen.isEmpty() ? devices().first(kind).id : chosen);
-    m_usingDevices |= source != nullptr;
-    return source;
-}
-
-void GstAvEngine::tapAudio(GstElement *element, int type)
-{
-    // On a streaming thread: each buffer leaving the element goes to the audio-data hook as that type.
-    struct Tap {
-        GstAvEngine *engine;
-        int type;
-    };
-    GstPad *pad = gst_element_get_static_pad(element, "src");
-    gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_BUFFER,
-        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-            const auto *tap = static_cast<Tap *>(data);
-            if (!tap->engine->audioDataHook)
-                return GST_PAD_PROBE_OK;
-            GstMapInfo map;
-            GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-            if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                tap->engine->audioDataHook(QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size)),
-                                           tap->type);
-                gst_buffer_unmap(buffer, &map);
-            }
-            return GST_PAD_PROBE_OK;
-        },
-        new Tap{this, type}, [](gpointer data) { delete static_cast<Tap *>(data); });
-    gst_object_unref(pad);
-}
-
-bool GstAvEngine::buildCameraPipeline(WebRtcPeer &peer)
-{
-    GstElement *pipeline = peer.pipeline();
-    m_usingDevices = false;
-    if (m_camera->video) {
-        GstElement *source = deviceSource(int(AvDevices::Kind::Camera), m_cameraId);
-        const bool generated = !source;
-        if (generated) {
-            source = gst::make("videotestsrc");
-            g_object_set(source, "is-live", TRUE, nullptr);
-        }
-        GstElement *bin = addBin(
-            pipeline,
-            "videoconvert name=in ! videoscale ! videorate ! capsfilter name=rawcaps ! textoverlay name=label "
-            "valignment=top "
-            "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
-            "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
-            "identity name=beauty ! videobalance name=balance ! tee name=t "
-            "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
-            "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
-            "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
-            "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
-        if (!bin) {
-            gst_object_unref(source);
-            return false;
-        }
-        g_object_set(child(bin, "label"), "text", m_params.userId.toUtf8().constData(), "silent", !generated, nullptr);
-        g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
-        peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
-        m_camera->beauty = std::make_shared<BeautyFilter>();
-        BeautyFilter::attach(child(bin, "beauty"), m_camera->beauty);
-        gst_bin_add(GST_BIN(pipeline), source);
-        if (!linkBranch(source, bin, peer.webrtc()))
-            return false;
-    }
-    if (m_camera->audio) {
-        GstElement *source = deviceSource(int(AvDevices::Kind::Microphone), m_micId);
-        if (!source) {
-            source = gst::make("audiotestsrc");
-            g_object_set(source, "is-live", TRUE, nullptr);
-            if (m_options.toneWhenNoMicrophone)
-                g_object_set(source, "volume", 0.3, nullptr);
-            else
-                gst_util_set_object_arg(G_OBJECT(source), "wave", "silence");
-        }
-        GstElement *bin = addBin(
-            pipeline, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
-                      "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
-                      "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out "
-                      "caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
-        if (!bin) {
-            gst_object_unref(source);
-            return false;
-        }
-        g_object_set(child(bin, "mic"), "mute", m_muted, nullptr);
-        peer.makeLevel(QStringLiteral("level-local"), m_volumeIntervalMs, child(bin, "level-local"));
-        tapAudio(child(bin, "mic"), 0);
-        gst_bin_add(GST_BIN(pipeline), source);
-        if (!linkBranch(source, bin, peer.webrtc()))
-            return false;
-    }
-    applyEncoderSettings();
-    applyBeauty();
-    return true;
-}
-
-bool GstAvEngine::buildSharePipeline(WebRtcPeer &peer)
-{
-    GstElement *pipeline = peer.pipeline();
-    GstElement *source = nullptr;
-    // Screens can be captured on X11 only; elsewhere the share is a plain moving pattern.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && gst::hasElement("ximagesrc")) {
-        source = gst::make("ximagesrc");
-        g_object_set(source, "use-damage", FALSE, "show-pointer", m_shareMouse, nullptr);
-        // A window is captured by its id, wherever it moves; a screen as its area of the root window.
-        const quint64 window = windowIdOf(m_shareSource);
-        if (window)
-            g_object_set(source, "xid", guint64(window), nullptr);
-        QRect area = m_shareRect;
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        const int index = m_shareSource.sourceId.toInt();
-        if (area.isEmpty() && index >= 0 && index < screens.size())
-            area = screens.at(index)->geometry();
-        if (!area.isEmpty() && !window)
-            g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx", guint(area.right()),
-                         "endy", guint(area.bottom()), nullptr);
-    } else {
-        source = gst::make("videotestsrc");
-        g_object_set(source, "is-live", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
-    }
-    GstElement *bin = addBin(
-        pipeline,
-        "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "
-        "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
-        "t. ! queue leaky=downstream max-size-buffers=2 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 "
-        "target-bitrate=1000000 threads=1 ! rtpvp8pay ! "
-        "capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
-    if (!bin) {
-        gst_object_unref(source);
-        return false;
-    }
-    peer.attachVideoSink(keyFor(m_params.userId, true), child(bin, "preview"));
-    gst_bin_add(GST_BIN(pipeline), source);
-    return linkBranch(source, bin, peer.webrtc());
-}
-
-static GstElement *findInPipeline(WebRtcPeer *peer, const char *name)
-{
-    if (!peer)
-        return nullptr;
-    GstElement *element = gst_bin_get_by_name(GST_BIN(peer->pipeline()), name);
-    if (element)
-        gst_object_unref(element);
-    return element;
-}
-
-void GstAvEngine::applyEncoderSettings()
-{
-    WebRtcPeer *peer = m_camera->peer.get();
-    if (GstElement *caps = findInPipeline(peer, "rawcaps")) {
-        QSize size = resolutionSize(m_encoder.videoResolution);
-        if (!size.isValid())
-            size = {640, 360};
-        if (m_encoder.resMode == 1)
-            size.transpose();
-        setCaps(caps, QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(std::clamp(m_encoder.videoFps, 1, 60)));
-    }
-    if (GstElement *enc = findInPipeline(peer, "enc"))
-        g_object_set(enc, "target-bitrate", std::clamp(m_encoder.videoBitrate, 50, 10000) * 1000, nullptr);
-    if (GstElement *mirror = findInPipeline(peer, "mirror"))
-        gst_util_set_object_arg(G_OBJECT(mirror), "video-direction", m_encoderMirror ? "horiz" : "identity");
-    if (GstElement *rotate = findInPipeline(peer, "rotate"))
-        gst_util_set_object_arg(G_OBJECT(rotate), "video-direction", m_encoderRotation == 2 ? "180" : "identity");
-}
-
-void GstAvEngine::applyBeauty()
-{
-    WebRtcPeer *peer = m_camera->peer.get();
-    if (m_camera->beauty)
-        m_camera->beauty->setLevel(m_beauty);
-    if (GstElement *balance = findInPipeline(peer, "balance"))
-        g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
-                     1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
 }
 
 // ---- local media
 // -----------------------------------------------------------------------------------------------------
 
+void GstAvEngine::setPublishing(bool video, bool audio, std::function<void(int)> done)
+{
+    m_publisher->setPublishing(video, audio, std::move(done));
+}
+
+void GstAvEngine::setSharing(bool on, std::function<void(int)> done)
+{
+    m_publisher->setSharing(on, std::move(done));
+}
+
+bool GstAvEngine::isPublishingVideo() const
+{
+    return m_publisher->wantsVideo();
+}
+
+bool GstAvEngine::isPublishingAudio() const
+{
+    return m_publisher->wantsAudio();
+}
+
+bool GstAvEngine::isSharing() const
+{
+    return m_publisher->wantsShare();
+}
+
+void GstAvEngine::setVideoEncoderParam(const VideoEncParam &param)
+{
+    m_sources->setEncoderParam(param);
+}
+
+void GstAvEngine::setVideoEncoderMirror(bool mirror)
+{
+    m_sources->setEncoderMirror(mirror);
+}
+
+void GstAvEngine::setVideoEncoderRotation(int rotation)
+{
+    m_sources->setEncoderRotation(rotation);
+}
+
+void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
+{
+    m_sources->setBeautyStyle(beauty, whiteness, ruddiness);
+}
+
 void GstAvEngine::startLocalAudio()
 {
-    setPublishing(m_wantVideo, true);
+    setPublishing(isPublishingVideo(), true);
 }
 
 void GstAvEngine::stopLocalAudio()
 {
-    setPublishing(m_wantVideo, false);
+    setPublishing(isPublishingVideo(), false);
 }
 
 void GstAvEngine::muteLocalAudio(bool mute)
 {
-    m_muted = mute;
-    if (GstElement *mic = findInPipeline(m_camera->peer.get(), "mic"))
-        g_object_set(mic, "mute", mute, nullptr);
+    m_sources->setMuted(mute);
 }
 
 void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
@@ -1134,7 +404,10 @@ void GstAvEngine::enableAudioVolumeEvaluation(int intervalMs)
     } else {
         m_volumeTimer.stop();
     }
-    for (WebRtcPeer *peer : {m_camera->peer.get(), m_subscription ? m_subscription->peer() : nullptr})
+    m_sources->setLevelInterval(m_volumeIntervalMs);
+    m_subscribers->setLevelInterval(m_volumeIntervalMs);
+    for (WebRtcPeer *peer : {m_publisher->camera().peer.get(),
+                             m_subscribers->subscription() ? m_subscribers->subscription()->peer() : nullptr})
         if (peer)
             peer->setLevelInterval(m_volumeIntervalMs);
 }
@@ -1143,73 +416,18 @@ void GstAvEngine::startLocalPreview(QWidget *view)
 {
     if (view)
         bindView(view, QString(), false);
-    setPublishing(true, m_wantAudio);
+    setPublishing(true, isPublishingAudio());
 }
 
 void GstAvEngine::stopLocalPreview()
 {
     unbindStream(QString(), false);
-    setPublishing(false, m_wantAudio);
-}
-
-VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
-{
-    const QString key = keyFor(userId, share);
-    auto *surface =
-        view->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName), Qt::FindDirectChildrenOnly);
-    if (surface) {
-        for (auto it = m_views.begin(); it != m_views.end();)
-            it = it.value() == surface ? m_views.erase(it) : std::next(it);
-        surface->clear();
-    } else {
-        surface = new VideoSurface(view);
-    }
-    m_views.insert(key, surface);
-    surface->setFillMode(m_fillModes.value(key, FillMode::Fill));
-    if (userId.isEmpty() && !share)
-        surface->setTransform(m_localMirror, m_localRotation);
-    return surface;
-}
-
-void GstAvEngine::unbindStream(const QString &userId, bool share)
-{
-    const QString key = keyFor(userId, share);
-    for (const QPointer<VideoSurface> &surface : m_views.values(key))
-        if (surface)
-            surface->clear();
-    m_views.remove(key);
-}
-
-void GstAvEngine::onFrame(const QString &key, const QImage &image)
-{
-    if (!m_firstFrameSeen.contains(key)) {
-        m_firstFrameSeen.insert(key);
-        const bool share = key.startsWith(QLatin1String("share:"));
-        emit firstFrame(key.mid(key.indexOf(QLatin1Char(':')) + 1), share, image.size());
-    }
-    if (key == QLatin1String("cam:") && localFrameHook)
-        localFrameHook(image);
-    for (auto it = m_views.find(key); it != m_views.end() && it.key() == key;) {
-        if (!it.value()) {
-            it = m_views.erase(it); // the view was destroyed
-            continue;
-        }
-        it.value()->setFrame(image);
-        ++it;
-    }
-}
-
-void GstAvEngine::setFillMode(const QString &key, FillMode mode)
-{
-    m_fillModes.insert(key, mode);
-    for (const QPointer<VideoSurface> &surface : m_views.values(key))
-        if (surface)
-            surface->setFillMode(mode);
+    setPublishing(false, isPublishingAudio());
 }
 
 void GstAvEngine::setLocalViewFillMode(FillMode mode)
 {
-    setFillMode(keyFor(QString(), false), mode);
+    m_views->setFillMode(keyFor(QString(), false), mode);
 }
 
 void GstAvEngine::startRemoteView(const QString &userId, QWidget *view)
@@ -1220,7 +438,7 @@ void GstAvEngine::startRemoteView(const QString &userId, QWidget *view)
 
 void GstAvEngine::setRemoteViewFillMode(const QString &userId, FillMode mode)
 {
-    setFillMode(keyFor(userId, false), mode);
+    m_views->setFillMode(keyFor(userId, false), mode);
 }
 
 void GstAvEngine::startRemoteSubStreamView(const QString &userId, QWidget *view)
@@ -1231,47 +449,27 @@ void GstAvEngine::startRemoteSubStreamView(const QString &userId, QWidget *view)
 
 void GstAvEngine::setRemoteSubStreamViewFillMode(const QString &userId, FillMode mode)
 {
-    setFillMode(keyFor(userId, true), mode);
+    m_views->setFillMode(keyFor(userId, true), mode);
 }
 
-void GstAvEngine::setVideoEncoderParam(const VideoEncParam &param)
+VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool share)
 {
-    m_encoder = param;
-    applyEncoderSettings();
+    return m_views->bindView(view, userId, share);
 }
 
-void GstAvEngine::setVideoEncoderMirror(bool mirror)
+void GstAvEngine::unbindStream(const QString &userId, bool share)
 {
-    m_encoderMirror = mirror;
-    applyEncoderSettings();
-}
-
-void GstAvEngine::setVideoEncoderRotation(int rotation)
-{
-    m_encoderRotation = rotation == 2 ? 2 : 0;
-    applyEncoderSettings();
+    m_views->unbindStream(userId, share);
 }
 
 void GstAvEngine::setLocalViewMirror(bool mirror)
 {
-    m_localMirror = mirror;
-    for (const QPointer<VideoSurface> &surface : m_views.values(keyFor(QString(), false)))
-        if (surface)
-            surface->setTransform(m_localMirror, m_localRotation);
+    m_views->setLocalViewMirror(mirror);
 }
 
 void GstAvEngine::setLocalViewRotation(int rotation)
 {
-    m_localRotation = std::clamp(rotation, 0, 3);
-    setLocalViewMirror(m_localMirror);
-}
-
-void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
-{
-    m_beauty = beauty;
-    m_whiteness = whiteness;
-    m_ruddiness = ruddiness;
-    applyBeauty();
+    m_views->setLocalViewRotation(rotation);
 }
 
 // ---- screen share
@@ -1279,35 +477,18 @@ void GstAvEngine::setBeautyStyle(int, int beauty, int whiteness, int ruddiness)
 
 QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
-    QList<ScreenCaptureSource> sources;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (int i = 0; i < screens.size(); ++i) {
-        QScreen *screen = screens.at(i);
-        const QImage grab = screen->grabWindow(0).toImage();
-        ScreenCaptureSource source;
-        source.type = ScreenCaptureSource::Screen;
-        source.name = screen->name().isEmpty() ? QStringLiteral("屏幕 %1").arg(i + 1) : screen->name();
-        source.thumbnail =
-            grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        source.icon = grab.isNull() ? QImage() : grab.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        source.sourceId = i;
-        sources.append(source);
-    }
-    sources.append(windowCaptureSources(thumbnailSize, iconSize));
-    return sources;
+    return m_sources->screenCaptureSources(thumbnailSize, iconSize);
 }
 
 void GstAvEngine::selectScreenCaptureTarget(const ScreenCaptureSource &source, QRect rect, bool captureMouse, bool)
 {
-    m_shareSource = source;
-    m_shareRect = rect;
-    m_shareMouse = captureMouse;
+    m_sources->selectShareTarget(source, rect, captureMouse);
 }
 
 void GstAvEngine::startScreenCapture(QWidget *view)
 {
     if (view)
-        bindView(view, m_params.userId, true);
+        bindView(view, m_room.params.userId, true);
     setSharing(true);
 }
 
@@ -1319,81 +500,59 @@ void GstAvEngine::stopScreenCapture()
 // ---- devices
 // ---------------------------------------------------------------------------------------------------------
 
-AvDevices &GstAvEngine::devices()
-{
-    if (!m_devices)
-        m_devices = std::make_unique<AvDevices>();
-    return *m_devices;
-}
-
 QList<DeviceInfo> GstAvEngine::getCameraDevicesList()
 {
-    return devices().list(AvDevices::Kind::Camera);
+    return m_sources->devicesList(AvDevices::Kind::Camera);
 }
 
 QList<DeviceInfo> GstAvEngine::getMicDevicesList()
 {
-    return devices().list(AvDevices::Kind::Microphone);
+    return m_sources->devicesList(AvDevices::Kind::Microphone);
 }
 
 QList<DeviceInfo> GstAvEngine::getSpeakerDevicesList()
 {
-    return devices().list(AvDevices::Kind::Speaker);
+    return m_sources->devicesList(AvDevices::Kind::Speaker);
 }
-
-namespace {
-DeviceInfo current(const QList<DeviceInfo> &devices, const QString &id)
-{
-    for (const DeviceInfo &d : devices)
-        if (d.id == id)
-            return d;
-    return devices.isEmpty() ? DeviceInfo{} : devices.first();
-}
-} // namespace
 
 DeviceInfo GstAvEngine::getCurrentCameraDevice()
 {
-    return current(getCameraDevicesList(), m_cameraId);
+    return m_sources->currentDevice(AvDevices::Kind::Camera);
 }
 
 DeviceInfo GstAvEngine::getCurrentMicDevice()
 {
-    return current(getMicDevicesList(), m_micId);
+    return m_sources->currentDevice(AvDevices::Kind::Microphone);
 }
 
 DeviceInfo GstAvEngine::getCurrentSpeakerDevice()
 {
-    return current(getSpeakerDevicesList(), m_speakerId);
+    return m_sources->currentDevice(AvDevices::Kind::Speaker);
 }
 
-void GstAvEngine::chooseDevice(QString &slot, const QString &id, bool inUse)
+void GstAvEngine::chooseDevice(int kind, const QString &id, bool inUse)
 {
-    if (id == slot)
+    if (!m_sources->chooseDevice(AvDevices::Kind(kind), id))
         return;
-    slot = id;
-    m_devicesFailed = false;
-    if (m_camera->running && inUse) {
-        stopPublisher(*m_camera); // publish again from the new device
-        schedulePublisherUpdate();
-    }
+    if (inUse)
+        m_publisher->restartCamera(); // publish again from the new device
 }
 
 void GstAvEngine::setCurrentCameraDevice(const QString &id)
 {
-    chooseDevice(m_cameraId, id, m_camera->video);
+    chooseDevice(int(AvDevices::Kind::Camera), id, m_publisher->camera().video);
 }
 
 void GstAvEngine::setCurrentMicDevice(const QString &id)
 {
-    chooseDevice(m_micId, id, m_camera->audio);
+    chooseDevice(int(AvDevices::Kind::Microphone), id, m_publisher->camera().audio);
 }
 
 void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
 {
-    m_speakerId = id;
+    m_sources->chooseDevice(AvDevices::Kind::Speaker, id);
     // Streams that start from now on play there (the sound server's sink name).
-    QMutexLocker lock(m_speakerMutex.get());
-    m_speakerSink = id.startsWith(QLatin1Char('/')) ? QString() : id;
+    m_subscribers->setSpeakerSink(id.startsWith(QLatin1Char('/')) ? QString() : id);
 }
 
 // ---- volumes and statistics
@@ -1405,13 +564,14 @@ void GstAvEngine::onLevel(const QString &key, double db)
     if (key.startsWith(QLatin1String("lvl-"))) {
         const QStringList numbers = key.mid(4).split(QLatin1Char('-'));
         bool share = false;
-        if (!m_subscription || numbers.size() != 2
-            || !parseDisplay(m_subscription->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
-                             &share)
+        if (!m_subscribers->subscription() || numbers.size() != 2
+            || !parseDisplay(
+                m_subscribers->subscription()->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
+                &share)
             || share)
             return;
     } else if (key == QLatin1String("level-local")) {
-        if (m_muted)
+        if (m_sources->isMuted())
             db = -700;
     }
     m_volumes.insert(userId, volumeFromDb(db));
@@ -1419,7 +579,7 @@ void GstAvEngine::onLevel(const QString &key, double db)
 
 void GstAvEngine::reportVolumes()
 {
-    if (!m_delegate || !m_entered)
+    if (!m_delegate || !m_room.entered)
         return;
     QList<VolumeInfo> volumes;
     int total = 0;
@@ -1432,48 +592,13 @@ void GstAvEngine::reportVolumes()
 
 void GstAvEngine::pollStatistics()
 {
-    if (!m_entered)
+    if (!m_room.entered)
         return;
-    Statistics statistics;
-    quint64 ticks = 0, busy = 0, total = 0;
-    if (readCpuTicks(&ticks) && m_cpuClock.isValid()) {
-        const double seconds = m_cpuClock.elapsed() / 1000.0;
-        const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
-        if (seconds > 0)
-            statistics.appCpu = uint(std::lround(100.0 * (ticks - m_lastCpuTicks) * tick / seconds));
-    }
-    if (readSystemTicks(&busy, &total) && total > m_lastSystemTotal && m_lastSystemTotal)
-        statistics.systemCpu =
-            uint(std::lround(100.0 * double(busy - m_lastSystemBusy) / double(total - m_lastSystemTotal)));
-    m_lastCpuTicks = ticks;
-    m_lastSystemBusy = busy;
-    m_lastSystemTotal = total;
-    m_cpuClock.start();
-
-    const bool up = m_camera->published;
-    WebRtcPeer *subscriber = m_subscription ? m_subscription->peer() : nullptr;
-    const bool down = subscriber != nullptr;
-    statistics.rtt = uint(std::max(0.0, m_upStats->rttMs));
-    statistics.upLoss = up ? uint(std::lround(m_upStats->upLossPct)) : 0;
-    statistics.downLoss = down ? uint(std::lround(m_downStats->downLossPct)) : 0;
-    statistics.sentBytes = (up ? m_upStats->bytesSent : 0);
-    statistics.receivedBytes = (down ? m_downStats->bytesReceived : 0);
-
-    const bool slow = m_slowlinkClock.isValid() && m_slowlinkClock.elapsed() < kSlowlinkHoldMs;
-    QualityInfo local;
-    local.quality = qualityFor(statistics.rtt, std::max(statistics.upLoss, statistics.downLoss));
-    if (slow)
-        local.quality = std::max(local.quality, 4);
-    QList<QualityInfo> remote;
-    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
-        if (it.value().present)
-            remote.append({it.key(), std::max(qualityFor(statistics.rtt, statistics.downLoss), slow ? 4 : 0)});
-    if (m_delegate) {
-        m_delegate->onStatistics(statistics);
-        m_delegate->onNetworkQuality(local, remote);
-    }
-    if (m_camera->peer)
-        m_camera->peer->requestStats();
+    const RoomPublisher::Publisher &camera = m_publisher->camera();
+    WebRtcPeer *subscriber = m_subscribers->subscription() ? m_subscribers->subscription()->peer() : nullptr;
+    m_statistics->report(m_delegate, camera.published, subscriber != nullptr, m_subscribers->users());
+    if (camera.peer)
+        camera.peer->requestStats();
     if (subscriber)
         subscriber->requestStats();
 }
@@ -1484,148 +609,17 @@ void GstAvEngine::pollStatistics()
 void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
                           std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
 {
-    stopBGM();
-    GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
-    const QFileInfo file(path);
-    if (!mixer || !file.isFile() || !file.isReadable()) {
-        if (onBegin)
-            onBegin(mixer ? ErrInvalidParams : ErrMediaFailed);
-        return;
-    }
-    GstElement *pipeline = m_camera->peer->pipeline();
-    // The decoder's pad appears once it knows the file; it is linked to the chain by hand.
-    GstElement *bin = gst_bin_new(nullptr);
-    GstElement *decoder = gst::make("uridecodebin", "dec");
-    gst_bin_add(GST_BIN(bin), decoder);
-    GstElement *chain = addBin(bin, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
-                                    "volume name=bgmvolume ! queue name=out");
-    if (!chain) {
-        gst_object_unref(bin);
-        if (onBegin)
-            onBegin(ErrMediaFailed);
-        return;
-    }
-    GstPad *chainSrc = gst_element_get_static_pad(chain, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", chainSrc));
-    gst_object_unref(chainSrc);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer data) {
-                         GstPad *sink = gst_element_get_static_pad(GST_ELEMENT(data), "sink");
-                         GstCaps *caps = gst_pad_query_caps(pad, nullptr);
-                         const GstStructure *s = gst_caps_get_structure(caps, 0);
-                         if (!gst_pad_is_linked(sink) && s && g_str_has_prefix(gst_structure_get_name(s), "audio/"))
-                             gst_pad_link(pad, sink);
-                         gst_caps_unref(caps);
-                         gst_object_unref(sink);
-                     }),
-                     chain);
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(), nullptr);
-    g_object_set(child(bin, "dec"), "uri", uri, nullptr);
-    g_free(uri);
-    g_object_set(child(bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
-    // Beside the mixer, in the same bin, so that the two can be linked.
-    gst_bin_add(GST_BIN(GST_OBJECT_PARENT(mixer)), bin);
-
-    auto music = std::make_unique<Music>();
-    music->bin = bin;
-    music->pipeline = pipeline;
-    music->onProgress = std::move(onProgress);
-    music->onComplete = std::move(onComplete);
-    music->mixerPad = gst_element_request_pad_simple(mixer, "sink_%u");
-    GstPad *src = gst_element_get_static_pad(bin, "src");
-    // The file starts at zero; the live mix is already running.
-    GstClock *clock = gst_element_get_clock(pipeline);
-    if (clock) {
-        gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(pipeline)));
-        gst_object_unref(clock);
-    }
-    if (gst_pad_link(src, music->mixerPad) != GST_PAD_LINK_OK)
-        qCWarning(lcAv) << "cannot mix the music in";
-    // The end of the file is the end of the music, not of the mix. A playback that has been replaced meanwhile
-    // reports nothing (its generation is no longer the current one).
-    music->generation = ++m_musicGeneration;
-    struct End {
-        GstAvEngine *engine;
-        int generation;
-    };
-    gst_pad_add_probe(
-        src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-        [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
-                return GST_PAD_PROBE_OK;
-            const End end = *static_cast<End *>(data);
-            QMetaObject::invokeMethod(
-                end.engine, [end] { end.engine->finishMusic(end.generation); }, Qt::QueuedConnection);
-            return GST_PAD_PROBE_DROP;
-        },
-        new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });
-    gst_object_unref(src);
-    Music *raw = music.get();
-    music->progress.setInterval(500);
-    connect(&music->progress, &QTimer::timeout, this, [this, raw] {
-        if (m_music.get() != raw || !raw->onProgress)
-            return;
-        gint64 position = 0, duration = 0;
-        if (gst_element_query_position(raw->bin, GST_FORMAT_TIME, &position)
-            && gst_element_query_duration(raw->bin, GST_FORMAT_TIME, &duration) && duration > 0)
-            raw->onProgress(std::min(position, duration) / GST_MSECOND, duration / GST_MSECOND);
-    });
-    music->progress.start();
-    m_music = std::move(music);
-    gst_element_sync_state_with_parent(bin);
-    if (onBegin)
-        onBegin(0);
-}
-
-void GstAvEngine::finishMusic(int generation)
-{
-    if (!m_music || m_music->generation != generation || m_music->finished)
-        return;
-    m_music->finished = true;
-    m_music->progress.stop();
-    const auto complete = m_music->onComplete;
-    if (m_music->onProgress) {
-        gint64 duration = 0;
-        gst_element_query_duration(m_music->bin, GST_FORMAT_TIME, &duration);
-        m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
-    }
-    if (complete)
-        complete(0);
-}
-
-void GstAvEngine::interruptMusic()
-{
-    if (!m_music)
-        return;
-    const auto complete = m_music->finished ? nullptr : m_music->onComplete;
-    stopBGM();
-    if (complete)
-        QMetaObject::invokeMethod(
-            this, [complete] { complete(ErrMusicInterrupted); }, Qt::QueuedConnection);
+    m_music->play(m_publisher->camera().peer.get(), path, std::move(onBegin), std::move(onProgress),
+                  std::move(onComplete));
 }
 
 void GstAvEngine::stopBGM()
 {
-    if (!m_music)
-        return;
-    std::unique_ptr<Music> music = std::move(m_music);
-    music->progress.stop();
-    // The music lives in the publisher's pipeline, which stopPublisher() keeps until the music is stopped.
-    if (m_camera->peer && music->pipeline == m_camera->peer->pipeline()) {
-        gst_element_set_state(music->bin, GST_STATE_NULL);
-        GstElement *mixer = findInPipeline(m_camera->peer.get(), "mix");
-        gst_bin_remove(GST_BIN(GST_OBJECT_PARENT(music->bin)), music->bin);
-        if (mixer && music->mixerPad)
-            gst_element_release_request_pad(mixer, music->mixerPad);
-    }
-    if (music->mixerPad)
-        gst_object_unref(music->mixerPad);
+    m_music->stop(m_publisher->camera().peer.get());
 }
 
 void GstAvEngine::setBGMVolume(int volume)
 {
-    m_musicVolume = std::clamp(volume, 0, 100);
-    if (m_music)
-        g_object_set(child(m_music->bin, "bgmvolume"), "volume", m_musicVolume / 100.0, nullptr);
+    m_music->setVolume(volume);
 }
-
 } // namespace av

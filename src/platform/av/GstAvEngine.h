@@ -11,14 +11,17 @@
 // server's access token and the token that lets its holder into that room. The server's address comes from the
 // signature reply or a setting, through setRoomServer(). When the server goes away or a connection's ICE fails, the
 // engine reports it and rejoins on its own until exitRoom().
+//
+// The engine itself holds the room session (entering, the presence handle's events, rejoining) and reports to the
+// delegate; the rest is its parts': RoomPublisher, SubscriberSet, LocalSources, BackgroundMusic, VideoViews and
+// CallStatistics.
 
 #include "platform/av/CloudAvClient.h"
+#include "platform/av/RoomSession.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMultiHash>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -35,9 +38,13 @@ namespace av {
 class JanusConnection;
 class JanusSubscription;
 class VideoSurface;
+class VideoViews;
 class WebRtcPeer;
-class AvDevices;
-struct PeerStats;
+class LocalSources;
+class RoomPublisher;
+class SubscriberSet;
+class BackgroundMusic;
+class CallStatistics;
 
 struct AvEngineOptions {
     QUrl roomServer; // ws://127.0.0.1:<port> or wss://...
@@ -62,17 +69,17 @@ public:
     // Enters the room, which must exist (else ErrRoomNotFound); a signature not for this room gives
     // ErrSignatureRefused. done gets the time taken in milliseconds, or a negative error code.
     void enter(const EnterRoomParams &params, std::function<void(int result)> done);
-    [[nodiscard]] bool isInRoom() const { return m_inRoom; }
-    [[nodiscard]] bool isEntered() const { return m_entered; }
-    [[nodiscard]] quint32 roomId() const { return m_params.roomId; }
-    [[nodiscard]] QString userId() const { return m_params.userId; }
+    [[nodiscard]] bool isInRoom() const { return m_room.inRoom; }
+    [[nodiscard]] bool isEntered() const { return m_room.entered; }
+    [[nodiscard]] quint32 roomId() const { return m_room.params.roomId; }
+    [[nodiscard]] QString userId() const { return m_room.params.userId; }
 
     // Publishing state changes with a completion (0 or an error code), for the older stack's chains.
     void setPublishing(bool video, bool audio, std::function<void(int err)> done = {});
     void setSharing(bool on, std::function<void(int err)> done = {});
-    [[nodiscard]] bool isPublishingVideo() const { return m_wantVideo; }
-    [[nodiscard]] bool isPublishingAudio() const { return m_wantAudio; }
-    [[nodiscard]] bool isSharing() const { return m_wantShare; }
+    [[nodiscard]] bool isPublishingVideo() const;
+    [[nodiscard]] bool isPublishingAudio() const;
+    [[nodiscard]] bool isSharing() const;
 
     // Binds a view to a stream: "" is the local camera, otherwise a member's camera or (share) screen.
     VideoSurface *bindView(QWidget *view, const QString &userId, bool share);
@@ -133,21 +140,6 @@ signals:
     void connectionLost();
 
 private:
-    struct Feed {
-        qint64 id = 0;
-        QString userId;
-        bool share = false;
-        bool video = false;
-        bool audio = false;
-    };
-    struct Publisher;
-    struct UserState {
-        bool present = false;
-        bool video = false;
-        bool audio = false;
-        bool share = false;
-    };
-
     void connectServer();
     void onServerReady();
     void onServerFailed(int code, const QString &reason);
@@ -157,96 +149,28 @@ private:
     void scheduleReconnect();
 
     void onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep);
-    void addPublishers(const QJsonArray &publishers);
-    void removeFeed(qint64 feedId);
-    void updateUsers();
-    [[nodiscard]] QSet<qint64> wantedFeeds() const;
-    void scheduleSubscriptionUpdate();
-    void updateSubscription();
-    void dropSubscription();
-    void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
-    void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
+    void onUserChanged(const QString &userId, const UserState &was, const UserState &is);
 
-    void schedulePublisherUpdate();
-    void updatePublishers();
-    void reconcile(Publisher &publisher, bool wanted, bool asWanted, bool share);
-    void startPublisher(Publisher &publisher, bool share);
-    void stopPublisher(Publisher &publisher);
-    void republishLater(Publisher &publisher, int generation);
-    bool buildCameraPipeline(WebRtcPeer &peer);
-    // The chosen (or first) camera or microphone, or nullptr: none, not wanted, or failed before.
-    GstElement *deviceSource(int kind, const QString &chosen);
-    void tapAudio(GstElement *element, int type);
-    AvDevices &devices();
-    void chooseDevice(QString &slot, const QString &id, bool inUse);
-    bool buildSharePipeline(WebRtcPeer &peer);
-    void applyEncoderSettings();
-    void applyBeauty();
+    // Chooses a camera or microphone (kind of AvDevices); one in use is opened at once.
+    void chooseDevice(int kind, const QString &id, bool inUse);
 
-    void onFrame(const QString &key, const QImage &image);
-    void setFillMode(const QString &key, FillMode mode);
     void onLevel(const QString &key, double db);
     void reportVolumes();
     void pollStatistics();
     void reportError(int code, const QString &message);
     [[nodiscard]] bool loopbackServer() const;
-    [[nodiscard]] QString keyFor(const QString &userId, bool share) const;
 
     AvEngineOptions m_options;
     CloudAvClientDelegate *m_delegate = nullptr;
-    EnterRoomParams m_params;
+    RoomSession m_room;
     std::function<void(int)> m_enterDone;
-    bool m_inRoom = false;
-    bool m_entered = false;
     QElapsedTimer m_enterClock;
-    JanusConnection *m_janus = nullptr;
     qint64 m_presenceHandle = 0;
-    qint64 m_presenceId = 0;
     QTimer m_reconnectTimer;
     int m_reconnectDelayMs = 500;
 
-    // Room members and their feeds.
-    QHash<qint64, Feed> m_feeds; // publishers with streams, by feed id
-    QHash<qint64, QString> m_participants; // every "c:" participant by id
-    QHash<QString, UserState> m_users; // reported state per user id
-
-    // Subscriber connection.
-    QTimer m_subscriptionTimer;
-    std::unique_ptr<JanusSubscription> m_subscription;
-    int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
-    std::unique_ptr<QMutex> m_speakerMutex;
-    QString m_speakerSink; // read on the streaming thread under m_speakerMutex
-    bool m_usingDevices = false; // the camera publisher reads a real camera or microphone
-    bool m_devicesFailed = false; // they could not be opened: generated picture and sound until another choice
-
-    // Publishers: camera/microphone and share.
-    std::unique_ptr<Publisher> m_camera;
-    std::unique_ptr<Publisher> m_share;
-    QTimer m_publisherTimer;
-    bool m_wantVideo = false;
-    bool m_wantAudio = false;
-    bool m_muted = false;
-    bool m_wantShare = false;
-    QList<std::function<void(int)>> m_publishWaiters;
-    QList<std::function<void(int)>> m_shareWaiters;
-    ScreenCaptureSource m_shareSource;
-    QRect m_shareRect;
-    bool m_shareMouse = true;
-
-    // Video views by stream key.
-    QMultiHash<QString, QPointer<VideoSurface>> m_views;
-    QHash<QString, FillMode> m_fillModes;
-    QSet<QString> m_firstFrameSeen;
-    bool m_localMirror = false;
-    int m_localRotation = 0;
-
-    // Encoder and filter.
-    VideoEncParam m_encoder;
-    bool m_encoderMirror = false;
-    int m_encoderRotation = 0;
-    int m_beauty = 0;
-    int m_whiteness = 0;
-    int m_ruddiness = 0;
+    // The views that show the streams.
+    std::unique_ptr<VideoViews> m_views;
 
     // Volume evaluation.
     QTimer m_volumeTimer;
@@ -255,28 +179,16 @@ private:
 
     // Statistics and quality.
     QTimer m_statsTimer;
-    std::unique_ptr<PeerStats> m_upStats;
-    std::unique_ptr<PeerStats> m_downStats;
-    QElapsedTimer m_slowlinkClock;
-    quint64 m_lastCpuTicks = 0;
-    quint64 m_lastSystemBusy = 0;
-    quint64 m_lastSystemTotal = 0;
-    QElapsedTimer m_cpuClock;
+    std::unique_ptr<CallStatistics> m_statistics;
 
-    // Devices.
-    std::unique_ptr<AvDevices> m_devices;
-    QString m_cameraId;
-    QString m_micId;
-    QString m_speakerId;
+    // Camera, microphone and screen, and what of them is published.
+    std::unique_ptr<LocalSources> m_sources;
+    std::unique_ptr<RoomPublisher> m_publisher;
+    // The other members and their streams.
+    std::unique_ptr<SubscriberSet> m_subscribers;
 
     // Background music.
-    struct Music;
-    std::unique_ptr<Music> m_music;
-    int m_musicVolume = 50;
-    int m_musicGeneration = 0;
-    void finishMusic(int generation);
-    // Stops the music because the sound it is mixed into stops, and tells its player so (later, from the loop).
-    void interruptMusic();
+    std::unique_ptr<BackgroundMusic> m_music;
 };
 
 } // namespace av

@@ -6,7 +6,8 @@
 // and an audio-data hook. Everything runs on the main thread except the audio-data callback, which comes on a thread
 // of the stack.
 //
-// The composition root makes the instance (the GStreamer engine, see AvEngine.h); logic tests use a fake.
+// The composition root makes the instance through the audio/video module (AvModule.h): GstLegacyAvStack, on the same
+// engine as the cloud client; logic tests use a fake.
 
 #include <QByteArray>
 #include <QList>
