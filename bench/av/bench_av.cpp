@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -69,6 +70,47 @@ double rssMb()
     return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// CPU seconds used so far by each thread of this process, summed by thread name (GStreamer names its streaming
+// threads after the pad that drives them, so the names say which part of the pipelines a thread runs).
+QHash<QString, double> cpuByThread()
+{
+    QHash<QString, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // After the name: state, then 10 fields, then user and system time in clock ticks.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            seconds[QString::fromUtf8(line.mid(open + 1, close - open - 1))] +=
+                (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+    }
+    return seconds;
+}
+
+// With BENCH_AV_THREADS set, each window's CPU is also printed per thread name (% of one core), to see where the
+// cost of a case lies.
+void printThreads(const char *name, const QHash<QString, double> &before, const QHash<QString, double> &after,
+                  double wall)
+{
+    if (qEnvironmentVariableIsEmpty("BENCH_AV_THREADS"))
+        return;
+    QList<std::pair<double, QString>> rows;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        rows.append({100.0 * (it.value() - before.value(it.key())) / wall, it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    fprintf(stderr, "%s, %% of a core by thread:\n", name);
+    for (const auto &[pct, thread] : rows)
+        if (pct >= 0.05)
+            fprintf(stderr, "  %-18s %5.1f\n", qPrintable(thread), pct);
+}
+
 void spin(int ms)
 {
     QEventLoop loop;
@@ -95,6 +137,7 @@ int framesOf(QWidget *view)
 void measure(benchmark::State &state, const QHash<QString, std::function<int()>> &frameCounts = {})
 {
     spin(kSettleMs);
+    const QHash<QString, double> threadsBefore = cpuByThread();
     const double before = cpuSeconds();
     QHash<QString, int> framesBefore;
     for (auto it = frameCounts.cbegin(); it != frameCounts.cend(); ++it)
@@ -104,6 +147,7 @@ void measure(benchmark::State &state, const QHash<QString, std::function<int()>>
     spin(kWindowMs);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = 100.0 * (cpuSeconds() - before) / wall;
+    printThreads(state.name().c_str(), threadsBefore, cpuByThread(), wall);
     for (auto it = frameCounts.cbegin(); it != frameCounts.cend(); ++it)
         state.counters[it.key().toStdString()] = (it.value()() - framesBefore.value(it.key())) / wall;
     state.SetIterationTime(wall);
