@@ -96,8 +96,7 @@ QHash<QString, double> cpuByThread()
 
 // With BENCH_AV_THREADS set, each window's CPU is also printed per thread name (% of one core), to see where the
 // cost of a case lies.
-void printThreads(const char *name, const QHash<QString, double> &before, const QHash<QString, double> &after,
-                  double wall)
+void printThreads(const QHash<QString, double> &before, const QHash<QString, double> &after, double wall)
 {
     if (qEnvironmentVariableIsEmpty("BENCH_AV_THREADS"))
         return;
@@ -105,7 +104,7 @@ void printThreads(const char *name, const QHash<QString, double> &before, const 
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         rows.append({100.0 * (it.value() - before.value(it.key())) / wall, it.key()});
     std::sort(rows.begin(), rows.end(), std::greater<>());
-    fprintf(stderr, "%s, %% of a core by thread:\n", name);
+    fprintf(stderr, "CPU by thread, %% of a core:\n");
     for (const auto &[pct, thread] : rows)
         if (pct >= 0.05)
             fprintf(stderr, "  %-18s %5.1f\n", qPrintable(thread), pct);
@@ -147,7 +146,7 @@ void measure(benchmark::State &state, const QHash<QString, std::function<int()>>
     spin(kWindowMs);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = 100.0 * (cpuSeconds() - before) / wall;
-    printThreads(state.name().c_str(), threadsBefore, cpuByThread(), wall);
+    printThreads(threadsBefore, cpuByThread(), wall);
     for (auto it = frameCounts.cbegin(); it != frameCounts.cend(); ++it)
         state.counters[it.key().toStdString()] = (it.value()() - framesBefore.value(it.key())) / wall;
     state.SetIterationTime(wall);
