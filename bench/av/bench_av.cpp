@@ -6,7 +6,8 @@
 //   its preview shown in a window;
 // - a host with one guest on stage: one process publishes (beauty at the default, preview shown) and receives the
 //   guest's feed into a tile that is shown; the bare twin encodes without beauty and decodes one feed.
-//   Target: at most 1.5 times the bare twin, frames held at 15 per second;
+//   Target: at most 1.5 times the bare twin, frames held at 15 per second. The same host once more doing only the
+//   twin's media work (no beauty, window not shown) tells the engine's own cost from that of beauty and drawing;
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
@@ -270,18 +271,23 @@ struct Delegate : av::CloudAvClientDelegate {
 };
 
 // An engine set up as the console sets it up for a member on stage, with its preview (and tiles) in a shown window.
+// A plain member does only the bare twin's media work: no beauty, whiteness or ruddiness, and its window is not shown.
 struct LiveMember {
-    explicit LiveMember(const QString &userId, int resolution)
+    explicit LiveMember(const QString &userId, int resolution, bool plain = false)
         : engine(av::AvEngineOptions{g_servers->roomServer(), false, true, false})
     {
         engine.setDelegate(&delegate);
         engine.setVideoEncoderParam(encoderAt(resolution));
-        engine.setBeautyStyle(1, kBeauty, 3, 3);
+        if (plain)
+            engine.setBeautyStyle(1, 0, 0, 0);
+        else
+            engine.setBeautyStyle(1, kBeauty, 3, 3);
         engine.enterRoom(paramsFor(userId), av::AppScene::VideoCall);
         window.resize(1280, 400);
         preview = new QWidget(&window);
         preview->setGeometry(0, 0, 640, 360);
-        window.show();
+        if (!plain)
+            window.show();
     }
     bool start()
     {
@@ -329,11 +335,13 @@ void BM_EnginePublisher(benchmark::State &state)
     }
 }
 
+// Argument 1: the host is plain (see LiveMember); its cost over the bare twin's is then what the engine itself adds
+// to the same media work (the connection, the mixer, the preview's frames), without beauty and drawing.
 void BM_EngineHostWithGuest(benchmark::State &state)
 {
     for (auto _ : state) {
         const QString id = QStringLiteral("bench-host");
-        LiveMember host(id, av::Resolution640x360);
+        LiveMember host(id, av::Resolution640x360, state.range(0) == 1);
         HelperMember guest(QStringLiteral("bench-guest"), id);
         if (!host.start()) {
             state.SkipWithError("cannot enter the room");
@@ -398,7 +406,8 @@ QString recordedFeed()
     GstElement *pipeline =
         launch(QStringLiteral(
                    "videotestsrc num-buffers=300 ! video/x-raw,width=640,height=360,framerate=15/1 ! videoconvert ! "
-                   "vp8enc deadline=1 cpu-used=8 threads=1 target-bitrate=800000 ! queue ! mux. "
+                   "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 "
+                   "target-bitrate=800000 ! queue ! mux. "
                    "audiotestsrc num-buffers=1000 samplesperbuffer=960 ! audio/x-raw,rate=48000,channels=1 ! "
                    "opusenc bitrate=32000 ! queue ! mux. matroskamux name=mux ! filesink location=\"%1\"")
                    .arg(path));
@@ -569,7 +578,13 @@ BENCHMARK(BM_EncoderThreads)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareHostWithGuest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_EngineHostWithGuest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineHostWithGuest)
+    ->ArgName("plain")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EngineSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
