@@ -6,7 +6,8 @@
 //   its preview shown in a window;
 // - a host with one guest on stage: one process publishes (beauty at the default, preview shown) and receives the
 //   guest's feed into a tile that is shown; the bare twin encodes without beauty and decodes one feed.
-//   Target: at most 1.5 times the bare twin, frames held at 15 per second;
+//   Target: at most 1.5 times the bare twin, frames held at 15 per second. The same host once more doing only the
+//   twin's media work (no beauty, window not shown) tells the engine's own cost from that of beauty and drawing;
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -69,6 +71,46 @@ double rssMb()
     return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// CPU seconds used so far by each thread of this process, summed by thread name (GStreamer names its streaming
+// threads after the pad that drives them, so the names say which part of the pipelines a thread runs).
+QHash<QString, double> cpuByThread()
+{
+    QHash<QString, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // After the name: state, then 10 fields, then user and system time in clock ticks.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            seconds[QString::fromUtf8(line.mid(open + 1, close - open - 1))] +=
+                (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+    }
+    return seconds;
+}
+
+// With BENCH_AV_THREADS set, each window's CPU is also printed per thread name (% of one core), to see where the
+// cost of a case lies.
+void printThreads(const QHash<QString, double> &before, const QHash<QString, double> &after, double wall)
+{
+    if (qEnvironmentVariableIsEmpty("BENCH_AV_THREADS"))
+        return;
+    QList<std::pair<double, QString>> rows;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        rows.append({100.0 * (it.value() - before.value(it.key())) / wall, it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    fprintf(stderr, "CPU by thread, %% of a core:\n");
+    for (const auto &[pct, thread] : rows)
+        if (pct >= 0.05)
+            fprintf(stderr, "  %-18s %5.1f\n", qPrintable(thread), pct);
+}
+
 void spin(int ms)
 {
     QEventLoop loop;
@@ -95,6 +137,7 @@ int framesOf(QWidget *view)
 void measure(benchmark::State &state, const QHash<QString, std::function<int()>> &frameCounts = {})
 {
     spin(kSettleMs);
+    const QHash<QString, double> threadsBefore = cpuByThread();
     const double before = cpuSeconds();
     QHash<QString, int> framesBefore;
     for (auto it = frameCounts.cbegin(); it != frameCounts.cend(); ++it)
@@ -104,6 +147,7 @@ void measure(benchmark::State &state, const QHash<QString, std::function<int()>>
     spin(kWindowMs);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = 100.0 * (cpuSeconds() - before) / wall;
+    printThreads(threadsBefore, cpuByThread(), wall);
     for (auto it = frameCounts.cbegin(); it != frameCounts.cend(); ++it)
         state.counters[it.key().toStdString()] = (it.value()() - framesBefore.value(it.key())) / wall;
     state.SetIterationTime(wall);
@@ -227,18 +271,23 @@ struct Delegate : av::CloudAvClientDelegate {
 };
 
 // An engine set up as the console sets it up for a member on stage, with its preview (and tiles) in a shown window.
+// A plain member does only the bare twin's media work: no beauty, whiteness or ruddiness, and its window is not shown.
 struct LiveMember {
-    explicit LiveMember(const QString &userId, int resolution)
+    explicit LiveMember(const QString &userId, int resolution, bool plain = false)
         : engine(av::AvEngineOptions{g_servers->roomServer(), false, true, false})
     {
         engine.setDelegate(&delegate);
         engine.setVideoEncoderParam(encoderAt(resolution));
-        engine.setBeautyStyle(1, kBeauty, 3, 3);
+        if (plain)
+            engine.setBeautyStyle(1, 0, 0, 0);
+        else
+            engine.setBeautyStyle(1, kBeauty, 3, 3);
         engine.enterRoom(paramsFor(userId), av::AppScene::VideoCall);
         window.resize(1280, 400);
         preview = new QWidget(&window);
         preview->setGeometry(0, 0, 640, 360);
-        window.show();
+        if (!plain)
+            window.show();
     }
     bool start()
     {
@@ -286,11 +335,13 @@ void BM_EnginePublisher(benchmark::State &state)
     }
 }
 
+// Argument 1: the host is plain (see LiveMember); its cost over the bare twin's is then what the engine itself adds
+// to the same media work (the connection, the mixer, the preview's frames), without beauty and drawing.
 void BM_EngineHostWithGuest(benchmark::State &state)
 {
     for (auto _ : state) {
         const QString id = QStringLiteral("bench-host");
-        LiveMember host(id, av::Resolution640x360);
+        LiveMember host(id, av::Resolution640x360, state.range(0) == 1);
         HelperMember guest(QStringLiteral("bench-guest"), id);
         if (!host.start()) {
             state.SkipWithError("cannot enter the room");
@@ -355,7 +406,8 @@ QString recordedFeed()
     GstElement *pipeline =
         launch(QStringLiteral(
                    "videotestsrc num-buffers=300 ! video/x-raw,width=640,height=360,framerate=15/1 ! videoconvert ! "
-                   "vp8enc deadline=1 cpu-used=8 threads=1 target-bitrate=800000 ! queue ! mux. "
+                   "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 "
+                   "target-bitrate=800000 ! queue ! mux. "
                    "audiotestsrc num-buffers=1000 samplesperbuffer=960 ! audio/x-raw,rate=48000,channels=1 ! "
                    "opusenc bitrate=32000 ! queue ! mux. matroskamux name=mux ! filesink location=\"%1\"")
                    .arg(path));
@@ -526,7 +578,13 @@ BENCHMARK(BM_EncoderThreads)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareHostWithGuest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_EngineHostWithGuest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineHostWithGuest)
+    ->ArgName("plain")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EngineSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

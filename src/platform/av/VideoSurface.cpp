@@ -5,13 +5,12 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 
 namespace av {
 
-VideoSurface::VideoSurface(QWidget *view)
-    : QWidget(view)
-    , m_mode(FillMode::Fill)
+VideoSurface::VideoSurface(QWidget *view) : QWidget(view), m_mode(FillMode::Fill)
 {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -57,9 +56,10 @@ bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 void VideoSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_frame.isNull())
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
         return;
+    }
     QImage image = m_frame;
     if (m_mirror || m_turns) {
         QTransform t;
@@ -68,10 +68,14 @@ void VideoSurface::paintEvent(QPaintEvent *)
             t.scale(-1, 1);
         image = image.transformed(t);
     }
-    QSize target = image.size().scaled(size(), m_mode == FillMode::Fill ? Qt::KeepAspectRatioByExpanding
-                                                                         : Qt::KeepAspectRatio);
-    const QRect area((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(),
-                     target.height());
+    QSize target =
+        image.size().scaled(size(), m_mode == FillMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QRect area((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(), target.height());
+    // Only the bars beside or above and below an opaque picture are filled: the picture covers the rest, and filling
+    // the whole view first would write every pixel twice for each frame.
+    const QRegion bars = image.hasAlphaChannel() ? QRegion(rect()) : QRegion(rect()).subtracted(area);
+    for (const QRect &bar : bars)
+        painter.fillRect(bar, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(area, image);
 }

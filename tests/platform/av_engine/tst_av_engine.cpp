@@ -484,8 +484,16 @@ void TestAvEngine::fitKeepsThePictureWholeOnEveryResize()
                           Case{QSize(640, 360), true, 640}, Case{QSize(200, 600), false, 112}}) {
         view.resize(c.size);
         QVERIFY(QTest::qWaitFor([&] { return surface->size() == c.size; }, TestSupport::timeoutMs()));
-        QVERIFY2(qAbs(redRun(c.across) - c.picture) <= 1,
-                 qPrintable(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height())));
+        const QString name = QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height());
+        QVERIFY2(qAbs(redRun(c.across) - c.picture) <= 1, qPrintable(name));
+        // The bars are black at both ends of the axis.
+        const QImage shown = surface->grab().toImage();
+        const int extent = c.across ? shown.width() : shown.height();
+        if (c.picture < extent - 1)
+            for (const int at : {0, extent - 1}) {
+                const QRgb p = c.across ? shown.pixel(at, shown.height() / 2) : shown.pixel(shown.width() / 2, at);
+                QVERIFY2(p == qRgb(0, 0, 0), qPrintable(name));
+            }
     }
 }
 
