@@ -25,9 +25,7 @@ public:
     void start() override;
     void joinRoom();
     void addMicVideo(const QString &uasid);
-    // The member's camera tile once more when the audio/video room still has its picture (a member whose room
-    // connection dropped and came back).
-    void showRemoteCameraIfAvailable(const QString &uasid);
+    void showRemoteCameraIfAvailable(const QString &uasid) override;
     void upCameraVideo() override;
     void configVideo();
     void dowmCameraVideo(const std::function<void(bool left)> &done) override;
@@ -35,11 +33,11 @@ public:
     void enabledMic() override;
     void disabledCamera() override;
     void enabeldCamera() override;
-    void openOrCloseScreenShare(bool open);
+    void openOrCloseScreenShare(bool open) override;
     void exitLive() override;
     void exitLiveWith(const std::function<void(bool)> &completion) override;
 
-    [[nodiscard]] bool isEnterRoom() const { return m_isEnterRoom; }
+    [[nodiscard]] bool isEnterRoom() const override { return m_isEnterRoom; }
     [[nodiscard]] QStringList cloudVideoArray() const { return m_cloudVideoArray; }
 
     // ---- av::CloudAvClientDelegate ----

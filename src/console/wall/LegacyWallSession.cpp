@@ -38,8 +38,6 @@ void sendLiveStatus(bool micOn, bool cameraOn)
 
 } // namespace
 
-VLMLiveDisplayViewControllerDelegate::~VLMLiveDisplayViewControllerDelegate() = default;
-
 LegacyWallSession::LegacyWallSession(av::LegacyAvStack &stack, VLMLiveDisplayViewControllerDelegate *delegate,
                                      WallSessionView &view, QObject *parent)
     : WallSession(view, parent), m_legacy(stack), m_delegate(delegate), m_enterTimer(new QTimer(this)),

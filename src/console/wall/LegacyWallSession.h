@@ -14,19 +14,6 @@
 
 class QTimer;
 
-// The console's side of the older path: the host's commands switched the local microphone or camera.
-class VLMLiveDisplayViewControllerDelegate {
-public:
-    virtual ~VLMLiveDisplayViewControllerDelegate();
-    // The host's mute command turned the local microphone off (older path).
-    virtual void closeMicrophone() = 0;
-    // The host's command turned the local microphone on again (older path).
-    virtual void openMicrophone() { }
-    // The host's command turned the local camera off, or on again (older path).
-    virtual void closeCamera() { }
-    virtual void openCamera() { }
-};
-
 class LegacyWallSession : public WallSession,
                           public av::LegacyRoomListener,
                           public av::LegacyLocalVideoDelegate,
@@ -39,18 +26,17 @@ public:
     ~LegacyWallSession() override;
 
     [[nodiscard]] bool isLegacy() const override { return true; }
-    void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) override { m_delegate = delegate; }
 
     // Hooks the stack and creates or joins the room.
     void start() override;
-    void enterRoom();
+    void enterRoom() override;
     void createRoom();
     void joinRoom();
-    // The host joined the room: the host's tile, and the entry again 6 s later when the room is not entered yet.
-    void userJoinSocketRoom(const QString &uasid);
-    [[nodiscard]] bool isJoinRoomSuccess() const { return m_isJoinRoomSuccess; }
-    void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted);
-    void upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind);
+    void userJoinSocketRoom(const QString &uasid) override;
+    [[nodiscard]] bool isJoinRoomSuccess() const override { return m_isJoinRoomSuccess; }
+    void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted) override;
+    void upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind) override;
     void dowmVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind);
     void upAudioFromIDs(const QList<av::LegacyEndpoint> &endpoints);
     void downAudioFromIDs(const QList<av::LegacyEndpoint> &endpoints);
@@ -65,7 +51,7 @@ public:
     void setVideoWhiteChange(int level);
     void exitLive() override;
     void exitLiveWith(const std::function<void(bool)> &completion) override;
-    [[nodiscard]] bool hasPendingCalls() const;
+    [[nodiscard]] bool hasPendingCalls() const override;
 
     // ---- av::LegacyRoomListener, LegacyLocalVideoDelegate, LegacyAudioDataDelegate ----
     bool onEndpointsUpdateInfo(av::LegacyEvent event, const QList<av::LegacyEndpoint> &endpoints) override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/wall/VLMLiveDisplayViewController.h"
 
+#include "console/wall/CloudWallSession.h"
+#include "console/wall/LegacyWallSession.h"
 #include "console/wall/VideoWallLayout.h"
 
 #include "core/session/PZSingleton.h"
@@ -45,21 +47,10 @@ void VLMLiveDisplayViewController::useSession(std::unique_ptr<WallSession> sessi
     connect(m_session.get(), &WallSession::statisticsReceived, this, &VLMLiveDisplayViewController::statisticsReceived);
 }
 
-CloudWallSession *VLMLiveDisplayViewController::cloud() const
-{
-    return m_session->isLegacy() ? nullptr : static_cast<CloudWallSession *>(m_session.get());
-}
-
-LegacyWallSession *VLMLiveDisplayViewController::legacy() const
-{
-    return m_session->isLegacy() ? static_cast<LegacyWallSession *>(m_session.get()) : nullptr;
-}
-
 void VLMLiveDisplayViewController::setDelegate(VLMLiveDisplayViewControllerDelegate *delegate)
 {
     m_delegate = delegate;
-    if (LegacyWallSession *session = legacy())
-        session->setDelegate(delegate);
+    m_session->setDelegate(delegate);
 }
 
 void VLMLiveDisplayViewController::viewDidLoad()
@@ -73,17 +64,12 @@ void VLMLiveDisplayViewController::viewDidLoad()
         m_client->setLogLevel(kCloudLogLevel);
     if (!m_legacy)
         return;
-    if (!legacy())
+    if (!m_session->isLegacy())
         useSession(std::make_unique<LegacyWallSession>(*m_legacy, m_delegate, static_cast<WallSessionView &>(*this)));
     m_session->start();
 }
 
 // ---- layout ----------------------------------------------------------------------------------------------------
-
-void VLMLiveDisplayViewController::updateLayout()
-{
-    updateLayoutVideoFrame();
-}
 
 void VLMLiveDisplayViewController::updateLayoutVideoFrame()
 {
@@ -173,11 +159,6 @@ QList<VLMVideoView *> VLMLiveDisplayViewController::videoArray() const
     return out;
 }
 
-void VLMLiveDisplayViewController::updataUserDeviceInfoWith(const QJsonObject &deviceInfo, const QString &userId)
-{
-    m_session->updataUserDeviceInfoWith(deviceInfo, userId);
-}
-
 void VLMLiveDisplayViewController::cellDoubleClickWithVideoView(VLMVideoView *view)
 {
     m_session->makeMain(m_tiles.key(view));
@@ -265,12 +246,6 @@ void VLMLiveDisplayViewController::closePicker()
         m_captureSourceWindowController->close();
 }
 
-void VLMLiveDisplayViewController::openOrCloseScreenShare(bool open)
-{
-    if (CloudWallSession *session = cloud())
-        session->openOrCloseScreenShare(open);
-}
-
 void VLMLiveDisplayViewController::pickScreenSource(
     std::function<void(const std::optional<av::ScreenCaptureSource> &)> chosen)
 {
@@ -309,52 +284,4 @@ void VLMLiveDisplayViewController::exitLiveWith(const std::function<void(bool)> 
 {
     closePicker();
     m_session->exitLiveWith(completion);
-}
-
-void VLMLiveDisplayViewController::showRemoteCameraIfAvailable(const QString &uasid)
-{
-    if (CloudWallSession *session = cloud())
-        session->showRemoteCameraIfAvailable(uasid);
-}
-
-bool VLMLiveDisplayViewController::isEnterRoom() const
-{
-    const CloudWallSession *session = cloud();
-    return session && session->isEnterRoom();
-}
-
-void VLMLiveDisplayViewController::enterRoom()
-{
-    if (LegacyWallSession *session = legacy())
-        session->enterRoom();
-}
-
-void VLMLiveDisplayViewController::upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind)
-{
-    if (LegacyWallSession *session = legacy())
-        session->upVideoFromIDs(endpoints, kind);
-}
-
-bool VLMLiveDisplayViewController::hasPendingLegacyCalls() const
-{
-    const LegacyWallSession *session = legacy();
-    return session && session->hasPendingCalls();
-}
-
-void VLMLiveDisplayViewController::userJoinSocketRoom(const QString &uasid)
-{
-    if (LegacyWallSession *session = legacy())
-        session->userJoinSocketRoom(uasid);
-}
-
-bool VLMLiveDisplayViewController::isJoinRoomSuccess() const
-{
-    const LegacyWallSession *session = legacy();
-    return session && session->isJoinRoomSuccess();
-}
-
-void VLMLiveDisplayViewController::showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted)
-{
-    if (LegacyWallSession *session = legacy())
-        session->showStageTileWithUserID(uasid, cameraClosed, muted);
 }

@@ -7,10 +7,9 @@
 // console's, the hub's and the bar's calls to the session. The path is known when the wall starts (viewDidLoad);
 // before that the wall behaves as on the cloud path.
 
-#include "console/wall/CloudWallSession.h"
-#include "console/wall/LegacyWallSession.h"
 #include "console/wall/VLMCaptureSourceWindowController.h"
 #include "console/wall/VLMVideoView.h"
+#include "console/wall/WallSession.h"
 
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
@@ -47,7 +46,7 @@ public:
     [[nodiscard]] qint64 layout() const { return m_session->layout(); }
     void setLayoutStatus(int status) { m_session->setLayoutStatus(status); }
     [[nodiscard]] int layoutStatus() const { return m_session->layoutStatus(); }
-    void updateLayout() override;
+    void updateLayout() override { updateLayoutVideoFrame(); }
     void updateLayoutVideoFrame();
 
     // ---- tiles ----
@@ -60,7 +59,10 @@ public:
     [[nodiscard]] QStringList videoKeys() const { return m_session->keys(); }
     // The tiles of the older path in order; each carries its stream code.
     [[nodiscard]] QList<VLMVideoView *> videoArray() const;
-    void updataUserDeviceInfoWith(const QJsonObject &deviceInfo, const QString &userId) override;
+    void updataUserDeviceInfoWith(const QJsonObject &deviceInfo, const QString &userId) override
+    {
+        m_session->updataUserDeviceInfoWith(deviceInfo, userId);
+    }
     void cellDoubleClickWithVideoView(VLMVideoView *view) override;
 
     // ---- the stage, microphone, camera, screen ----
@@ -72,15 +74,15 @@ public:
     void disabledCamera() { m_session->disabledCamera(); }
     void enabeldCamera() { m_session->enabeldCamera(); }
     // Cloud path: the picker starts sharing, or sharing ends.
-    void openOrCloseScreenShare(bool open);
+    void openOrCloseScreenShare(bool open) { m_session->openOrCloseScreenShare(open); }
     void setVideoBeautyChange(int level);
     void setVideoWhiteChange(int level);
     void exitLive();
     void exitLiveWith(const std::function<void(bool)> &completion);
 
     // ---- cloud path ----
-    void showRemoteCameraIfAvailable(const QString &uasid);
-    [[nodiscard]] bool isEnterRoom() const;
+    void showRemoteCameraIfAvailable(const QString &uasid) { m_session->showRemoteCameraIfAvailable(uasid); }
+    [[nodiscard]] bool isEnterRoom() const { return m_session->isEnterRoom(); }
     [[nodiscard]] VLMCaptureSourceWindowController *captureSourceWindowController() const
     {
         return m_captureSourceWindowController;
@@ -91,14 +93,20 @@ public:
     }
 
     // ---- older path ----
-    void enterRoom();
-    void upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind);
-    [[nodiscard]] bool hasPendingLegacyCalls() const;
+    void enterRoom() { m_session->enterRoom(); }
+    void upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind)
+    {
+        m_session->upVideoFromIDs(endpoints, kind);
+    }
+    [[nodiscard]] bool hasPendingLegacyCalls() const { return m_session->hasPendingCalls(); }
 
     // ---- VLMLiveDisplayReceiver ----
-    void userJoinSocketRoom(const QString &uasid) override;
-    [[nodiscard]] bool isJoinRoomSuccess() const override;
-    void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted) override;
+    void userJoinSocketRoom(const QString &uasid) override { m_session->userJoinSocketRoom(uasid); }
+    [[nodiscard]] bool isJoinRoomSuccess() const override { return m_session->isJoinRoomSuccess(); }
+    void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted) override
+    {
+        m_session->showStageTileWithUserID(uasid, cameraClosed, muted);
+    }
 
     // ---- VLMVideoViewDelegate ----
     [[nodiscard]] qint64 wallLayout() const override { return layout(); }
@@ -136,8 +144,6 @@ private:
     void pickScreenSource(std::function<void(const std::optional<av::ScreenCaptureSource> &)> chosen) override;
 
     void useSession(std::unique_ptr<WallSession> session);
-    [[nodiscard]] CloudWallSession *cloud() const;
-    [[nodiscard]] LegacyWallSession *legacy() const;
     void closePicker();
 
     av::CloudAvClient *m_client = nullptr;

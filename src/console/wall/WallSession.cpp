@@ -17,6 +17,8 @@ const QString kSubStream = QStringLiteral("SubStream");
 
 WallSessionView::~WallSessionView() = default;
 
+VLMLiveDisplayViewControllerDelegate::~VLMLiveDisplayViewControllerDelegate() = default;
+
 WallSession::WallSession(WallSessionView &view, QObject *parent) : QObject(parent), m_view(view)
 { }
 

@@ -12,6 +12,7 @@
 
 #include "core/models/ReplyModels.h"
 #include "platform/av/CloudAvClient.h"
+#include "platform/av/LegacyAvStack.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -72,6 +73,19 @@ public:
     virtual void pickScreenSource(std::function<void(const std::optional<av::ScreenCaptureSource> &)> chosen) = 0;
 };
 
+// The console's side of the older path: the host's commands switched the local microphone or camera.
+class VLMLiveDisplayViewControllerDelegate {
+public:
+    virtual ~VLMLiveDisplayViewControllerDelegate();
+    // The host's mute command turned the local microphone off (older path).
+    virtual void closeMicrophone() = 0;
+    // The host's command turned the local microphone on again (older path).
+    virtual void openMicrophone() { }
+    // The host's command turned the local camera off, or on again (older path).
+    virtual void closeCamera() { }
+    virtual void openCamera() { }
+};
+
 class WallSession : public QObject {
     Q_OBJECT
 public:
@@ -123,6 +137,35 @@ public:
     virtual void exitLiveWith(const std::function<void(bool)> &completion) = 0;
     // The member's device marks (push_live_status) on its camera tile.
     void updataUserDeviceInfoWith(const QJsonObject &deviceInfo, const QString &userId);
+
+    // ---- what only one path does (nothing on the other) ----
+    virtual void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) { Q_UNUSED(delegate) }
+    // Cloud path: the picker starts sharing, or sharing ends.
+    virtual void openOrCloseScreenShare(bool open) { Q_UNUSED(open) }
+    // Cloud path: the member's camera tile once more when the audio/video room still has its picture (a member
+    // whose room connection dropped and came back).
+    virtual void showRemoteCameraIfAvailable(const QString &uasid) { Q_UNUSED(uasid) }
+    [[nodiscard]] virtual bool isEnterRoom() const { return false; }
+    // Older path: creates the room as host or joins it.
+    virtual void enterRoom() { }
+    // Older path: the host joined the room: the host's tile, and the entry again 6 s later when the room is not
+    // entered yet.
+    virtual void userJoinSocketRoom(const QString &uasid) { Q_UNUSED(uasid) }
+    [[nodiscard]] virtual bool isJoinRoomSuccess() const { return false; }
+    // Older path: the member is on stage; its camera tile (made when missing) with its marks.
+    virtual void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted)
+    {
+        Q_UNUSED(uasid)
+        Q_UNUSED(cameraClosed)
+        Q_UNUSED(muted)
+    }
+    virtual void upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind)
+    {
+        Q_UNUSED(endpoints)
+        Q_UNUSED(kind)
+    }
+    // Older path: a delayed entry or live status is pending.
+    [[nodiscard]] virtual bool hasPendingCalls() const { return false; }
 
     // The room id the audio/video room is entered with: a positive 32-bit number, or none.
     [[nodiscard]] static std::optional<quint32> roomNumber(const QString &roomId);
