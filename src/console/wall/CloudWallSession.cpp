@@ -4,7 +4,6 @@
 #include "console/settings/VideoConfig.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -230,22 +229,21 @@ void CloudWallSession::dowmCameraVideo(const std::function<void(bool)> &done)
         return;
     }
     emit stageLeft();
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    if (hub->isShareScreen())
+    if (m_room->isShareScreen())
         stopOwnShare();
     m_client->stopLocalAudio();
     m_client->stopLocalPreview();
     m_micOn = false;
     m_cameraOn = false;
     removeUserTiles(ownUserId());
-    hub->socketSendUserStopInteractSuccess();
+    m_room->socketSendUserStopInteractSuccess();
     if (done)
         done(true);
 }
 
 void CloudWallSession::sendLiveStatus()
 {
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(m_micOn, m_cameraOn);
+    m_room->socketSendPushLiveStatus(m_micOn, m_cameraOn);
 }
 
 void CloudWallSession::disabledMic()
@@ -298,7 +296,7 @@ void CloudWallSession::openOrCloseScreenShare(bool open)
         return;
     if (!open) {
         stopOwnShare();
-        VLMSocketManage::getInstance()->socketSendSharedScreenCancel();
+        m_room->socketSendSharedScreenCancel();
         return;
     }
     QPointer<CloudWallSession> self(this);
@@ -314,7 +312,7 @@ void CloudWallSession::openOrCloseScreenShare(bool open)
             self->m_client->startScreenCapture(self->m_view.tileContent(own + QStringLiteral("SubStream")));
             self->m_client->setRemoteSubStreamViewFillMode(own, kFit);
             emit self->screenShareShown(true);
-            VLMSocketManage::getInstance()->socketSendSharedScreen();
+            self->m_room->socketSendSharedScreen();
         }
     });
 }

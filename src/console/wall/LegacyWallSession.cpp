@@ -5,7 +5,6 @@
 
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -31,11 +30,6 @@ QString firstHostId()
     return detail && !detail->zhubo.isEmpty() ? detail->zhubo.first()._id : QString();
 }
 
-void sendLiveStatus(bool micOn, bool cameraOn)
-{
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(micOn, cameraOn);
-}
-
 } // namespace
 
 LegacyWallSession::LegacyWallSession(av::LegacyAvStack &stack, VLMLiveDisplayViewControllerDelegate *delegate,
@@ -49,7 +43,7 @@ LegacyWallSession::LegacyWallSession(av::LegacyAvStack &stack, VLMLiveDisplayVie
     m_liveStatusTimer->setSingleShot(true);
     m_liveStatusTimer->setInterval(kLiveStatusMs);
     connect(m_liveStatusTimer, &QTimer::timeout, this,
-            [this] { sendLiveStatus(m_legacy.isMicOn(), m_legacy.isCameraOn()); });
+            [this] { m_room->socketSendPushLiveStatus(m_legacy.isMicOn(), m_legacy.isCameraOn()); });
 }
 
 LegacyWallSession::~LegacyWallSession()
@@ -205,7 +199,7 @@ void LegacyWallSession::ensureTile(const QString &code, const QString &userId)
     made.codeID = code;
     made.userId = userId;
     made.isSubStream = !code.endsWith(QLatin1String("_camera"));
-    made.member = VLMSocketManage::getInstance()->getOnlineUserModelWithID(userId);
+    made.member = m_room->getOnlineUserModelWithID(userId);
     made.isMain = tiles().empty();
     appendTile(std::move(made));
 }
@@ -307,7 +301,7 @@ void LegacyWallSession::upCameraVideo()
             if (!self)
                 return;
             self->failed(text, module, code, message);
-            VLMSocketManage::getInstance()->socketSendUserStopInteractSuccess();
+            self->m_room->socketSendUserStopInteractSuccess();
         };
     };
     m_legacy.changeRole(
@@ -361,9 +355,11 @@ void LegacyWallSession::dowmCameraVideo(const std::function<void(bool)> &done)
                             false,
                             [self, done] {
                                 qCDebug(lcWall) << "dowmCameraVideoSuccess";
-                                VLMSocketManage::getInstance()->socketSendUserStopInteractSuccess();
-                                if (self)
+                                // Without the session the console has left the room: nothing to tell it.
+                                if (self) {
+                                    self->m_room->socketSendUserStopInteractSuccess();
                                     emit self->stageLeft();
+                                }
                                 if (done)
                                     done(true);
                             },
@@ -373,7 +369,7 @@ void LegacyWallSession::dowmCameraVideo(const std::function<void(bool)> &done)
             },
             failedStep(QStringLiteral("下麦:切换角色失败,M=%1,code=%2,Msg=%3")));
     };
-    if (!VLMSocketManage::getInstance()->isShareScreen()) {
+    if (!m_room->isShareScreen()) {
         chain();
         return;
     }
@@ -382,7 +378,7 @@ void LegacyWallSession::dowmCameraVideo(const std::function<void(bool)> &done)
         [self, chain] {
             if (!self)
                 return;
-            VLMSocketManage::getInstance()->socketSendSharedScreenCancel();
+            self->m_room->socketSendSharedScreenCancel();
             emit self->screenShareShown(false);
             chain();
         },
@@ -407,7 +403,7 @@ void LegacyWallSession::setMic(bool on)
                                return;
                            if (self->m_delegate)
                                on ? self->m_delegate->openMicrophone() : self->m_delegate->closeMicrophone();
-                           sendLiveStatus(on, self->m_legacy.isCameraOn());
+                           self->m_room->socketSendPushLiveStatus(on, self->m_legacy.isCameraOn());
                        },
                        {});
 }
@@ -432,7 +428,7 @@ void LegacyWallSession::setCamera(bool on)
                                   return;
                               if (self->m_delegate)
                                   on ? self->m_delegate->openCamera() : self->m_delegate->closeCamera();
-                              sendLiveStatus(self->m_legacy.isMicOn(), on);
+                              self->m_room->socketSendPushLiveStatus(self->m_legacy.isMicOn(), on);
                           },
                           {});
 }

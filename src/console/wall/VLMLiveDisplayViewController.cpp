@@ -7,7 +7,6 @@
 
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QLoggingCategory>
 
@@ -28,7 +27,6 @@ VLMLiveDisplayViewController::VLMLiveDisplayViewController(av::CloudAvClient *cl
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     useSession(std::make_unique<CloudWallSession>(m_client, static_cast<WallSessionView &>(*this)));
-    VLMSocketManage::getInstance()->setLiveDisplayReceiver(this);
 }
 
 VLMLiveDisplayViewController::~VLMLiveDisplayViewController()
@@ -45,6 +43,12 @@ void VLMLiveDisplayViewController::useSession(std::unique_ptr<WallSession> sessi
     connect(m_session.get(), &WallSession::screenShareShown, this, &VLMLiveDisplayViewController::screenShareShown);
     connect(m_session.get(), &WallSession::stageLeft, this, &VLMLiveDisplayViewController::stageLeft);
     connect(m_session.get(), &WallSession::statisticsReceived, this, &VLMLiveDisplayViewController::statisticsReceived);
+}
+
+void VLMLiveDisplayViewController::setRoom(VLMRoomRequests *room)
+{
+    m_room = room ? room : &VLMRoomRequests::none();
+    m_session->setRoom(m_room);
 }
 
 void VLMLiveDisplayViewController::setDelegate(VLMLiveDisplayViewControllerDelegate *delegate)
@@ -116,6 +120,7 @@ void VLMLiveDisplayViewController::tileAdded(const WallTile &tile)
     auto *view = new VLMVideoView(tile.isSubStream, tile.isLegacy() ? nullptr : m_client, this);
     view->setUserID(tile.userId);
     view->setDelegate(this);
+    view->setRoom(m_room);
     view->setIsMainView(tile.isMain);
     if (tile.isLegacy()) {
         view->setCodeID(tile.codeID);

@@ -36,6 +36,8 @@ public:
     void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate);
     // The older stack for lives on its path (not owned; may be null).
     void setLegacyStack(av::LegacyAvStack *stack) { m_legacy = stack; }
+    // The room of the console's live the wall and its tiles ask for their commands (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room);
 
     // The start of the path, once the console has placed the wall: the path's session starts.
     void viewDidLoad();
@@ -149,6 +151,7 @@ private:
     av::CloudAvClient *m_client = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     std::unique_ptr<WallSession> m_session;
     QHash<QString, VLMVideoView *> m_tiles;
     QPointer<VLMCaptureSourceWindowController> m_captureSourceWindowController;

@@ -13,6 +13,7 @@
 #include "core/models/ReplyModels.h"
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -92,8 +93,10 @@ public:
     explicit WallSession(WallSessionView &view, QObject *parent = nullptr);
     ~WallSession() override;
 
-    // The tiles, layout and choice of another session (the path is known only once the wall starts).
+    // The tiles, layout, choice and room of another session (the path is known only once the wall starts).
     void takeStateOf(WallSession &other);
+    // The room of the console's live the session sends its commands to (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
     [[nodiscard]] virtual bool isLegacy() const = 0;
 
@@ -184,6 +187,7 @@ protected:
     void takeTile(const QString &key);
 
     WallSessionView &m_view;
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
 
 private:
     qint64 m_layout = 0;
