@@ -318,7 +318,7 @@ private slots:
         VLMLiveDisplayViewController wall(&client);
         wall.resize(800, 600);
         wall.viewDidLoad();
-        QCOMPARE(client.delegate(), &wall);
+        QCOMPARE(client.delegate(), dynamic_cast<av::CloudAvClientDelegate *>(wall.session()));
         client.delegate()->onUserVideoAvailable(QStringLiteral("20"), true);
         client.delegate()->onUserVideoAvailable(kOwn, true);
         client.delegate()->onUserVideoAvailable(QStringLiteral("30"), true);

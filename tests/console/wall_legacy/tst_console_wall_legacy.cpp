@@ -145,23 +145,25 @@ private slots:
         VLMLiveDisplayViewController wall(nullptr);
         wall.setLegacyStack(&stack);
         wall.viewDidLoad();
-        QVERIFY(!wall.onEndpointsUpdateInfo(av::LegacyEvent::CameraOn, {}));
+        av::LegacyRoomListener *streams = stack.options.memberStatusListener;
+        QVERIFY(streams);
+        QVERIFY(!streams->onEndpointsUpdateInfo(av::LegacyEvent::CameraOn, {}));
         QVERIFY(wall.videoArray().isEmpty());
 
-        QVERIFY(wall.onEndpointsUpdateInfo(av::LegacyEvent::ScreenOn, endpoints({"10004"})));
-        QVERIFY(wall.onEndpointsUpdateInfo(av::LegacyEvent::CameraOn, endpoints({kHost, "10004"})));
+        QVERIFY(streams->onEndpointsUpdateInfo(av::LegacyEvent::ScreenOn, endpoints({"10004"})));
+        QVERIFY(streams->onEndpointsUpdateInfo(av::LegacyEvent::CameraOn, endpoints({kHost, "10004"})));
         QCOMPARE(codes(wall), (QStringList{"10004_screen*", "10002_camera", "10004_camera"}));
 
         // Sound marks the camera tile; a stopped camera keeps its tile under the cover.
-        wall.onEndpointsUpdateInfo(av::LegacyEvent::AudioOff, endpoints({kHost}));
+        streams->onEndpointsUpdateInfo(av::LegacyEvent::AudioOff, endpoints({kHost}));
         QVERIFY(wall.videoView(QStringLiteral("10002_camera"))->isMuteShown());
-        wall.onEndpointsUpdateInfo(av::LegacyEvent::AudioOn, endpoints({kHost}));
+        streams->onEndpointsUpdateInfo(av::LegacyEvent::AudioOn, endpoints({kHost}));
         QVERIFY(!wall.videoView(QStringLiteral("10002_camera"))->isMuteShown());
-        wall.onEndpointsUpdateInfo(av::LegacyEvent::CameraOff, endpoints({kHost}));
+        streams->onEndpointsUpdateInfo(av::LegacyEvent::CameraOff, endpoints({kHost}));
         QVERIFY(wall.videoView(QStringLiteral("10002_camera"))->isCameraCoverShown());
 
         // A stopped screen takes its tile away; the first remaining tile becomes main.
-        wall.onEndpointsUpdateInfo(av::LegacyEvent::ScreenOff, endpoints({"10004"}));
+        streams->onEndpointsUpdateInfo(av::LegacyEvent::ScreenOff, endpoints({"10004"}));
         QCOMPARE(codes(wall), (QStringList{"10002_camera*", "10004_camera"}));
         // The hub's removal of a member takes all of its tiles.
         wall.removeVideoViewFromUserID(QStringLiteral("10004"));
@@ -250,7 +252,7 @@ private slots:
         wall->setLegacyStack(&stack);
         wall->viewDidLoad();
         stack.complete();
-        QVERIFY(stack.audioDelegate == static_cast<av::LegacyAudioDataDelegate *>(wall));
+        QVERIFY(stack.audioDelegate == dynamic_cast<av::LegacyAudioDataDelegate *>(wall->session()));
         stack.calls.clear();
         QThread *worker = QThread::create([&stack] {
             for (int i = 0; i < 50; ++i) {

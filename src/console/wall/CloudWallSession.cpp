@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#include "console/wall/CloudWallSession.h"
+
+#include "console/settings/VideoConfig.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWall)
+
+namespace {
+
+constexpr int kVolumeIntervalMs = 300;
+constexpr int kCloudLogLevel = 4;
+constexpr av::FillMode kFit = av::FillMode::Fit;
+
+} // namespace
+
+CloudWallSession::CloudWallSession(av::CloudAvClient *client, WallSessionView &view, QObject *parent)
+    : WallSession(view, parent), m_client(client)
+{ }
+
+CloudWallSession::~CloudWallSession()
+{
+    if (m_client && m_isClientDelegate)
+        m_client->setDelegate(nullptr);
+}
+
+void CloudWallSession::start()
+{
+    if (!m_client)
+        return;
+    m_client->setLogLevel(kCloudLogLevel);
+    m_client->setDelegate(this);
+    m_isClientDelegate = true;
+    joinRoom();
+}
+
+// ---- entering --------------------------------------------------------------------------------------------------
+
+void CloudWallSession::joinRoom()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    const auto &detail = session->liveInfo();
+    const std::optional<quint32> room = roomNumber(detail ? detail->video.room_id : QString());
+    bool appOk = false;
+    const quint32 appId = AppSettings::value(AppSettings::kCloudAvAppId).toUInt(&appOk);
+    if (!room || !appOk || appId == 0) {
+        failEntering(av::ErrInvalidParams, room ? QStringLiteral("应用编号无效") : QStringLiteral("房间号无效"));
+        return;
+    }
+    av::EnterRoomParams params;
+    params.appId = appId;
+    params.userId = ownUserId();
+    params.userSig = session->avSig();
+    params.privateMapKey = session->privMapEncrypt();
+    params.roomId = *room;
+    m_entering = true;
+    m_client->enterRoom(params, av::AppScene::VideoCall);
+    m_view.showProgress();
+}
+
+void CloudWallSession::failEntering(int code, const QString &message)
+{
+    m_entering = false;
+    m_view.dismissProgress();
+    PZSingleton::showAlertWithContent(QStringLiteral("进入音视频房间失败（%1）：%2").arg(code).arg(message));
+}
+
+void CloudWallSession::onEnterRoom(int result)
+{
+    if (!m_entering)
+        return;
+    if (result < 0) {
+        failEntering(result, QStringLiteral("无法进入房间"));
+        return;
+    }
+    m_entering = false;
+    m_isEnterRoom = true;
+    m_view.dismissProgress();
+    if (PZSingleton::getInstance()->selfIsHost())
+        upCameraVideo();
+    const QString own = ownUserId();
+    for (const QString &uasid : std::as_const(m_cloudVideoArray)) {
+        if (uasid == own) {
+            qCDebug(lcWall) << "是自己，已经本地加过了，不同再加了";
+            continue;
+        }
+        showRemoteCamera(uasid);
+    }
+}
+
+void CloudWallSession::onError(int code, const QString &message)
+{
+    qCWarning(lcWall) << "cloud client error" << code << message;
+    if (m_entering)
+        failEntering(code, message);
+}
+
+// ---- remote users ----------------------------------------------------------------------------------------------
+
+void CloudWallSession::showRemoteCamera(const QString &userId)
+{
+    addCameraTile(userId);
+    m_client->setRemoteViewFillMode(userId, kFit);
+    m_client->startRemoteView(userId, m_view.tileContent(userId));
+}
+
+void CloudWallSession::addMicVideo(const QString &uasid)
+{
+    if (!m_isEnterRoom) {
+        m_cloudVideoArray.append(uasid);
+        return;
+    }
+    if (uasid == ownUserId())
+        return;
+    showRemoteCamera(uasid);
+}
+
+void CloudWallSession::showRemoteCameraIfAvailable(const QString &uasid)
+{
+    if (m_client && m_isEnterRoom && m_remoteVideo.contains(uasid) && uasid != ownUserId() && !tile(uasid))
+        showRemoteCamera(uasid);
+}
+
+void CloudWallSession::onUserVideoAvailable(const QString &userId, bool available)
+{
+    qCDebug(lcWall, "->>>>>摄像头userid:%s   available:%d", qUtf8Printable(userId), available);
+    if (available)
+        m_remoteVideo.insert(userId);
+    else
+        m_remoteVideo.remove(userId);
+    if (available)
+        addMicVideo(userId);
+    else if (!m_isEnterRoom)
+        m_cloudVideoArray.removeAll(userId); // a camera gone before entry gets no empty tile
+}
+
+void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool available)
+{
+    if (!available) {
+        removeShareTile(userId);
+        return;
+    }
+    addShareTile(userId);
+    m_client->startRemoteSubStreamView(userId, m_view.tileContent(userId + QStringLiteral("SubStream")));
+    m_client->setRemoteSubStreamViewFillMode(userId, kFit);
+}
+
+void CloudWallSession::onUserAudioAvailable(const QString &userId, bool available)
+{
+    qCDebug(lcWall, "->>>>>麦克风userid:%s   available:%d", qUtf8Printable(userId), available);
+}
+
+void CloudWallSession::onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int)
+{
+    const QString own = ownUserId();
+    for (const av::VolumeInfo &entry : volumes) {
+        const QString key = entry.userId.isEmpty() ? own : entry.userId;
+        if (tile(key))
+            m_view.setTileVoice(key, entry.volume);
+    }
+}
+
+void CloudWallSession::onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote)
+{
+    for (const av::QualityInfo &entry : remote) {
+        if (tile(entry.userId))
+            m_view.setTileNet(entry.userId, entry.quality);
+    }
+    const QString own = ownUserId();
+    if (tile(own))
+        m_view.setTileNet(own, local.quality);
+}
+
+void CloudWallSession::onStatistics(const av::Statistics &statistics)
+{
+    emit statisticsReceived(statistics);
+}
+
+// ---- the local user --------------------------------------------------------------------------------------------
+
+void CloudWallSession::upCameraVideo()
+{
+    if (!m_client)
+        return;
+    const QString own = ownUserId();
+    addCameraTile(own);
+    m_client->setLocalViewFillMode(kFit);
+    m_client->startLocalAudio();
+    m_client->enableAudioVolumeEvaluation(kVolumeIntervalMs);
+    m_client->startLocalPreview(m_view.tileContent(own));
+    m_client->muteLocalAudio(false);
+    m_micOn = true;
+    m_cameraOn = true;
+    configVideo();
+}
+
+void CloudWallSession::configVideo()
+{
+    av::VideoEncParam param;
+    param.videoResolution = av::Resolution640x360;
+    param.resMode = 0;
+    param.videoFps = 15;
+    param.videoBitrate = 800;
+    m_client->setVideoEncoderParam(param);
+    m_client->setLocalViewMirror(false);
+    m_client->setVideoEncoderMirror(false);
+    m_client->setLocalViewRotation(0);
+    m_client->setVideoEncoderRotation(0);
+    m_client->setBeautyStyle(1, 7, 3, 3);
+    VideoConfig::writeDefaults(PZSingleton::getInstance()->videoConfig());
+}
+
+void CloudWallSession::stopOwnShare()
+{
+    m_client->stopScreenCapture();
+    emit screenShareShown(false);
+    removeShareTile(ownUserId());
+}
+
+void CloudWallSession::dowmCameraVideo(const std::function<void(bool)> &done)
+{
+    if (!m_client) {
+        if (done)
+            done(false);
+        return;
+    }
+    emit stageLeft();
+    if (m_room->isShareScreen())
+        stopOwnShare();
+    m_client->stopLocalAudio();
+    m_client->stopLocalPreview();
+    m_micOn = false;
+    m_cameraOn = false;
+    removeUserTiles(ownUserId());
+    m_room->socketSendUserStopInteractSuccess();
+    if (done)
+        done(true);
+}
+
+void CloudWallSession::sendLiveStatus()
+{
+    m_room->socketSendPushLiveStatus(m_micOn, m_cameraOn);
+}
+
+void CloudWallSession::disabledMic()
+{
+    if (!m_client)
+        return;
+    m_client->stopLocalAudio();
+    m_micOn = false;
+    const QString own = ownUserId();
+    if (tile(own))
+        m_view.setTileVoice(own, 0);
+    sendLiveStatus();
+}
+
+void CloudWallSession::enabledMic()
+{
+    if (!m_client)
+        return;
+    m_client->startLocalAudio();
+    m_client->enableAudioVolumeEvaluation(kVolumeIntervalMs);
+    m_micOn = true;
+}
+
+void CloudWallSession::disabledCamera()
+{
+    if (!m_client)
+        return;
+    m_client->stopLocalPreview();
+    m_cameraOn = false;
+    const QString own = ownUserId();
+    if (tile(own))
+        m_view.setTileVideoOn(own, false);
+}
+
+void CloudWallSession::enabeldCamera()
+{
+    if (!m_client)
+        return;
+    const QString own = ownUserId();
+    const bool hasTile = tile(own) != nullptr;
+    if (hasTile)
+        m_view.setTileVideoOn(own, true);
+    m_client->startLocalPreview(hasTile ? m_view.tileContent(own) : nullptr);
+    m_cameraOn = true;
+}
+
+void CloudWallSession::openOrCloseScreenShare(bool open)
+{
+    if (!m_client)
+        return;
+    if (!open) {
+        stopOwnShare();
+        m_room->socketSendSharedScreenCancel();
+        return;
+    }
+    QPointer<CloudWallSession> self(this);
+    m_view.pickScreenSource([self](const std::optional<av::ScreenCaptureSource> &source) {
+        if (!self || !self->m_client)
+            return;
+        if (!source) {
+            self->stopOwnShare();
+        } else if (source->type == av::ScreenCaptureSource::Window || source->type == av::ScreenCaptureSource::Screen) {
+            const QString own = ownUserId();
+            self->m_client->selectScreenCaptureTarget(*source, QRect(), true, false);
+            self->addShareTile(own);
+            self->m_client->startScreenCapture(self->m_view.tileContent(own + QStringLiteral("SubStream")));
+            self->m_client->setRemoteSubStreamViewFillMode(own, kFit);
+            emit self->screenShareShown(true);
+            self->m_room->socketSendSharedScreen();
+        }
+    });
+}
+
+// ---- leaving ---------------------------------------------------------------------------------------------------
+
+void CloudWallSession::exitLive()
+{
+    m_entering = false;
+    // The path this wall started on counts, even when the session has already forgotten the live.
+    if (!m_client || !m_isClientDelegate)
+        return;
+    m_client->stopLocalAudio();
+    m_client->stopLocalPreview();
+    m_client->stopBGM(); // the music goes with the room
+    m_client->exitRoom();
+    m_client->setDelegate(nullptr);
+    m_isClientDelegate = false;
+}
+
+void CloudWallSession::exitLiveWith(const std::function<void(bool)> &completion)
+{
+    exitLive();
+    if (completion)
+        completion(true);
+}

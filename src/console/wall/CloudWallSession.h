@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+#pragma once
+
+// The wall's session on the cloud path, free of widgets: the cloud client's delegate. It enters the audio/video
+// room, shows remote cameras and screen shares (queued until the room is entered), takes the local user on and off
+// stage, switches the microphone, the camera and screen sharing, and passes volumes, network quality and statistics
+// on. The client's callbacks arrive on the main thread.
+
+#include "console/wall/WallSession.h"
+
+#include "platform/av/CloudAvClient.h"
+
+#include <QSet>
+
+class CloudWallSession : public WallSession, public av::CloudAvClientDelegate {
+    Q_OBJECT
+public:
+    // `client` is the shared cloud client (not owned; may be null).
+    CloudWallSession(av::CloudAvClient *client, WallSessionView &view, QObject *parent = nullptr);
+    ~CloudWallSession() override;
+
+    [[nodiscard]] bool isLegacy() const override { return false; }
+
+    // Becomes the client's delegate and enters the room.
+    void start() override;
+    void joinRoom();
+    void addMicVideo(const QString &uasid);
+    void showRemoteCameraIfAvailable(const QString &uasid) override;
+    void upCameraVideo() override;
+    void configVideo();
+    void dowmCameraVideo(const std::function<void(bool left)> &done) override;
+    void disabledMic() override;
+    void enabledMic() override;
+    void disabledCamera() override;
+    void enabeldCamera() override;
+    void openOrCloseScreenShare(bool open) override;
+    void exitLive() override;
+    void exitLiveWith(const std::function<void(bool)> &completion) override;
+
+    [[nodiscard]] bool isEnterRoom() const override { return m_isEnterRoom; }
+    [[nodiscard]] QStringList cloudVideoArray() const { return m_cloudVideoArray; }
+
+    // ---- av::CloudAvClientDelegate ----
+    void onEnterRoom(int result) override;
+    void onError(int code, const QString &message) override;
+    void onUserVideoAvailable(const QString &userId, bool available) override;
+    void onUserSubStreamAvailable(const QString &userId, bool available) override;
+    void onUserAudioAvailable(const QString &userId, bool available) override;
+    void onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int totalVolume) override;
+    void onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote) override;
+    void onStatistics(const av::Statistics &statistics) override;
+
+private:
+    void failEntering(int code, const QString &message);
+    void showRemoteCamera(const QString &userId);
+    void stopOwnShare();
+    void sendLiveStatus();
+
+    av::CloudAvClient *m_client = nullptr;
+    QStringList m_cloudVideoArray;
+    QSet<QString> m_remoteVideo; // members whose camera the audio/video room reports
+    bool m_isEnterRoom = false;
+    bool m_entering = false;
+    bool m_isClientDelegate = false;
+    bool m_micOn = false;
+    bool m_cameraOn = false;
+};

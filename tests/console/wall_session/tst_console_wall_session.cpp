@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The wall's sessions without any widget (a core application, a view that records what it is told): the tile order
+// and main-tile rules, the cloud entry over a fake client, and the older path's stage tiles over a fake stack.
+#include "console/wall/CloudWallSession.h"
+#include "console/wall/LegacyWallSession.h"
+
+#include "core/session/PZSingleton.h"
+
+#include "FakeAvClients.h"
+#include "RecordingAlerts.h"
+#include "TestSettings.h"
+
+#include <QTest>
+
+using TestSupport::FakeCloudAvClient;
+using TestSupport::FakeLegacyAvStack;
+
+namespace {
+
+const QString kOwn = QStringLiteral("10001");
+
+void openLive(const QString &ownId, const QString &cloud)
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    UserModel user;
+    user.user_id = ownId;
+    session->setUsermodel(user);
+    LiveDetailModel detail;
+    detail.video.room_id = QStringLiteral("880501");
+    detail.setupview.is_trtc = cloud;
+    LecturerModel host;
+    host._id = QStringLiteral("10002");
+    detail.zhubo.append(host);
+    session->setLiveInfo(detail);
+    session->setSelfIsHost(ownId == host._id);
+}
+
+// Records the calls a session makes on its view, one line each.
+struct RecordingView : WallSessionView {
+    QStringList calls;
+    void tileAdded(const WallTile &tile) override
+    {
+        calls << QStringLiteral("add %1%2").arg(tile.key, tile.isMain ? QStringLiteral("*") : QString());
+    }
+    void tileRemoved(const QString &key) override { calls << QStringLiteral("remove ") + key; }
+    void layoutTiles() override { calls << QStringLiteral("layout"); }
+    QWidget *tileContent(const QString &) const override { return nullptr; }
+    void setTileVoice(const QString &key, int level) override
+    {
+        calls << QStringLiteral("voice %1 %2").arg(key).arg(level);
+    }
+    void setTileNet(const QString &key, long quality) override
+    {
+        calls << QStringLiteral("net %1 %2").arg(key).arg(quality);
+    }
+    void setTileVideoOn(const QString &key, bool on) override
+    {
+        calls << QStringLiteral("video %1 %2").arg(key).arg(on);
+    }
+    void setTileDeviceInfo(const QString &key, const QJsonObject &) override
+    {
+        calls << QStringLiteral("device ") + key;
+    }
+    void setTileMute(const QString &key, bool shown) override
+    {
+        calls << QStringLiteral("mute %1 %2").arg(key).arg(shown);
+    }
+    void setTileCameraCover(const QString &key, bool shown) override
+    {
+        calls << QStringLiteral("cover %1 %2").arg(key).arg(shown);
+    }
+    void setTileRenderView(const QString &key, QWidget *) override { calls << QStringLiteral("render ") + key; }
+    bool tileRenderViewShown(const QString &) const override { return false; }
+    void dropTileRenderView(const QString &key) override { calls << QStringLiteral("drop ") + key; }
+    QWidget *renderViewParent() override { return nullptr; }
+    void showProgress() override { calls << QStringLiteral("progress"); }
+    void dismissProgress() override { calls << QStringLiteral("dismiss"); }
+    QObject *sheetWindow() const override { return nullptr; }
+    void pickScreenSource(std::function<void(const std::optional<av::ScreenCaptureSource> &)>) override
+    {
+        calls << QStringLiteral("pick");
+    }
+};
+
+QStringList mainMarked(const WallSession &session)
+{
+    QStringList out;
+    for (const WallTile &tile : session.tiles())
+        out << tile.key + (tile.isMain ? QStringLiteral("*") : QString());
+    return out;
+}
+
+} // namespace
+
+class TstConsoleWallSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useTestSettings();
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+
+    // Order, main tile and what the view is told: a share is never main when made, removing the main tile promotes
+    // the first remaining one, removing a member takes its camera and share tiles.
+    void tilesAndMain()
+    {
+        openLive(kOwn, QStringLiteral("1"));
+        RecordingView view;
+        CloudWallSession session(nullptr, view);
+        session.addShareTile(QStringLiteral("1"));
+        session.addCameraTile(QStringLiteral("1"));
+        session.addCameraTile(QStringLiteral("1"));
+        session.addCameraTile(QStringLiteral("2"));
+        QCOMPARE(mainMarked(session), (QStringList{"1SubStream", "1*", "2"}));
+        session.removeUserTiles(QStringLiteral("1"));
+        QCOMPARE(mainMarked(session), QStringList{"2*"});
+        QCOMPARE(view.calls, (QStringList{"add 1SubStream", "layout", "add 1*", "layout", "layout", "add 2", "layout",
+                                          "remove 1", "remove 1SubStream", "layout"}));
+        session.makeMain(QStringLiteral("none"));
+        session.setMain(0);
+        QCOMPARE(mainMarked(session), QStringList{"2*"});
+    }
+
+    // Entering as host without a widget: the own tile is main and its marks reach the view by key; a report for a
+    // member without a tile reaches nobody.
+    void cloudEntry()
+    {
+        openLive(QStringLiteral("10002"), QStringLiteral("1"));
+        RecordingView view;
+        FakeCloudAvClient client;
+        CloudWallSession session(&client, view);
+        session.start();
+        QCOMPARE(client.delegate(), &session);
+        session.onUserVideoAvailable(QStringLiteral("20"), true);
+        QCOMPARE(session.count(), 0);
+        session.onEnterRoom(0);
+        QVERIFY(session.isEnterRoom());
+        QCOMPARE(session.keys(), (QStringList{"10002", "20"}));
+        view.calls.clear();
+        session.onUserVoiceVolume({{QString(), 60}, {QStringLiteral("99"), 10}}, 60);
+        session.onNetworkQuality({QString(), 2}, {{QStringLiteral("20"), 5}});
+        session.disabledCamera();
+        QCOMPARE(view.calls, (QStringList{"voice 10002 60", "net 20 5", "net 10002 2", "video 10002 0"}));
+        session.exitLive();
+        QVERIFY(!client.delegate());
+    }
+
+    // The older path's tiles under stream codes: marks for a member without a tile reach nobody, a stage tile is
+    // made main on an empty wall and carries its marks, the member's removal takes it.
+    void legacyStreamTiles()
+    {
+        openLive(QStringLiteral("10003"), QStringLiteral("0"));
+        RecordingView view;
+        FakeLegacyAvStack stack;
+        LegacyWallSession session(stack, nullptr, view);
+        session.start();
+        QVERIFY(stack.calls.value(0).startsWith(QLatin1String("joinRoom")));
+        stack.complete();
+        QVERIFY(session.isJoinRoomSuccess());
+        view.calls.clear();
+        session.upAudioFromIDs({av::LegacyEndpoint{QStringLiteral("10004")}}); // no tile yet: nothing
+        session.showStageTileWithUserID(QStringLiteral("10004"), true, false);
+        QCOMPARE(view.calls,
+                 (QStringList{"add 10004_camera*", "cover 10004_camera 1", "mute 10004_camera 0", "layout"}));
+        session.removeUserTiles(QStringLiteral("10004"));
+        QCOMPARE(session.count(), 0);
+    }
+
+private:
+    TestSupport::RecordingAlerts m_alerts;
+};
+
+QTEST_GUILESS_MAIN(TstConsoleWallSession)
+#include "tst_console_wall_session.moc"
