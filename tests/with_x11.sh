@@ -20,13 +20,23 @@ read -r number <"$tmp/display" || { cat "$tmp/xvfb.log" >&2; echo "with_x11: Xvf
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-matchbox-window-manager -use_titlebar no 2>"$tmp/wm.log" &
-wm=$!
-# The window manager is ready once it names itself on the root window.
+# The window manager is ready once it names itself on the root window. On a loaded machine its first connection
+# can fail ("can't open display"); it is then started again, a few times at most.
+start_wm() {
+  matchbox-window-manager -use_titlebar no 2>>"$tmp/wm.log" &
+  wm=$!
+}
+start_wm
+starts=1
 i=0
 while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  if ! kill -0 "$wm" 2>/dev/null; then
+    [ $starts -lt 4 ] || { cat "$tmp/wm.log" >&2; echo "with_x11: the window manager did not start" >&2; exit 1; }
+    starts=$((starts+1))
+    start_wm
+  fi
   i=$((i+1))
-  [ $i -lt 200 ] || { cat "$tmp/wm.log" >&2; echo "with_x11: the window manager did not start" >&2; exit 1; }
+  [ $i -lt 1200 ] || { cat "$tmp/wm.log" >&2; echo "with_x11: the window manager did not start" >&2; exit 1; }
   sleep 0.05
 done
 
