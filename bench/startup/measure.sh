@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start of the client to its login window beside a bare Qt Widgets program showing a window of Chinese text: time to
-# the first window shown, CPU time used by then, and memory (PSS) a few seconds later. Each round starts both once,
-# interleaved, each with a fresh profile, with a keyring running (as on a desktop) and the client pointed at the
-# stand-in; the figures are medians. Then the first opening of a web page and of a live console (what the modules
-# loaded on first use cost once), also medians over fresh processes.
+# the first window's first frame drawn (both print "first window shown" then), CPU time used by then, and memory
+# (PSS) a few seconds later. Each round starts both once, interleaved, each with a fresh profile, with a keyring
+# running (as on a desktop) and the client pointed at the stand-in; the figures are medians. Then the first opening
+# of a web page and of a live console (what the modules loaded on first use cost once), also medians over fresh
+# processes.
 # Targets: start at most 1.5 times the bare program's, memory at most twice.
 # Usage: bash bench/startup/measure.sh [build dir] [rounds]   (runs under xvfb-run without a display)
 set -euo pipefail
@@ -36,24 +37,29 @@ fresh_profile() {
   echo "$home"
 }
 
-# Runs a program until it reports its first window: "<ms to the window> <CPU ms by then> <PSS kB a little later>".
+# Runs a program until it reports its first window drawn: "<ms to the window> <CPU ms by then> <PSS kB a little
+# later>". Its output is read through a pipe as it comes (no polling, which would take the CPU from the program).
 measure() {
-  local home log start end pid cpu pss
+  local home out start end pid cpu pss fd line shown=""
   home=$(fresh_profile)
-  log="$home/log"
-  start=$(date +%s%N)
-  XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "$@" >"$log" 2>&1 &
+  out="$home/out"
+  mkfifo "$out"
+  start=$EPOCHREALTIME
+  XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "$@" >"$out" 2>&1 &
   pid=$!
-  until grep -q "first window shown" "$log"; do
-    kill -0 "$pid" 2>/dev/null || { echo "program ended early" >&2; cat "$log" >&2; return 1; }
-    sleep 0.002
+  exec {fd}<"$out"
+  while IFS= read -r -u "$fd" line; do
+    [[ $line == *"first window shown"* ]] && { shown=1; break; }
   done
-  end=$(date +%s%N)
+  end=$EPOCHREALTIME
+  cat <&"$fd" >/dev/null &
+  exec {fd}<&-
+  [ -n "$shown" ] || { echo "program ended early" >&2; return 1; }
   cpu=$(awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$pid/stat")
   sleep 3
   pss=$(awk '/^Pss:/ {s += $2} END {print s}' "/proc/$pid/smaps_rollup")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$(( (end - start) / 1000000 )) $cpu $pss"
+  echo "$(( (${end/./} - ${start/./}) / 1000 )) $cpu $pss"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }

@@ -18,21 +18,44 @@
 #include "core/web/VLMJSManager.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
-void noteFirstWindow()
+// Says "first window shown" once the first window's first frame is drawn (the start-up measurement waits for it):
+// the window paints while its first expose is handled, and the queued note runs after that.
+class FirstFrameNote : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    qInfo("first window shown");
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void noteFirstWindow(QWidget *window)
 {
     static bool noted = false;
-    if (!noted)
-        qInfo("first window shown");
+    if (noted || !window->windowHandle())
+        return;
     noted = true;
+    window->windowHandle()->installEventFilter(new FirstFrameNote);
 }
 
 void centre(QWidget *window)
 {
-    noteFirstWindow();
+    noteFirstWindow(window);
     WindowPlacement::centre(window);
 }
 
