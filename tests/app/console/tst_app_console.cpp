@@ -212,7 +212,7 @@ private slots:
             if (!QTest::qWaitFor([session] { return !session->liveHistoryVC(); }, TestSupport::timeoutMs()))
                 qWarning("the recording did not close");
         });
-        // The panes are made once the recording has loaded.
+        // The pane makes its player once the recording's address has arrived.
         WAIT_VERIFY(viewer->videoPlayVC() && viewer->videoPlayVC()->player());
         VLMVideoPlayViewController *pane = viewer->videoPlayVC();
         QSignalSpy failures(pane->player(), &MediaPlayback::failed);
