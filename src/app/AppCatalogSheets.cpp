@@ -7,15 +7,16 @@
 #include "catalog/create/VLMCreateLiveDataEngine.h"
 #include "catalog/create/VLMCreateLiveViewController.h"
 #include "catalog/create/VLMSelectDateController.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/app/AppDelegate.h"
 
 #include <QPointer>
 
-AppCatalogSheets::AppCatalogSheets(AppDelegate &delegate, QObject *parent)
+AppCatalogSheets::AppCatalogSheets(AppDelegate &delegate, UserSession &session, QObject *parent)
     : QObject(parent)
     , m_delegate(delegate)
+    , m_session(session)
 {
 }
 
@@ -36,7 +37,7 @@ void AppCatalogSheets::showMyCreatedLives(QWidget *page)
 void AppCatalogSheets::showCreateLiveForm(QWidget *page, const QString &jsonStr, std::function<void()> created)
 {
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), page);
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     const QPointer<QWidget> guard(page);
     VLMCreateLiveDataEngine::companySeeting(
         user ? user->company.uas_company_id : QString(), page,

@@ -10,10 +10,11 @@
 #include <QObject>
 
 class AppDelegate;
+class UserSession;
 
 class AppCatalogSheets : public QObject, public CatalogSheets {
 public:
-    explicit AppCatalogSheets(AppDelegate &delegate, QObject *parent = nullptr);
+    AppCatalogSheets(AppDelegate &delegate, UserSession &session, QObject *parent = nullptr);
 
     void showCompanyLives(QWidget *page, const QString &jsonStr) override;
     void showMyCreatedLives(QWidget *page) override;
@@ -22,4 +23,5 @@ public:
 
 private:
     AppDelegate &m_delegate;
+    UserSession &m_session;
 };

@@ -29,6 +29,21 @@ AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView, VLMConsolePane
 
 AppLaunchUi::~AppLaunchUi() = default;
 
+VLMMainWindowController *AppLaunchUi::consoleWindow() const
+{
+    return m_console;
+}
+
+VLMLiveAnswerWindowController *AppLaunchUi::quizWindow() const
+{
+    return m_quiz;
+}
+
+VLMLiveHistoryWindowController *AppLaunchUi::recordingWindow() const
+{
+    return m_recording;
+}
+
 av::MediaEngine *AppLaunchUi::mediaEngine(QString *error)
 {
     if (!m_media) {
@@ -94,6 +109,7 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(liveId);
     auto *window = new VLMMainWindowController(&media->legacy());
+    m_console = window;
     session->setMainWindowC(window);
     new VLMGiftPlayer(window->contentViewController());
     // Both paths run on the one engine: the cloud client is the older stack's engine.
@@ -112,6 +128,7 @@ void AppLaunchUi::openQuiz(const QString &liveId, const QString &title)
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(liveId);
     auto *window = new VLMLiveAnswerWindowController;
+    m_quiz = window;
     session->setLiveAnswerWindowVC(window);
     window->setWindowTitle(VLMLiveAnswerWindowController::titleFor(liveId, title));
     showInFront(window);
@@ -124,10 +141,10 @@ void AppLaunchUi::openRecording(const LiveDetailModel &detail)
     session->setCurrentLiveID(detail.video._id);
     session->setLiveInfo(detail);
     auto *window = new VLMLiveHistoryWindowController;
+    m_recording = window;
     session->setLiveHistoryWindowVC(window);
     window->setLiveDetail(detail);
     window->setWindowTitle(detail.video.title);
     showInFront(window);
-    if (auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC()))
-        viewer->loadVideoAndTimeline();
+    window->contentViewController()->loadVideoAndTimeline();
 }

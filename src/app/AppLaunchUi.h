@@ -8,6 +8,8 @@
 #include "console/VLMConsolePanels.h"
 #include "console/launch/LiveLauncher.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,9 @@ namespace av {
 class MediaEngine;
 }
 class QWidget;
+class VLMLiveAnswerWindowController;
+class VLMLiveHistoryWindowController;
+class VLMMainWindowController;
 
 class AppLaunchUi : public LiveLaunchUi {
 public:
@@ -33,6 +38,11 @@ public:
     void openQuiz(const QString &liveId, const QString &title) override;
     void openRecording(const LiveDetailModel &detail) override;
 
+    // The windows it opened, while they are open.
+    [[nodiscard]] VLMMainWindowController *consoleWindow() const;
+    [[nodiscard]] VLMLiveAnswerWindowController *quizWindow() const;
+    [[nodiscard]] VLMLiveHistoryWindowController *recordingWindow() const;
+
 private:
     [[nodiscard]] QWidget *viewOf(QObject *controller) const;
 
@@ -43,4 +53,7 @@ private:
     std::function<QWidget *()> m_fallbackView;
     VLMConsolePanels m_consolePanels;
     std::unique_ptr<av::MediaEngine> m_media;
+    QPointer<VLMMainWindowController> m_console;
+    QPointer<VLMLiveAnswerWindowController> m_quiz;
+    QPointer<VLMLiveHistoryWindowController> m_recording;
 };

@@ -5,6 +5,7 @@
 #include "catalog/home/VLMLiveListTwoWindowController.h"
 #include "console/VLMMainWindowController.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 #include "platform/UserDefaults.h"
 
@@ -16,7 +17,7 @@
 void AppRoot::closeMyLivesWindow()
 {
     PZSingleton *session = PZSingleton::getInstance();
-    if (auto *myLives = qobject_cast<QWidget *>(session->liveListTwoWindowVC())) {
+    if (QWidget *myLives = session->liveListTwoWindowVC()) {
         session->setLiveListTwoWindowVC(nullptr);
         myLives->hide();
         myLives->deleteLater();
@@ -107,22 +108,23 @@ void AppRoot::closeOtherLiveWindows(QList<QPointer<QObject>> closing, std::funct
     // None of the windows of a live may outlive the session they show.
     closing << session->liveHistoryWindowVC() << session->liveAnswerWindowVC();
     closeRecordingViewer({});
-    if (auto *quiz = qobject_cast<VLMLiveAnswerViewController *>(session->liveAnswerVC()))
-        quiz->closeLive();
+    VLMLiveAnswerWindowController *quiz = m_launchUi.quizWindow();
+    if (quiz && session->liveAnswerVC() == quiz->contentViewController())
+        quiz->contentViewController()->closeLive();
     whenGone(closing, this, std::move(then));
 }
 
 void AppRoot::forgetSession()
 {
-    PZSingleton *session = PZSingleton::getInstance();
     showLoginWindow();
-    session->setAccesstoken(QString());
-    session->setRefreshtoken(QString());
+    m_session.setAccesstoken(QString());
+    m_session.setRefreshtoken(QString());
     UserDefaults::standard().setValue(QStringLiteral("user_id"), QString());
-    session->setUsermodel(std::nullopt);
-    session->setLaunchToLiveID(QString());
-    session->setCdnModel(std::nullopt);
-    session->setLiveInfo(std::nullopt);
-    session->setAvSig(QString());
+    m_session.setUsermodel(std::nullopt);
+    m_session.setLaunchToLiveID(QString());
+    m_session.setCdnModel(std::nullopt);
+    PZSingleton *instance = PZSingleton::getInstance();
+    instance->setLiveInfo(std::nullopt);
+    instance->setAvSig(QString());
     closeHomeWindow();
 }

@@ -63,18 +63,22 @@ using WindowPlacement::bringToFront;
 
 } // namespace
 
-AppRoot::AppRoot(QObject *parent)
+AppRoot::AppRoot(QObject *parent) : AppRoot(PZSingleton::getInstance()->session(), parent) { }
+
+AppRoot::AppRoot(UserSession &session, QObject *parent)
     : QObject(parent)
-    , m_delegate(*this)
+    , m_session(session)
+    , m_delegate(*this, session)
     , m_launchUi([this]() -> QWidget * { return m_homeWindow; },
-                 ConsolePanels::make([this] { return m_delegate.barItem(); }))
+                 ConsolePanels::make(session, [this] { return m_delegate.barItem(); }))
     , m_launcher(m_launchUi)
-    , m_webLaunch(*this)
+    , m_webLaunch(*this, session)
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    session->setAppWindows(this);
-    session->setAlertPresenter(&m_alerts);
-    session->setMediaPermissions(&m_permissions);
+    PZSingleton *instance = PZSingleton::getInstance();
+    instance->setSession(&m_session);
+    instance->setAppWindows(this);
+    instance->setAlertPresenter(&m_alerts);
+    instance->setMediaPermissions(&m_permissions);
     // Web sheets and the file library close once quitting is certain.
     connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
     // The company page's buttons open the catalog sheets.
@@ -94,6 +98,8 @@ AppRoot::~AppRoot()
         session->setAlertPresenter(nullptr);
     if (&session->mediaPermissions() == &m_permissions)
         session->setMediaPermissions(nullptr);
+    if (&session->session() == &m_session)
+        session->setSession(nullptr);
 }
 
 void AppRoot::showLoginWindow()
@@ -163,7 +169,9 @@ void AppRoot::openWebLaunchLink(const QString &link)
 
 void AppRoot::closeLiveConsole(std::function<void()> done)
 {
-    if (auto *window = qobject_cast<VLMMainWindowController *>(PZSingleton::getInstance()->mainWindowC())) {
+    // The console window this root opened, while the session still counts it as the open console.
+    VLMMainWindowController *window = m_launchUi.consoleWindow();
+    if (window && PZSingleton::getInstance()->mainWindowC() == window) {
         window->contentViewController()->closeLiveWith([done = std::move(done)](bool) {
             if (done)
                 done();
@@ -176,8 +184,9 @@ void AppRoot::closeLiveConsole(std::function<void()> done)
 
 void AppRoot::closeRecordingViewer(std::function<void()> done)
 {
-    if (auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC())) {
-        viewer->closeLiveWith(std::move(done));
+    VLMLiveHistoryWindowController *window = m_launchUi.recordingWindow();
+    if (window && PZSingleton::getInstance()->liveHistoryVC() == window->contentViewController()) {
+        window->contentViewController()->closeLiveWith(std::move(done));
         return;
     }
     if (done)

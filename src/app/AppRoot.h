@@ -20,10 +20,15 @@
 #include <QObject>
 #include <QPointer>
 
+class UserSession;
+
 class AppRoot : public QObject, public AppWindows, public VLMHomePages {
     Q_OBJECT
 public:
-    // Puts the services in place in the session; the destructor takes them away again.
+    // Runs the client for the signed-in session given (not owned), which it puts in place for the screens that are
+    // not handed it, together with the services; the destructor takes them away again.
+    explicit AppRoot(UserSession &session, QObject *parent = nullptr);
+    // The same for the session already in place.
     explicit AppRoot(QObject *parent = nullptr);
     ~AppRoot() override;
 
@@ -70,10 +75,11 @@ private:
     void forgetSession();
     void closeMyLivesWindow();
 
+    UserSession &m_session;
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;
     AppDelegate m_delegate;
-    AppCatalogSheets m_catalogSheets{m_delegate};
+    AppCatalogSheets m_catalogSheets{m_delegate, m_session};
     QPointer<VLMLoginWindowController> m_loginWindow;
     QPointer<VLMliveListWindownController> m_homeWindow;
     // The launch operation; a launch without a calling screen (a web link) uses the home window.

@@ -41,17 +41,16 @@ std::function<void(QMenu *)> statusItemMenu(std::function<QSystemTrayIcon *()> b
 
 } // namespace
 
-VLMConsolePanels make(std::function<QSystemTrayIcon *()> barItem)
+VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> barItem)
 {
     VLMConsolePanels panels;
-    panels.makeSlideList = [](QWidget *console, VLMSocketManage &hub) -> QWidget * {
+    panels.makeSlideList = [&session](QWidget *console, VLMSocketManage &hub) -> QWidget * {
         auto *list = new VLMSlideListViewController(console);
         list->setRoom(&hub);
         hub.setSlideListReceiver(list);
-        PZSingleton *session = PZSingleton::getInstance();
-        if (const auto &user = session->usermodel())
+        if (const auto &user = session.usermodel())
             list->setSelfUserModel(*user);
-        if (const auto &detail = session->liveInfo()) {
+        if (const auto &detail = PZSingleton::getInstance()->liveInfo()) {
             list->setLiveInfo(*detail);
             list->setLiveID(detail->video._id);
         }

@@ -7,11 +7,12 @@
 #include "console/VLMConsolePanels.h"
 
 class QSystemTrayIcon;
+class UserSession;
 
 namespace ConsolePanels {
 
-// `barItem` is the application's status-bar item (none while there is none): the bottom bar puts its
-// "停止屏幕共享" menu on it and takes it off again.
-[[nodiscard]] VLMConsolePanels make(std::function<QSystemTrayIcon *()> barItem);
+// `session`: the signed-in session the panels show. `barItem` is the application's status-bar item (none while
+// there is none): the bottom bar puts its "停止屏幕共享" menu on it and takes it off again.
+[[nodiscard]] VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> barItem);
 
 } // namespace ConsolePanels

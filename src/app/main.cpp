@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
+#include "core/session/UserSession.h"
 #include "platform/app/SingleInstance.h"
 
 #include <QApplication>
@@ -28,7 +29,9 @@ int main(int argc, char *argv[])
     }
     instance.listen();
 
-    AppRoot root;
+    // The signed-in session of this run, handed to the composition root.
+    UserSession session;
+    AppRoot root(session);
     AppDelegate &delegate = root.delegate();
     QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);

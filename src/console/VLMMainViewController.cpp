@@ -26,7 +26,10 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    PZSingleton::getInstance()->setMainVideoViewVC(this);
+    PZSingleton *session = PZSingleton::getInstance();
+    session->setMainVideoViewVC(this);
+    // The live's state so far (the id the launcher set) is this console's from now on.
+    session->openLive(&m_live);
     m_room = std::make_unique<RoomSession>(this);
     hub().setDelegate(this);
     m_onlineUsers = new VLMOnlineUserListModel(this);
@@ -45,6 +48,7 @@ VLMMainViewController::~VLMMainViewController()
 {
     // The panels are handed the room hub: they go before it.
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    PZSingleton::getInstance()->closeLive(&m_live);
 }
 
 void VLMMainViewController::setPanels(const VLMConsolePanels &panels)
@@ -368,14 +372,13 @@ void VLMMainViewController::leaveLive()
     PZSingleton *session = PZSingleton::getInstance();
     if (session->mainVideoViewVC() == this) {
         session->setMainVideoViewVC(nullptr);
-        session->setLiveInfo(std::nullopt);
-        session->setCurrentLiveID(QString());
+        m_live.setLiveInfo(std::nullopt, std::nullopt);
+        m_live.setCurrentLiveID(QString());
     }
     if (session->mainWindowC() == window())
         session->setMainWindowC(nullptr);
-    session->setIsSpeaker(false);
-    session->setSelfIsHost(false);
-    session->setIsCompere(false);
+    m_live.clearRoles();
+    session->closeLive(&m_live);
     if (m_delegate)
         m_delegate->liveWindowDidclose();
 }

@@ -23,6 +23,7 @@
 #include "console/stage/VLMOnlineUserListModel.h"
 #include "console/stage/VLMStageController.h"
 #include "core/session/LiveConsole.h"
+#include "core/session/LiveContext.h"
 #include "core/session/VLMGiftPlayerReceiver.h"
 #include "core/session/VLMSurveyChangeReceiver.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
@@ -78,6 +79,7 @@ public:
     // The room's members and their stage states, for the whole live (the room hub fills it).
     [[nodiscard]] VLMOnlineUserListModel *onlineUsers() const { return m_onlineUsers; }
     [[nodiscard]] std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override;
+    [[nodiscard]] QWidget *consoleView() override { return this; }
     // The online list in the list column, made the first time it is shown; null before.
     [[nodiscard]] VLMOnlineUserViewController *onlineVC() const { return m_onlineVC; }
     void showOnlineList();
@@ -127,6 +129,9 @@ public:
     void closeCamera() override;
     void openCamera() override;
     [[nodiscard]] bool hasLeft() const override { return m_left; }
+    // The live this console runs: its id, detail, the user's roles in it and its media signature. It is the open
+    // live's context (PZSingleton::live) from the console's making until it leaves.
+    [[nodiscard]] LiveContext &liveContext() { return m_live; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 
@@ -193,6 +198,7 @@ private:
     av::LegacyAvStack *m_legacy = nullptr;
     QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
     bool m_left = false;
+    LiveContext m_live;
     QPointer<QWidget> m_surveyListView;
     VLMSurveyChangeReceiver *m_surveyList = nullptr;
     QPointer<QObject> m_giftPlayerObject;

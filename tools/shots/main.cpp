@@ -190,7 +190,7 @@ void stroke(QWidget *canvas, const QList<QPointF> &points)
 
 VLMMainViewController *console()
 {
-    return qobject_cast<VLMMainViewController *>(PZSingleton::getInstance()->mainVideoViewVC());
+    return dynamic_cast<VLMMainViewController *>(PZSingleton::getInstance()->mainVideoViewVC());
 }
 
 // How many pictures of the wall show frames.

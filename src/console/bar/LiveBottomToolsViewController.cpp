@@ -556,7 +556,7 @@ void LiveBottomToolsViewController::cancelHoldMicBtnClick()
         return;
     }
     QPointer<LiveBottomToolsViewController> self(this);
-    auto *console = qobject_cast<QWidget *>(PZSingleton::getInstance()->mainWindowC());
+    QWidget *console = PZSingleton::getInstance()->mainWindowC();
     Sheet::confirm(console ? console : sheetWindow(), QStringLiteral("提示"), QStringLiteral("您确定要结束互动?"),
                    [self] {
                        if (self)

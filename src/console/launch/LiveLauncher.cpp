@@ -47,11 +47,11 @@ bool LiveLauncher::passesWindowCheck(const QString &liveId)
     PZSingleton *session = PZSingleton::getInstance();
     LiveLaunchRules::OpenWindow open = LiveLaunchRules::OpenWindow::None;
     QObject *window = nullptr;
-    if ((window = session->mainWindowC()))
+    if ((window = session->mainWindowObject()))
         open = LiveLaunchRules::OpenWindow::Console;
-    else if ((window = session->liveHistoryWindowVC()))
+    else if ((window = session->liveHistoryWindowObject()))
         open = LiveLaunchRules::OpenWindow::Recording;
-    else if ((window = session->liveAnswerWindowVC()))
+    else if ((window = session->liveAnswerWindowObject()))
         open = LiveLaunchRules::OpenWindow::Quiz;
     // Every opener sets the current live id with its window; the recording's and the quiz's detail carry the same.
     const auto check = LiveLaunchRules::checkOpenWindow(open, session->currentLiveID(), liveId);

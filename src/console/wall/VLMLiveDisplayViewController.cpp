@@ -172,8 +172,8 @@ void VLMLiveDisplayViewController::cellDoubleClickWithVideoView(VLMVideoView *vi
 
 QWidget *VLMLiveDisplayViewController::fullScreenHost() const
 {
-    if (auto *console = qobject_cast<QWidget *>(PZSingleton::getInstance()->mainVideoViewVC()))
-        return console;
+    if (LiveConsole *console = PZSingleton::getInstance()->mainVideoViewVC())
+        return console->consoleView();
     return parentWidget();
 }
 

@@ -120,13 +120,16 @@ void VLMLiveHistoryViewController::closeWindowWithMsg(const QString &text)
 void VLMLiveHistoryViewController::initUI()
 {
     m_videoPlayVC = new VLMVideoPlayViewController(this);
+    m_videoPlayVC->setViewer(this);
     m_videoPlayVC->setVideoArr(m_videoArr);
     m_chatVC = new VLMVideoRightViewController(this);
     m_selectVC = new VLMSelectVideoViewController(this);
+    m_selectVC->setViewer(this);
     m_selectVC->setVideoArr(m_videoArr);
     m_selectVC->setTimeLineArr(m_timeLineArr);
     if (m_timeLineArr && !m_timeLineArr->isEmpty()) {
         m_pptVC = new VLMTileLineViewController(this);
+        m_pptVC->setViewer(this);
         m_pptVC->setTimelineArr(*m_timeLineArr);
     }
     m_currentLayout = 1;
@@ -245,10 +248,9 @@ void VLMLiveHistoryWindowController::closeEvent(QCloseEvent *event)
         // After this close request has ended: a close from inside it would be swallowed.
         QMetaObject::invokeMethod(
             this,
-            [] {
-                if (auto *viewer =
-                        qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC()))
-                    viewer->closeLive();
+            [this] {
+                if (PZSingleton::getInstance()->liveHistoryVC() == m_viewer)
+                    m_viewer->closeLive();
             },
             Qt::QueuedConnection);
     });

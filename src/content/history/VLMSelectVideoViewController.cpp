@@ -18,11 +18,6 @@
 
 namespace {
 
-VLMLiveHistoryViewController *openViewer()
-{
-    return qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC());
-}
-
 const QColor kTeal(0, 148, 140);
 const QColor kGrey(120, 120, 120);
 
@@ -76,6 +71,11 @@ VLMSelectVideoViewController::VLMSelectVideoViewController(QWidget *parent) : QW
     connect(m_dianzanBtn, &QPushButton::clicked, this, &VLMSelectVideoViewController::dianzanBtnClick);
 }
 
+void VLMSelectVideoViewController::setViewer(VLMLiveHistoryViewController *viewer)
+{
+    m_viewer = viewer;
+}
+
 VLMSelectVideoViewController::~VLMSelectVideoViewController()
 {
     // A closed tip panel is taken off the viewer and has no owner left.
@@ -122,7 +122,7 @@ void VLMSelectVideoViewController::pickItem(qsizetype index)
     if (index < 0 || index >= m_videoArr.size())
         return;
     markSelected(index);
-    if (auto *viewer = openViewer(); viewer && viewer->videoPlayVC())
+    if (auto *viewer = m_viewer.data(); viewer && viewer->videoPlayVC())
         viewer->videoPlayVC()->replaceVideoWithIndex(index);
 }
 
@@ -139,7 +139,7 @@ void VLMSelectVideoViewController::updateLayoutBtnClick()
 {
     if (!m_timeLineArr || m_timeLineArr->isEmpty())
         return;
-    if (auto *viewer = openViewer())
+    if (auto *viewer = m_viewer.data())
         viewer->upDataLayout();
 }
 

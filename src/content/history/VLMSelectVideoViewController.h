@@ -20,12 +20,16 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+class VLMLiveHistoryViewController;
+
 class VLMSelectVideoViewController : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kItemSize = 50;
 
     explicit VLMSelectVideoViewController(QWidget *parent = nullptr);
+    // The viewer the pane is part of; the viewer gives itself when it makes the pane.
+    void setViewer(VLMLiveHistoryViewController *viewer);
     ~VLMSelectVideoViewController() override;
 
     // Before the strip is shown.
@@ -65,4 +69,5 @@ private:
     QPushButton *m_dashangBtn = nullptr;
     QPushButton *m_dianzanBtn = nullptr;
     QPointer<VLMDaShangViewController> m_dsvc;
+    QPointer<VLMLiveHistoryViewController> m_viewer;
 };

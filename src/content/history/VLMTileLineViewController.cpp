@@ -57,6 +57,11 @@ VLMTileLineViewController::VLMTileLineViewController(QWidget *parent) : QWidget(
     connect(m_nextBtn, &QPushButton::clicked, this, &VLMTileLineViewController::nextBtnClick);
 }
 
+void VLMTileLineViewController::setViewer(VLMLiveHistoryViewController *viewer)
+{
+    m_viewer = viewer;
+}
+
 void VLMTileLineViewController::setTimelineArr(const QList<VLMTimeLineModel> &pages)
 {
     m_timelineArr = pages;
@@ -115,7 +120,7 @@ void VLMTileLineViewController::nextBtnClick()
 void VLMTileLineViewController::goToCurrentPage()
 {
     updateImageAndCountLabel();
-    auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC());
+    VLMLiveHistoryViewController *viewer = m_viewer;
     if (viewer && viewer->videoPlayVC())
         viewer->videoPlayVC()->videoGoToTime(VLMRecordingTimeline::secondsOf(m_timelineArr.at(m_currentIndex).time));
 }

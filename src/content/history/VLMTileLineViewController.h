@@ -8,11 +8,14 @@
 #include "core/models/VLMRecordingModels.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class VLMPageImageView;
 class QLineEdit;
 class QPushButton;
+
+class VLMLiveHistoryViewController;
 
 class VLMTileLineViewController : public QWidget {
     Q_OBJECT
@@ -20,6 +23,8 @@ public:
     static constexpr int kBarHeight = 40;
 
     explicit VLMTileLineViewController(QWidget *parent = nullptr);
+    // The viewer the pane is part of; the viewer gives itself when it makes the pane.
+    void setViewer(VLMLiveHistoryViewController *viewer);
 
     // The pages (never empty), before the pane is shown.
     void setTimelineArr(const QList<VLMTimeLineModel> &pages);
@@ -48,4 +53,5 @@ private:
     QLineEdit *m_countLabel = nullptr;
     QPushButton *m_lastBtn = nullptr;
     QPushButton *m_nextBtn = nullptr;
+    QPointer<VLMLiveHistoryViewController> m_viewer;
 };

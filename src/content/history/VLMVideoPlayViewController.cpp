@@ -13,15 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-VLMLiveHistoryViewController *openViewer()
-{
-    return qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC());
-}
-
-} // namespace
-
 VLMVideoPlayViewController::VLMVideoPlayViewController(QWidget *parent)
     : QWidget(parent), m_player(new MediaPlayback(this))
 {
@@ -34,6 +25,11 @@ VLMVideoPlayViewController::VLMVideoPlayViewController(QWidget *parent)
     connect(m_player, &MediaPlayback::failed, this,
             [](const QString &message) { qWarning("recording: a video cannot play: %s", qUtf8Printable(message)); });
     QTimer::singleShot(kStartDelayMs, this, &VLMVideoPlayViewController::hahha);
+}
+
+void VLMVideoPlayViewController::setViewer(VLMLiveHistoryViewController *viewer)
+{
+    m_viewer = viewer;
 }
 
 VLMVideoPlayViewController::~VLMVideoPlayViewController()
@@ -73,7 +69,7 @@ double VLMVideoPlayViewController::recordingTime() const
 
 void VLMVideoPlayViewController::videoProgressChange()
 {
-    if (auto *viewer = openViewer(); viewer && viewer->pptVC())
+    if (auto *viewer = m_viewer.data(); viewer && viewer->pptVC())
         viewer->pptVC()->upDataPPTWith(recordingTime());
 }
 
@@ -82,7 +78,7 @@ void VLMVideoPlayViewController::videoSeekedByUser(double seconds)
     // The pager shows the new second's page at once, and the next tick comes a full second later, when the
     // player reports the position it moved to. Playing or paused stays as the user left it.
     createTimer();
-    if (auto *viewer = openViewer(); viewer && viewer->pptVC())
+    if (auto *viewer = m_viewer.data(); viewer && viewer->pptVC())
         viewer->pptVC()->upDataPPTWith(VLMRecordingTimeline::recordingTime(m_videoArr, m_currentIndex, seconds));
 }
 
@@ -104,7 +100,7 @@ void VLMVideoPlayViewController::replaceVideo()
     m_player->setSource(QUrl(m_videoArr.at(m_currentIndex).file));
     m_player->play();
     createTimer();
-    if (auto *viewer = openViewer(); viewer && viewer->selectVC())
+    if (auto *viewer = m_viewer.data(); viewer && viewer->selectVC())
         viewer->selectVC()->selectItemWithIndex(m_currentIndex);
 }
 
@@ -115,7 +111,7 @@ void VLMVideoPlayViewController::replaceVideoWithIndex(qsizetype index)
     m_currentIndex = index;
     replaceVideo();
     if (index == 0)
-        if (auto *viewer = openViewer(); viewer && viewer->pptVC())
+        if (auto *viewer = m_viewer.data(); viewer && viewer->pptVC())
             viewer->pptVC()->selectFirstPPT();
 }
 

@@ -10,10 +10,13 @@
 #include "core/models/VLMRecordingModels.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class MediaPlayback;
 class QTimer;
+
+class VLMLiveHistoryViewController;
 
 class VLMVideoPlayViewController : public QWidget {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
     static constexpr int kProgressIntervalMs = 1000;
 
     explicit VLMVideoPlayViewController(QWidget *parent = nullptr);
+    // The viewer the pane is part of; the viewer gives itself when it makes the pane.
+    void setViewer(VLMLiveHistoryViewController *viewer);
     ~VLMVideoPlayViewController() override;
 
     // The videos in playing order, before the pane starts.
@@ -62,4 +67,5 @@ private:
     MediaPlayback *m_player = nullptr;
     QTimer *m_timer = nullptr;
     bool m_started = false;
+    QPointer<VLMLiveHistoryViewController> m_viewer;
 };

@@ -845,7 +845,8 @@ void VLMSlideShowViewController::showPlayerPosition(qint64 ms)
 
 void VLMSlideShowViewController::toggleFullScreen()
 {
-    auto *console = qobject_cast<QWidget *>(PZSingleton::getInstance()->mainVideoViewVC());
+    LiveConsole *open = PZSingleton::getInstance()->mainVideoViewVC();
+    QWidget *console = open ? open->consoleView() : nullptr;
     if (!m_pdfImageView->isFullScreen() && console) {
         m_pdfImageView->setParent(console);
         m_pdfImageView->setGeometry(console->rect());

@@ -2,8 +2,8 @@
 #pragma once
 
 // The open live console as the layers around it see it. The console (a higher layer) implements it. The session
-// knows the console as the QObject set with PZSingleton::setMainVideoViewVC and casts it to this interface; the
-// panels over the console (gift player, survey list, gift panel) cast the console they are placed on.
+// points at the running console as this interface (PZSingleton::mainVideoViewVC); the panels over the console (gift
+// player, survey list, gift panel) cast the console they are placed on.
 
 #include "core/models/ReplyModels.h"
 
@@ -22,6 +22,9 @@ public:
 
     // The members of the console's online list; none while the console has no online list yet.
     [[nodiscard]] virtual std::optional<QList<VLMOnlineUserModel>> onlineMembers() const = 0;
+
+    // The console's view, which the slide show and the video wall fill when they go full screen.
+    [[nodiscard]] virtual QWidget *consoleView() = 0;
 
     // Whether the console has left the live (its window may still be open).
     [[nodiscard]] virtual bool hasLeft() const = 0;

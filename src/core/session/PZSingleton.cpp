@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/session/PZSingleton.h"
 
-#include "platform/CredentialStore.h"
-#include "platform/UserDefaults.h"
 #include "core/session/AppWindows.h"
 #include "core/session/LiveConsole.h"
 #include "core/tools/PZTools.h"
-#include "core/models/MemberId.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-const QString kAccessTokenKey = QStringLiteral("Accesstoken");
-const QString kRefreshTokenKey = QStringLiteral("Refreshtoken");
-const QString kCdnModelKey = QStringLiteral("cdnModel");
-const QString kWebinarLiveDetailKey = QStringLiteral("webinarLiveDetail");
-
 SystemMediaPermissions &systemPermissions()
 {
     static SystemMediaPermissions instance;
@@ -39,101 +31,44 @@ PZSingleton::PZSingleton()
     // The session is used on the main thread; a first use from another thread must not tie it to that thread.
     if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
-    m_credentials = new CredentialStore(CredentialStore::defaultServiceName(), this);
 }
 
-// ---- tokens -------------------------------------------------------------------------------------------------------
+// ---- the session and the open live ----------------------------------------------------------------------------------
 
-void PZSingleton::loadStoredTokens(std::function<void()> done)
+UserSession &PZSingleton::session() const
 {
-    m_credentials->load({kAccessTokenKey, kRefreshTokenKey}, [this, done] {
-        migrateLegacyToken(kAccessTokenKey);
-        migrateLegacyToken(kRefreshTokenKey);
-        if (done)
-            done();
-    });
+    if (m_session)
+        return *m_session;
+    if (!m_ownSession)
+        m_ownSession = new UserSession(const_cast<PZSingleton *>(this));
+    return *m_ownSession;
 }
 
-void PZSingleton::migrateLegacyToken(const QString &key)
+void PZSingleton::setSession(UserSession *session)
 {
-    // Earlier installations kept the tokens in the user defaults under the same keys. Such a token moves to the
-    // credential store; the plaintext copy is removed once the store holds it (without a working store it stays
-    // where it was, so the user is not signed out, and is read into memory only).
-    UserDefaults &defaults = UserDefaults::standard();
-    if (m_credentials->contains(key) || !defaults.contains(key))
-        return;
-    m_credentials->write(key, defaults.string(key), [key](bool stored) {
-        if (stored) {
-            UserDefaults::standard().remove(key);
-            UserDefaults::standard().sync();
-        }
-    });
-}
-
-QString PZSingleton::getAccesstoken() const
-{
-    return m_credentials->value(kAccessTokenKey).value_or(QString());
-}
-
-QString PZSingleton::getRefreshtoken() const
-{
-    return m_credentials->value(kRefreshTokenKey).value_or(QString());
-}
-
-void PZSingleton::setAccesstoken(const QString &token)
-{
-    m_credentials->write(kAccessTokenKey, token);
-    // A new value supersedes any plaintext copy of an earlier installation, which must not come back next run.
-    if (UserDefaults::standard().contains(kAccessTokenKey))
-        UserDefaults::standard().remove(kAccessTokenKey);
-}
-
-void PZSingleton::setRefreshtoken(const QString &token)
-{
-    m_credentials->write(kRefreshTokenKey, token);
-    if (UserDefaults::standard().contains(kRefreshTokenKey))
-        UserDefaults::standard().remove(kRefreshTokenKey);
-}
-
-// ---- fields -------------------------------------------------------------------------------------------------------
-
-void PZSingleton::setUsermodel(std::optional<UserModel> user)
-{
-    m_usermodel = std::move(user);
+    m_session = session;
 }
 
 void PZSingleton::setLiveInfo(std::optional<LiveDetailModel> detail)
 {
-    m_liveInfo = std::move(detail);
-    m_isCompere = m_usermodel && checkUserIsCompereWithID(m_usermodel->user_id);
+    const std::optional<UserModel> &user = usermodel();
+    live().setLiveInfo(std::move(detail), user ? std::optional<QString>(user->user_id) : std::nullopt);
 }
 
-// ---- CDN signing --------------------------------------------------------------------------------------------------
-
-QString PZSingleton::getCDNURLWithURL(const QString &path)
+void PZSingleton::openLive(LiveContext *context)
 {
-    if (!m_cdnModel || m_cdnModel->cdn_url.isEmpty()) {
-        reloadCdnModel();
-        return {};
-    }
-    // The path is used unchanged: one that starts with "/" gives "//" in both the digest input and the URL.
-    const QString digest = PZTools::md5(m_cdnModel->cdn_key + m_cdnModel->cdn_time + QLatin1Char('/') + path);
-    return m_cdnModel->cdn_url + QLatin1Char('/') + m_cdnModel->cdn_time + QLatin1Char('/') + digest
-           + QLatin1Char('/') + path;
-}
-
-void PZSingleton::reloadCdnModel()
-{
-    // At most once per run. The user default is only read: the signing key is never written outside memory.
-    if (m_cdnReloaded)
+    if (!context || context == m_live)
         return;
-    m_cdnReloaded = true;
-    CDNModel model;
-    const QVariantMap stored = UserDefaults::standard().value(kCdnModelKey).toMap();
-    model.cdn_url = stored.value(QStringLiteral("cdn_url")).toString();
-    model.cdn_key = stored.value(QStringLiteral("cdn_key")).toString();
-    model.cdn_time = stored.value(QStringLiteral("cdn_time")).toString();
-    m_cdnModel = std::move(model);
+    *context = *m_live;
+    m_live = context;
+}
+
+void PZSingleton::closeLive(LiveContext *context)
+{
+    if (!context || context != m_live || context == &m_standingLive)
+        return;
+    m_standingLive = *context;
+    m_live = &m_standingLive;
 }
 
 // ---- alerts -------------------------------------------------------------------------------------------------------
@@ -233,8 +168,9 @@ void PZSingleton::checkDevicePermission(MediaPermissions::Device device, Permiss
     switch (permissions.authorizationStatus(device)) {
     case MediaPermissions::Status::Restricted:
     case MediaPermissions::Status::Denied:
-        showAlertWithContent(camera ? QStringLiteral("您没有相机使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。")
-                                    : QStringLiteral("您没有麦克风使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。"));
+        showAlertWithContent(
+            camera ? QStringLiteral("您没有相机使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。")
+                   : QStringLiteral("您没有麦克风使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。"));
         answer(false);
         return;
     case MediaPermissions::Status::Authorized:
@@ -249,40 +185,22 @@ void PZSingleton::checkDevicePermission(MediaPermissions::Device device, Permiss
     permissions.requestAccess(device, [self, camera, answer](bool granted) {
         if (!self)
             return;
-        QMetaObject::invokeMethod(self, [answer, granted] { answer(granted); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [answer, granted] { answer(granted); }, Qt::QueuedConnection);
         if (!granted) {
-            const QString text = camera ? QStringLiteral("没有相机权限无法参与直播") : QStringLiteral("没有麦克风权限无法参与直播");
-            QMetaObject::invokeMethod(self, [text] { showAlertWithContent(text); }, Qt::QueuedConnection);
+            const QString text =
+                camera ? QStringLiteral("没有相机权限无法参与直播") : QStringLiteral("没有麦克风权限无法参与直播");
+            QMetaObject::invokeMethod(
+                self, [text] { showAlertWithContent(text); }, Qt::QueuedConnection);
         }
     });
 }
 
 // ---- roles --------------------------------------------------------------------------------------------------------
 
-bool PZSingleton::checkUserIsHostWithID(const QString &id) const
-{
-    return m_liveInfo && !m_liveInfo->zhubo.isEmpty() && MemberId::same(id, m_liveInfo->zhubo.first()._id);
-}
-
-bool PZSingleton::checkUserIsCompereWithID(const QString &id) const
-{
-    if (!m_liveInfo)
-        return false;
-    return std::any_of(m_liveInfo->zhuchiren.cbegin(), m_liveInfo->zhuchiren.cend(),
-                       [&](const LecturerModel &c) { return MemberId::same(id, c._id); });
-}
-
-bool PZSingleton::isSpeakerWithModel(const VLMOnlineUserModel &member) const
-{
-    if (!m_liveInfo)
-        return false;
-    return std::any_of(m_liveInfo->speak.cbegin(), m_liveInfo->speak.cend(),
-                       [&](const LecturerModel &s) { return MemberId::same(s.uasid, member.uasid); });
-}
-
 bool PZSingleton::adminIsHavemic() const
 {
-    const auto *console = dynamic_cast<const LiveConsole *>(m_mainVideoViewVC.data());
+    const LiveConsole *console = mainVideoViewVC();
     if (!console)
         return false;
     const std::optional<QList<VLMOnlineUserModel>> members = console->onlineMembers();
@@ -292,28 +210,6 @@ bool PZSingleton::adminIsHavemic() const
     return std::any_of(members->cbegin(), members->cend(), [](const VLMOnlineUserModel &m) {
         return m.is_admin == QLatin1String("1") && m.interactStatus == VLMOnlineUserModel::OnStage;
     });
-}
-
-// ---- meeting-number detail ------------------------------------------------------------------------------------------
-
-void PZSingleton::setWebinarLiveDetailWith(const std::optional<QJsonObject> &detail)
-{
-    UserDefaults &defaults = UserDefaults::standard();
-    if (detail)
-        defaults.setValue(kWebinarLiveDetailKey, PZTools::dataTOjsonString(*detail));
-    else
-        defaults.remove(kWebinarLiveDetailKey);
-}
-
-std::optional<QJsonObject> PZSingleton::getWebinarLiveDetail() const
-{
-    const UserDefaults &defaults = UserDefaults::standard();
-    if (!defaults.contains(kWebinarLiveDetailKey))
-        return std::nullopt;
-    const QJsonValue value = PZTools::jsonStringToNSDictionary(defaults.string(kWebinarLiveDetailKey));
-    if (!value.isObject())
-        return std::nullopt;
-    return value.toObject();
 }
 
 // ---- helpers ------------------------------------------------------------------------------------------------------

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The one process-wide session state: the logged-in user, the tokens, the CDN signing data, the open live with the
-// user's roles in it, and the windows of the open live. Used on the main thread only (getInstance may be called
-// from any thread).
+// The process-wide entry to the session state. It holds no session data of its own: the user, the tokens and the
+// CDN data are the signed-in session's (UserSession, made by the composition root and put in place here), the open
+// live's detail and roles are that live's context (LiveContext, owned by the live console while it runs), and the
+// windows of the open live are pointers typed as what their users need. Its members forward to them, for the
+// screens that are not handed the session. Used on the main thread only (getInstance may be called from any
+// thread).
 
 #include "core/models/ReplyModels.h"
 #include "core/models/VLMLiveListCellModel.h"
 #include "core/session/AlertPresenter.h"
+#include "core/session/LiveConsole.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
+#include "core/session/WindowRef.h"
 #include "platform/MediaPermissions.h"
 
 #include <QColor>
@@ -17,6 +24,7 @@
 #include <QSizeF>
 #include <QVariantMap>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -30,76 +38,93 @@ class PZSingleton : public QObject {
 public:
     static PZSingleton *getInstance();
 
-    // ---- tokens (credential store, read from an in-memory copy) ------------------------------------------------
-    // Reads the stored tokens into memory and moves tokens that earlier installations kept in the user defaults
-    // into the credential store. The application calls it once at start, before the first token is read; done runs
-    // on the main thread when the tokens can be read.
-    void loadStoredTokens(std::function<void()> done);
-    // The stored token; a null text when none is stored.
-    [[nodiscard]] QString getAccesstoken() const;
-    [[nodiscard]] QString getRefreshtoken() const;
-    // Keep the token and write it to the credential store (the empty text is stored as the empty text).
-    void setAccesstoken(const QString &token);
-    void setRefreshtoken(const QString &token);
-    [[nodiscard]] CredentialStore &credentialStore() { return *m_credentials; }
+    // ---- the signed-in session and the open live ---------------------------------------------------------------
+    // The session put in place by the composition root; until one is, a session of its own (made on first use).
+    [[nodiscard]] UserSession &session() const;
+    // Puts the session in place (not owned); none goes back to the own one.
+    void setSession(UserSession *session);
+    // The context of the open live: the one a running console put in place, else the standing one (used by the
+    // quiz window and the recording viewer, and between lives).
+    [[nodiscard]] LiveContext &live() const { return *m_live; }
+    // A console starts running its live: its context takes over what was held for the live so far (the id the
+    // launcher set) and is the open live's from now on.
+    void openLive(LiveContext *context);
+    // The console is done with its live: when its context is still the open live's, the standing one takes its
+    // state back. Nothing when another live was opened meanwhile.
+    void closeLive(LiveContext *context);
 
-    // ---- session fields ----------------------------------------------------------------------------------------
-    [[nodiscard]] const std::optional<UserModel> &usermodel() const { return m_usermodel; }
-    void setUsermodel(std::optional<UserModel> user);
+    // ---- tokens (forwards to the session) ------------------------------------------------------------------------
+    void loadStoredTokens(std::function<void()> done) { session().loadStoredTokens(std::move(done)); }
+    [[nodiscard]] QString getAccesstoken() const { return session().getAccesstoken(); }
+    [[nodiscard]] QString getRefreshtoken() const { return session().getRefreshtoken(); }
+    void setAccesstoken(const QString &token) { session().setAccesstoken(token); }
+    void setRefreshtoken(const QString &token) { session().setRefreshtoken(token); }
+    [[nodiscard]] CredentialStore &credentialStore() { return session().credentialStore(); }
 
-    [[nodiscard]] const std::optional<CDNModel> &cdnModel() const { return m_cdnModel; }
-    void setCdnModel(std::optional<CDNModel> cdn) { m_cdnModel = std::move(cdn); }
+    // ---- session fields (forwards to the session) ----------------------------------------------------------------
+    [[nodiscard]] const std::optional<UserModel> &usermodel() const { return session().usermodel(); }
+    void setUsermodel(std::optional<UserModel> user) { session().setUsermodel(std::move(user)); }
+    [[nodiscard]] const std::optional<CDNModel> &cdnModel() const { return session().cdnModel(); }
+    void setCdnModel(std::optional<CDNModel> cdn) { session().setCdnModel(std::move(cdn)); }
+    [[nodiscard]] float serverClientDifftime() const { return session().serverClientDifftime(); }
+    void setServerClientDifftime(float seconds) { session().setServerClientDifftime(seconds); }
+    [[nodiscard]] bool isInitLiveSDK() const { return session().isInitLiveSDK(); }
+    void setIsInitLiveSDK(bool on) { session().setIsInitLiveSDK(on); }
+    QVariantMap &videoConfig() { return session().videoConfig(); }
+    void setVideoConfig(const QVariantMap &config) { session().setVideoConfig(config); }
+    [[nodiscard]] double screen_height() const { return session().screen_height(); }
+    void setScreen_height(double height) { session().setScreen_height(height); }
+    [[nodiscard]] QString launchToLiveID() const { return session().launchToLiveID(); }
+    void setLaunchToLiveID(const QString &id) { session().setLaunchToLiveID(id); }
 
-    [[nodiscard]] const std::optional<LiveDetailModel> &liveInfo() const { return m_liveInfo; }
+    // ---- the open live (forwards to its context) -----------------------------------------------------------------
+    [[nodiscard]] const std::optional<LiveDetailModel> &liveInfo() const { return live().liveInfo(); }
+    // Stores the detail, then works out whether the signed-in user is a compere of it.
     void setLiveInfo(std::optional<LiveDetailModel> detail);
+    [[nodiscard]] QString avSig() const { return live().avSig(); }
+    void setAvSig(const QString &sig) { live().setAvSig(sig); }
+    [[nodiscard]] QString privMapEncrypt() const { return live().privMapEncrypt(); }
+    void setPrivMapEncrypt(const QString &value) { live().setPrivMapEncrypt(value); }
+    [[nodiscard]] bool selfIsHost() const { return live().selfIsHost(); }
+    void setSelfIsHost(bool on) { live().setSelfIsHost(on); }
+    [[nodiscard]] bool isCompere() const { return live().isCompere(); }
+    void setIsCompere(bool on) { live().setIsCompere(on); }
+    [[nodiscard]] bool isSpeaker() const { return live().isSpeaker(); }
+    void setIsSpeaker(bool on) { live().setIsSpeaker(on); }
+    [[nodiscard]] QString currentLiveID() const { return live().currentLiveID(); }
+    void setCurrentLiveID(const QString &id) { live().setCurrentLiveID(id); }
 
-    [[nodiscard]] float serverClientDifftime() const { return m_serverClientDifftime; }
-    void setServerClientDifftime(float seconds) { m_serverClientDifftime = seconds; }
-
-    [[nodiscard]] QString avSig() const { return m_avSig; }
-    void setAvSig(const QString &sig) { m_avSig = sig; }
-    [[nodiscard]] QString privMapEncrypt() const { return m_privMapEncrypt; }
-    void setPrivMapEncrypt(const QString &value) { m_privMapEncrypt = value; }
-
-    [[nodiscard]] bool selfIsHost() const { return m_selfIsHost; }
-    void setSelfIsHost(bool on) { m_selfIsHost = on; }
-    [[nodiscard]] bool isCompere() const { return m_isCompere; }
-    void setIsCompere(bool on) { m_isCompere = on; }
-    [[nodiscard]] bool isSpeaker() const { return m_isSpeaker; }
-    void setIsSpeaker(bool on) { m_isSpeaker = on; }
-    [[nodiscard]] bool isInitLiveSDK() const { return m_isInitLiveSDK; }
-    void setIsInitLiveSDK(bool on) { m_isInitLiveSDK = on; }
-
-    QVariantMap &videoConfig() { return m_videoConfig; }
-    void setVideoConfig(const QVariantMap &config) { m_videoConfig = config; }
-
-    [[nodiscard]] double screen_height() const { return m_screenHeight; }
-    void setScreen_height(double height) { m_screenHeight = height; }
-
-    [[nodiscard]] QString currentLiveID() const { return m_currentLiveID; }
-    void setCurrentLiveID(const QString &id) { m_currentLiveID = id; }
-
-    [[nodiscard]] QString launchToLiveID() const { return m_launchToLiveID; }
-    void setLaunchToLiveID(const QString &id) { m_launchToLiveID = id; }
-
-    // Windows of the open live. They are owned by their openers; the session only points at them (as objects: the
-    // session knows no widgets).
-    [[nodiscard]] QObject *mainWindowC() const { return m_mainWindowC; }
-    void setMainWindowC(QObject *w) { m_mainWindowC = w; }
-    [[nodiscard]] QObject *mainVideoViewVC() const { return m_mainVideoViewVC; }
-    void setMainVideoViewVC(QObject *console) { m_mainVideoViewVC = console; }
-    [[nodiscard]] QObject *liveHistoryWindowVC() const { return m_liveHistoryWindowVC; }
-    void setLiveHistoryWindowVC(QObject *w) { m_liveHistoryWindowVC = w; }
-    [[nodiscard]] QObject *liveHistoryVC() const { return m_liveHistoryVC; }
-    void setLiveHistoryVC(QObject *viewer) { m_liveHistoryVC = viewer; }
-    [[nodiscard]] QObject *liveAnswerWindowVC() const { return m_liveAnswerWindowVC; }
-    void setLiveAnswerWindowVC(QObject *w) { m_liveAnswerWindowVC = w; }
-    [[nodiscard]] QObject *liveAnswerVC() const { return m_liveAnswerVC; }
-    void setLiveAnswerVC(QObject *quiz) { m_liveAnswerVC = quiz; }
-    [[nodiscard]] QObject *answerDetailVC() const { return m_answerDetailVC; }
-    void setAnswerDetailVC(QObject *screen) { m_answerDetailVC = screen; }
-    [[nodiscard]] QObject *liveListTwoWindowVC() const { return m_liveListTwoWindowVC; }
-    void setLiveListTwoWindowVC(QObject *w) { m_liveListTwoWindowVC = w; }
+    // ---- windows of the open live --------------------------------------------------------------------------------
+    // Owned by their openers; the session only points at them, and a pointer reads as none once its window is gone.
+    // A setter takes the window in its own class (a widget; the console as a LiveConsole), or nullptr.
+    [[nodiscard]] QWidget *mainWindowC() const { return m_mainWindowC.get(); }
+    // The windows as objects (…Object), for the layers that know no widgets.
+    [[nodiscard]] QObject *mainWindowObject() const { return m_mainWindowC.object(); }
+    template <class W> void setMainWindowC(W *window) { m_mainWindowC.set(window); }
+    void setMainWindowC(std::nullptr_t) { m_mainWindowC.reset(); }
+    [[nodiscard]] LiveConsole *mainVideoViewVC() const { return m_mainVideoViewVC.get(); }
+    template <class C> void setMainVideoViewVC(C *console) { m_mainVideoViewVC.set(console); }
+    void setMainVideoViewVC(std::nullptr_t) { m_mainVideoViewVC.reset(); }
+    [[nodiscard]] QWidget *liveHistoryWindowVC() const { return m_liveHistoryWindowVC.get(); }
+    [[nodiscard]] QObject *liveHistoryWindowObject() const { return m_liveHistoryWindowVC.object(); }
+    template <class W> void setLiveHistoryWindowVC(W *window) { m_liveHistoryWindowVC.set(window); }
+    void setLiveHistoryWindowVC(std::nullptr_t) { m_liveHistoryWindowVC.reset(); }
+    [[nodiscard]] QWidget *liveHistoryVC() const { return m_liveHistoryVC.get(); }
+    template <class W> void setLiveHistoryVC(W *viewer) { m_liveHistoryVC.set(viewer); }
+    void setLiveHistoryVC(std::nullptr_t) { m_liveHistoryVC.reset(); }
+    [[nodiscard]] QWidget *liveAnswerWindowVC() const { return m_liveAnswerWindowVC.get(); }
+    [[nodiscard]] QObject *liveAnswerWindowObject() const { return m_liveAnswerWindowVC.object(); }
+    template <class W> void setLiveAnswerWindowVC(W *window) { m_liveAnswerWindowVC.set(window); }
+    void setLiveAnswerWindowVC(std::nullptr_t) { m_liveAnswerWindowVC.reset(); }
+    [[nodiscard]] QWidget *liveAnswerVC() const { return m_liveAnswerVC.get(); }
+    template <class W> void setLiveAnswerVC(W *quiz) { m_liveAnswerVC.set(quiz); }
+    void setLiveAnswerVC(std::nullptr_t) { m_liveAnswerVC.reset(); }
+    [[nodiscard]] QWidget *answerDetailVC() const { return m_answerDetailVC.get(); }
+    template <class W> void setAnswerDetailVC(W *screen) { m_answerDetailVC.set(screen); }
+    void setAnswerDetailVC(std::nullptr_t) { m_answerDetailVC.reset(); }
+    [[nodiscard]] QWidget *liveListTwoWindowVC() const { return m_liveListTwoWindowVC.get(); }
+    template <class W> void setLiveListTwoWindowVC(W *window) { m_liveListTwoWindowVC.set(window); }
+    void setLiveListTwoWindowVC(std::nullptr_t) { m_liveListTwoWindowVC.reset(); }
 
     // ---- the application's services (put in place by the application at start) ----------------------------------
     // The window opener; none until the application sets it.
@@ -119,7 +144,7 @@ public:
 
     // ---- CDN signing ---------------------------------------------------------------------------------------------
     // The signed URL of a CDN path; the empty text while no CDN data is held.
-    [[nodiscard]] QString getCDNURLWithURL(const QString &path);
+    [[nodiscard]] QString getCDNURLWithURL(const QString &path) { return session().getCDNURLWithURL(path); }
 
     // ---- alerts --------------------------------------------------------------------------------------------------
     // A warning alert "提示" with the text and the one button "确定", application-modal, shown by the alert
@@ -141,17 +166,23 @@ public:
     void checkMicrophonePermissionWith(PermissionCallback callback);
 
     // ---- roles ---------------------------------------------------------------------------------------------------
-    [[nodiscard]] bool checkUserIsHostWithID(const QString &id) const;
-    [[nodiscard]] bool checkUserIsCompereWithID(const QString &id) const;
-    [[nodiscard]] bool isSpeakerWithModel(const VLMOnlineUserModel &member) const;
+    [[nodiscard]] bool checkUserIsHostWithID(const QString &id) const { return live().checkUserIsHostWithID(id); }
+    [[nodiscard]] bool checkUserIsCompereWithID(const QString &id) const { return live().checkUserIsCompereWithID(id); }
+    [[nodiscard]] bool isSpeakerWithModel(const VLMOnlineUserModel &member) const
+    {
+        return live().isSpeakerWithModel(member);
+    }
     // An administrator of the open console's online list is on stage.
     [[nodiscard]] bool adminIsHavemic() const;
 
     // ---- meeting-number detail ("webinarLiveDetail" user default) -------------------------------------------------
     // Stores the detail as JSON text; none removes it.
-    void setWebinarLiveDetailWith(const std::optional<QJsonObject> &detail);
+    void setWebinarLiveDetailWith(const std::optional<QJsonObject> &detail)
+    {
+        session().setWebinarLiveDetailWith(detail);
+    }
     // The stored detail; none when nothing or no JSON object is stored.
-    [[nodiscard]] std::optional<QJsonObject> getWebinarLiveDetail() const;
+    [[nodiscard]] std::optional<QJsonObject> getWebinarLiveDetail() const { return session().getWebinarLiveDetail(); }
 
     // ---- helpers used by screens ---------------------------------------------------------------------------------
     // The JSON object the text holds; none for a null text or text that is not a JSON object.
@@ -162,34 +193,20 @@ public:
 
 private:
     PZSingleton();
-    void reloadCdnModel();
     void checkDevicePermission(MediaPermissions::Device device, PermissionCallback callback);
-    void migrateLegacyToken(const QString &key);
 
-    std::optional<UserModel> m_usermodel;
-    std::optional<CDNModel> m_cdnModel;
-    std::optional<LiveDetailModel> m_liveInfo;
-    float m_serverClientDifftime = 0;
-    QString m_avSig;
-    QString m_privMapEncrypt;
-    bool m_selfIsHost = false;
-    bool m_isCompere = false;
-    bool m_isSpeaker = false;
-    bool m_isInitLiveSDK = false;
-    QVariantMap m_videoConfig;
-    double m_screenHeight = 0;
-    QString m_currentLiveID;
-    QString m_launchToLiveID;
-    CredentialStore *m_credentials = nullptr;
-    bool m_cdnReloaded = false;
-    QPointer<QObject> m_mainWindowC;
-    QPointer<QObject> m_mainVideoViewVC;
-    QPointer<QObject> m_liveHistoryWindowVC;
-    QPointer<QObject> m_liveHistoryVC;
-    QPointer<QObject> m_liveAnswerWindowVC;
-    QPointer<QObject> m_liveAnswerVC;
-    QPointer<QObject> m_answerDetailVC;
-    QPointer<QObject> m_liveListTwoWindowVC;
+    UserSession *m_session = nullptr;
+    mutable UserSession *m_ownSession = nullptr;
+    LiveContext m_standingLive;
+    LiveContext *m_live = &m_standingLive;
+    WindowRef<QWidget> m_mainWindowC;
+    WindowRef<LiveConsole> m_mainVideoViewVC;
+    WindowRef<QWidget> m_liveHistoryWindowVC;
+    WindowRef<QWidget> m_liveHistoryVC;
+    WindowRef<QWidget> m_liveAnswerWindowVC;
+    WindowRef<QWidget> m_liveAnswerVC;
+    WindowRef<QWidget> m_answerDetailVC;
+    WindowRef<QWidget> m_liveListTwoWindowVC;
     AppWindows *m_appWindows = nullptr;
     AlertPresenter *m_alertPresenter = nullptr;
     MediaPermissions *m_mediaPermissions = nullptr;

@@ -19,7 +19,7 @@ void present(AlertSheet::Icon icon, const QString &text, std::function<void()> o
     sheet.icon = icon;
     sheet.title = QStringLiteral("提示");
     sheet.message = text; // server and peer texts are shown as plain text by every presenter
-    presenter->present(sheet, session->mainWindowC(), [onClosed = std::move(onClosed)](int) {
+    presenter->present(sheet, session->mainWindowObject(), [onClosed = std::move(onClosed)](int) {
         if (onClosed)
             onClosed();
     });

@@ -229,7 +229,7 @@ private slots:
         WAIT_VERIFY(alerts.texts.contains(QStringLiteral("您确定要退出直播?")));
         TestSupport::quietWindow(200);
         QVERIFY(oldConsole);
-        QCOMPARE(session->mainWindowC(), oldConsole.data());
+        QVERIFY(session->mainWindowC() == oldConsole.data());
         QCOMPARE(session->getAccesstoken(), oldToken);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/desktop/v1/launchlogin")).size(), 0);
 

@@ -310,7 +310,7 @@ private slots:
     {
         auto *first = VLMLiveListTwoWindowController::showShared();
         QCOMPARE(VLMLiveListTwoWindowController::showShared(), first);
-        QCOMPARE(PZSingleton::getInstance()->liveListTwoWindowVC(), first);
+        QVERIFY(PZSingleton::getInstance()->liveListTwoWindowVC() == first);
         QVERIFY(!first->liveListVC()->isDark());
         // Letters are refused by the number field.
         QTest::keyClicks(first->liveListVC()->searchTextField(), QStringLiteral("a1b2"));
@@ -318,7 +318,7 @@ private slots:
 
         answerCloseSheet(first, QStringLiteral("取消"));
         QVERIFY(first->isVisible());
-        QCOMPARE(PZSingleton::getInstance()->liveListTwoWindowVC(), first);
+        QVERIFY(PZSingleton::getInstance()->liveListTwoWindowVC() == first);
         QPointer<QWidget> guard(first);
         answerCloseSheet(first, QStringLiteral("确定"));
         QVERIFY(!PZSingleton::getInstance()->liveListTwoWindowVC());

@@ -82,7 +82,7 @@ private slots:
         VLMMainViewController *console = window->contentViewController();
         connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &guestStack,
                 [&guestStack](const QUrl &server) { guestStack.engine().setRoomServer(server); });
-        session->setMainWindowC(window);
+        session->setMainWindowC(window.data());
         window->setLiveID(QStringLiteral("502"));
         window->show();
 

@@ -355,7 +355,7 @@ private slots:
         auto *window = new VLMMainWindowController(&m_legacy);
         window->setLiveID(QStringLiteral("501"));
         VLMMainViewController *console = window->contentViewController();
-        QCOMPARE(PZSingleton::getInstance()->mainVideoViewVC(), console);
+        QVERIFY(PZSingleton::getInstance()->mainVideoViewVC() == console);
         WAIT_COMPARE(console->startSequence().step(), Step::Connecting);
         QCOMPARE(window->windowTitle(), QStringLiteral("心血管介入新进展"));
         QVERIFY(console->menuVC() && console->chatVC());

@@ -76,6 +76,15 @@ struct CloseRecorder : VLMMainViewControllerDelegate {
 
 } // namespace
 
+// Another console the session may point at while the first one closes.
+struct OtherConsole : QObject, LiveConsole {
+    std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override { return std::nullopt; }
+    QWidget *consoleView() override { return nullptr; }
+    bool hasLeft() const override { return false; }
+    void setSurveyList(QWidget *, VLMSurveyChangeReceiver *) override { }
+    void setGiftPlayer(QObject *, VLMGiftPlayerReceiver *) override { }
+};
+
 class TstConsoleWall : public QObject {
     Q_OBJECT
 private slots:
@@ -547,7 +556,7 @@ private slots:
         session->setMainVideoViewVC(console);
         console->socketJoinRoomSuccess();
         client.delegate()->onEnterRoom(0);
-        QObject next;
+        OtherConsole next;
         QWidget nextWindow;
         CloseRecorder list;
         list.onClose = [&] {
@@ -560,7 +569,7 @@ private slots:
         QCOMPARE(client.calls, (QStringList{"stopLocalAudio", "stopLocalPreview", "stopBGM", "exitRoom"}));
         QCOMPARE(client.delegate(), nullptr);
         QCOMPARE(list.calls, 1);
-        QCOMPARE(session->mainVideoViewVC(), &next);
+        QVERIFY(session->mainVideoViewVC() == &next);
         QCOMPARE(session->mainWindowC(), &nextWindow);
         QVERIFY(!session->selfIsHost());
         session->setMainVideoViewVC(nullptr);

@@ -85,7 +85,7 @@ private slots:
         console->setCloudClient(&hostEngine);
         connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &hostEngine,
                 [&hostEngine](const QUrl &server) { hostEngine.setRoomServer(server); });
-        session->setMainWindowC(window);
+        session->setMainWindowC(window.data());
         window->setLiveID(QStringLiteral("501"));
         window->show();
 
@@ -170,7 +170,7 @@ private slots:
         console->stageController()->setSheets(std::make_unique<AcceptingSheets>());
         connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &engine,
                 [&engine](const QUrl &server) { engine.setRoomServer(server); });
-        session->setMainWindowC(window);
+        session->setMainWindowC(window.data());
         window->setLiveID(QStringLiteral("501"));
         window->show();
         WAIT_VERIFY(console->displayVC() && console->liveBottomToolsVC());

@@ -65,6 +65,7 @@ class FakeConsole : public QObject, public LiveConsole {
 public:
     std::optional<QList<VLMOnlineUserModel>> members;
     std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override { return members; }
+    QWidget *consoleView() override { return nullptr; }
     bool hasLeft() const override { return false; }
     void setSurveyList(QWidget *, VLMSurveyChangeReceiver *) override { }
     void setGiftPlayer(QObject *, VLMGiftPlayerReceiver *) override { }
@@ -312,6 +313,41 @@ private slots:
         session->setLiveInfo(detail);
         QVERIFY(!session->isCompere());
         session->setLiveInfo(std::nullopt);
+    }
+
+    // The session in place is what the forwards reach; a running console's live context takes over the live's
+    // state so far and hands it back when it is done, unless another live was opened meanwhile.
+    void sessionAndLiveInPlace()
+    {
+        PZSingleton *instance = PZSingleton::getInstance();
+        instance->setLaunchToLiveID(QStringLiteral("own"));
+        UserSession other;
+        instance->setSession(&other);
+        QVERIFY(&instance->session() == &other);
+        QVERIFY(instance->launchToLiveID().isEmpty());
+        instance->setServerClientDifftime(2.5F);
+        QCOMPARE(other.serverClientDifftime(), 2.5F);
+        instance->setSession(nullptr);
+        QCOMPARE(instance->launchToLiveID(), QStringLiteral("own"));
+        instance->setLaunchToLiveID(QString());
+
+        instance->setCurrentLiveID(QStringLiteral("501"));
+        auto console = std::make_unique<LiveContext>();
+        instance->openLive(console.get());
+        QVERIFY(&instance->live() == console.get());
+        QCOMPARE(console->currentLiveID(), QStringLiteral("501"));
+        instance->setSelfIsHost(true);
+        QVERIFY(console->selfIsHost());
+
+        LiveContext next;
+        instance->openLive(&next);
+        instance->closeLive(console.get()); // not the open live any more: nothing changes
+        QVERIFY(&instance->live() == &next && next.selfIsHost());
+        next.setCurrentLiveID(QString());
+        next.clearRoles();
+        instance->closeLive(&next);
+        console.reset(); // a context that was handed back may go
+        QVERIFY(instance->currentLiveID().isEmpty() && !instance->selfIsHost());
     }
 
     void adminIsHavemic_data()

@@ -102,7 +102,7 @@ private slots:
         quiz->selectSurveyAt(0);
         VLMAnswerDetailViewController *screen = quiz->answerDetail();
         QVERIFY(screen);
-        QCOMPARE(PZSingleton::getInstance()->answerDetailVC(), screen);
+        QVERIFY(PZSingleton::getInstance()->answerDetailVC() == screen);
         WAIT_COMPARE(screen->dataSource().size(), 3);
         QCOMPARE(screen->questionStatus(), 1);
         QCOMPARE(screen->progressLabel()->text(), QStringLiteral("1/3"));
@@ -393,7 +393,7 @@ private:
         session->setUsermodel(user);
         session->setCurrentLiveID(QLatin1String(kLive));
         m_window = new VLMLiveAnswerWindowController;
-        session->setLiveAnswerWindowVC(m_window);
+        session->setLiveAnswerWindowVC(m_window.data());
         m_window->show();
         m_window->contentViewController()->viewDidLoad();
     }

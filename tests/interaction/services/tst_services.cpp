@@ -36,7 +36,7 @@ private slots:
     {
         VLMLiveAnswerWindowController window;
         VLMLiveAnswerViewController *quiz = window.contentViewController();
-        QCOMPARE(PZSingleton::getInstance()->liveAnswerVC(), quiz);
+        QVERIFY(PZSingleton::getInstance()->liveAnswerVC() == quiz);
         quiz->socketJoinRoomSuccessWithData(
             {{QStringLiteral("data"),
               QJsonObject{{QStringLiteral("room_member_list"), QJsonArray{QJsonObject(), QJsonObject()}}}}});

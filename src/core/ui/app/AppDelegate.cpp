@@ -32,9 +32,10 @@ constexpr int kReportsWaitForStoreMs = 5000;
 
 } // namespace
 
-AppDelegate::AppDelegate(AppWindows &windows, QObject *parent)
+AppDelegate::AppDelegate(AppWindows &windows, UserSession &session, QObject *parent)
     : QObject(parent)
     , m_windows(windows)
+    , m_session(session)
 {
 }
 
@@ -76,7 +77,7 @@ void AppDelegate::applicationDidFinishLaunching()
         self->checkupdateForApple();
         VLMDeviceInfoDataEngine::reportDeviceInfo(self);
     };
-    PZSingleton::getInstance()->loadStoredTokens([self, sendReports] {
+    m_session.loadStoredTokens([self, sendReports] {
         if (!self)
             return;
         self->chooseFirstWindow();
@@ -92,7 +93,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::chooseFirstWindow()
 {
-    PZSingleton *session = PZSingleton::getInstance();
+    UserSession *session = &m_session;
     if (!session->launchToLiveID().isEmpty()) {
         emit startChoiceMade(QStringLiteral("web-launch"));
         return;
@@ -113,8 +114,8 @@ void AppDelegate::chooseFirstWindow()
         const QString access = data.value(QStringLiteral("user_access_token")).toString();
         const bool ok = !error && !access.isEmpty();
         if (ok) {
-            PZSingleton::getInstance()->setAccesstoken(access);
-            PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+            self->m_session.setAccesstoken(access);
+            self->m_session.setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
         }
         emit self->startChoiceMade(ok ? QStringLiteral("list") : QStringLiteral("login"));
         if (ok)
@@ -269,7 +270,7 @@ void AppDelegate::applicationShouldHandleReopen()
         if (window->isVisible() && window->windowType() == Qt::Window && !qobject_cast<QMenuBar *>(window))
             return;
     }
-    if (PZSingleton::getInstance()->getAccesstoken().isEmpty())
+    if (m_session.getAccesstoken().isEmpty())
         launchLoginWindowController();
     else
         launchLiveListWindowController();
@@ -316,7 +317,7 @@ void AppDelegate::quitNow()
     const auto end = [] { QCoreApplication::exit(0); };
     // A token written just before (a login, a refresh) is still on its way to the credential store: let it land
     // first, within a bound, so the next start finds the session.
-    CredentialStore &store = PZSingleton::getInstance()->credentialStore();
+    CredentialStore &store = m_session.credentialStore();
     if (!store.hasPendingJobs()) {
         end();
         return;

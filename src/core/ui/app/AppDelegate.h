@@ -13,6 +13,7 @@
 #include <functional>
 
 class AppWindows;
+class UserSession;
 class KeepDisplayAwake;
 class QAction;
 class QMenu;
@@ -23,7 +24,8 @@ class QWidget;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(AppWindows &windows, QObject *parent = nullptr);
+    // `session`: the signed-in session of the run (not owned).
+    AppDelegate(AppWindows &windows, UserSession &session, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     void applicationWillFinishLaunching();
@@ -70,6 +72,7 @@ private:
     void fillMenuBar(QMenuBar *bar) const;
 
     AppWindows &m_windows;
+    UserSession &m_session;
     QSystemTrayIcon *m_barItem = nullptr;
     QMenuBar *m_mainMenu = nullptr;
     QList<QPointer<QMenuBar>> m_windowMenuBars;

@@ -11,9 +11,14 @@
 
 #include <QPointer>
 
-VLMWebLaunch::VLMWebLaunch(AppWindows &windows, QObject *parent)
+VLMWebLaunch::VLMWebLaunch(AppWindows &windows, UserSession &session, QObject *parent)
     : QObject(parent)
     , m_windows(windows)
+    , m_session(session)
+{ }
+
+VLMWebLaunch::VLMWebLaunch(AppWindows &windows, QObject *parent)
+    : VLMWebLaunch(windows, PZSingleton::getInstance()->session(), parent)
 { }
 
 void VLMWebLaunch::handleURLEvent(const QString &link)
@@ -24,9 +29,9 @@ void VLMWebLaunch::handleURLEvent(const QString &link)
         return;
     }
     // Set at once, so that a start sequence still to come leaves the first window to the launch.
-    PZSingleton::getInstance()->setLaunchToLiveID(parsed->id);
+    m_session.setLaunchToLiveID(parsed->id);
     QPointer<VLMWebLaunch> self(this);
-    PZSingleton::getInstance()->loadStoredTokens([self, link = *parsed] {
+    m_session.loadStoredTokens([self, link = *parsed] {
         if (self)
             self->open(link);
     });
@@ -35,8 +40,8 @@ void VLMWebLaunch::handleURLEvent(const QString &link)
 void VLMWebLaunch::open(const VLMWebLaunchLink &link)
 {
     PZSingleton *session = PZSingleton::getInstance();
-    session->setLaunchToLiveID(link.id);
-    if (const auto &user = session->usermodel()) {
+    m_session.setLaunchToLiveID(link.id);
+    if (const auto &user = m_session.usermodel()) {
         if (link.uasid.isEmpty() || link.uasid == user->user_id) {
             session->launchLiveWithID(link.id, QString(), nullptr);
             return;
@@ -64,7 +69,7 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
         return;
     }
     const QString storedUser = UserDefaults::standard().string(QStringLiteral("user_id"));
-    if (!link.uasid.isEmpty() && link.uasid == storedUser && !session->getRefreshtoken().isEmpty()) {
+    if (!link.uasid.isEmpty() && link.uasid == storedUser && !m_session.getRefreshtoken().isEmpty()) {
         refreshStoredSession(link.id);
         return;
     }
@@ -73,7 +78,7 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
 
 void VLMWebLaunch::refreshStoredSession(const QString &liveId)
 {
-    VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(PZSingleton::getInstance()->getRefreshtoken(), this,
+    VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(m_session.getRefreshtoken(), this,
                                                                   sessionReply(liveId, false));
 }
 
@@ -89,21 +94,21 @@ NQResponseBlock VLMWebLaunch::sessionReply(const QString &liveId, bool newUser)
         }
         // Another account's session replaces the one held: the user's details are loaded again, and the windows
         // showing the account held so far go.
-        if (newUser && PZSingleton::getInstance()->usermodel()) {
-            PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        if (newUser && self->m_session.usermodel()) {
+            self->m_session.setUsermodel(std::nullopt);
             self->m_windows.closeHomeWindow();
         }
         // The tokens are stored before the home window opens, which uses them at once.
         const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-        PZSingleton::getInstance()->setAccesstoken(data.value(QStringLiteral("user_access_token")).toString());
-        PZSingleton::getInstance()->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+        self->m_session.setAccesstoken(data.value(QStringLiteral("user_access_token")).toString());
+        self->m_session.setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
         self->openWithUser(liveId);
     };
 }
 
 void VLMWebLaunch::openWithUser(const QString &liveId)
 {
-    if (PZSingleton::getInstance()->usermodel()) {
+    if (m_session.usermodel()) {
         openHomeAndLive(liveId);
         return;
     }
@@ -129,8 +134,7 @@ void VLMWebLaunch::openHomeAndLive(const QString &liveId)
 
 void VLMWebLaunch::webLaunchLoginWithToken(const QString &launchToken, const QString &expire, const QString &liveId)
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    session->setLaunchToLiveID(liveId);
+    m_session.setLaunchToLiveID(liveId);
     if (auto *login = qobject_cast<VLMLoginWindowController *>(m_windows.loginWindow()))
         login->closeFromProgram();
     VLMWebLaunchLoginDataEngine::control(this, launchToken, expire, sessionReply(liveId, true));

@@ -18,10 +18,14 @@
 #include <QObject>
 
 class AppWindows;
+class UserSession;
 
 class VLMWebLaunch : public QObject {
     Q_OBJECT
 public:
+    // `session`: the signed-in session it stores the tokens in (not owned).
+    VLMWebLaunch(AppWindows &windows, UserSession &session, QObject *parent = nullptr);
+    // The same for the session in place.
     explicit VLMWebLaunch(AppWindows &windows, QObject *parent = nullptr);
 
     // Reads the link; when it will act, marks the launch (launchToLiveID) at once and acts once the stored tokens
@@ -44,4 +48,5 @@ private:
     void failed(const QString &description);
 
     AppWindows &m_windows;
+    UserSession &m_session;
 };
