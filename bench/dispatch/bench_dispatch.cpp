@@ -109,11 +109,11 @@ struct Setup {
         host._id = QStringLiteral("10001");
         live.zhubo = {host};
         session->setLiveInfo(live);
-        VLMSocketManage *hub = VLMSocketManage::getInstance();
         hub->setAlertPresenter(std::make_unique<roomtest::AnsweringPresenter>());
         panels.attach(hub);
         hub->setCurrentSpeakID(QStringLiteral("10001"));
     }
+    VLMSocketManage *hub = new VLMSocketManage; // the one live of the run, kept to the end of the process
     roomtest::NullPanels panels;
     QList<QString> frames = recordedMix();
 };
@@ -126,7 +126,7 @@ Setup &setup()
 
 void BM_Dispatch(benchmark::State &state)
 {
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    VLMSocketManage *hub = setup().hub;
     const QList<QString> &frames = setup().frames;
     for (auto _ : state) {
         for (const QString &f : frames)

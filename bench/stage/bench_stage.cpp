@@ -26,7 +26,7 @@ VLMOnlineUserModel member(int i)
 }
 
 struct ShownList {
-    explicit ShownList(int n) : panel(&model)
+    explicit ShownList(int n) : panel(&model, VLMRoomRequests::none())
     {
         panel.resize(250, 550);
         panel.show();

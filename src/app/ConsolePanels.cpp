@@ -44,8 +44,10 @@ std::function<void(QMenu *)> statusItemMenu(std::function<QSystemTrayIcon *()> b
 VLMConsolePanels make(std::function<QSystemTrayIcon *()> barItem)
 {
     VLMConsolePanels panels;
-    panels.makeSlideList = [](QWidget *console) -> QWidget * {
+    panels.makeSlideList = [](QWidget *console, VLMSocketManage &hub) -> QWidget * {
         auto *list = new VLMSlideListViewController(console);
+        list->setRoom(&hub);
+        hub.setSlideListReceiver(list);
         PZSingleton *session = PZSingleton::getInstance();
         if (const auto &user = session->usermodel())
             list->setSelfUserModel(*user);
@@ -53,21 +55,27 @@ VLMConsolePanels make(std::function<QSystemTrayIcon *()> barItem)
             list->setLiveInfo(*detail);
             list->setLiveID(detail->video._id);
         }
-        list->setLayout(int(VLMSocketManage::getInstance()->currentLayout()));
+        list->setLayout(int(hub.currentLayout()));
         return list;
     };
     panels.setSlideListLayout = [](QWidget *slideList, int layout) {
         if (auto *list = qobject_cast<VLMSlideListViewController *>(slideList))
             list->setLayout(layout);
     };
-    panels.makeSlideShow = [](QWidget *console) { return VLMSlideShowViewController::makeForConsole(console); };
-    panels.makeGiftView = [](QWidget *console) -> QWidget * { return new VLMGiftView(console); };
+    panels.makeSlideShow = &VLMSlideShowViewController::makeForConsole;
+    panels.makeGiftView = [](QWidget *console, VLMSocketManage &hub) -> QWidget * {
+        auto *panel = new VLMGiftView(console);
+        panel->setRoom(&hub);
+        return panel;
+    };
     panels.makeTipPanel = [](QWidget *console) -> QWidget * { return new VLMDaShangViewController(console); };
     panels.showTipPanel = [](QWidget *panel, const QString &liveID) {
         if (auto *tip = qobject_cast<VLMDaShangViewController *>(panel))
             tip->setLiveID(liveID);
     };
-    panels.showSurveyList = [](QWidget *console) { VLMSurveyListController::addSurveyList(console); };
+    panels.showSurveyList = [](QWidget *console, VLMSocketManage &hub) {
+        VLMSurveyListController::addSurveyList(console, hub);
+    };
     panels.showShareSheet = [](QWidget *console, const LiveDetailModel &live) {
         VLMLiveShareViewController::present(console, live);
     };

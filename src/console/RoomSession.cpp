@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/RoomSession.h"
 
-#include "signalling/hub/VLMSocketManage.h"
+RoomSession::RoomSession(VLMSocketManageDelegate *owner) : m_owner(owner)
+{ }
 
-namespace RoomSession {
+RoomSession::~RoomSession() = default;
 
-void end(VLMSocketManageDelegate *owner, bool connectionOpened)
+void RoomSession::open()
 {
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    if (connectionOpened)
-        hub->closeSocket();
-    if (hub->delegate() == owner)
-        hub->setDelegate(nullptr);
+    m_opened = true;
+    m_hub.initSocket();
 }
 
-} // namespace RoomSession
+void RoomSession::end()
+{
+    if (m_opened)
+        m_hub.closeSocket();
+    if (m_hub.delegate() == m_owner)
+        m_hub.setDelegate(nullptr);
+}

@@ -1,13 +1,29 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The end of a live window's room session (the console's or the quiz window's): the connection closes when the
-// window opened one, and the window stops being the room hub's delegate.
+// The room session of a live window (the console's or the quiz window's): the room hub of the window's live, made
+// with the window and destroyed with it. The window is the hub's delegate; end() closes the connection when the
+// window opened one, and the window stops being the hub's delegate.
+
+#include "signalling/hub/VLMSocketManage.h"
 
 class VLMSocketManageDelegate;
 
-namespace RoomSession {
+class RoomSession {
+public:
+    explicit RoomSession(VLMSocketManageDelegate *owner);
+    RoomSession(const RoomSession &) = delete;
+    RoomSession &operator=(const RoomSession &) = delete;
+    ~RoomSession();
 
-void end(VLMSocketManageDelegate *owner, bool connectionOpened);
+    [[nodiscard]] VLMSocketManage &hub() { return m_hub; }
+    [[nodiscard]] const VLMSocketManage &hub() const { return m_hub; }
+    // Opens the room connection (the owner makes itself the hub's delegate as its start asks).
+    void open();
+    void end();
 
-} // namespace RoomSession
+private:
+    VLMSocketManageDelegate *m_owner;
+    VLMSocketManage m_hub;
+    bool m_opened = false;
+};

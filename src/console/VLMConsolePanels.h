@@ -3,7 +3,8 @@
 
 // The panels of the live console that live in higher libraries (materials, slide show, gift and tip panels, survey
 // list, share sheet) and the status-bar item the application owns. The composition root provides them; a missing
-// one makes its button or menu item do nothing. This is the console's one way to reach them.
+// one makes its button or menu item do nothing. This is the console's one way to reach them. The makers get the room
+// hub of the console's live: they register the panel's receiver with it and hand it to the panel for its requests.
 
 #include "core/models/ReplyModels.h"
 
@@ -12,21 +13,22 @@
 class ConsoleSlideShow;
 class QMenu;
 class QWidget;
+class VLMSocketManage;
 
 struct VLMConsolePanels {
     // Made once per console, placed by the console in its list column.
-    std::function<QWidget *(QWidget *console)> makeSlideList;
+    std::function<QWidget *(QWidget *console, VLMSocketManage &hub)> makeSlideList;
     // The room layout (0 video wall, 1 slides) for a slide list made above, at every change of the layout.
     std::function<void(QWidget *slideList, int layout)> setSlideListLayout;
     // Made inside the console for the open live and user when the room layout turns to slides; dropped when it
     // turns back.
-    std::function<ConsoleSlideShow *(QWidget *console)> makeSlideShow;
+    std::function<ConsoleSlideShow *(QWidget *console, VLMSocketManage &hub)> makeSlideShow;
     // Made once per console, laid over the whole console, hidden until the gift button shows it.
-    std::function<QWidget *(QWidget *console)> makeGiftView;
+    std::function<QWidget *(QWidget *console, VLMSocketManage &hub)> makeGiftView;
     // Made on the first tip press and kept; given the live id before each showing; laid over the whole console.
     std::function<QWidget *(QWidget *console)> makeTipPanel;
     std::function<void(QWidget *panel, const QString &liveID)> showTipPanel;
-    std::function<void(QWidget *console)> showSurveyList;
+    std::function<void(QWidget *console, VLMSocketManage &hub)> showSurveyList;
     std::function<void(QWidget *console, const LiveDetailModel &live)> showShareSheet;
     // Puts the bottom bar's "停止屏幕共享" menu on the status-bar item while the older path shares the screen, and
     // takes it off again (nullptr).

@@ -27,12 +27,13 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     PZSingleton::getInstance()->setMainVideoViewVC(this);
-    VLMSocketManage::getInstance()->setDelegate(this);
+    m_room = std::make_unique<RoomSession>(this);
+    hub().setDelegate(this);
     m_onlineUsers = new VLMOnlineUserListModel(this);
-    VLMSocketManage::getInstance()->setOnlineUserReceiver(m_onlineUsers);
+    hub().setOnlineUserReceiver(m_onlineUsers);
     m_stage = new VLMStageController(
-        m_onlineUsers, [this] { return m_displayVC.data(); }, this);
-    VLMSocketManage::getInstance()->setStageReceiver(m_stage);
+        m_onlineUsers, hub(), [this] { return m_displayVC.data(); }, this);
+    hub().setStageReceiver(m_stage);
 }
 
 std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const
@@ -40,7 +41,11 @@ std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() 
     return m_onlineUsers->dataAry();
 }
 
-VLMMainViewController::~VLMMainViewController() = default;
+VLMMainViewController::~VLMMainViewController()
+{
+    // The panels are handed the room hub: they go before it.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
 
 void VLMMainViewController::setPanels(const VLMConsolePanels &panels)
 {
@@ -111,6 +116,8 @@ void VLMMainViewController::initMenuViewController()
     if (m_menuVC)
         return;
     m_menuVC = new VLMMenuViewController(this);
+    m_menuVC->setRoom(&hub());
+    hub().setMenuReceiver(m_menuVC);
     m_menuVC->setDelegate(this);
     connect(m_onlineUsers, &VLMOnlineUserListModel::countChanged, m_menuVC,
             [menu = m_menuVC](int count) { menu->setOnlineNumber(count); });
@@ -124,6 +131,8 @@ void VLMMainViewController::initChatViewController()
     if (m_chatVC)
         return;
     m_chatVC = new VLMChatViewController(this);
+    m_chatVC->setRoom(&hub());
+    hub().setChatReceiver(m_chatVC);
     const auto &detail = PZSingleton::getInstance()->liveInfo();
     m_chatVC->setTopicID(detail ? detail->topic.topic_id : QString());
     m_chatVC->show();
@@ -133,7 +142,7 @@ void VLMMainViewController::initChatViewController()
 void VLMMainViewController::showOnlineList()
 {
     if (!m_onlineVC)
-        m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, this);
+        m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, hub(), this);
     m_onlineVC->show();
     raiseBelowSheets(m_onlineVC);
     layoutPanels();
@@ -141,13 +150,12 @@ void VLMMainViewController::showOnlineList()
 
 void VLMMainViewController::connectRoom()
 {
-    m_roomOpened = true;
-    VLMSocketManage::getInstance()->initSocket();
+    m_room->open();
 }
 
 void VLMMainViewController::becomeHubDelegate()
 {
-    VLMSocketManage::getInstance()->setDelegate(this);
+    hub().setDelegate(this);
 }
 
 void VLMMainViewController::socketConnectSuccess()
@@ -156,7 +164,7 @@ void VLMMainViewController::socketConnectSuccess()
         m_chatVC->connectionReopened(); // answers of the lost connection will not come
     const auto &detail = PZSingleton::getInstance()->liveInfo();
     if (detail)
-        VLMSocketManage::getInstance()->joinRoomWithID(detail->video.room_id);
+        hub().joinRoomWithID(detail->video.room_id);
 }
 
 void VLMMainViewController::socketJoinRoomSuccess()
@@ -164,7 +172,9 @@ void VLMMainViewController::socketJoinRoomSuccess()
     PZSingleton *session = PZSingleton::getInstance();
     if (!m_displayVC) {
         m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
-        m_displayVC->setLayout(VLMSocketManage::getInstance()->currentLayout());
+        m_displayVC->setRoom(&hub());
+        hub().setLiveDisplayReceiver(m_displayVC);
+        m_displayVC->setLayout(hub().currentLayout());
         m_displayVC->setDelegate(this);
         m_displayVC->setLegacyStack(m_legacy);
         connect(m_displayVC, &VLMLiveDisplayViewController::statisticsReceived, this,
@@ -210,14 +220,14 @@ void VLMMainViewController::layoutDidChange(bool slides)
         m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
     if (slides && m_panels.makeSlideShow) {
         if (!m_slideShowView) {
-            m_slideShowVC = m_panels.makeSlideShow(this);
+            m_slideShowVC = m_panels.makeSlideShow(this, hub());
             m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
         }
         if (m_slideShowView) {
             raiseBelowSheets(m_slideShowView);
             m_slideShowView->show();
             layoutPanels();
-            m_slideShowVC->setCurrentSpeakID(VLMSocketManage::getInstance()->currentSpeakID());
+            m_slideShowVC->setCurrentSpeakID(hub().currentSpeakID());
         }
     } else if (!slides) {
         dropSlideShow();
@@ -353,7 +363,7 @@ void VLMMainViewController::leaveLive()
     }
     stopGifts();
     HNQProgressHUD::dismiss();
-    RoomSession::end(this, m_roomOpened);
+    m_room->end();
     // Another live may already be opening: clear only what still points at this console and its window.
     PZSingleton *session = PZSingleton::getInstance();
     if (session->mainVideoViewVC() == this) {
@@ -413,6 +423,9 @@ void VLMMainViewController::addBottomBar()
         return;
     const auto &detail = PZSingleton::getInstance()->liveInfo();
     m_liveBottomToolsVC = new LiveBottomToolsViewController(this);
+    m_liveBottomToolsVC->setRoom(&hub());
+    connect(&hub(), &VLMSocketManage::UserStatusChange, m_liveBottomToolsVC,
+            &LiveBottomToolsViewController::userStatusChnange);
     if (detail)
         m_liveBottomToolsVC->setLiveInfo(*detail);
     m_liveBottomToolsVC->setDelegate(this);
@@ -455,7 +468,7 @@ void VLMMainViewController::addBottomBar()
 void VLMMainViewController::clickGiftBtn()
 {
     if (!m_giftView && m_panels.makeGiftView) {
-        m_giftView = m_panels.makeGiftView(this);
+        m_giftView = m_panels.makeGiftView(this, hub());
         if (m_giftView) {
             m_giftView->hide();
             layoutPanels();
@@ -471,7 +484,7 @@ void VLMMainViewController::clickGiftBtn()
 void VLMMainViewController::clickSurveyBtn()
 {
     if (m_panels.showSurveyList)
-        m_panels.showSurveyList(this);
+        m_panels.showSurveyList(this, hub());
 }
 
 void VLMMainViewController::clickSharedBtn(const LiveDetailModel &live)
@@ -517,7 +530,7 @@ void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)
         showOnlineList();
     } else if (model.itemName == QLatin1String("ppt")) {
         if (!m_slideListVC && m_panels.makeSlideList)
-            m_slideListVC = m_panels.makeSlideList(this);
+            m_slideListVC = m_panels.makeSlideList(this, hub());
         showInListColumn(m_slideListVC, m_onlineVC);
     } else if (model.itemName == QLatin1String("seting")) {
         QTimer::singleShot(300, this, &VLMMainViewController::showVideoSetingWindow);

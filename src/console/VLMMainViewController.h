@@ -2,8 +2,9 @@
 #pragma once
 
 // The live console: the content of the live window. Given a live id it runs the start sequence (detail, media
-// signature, the audio/video path, roles, devices, side menu and chat pane, room connection). While it exists it is
-// the session's mainVideoViewVC and the room hub's delegate. Panels are placed against its view:
+// signature, the audio/video path, roles, devices, side menu and chat pane, room connection). It owns the room hub of
+// its live (made and destroyed with it) and hands it to the panels it makes. While it exists it is the session's
+// mainVideoViewVC and the room hub's delegate. Panels are placed against its view:
 //   side menu     left 0, width menuWidth (65), full height
 //   list column   left 65, width chatWidth (250), top 0 to 250 above the bottom (online list or slide list)
 //   chat pane     left 65, width 250, the bottom 250
@@ -12,6 +13,7 @@
 #include "console/start/ConsoleStartSequence.h"
 
 #include "console/ConsoleSlideShow.h"
+#include "console/RoomSession.h"
 #include "console/VLMConsoleCheckIn.h"
 #include "console/VLMConsolePanels.h"
 #include "console/bar/LiveBottomToolsViewController.h"
@@ -32,6 +34,7 @@
 #include "console/wall/VLMLiveDisplayViewController.h"
 
 #include <functional>
+#include <memory>
 
 #include <QLabel>
 
@@ -101,6 +104,8 @@ public:
     void closeLiveWith(std::function<void(bool)> completion);
 
     // ---- room hub ----
+    // The room hub of this console's live, made and destroyed with the console.
+    [[nodiscard]] VLMSocketManage &hub() { return m_room->hub(); }
     void socketConnectSuccess() override;
     void socketJoinRoomSuccess() override;
     // The check-in form of the live (shown over the console after a join when the live asks for it).
@@ -165,6 +170,7 @@ private:
     void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;
+    std::unique_ptr<RoomSession> m_room;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
     VLMStageController *m_stage = nullptr;
     QString m_liveID;
@@ -186,7 +192,6 @@ private:
     av::CloudAvClient *m_cloudClient = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
-    bool m_roomOpened = false;
     bool m_left = false;
     QPointer<QWidget> m_surveyListView;
     VLMSurveyChangeReceiver *m_surveyList = nullptr;

@@ -9,7 +9,6 @@
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/Sheet.h"
 #include "platform/av/LegacyAvStack.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QApplication>
 #include <QHash>
@@ -78,8 +77,6 @@ LiveBottomToolsViewController::LiveBottomToolsViewController(QWidget *parent)
     p.setColor(QPalette::Window, kBarColor);
     setPalette(p);
     setFixedHeight(kBarHeight);
-    connect(VLMSocketManage::getInstance(), &VLMSocketManage::UserStatusChange, this,
-            &LiveBottomToolsViewController::userStatusChnange);
 }
 
 LiveBottomToolsViewController::~LiveBottomToolsViewController()
@@ -277,14 +274,13 @@ void LiveBottomToolsViewController::btn_surveyClick()
 
 void LiveBottomToolsViewController::btn_upHandClick()
 {
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    const auto own = hub->getOnlineUserModelWithID(ownUserId());
+    const auto own = m_room->getOnlineUserModelWithID(ownUserId());
     if (!own)
         return;
     if (own->interactStatus == VLMOnlineUserModel::Idle)
-        hub->socketSendUpHand();
+        m_room->socketSendUpHand();
     else if (own->interactStatus == VLMOnlineUserModel::HandRaised)
-        hub->socketSendDownHand();
+        m_room->socketSendDownHand();
 }
 
 // ---- microphone and camera ----------------------------------------------------------------------------------------
@@ -332,7 +328,7 @@ void LiveBottomToolsViewController::cloudDevicePress(bool camera)
     else
         setImage(button, closed ? kMicOn : kMicOff);
     closed = !closed;
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
+    m_room->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
 }
 
 // The older stack reports the device state itself; the button waits for the answer.
@@ -353,8 +349,7 @@ void LiveBottomToolsViewController::legacyDevice(bool camera)
         else
             self->setImage(button, on ? kMicOff : kMicOn);
         av::LegacyAvStack *stack = self->m_legacy;
-        VLMSocketManage::getInstance()->socketSendPushLiveStatus(stack && stack->isMicOn(),
-                                                                 stack && stack->isCameraOn());
+        self->m_room->socketSendPushLiveStatus(stack && stack->isMicOn(), stack && stack->isCameraOn());
     };
     const auto failed = [self, button](const QString &, int, const QString &) {
         if (self)
@@ -379,7 +374,7 @@ void LiveBottomToolsViewController::openMicrophone()
     if (!cloudPath())
         return;
     m_isMicClose = false;
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
+    m_room->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
 }
 
 void LiveBottomToolsViewController::closeCamera()
@@ -398,7 +393,7 @@ void LiveBottomToolsViewController::hostSetCamera(bool on)
     if (!cloudPath())
         return;
     m_isCameraClose = !on;
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
+    m_room->socketSendPushLiveStatus(!m_isMicClose, !m_isCameraClose);
 }
 
 // ---- screen sharing -----------------------------------------------------------------------------------------------
@@ -478,7 +473,7 @@ void LiveBottomToolsViewController::startLegacyShare()
         [self, rect] {
             if (!self)
                 return;
-            VLMSocketManage::getInstance()->socketSendSharedScreen();
+            self->m_room->socketSendSharedScreen();
             if (self->m_legacy)
                 self->m_legacy->setScreenShareRect(rect);
             HNQProgressHUD::dismiss();
@@ -503,7 +498,8 @@ void LiveBottomToolsViewController::stopDesktop()
         false,
         [self] {
             HNQProgressHUD::dismiss();
-            VLMSocketManage::getInstance()->socketSendSharedScreenCancel();
+            if (self)
+                self->m_room->socketSendSharedScreenCancel();
         },
         [self](const QString &, int code, const QString &message) {
             HNQProgressHUD::dismiss();
@@ -555,7 +551,7 @@ void LiveBottomToolsViewController::bringWindowsToFront()
 
 void LiveBottomToolsViewController::cancelHoldMicBtnClick()
 {
-    if (VLMSocketManage::getInstance()->isShareScreen()) {
+    if (m_room->isShareScreen()) {
         PZSingleton::showAlertWithContent(QStringLiteral("请先关闭屏幕共享"), sheetWindow());
         return;
     }
@@ -642,7 +638,7 @@ void LiveBottomToolsViewController::userStatusChnange(const VLMOnlineUserModel &
         return;
     }
     m_btn_desktopShared->setEnabled(false);
-    if (VLMSocketManage::getInstance()->isShareScreen()) {
+    if (m_room->isShareScreen()) {
         closeScreenShare();
         if (cloudPath()) {
             if (m_wall)

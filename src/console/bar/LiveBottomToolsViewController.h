@@ -7,6 +7,7 @@
 // the legacy path. Main thread only.
 
 #include "core/models/ReplyModels.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <QPointer>
 #include <QRect>
@@ -51,6 +52,8 @@ public:
     // The wall and the older stack the buttons drive (not owned; either may be null).
     void setDisplayVC(VLMLiveDisplayViewController *wall);
     void setLegacyStack(av::LegacyAvStack *stack) { m_legacy = stack; }
+    // The room of the console's live this panel asks for its commands (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
     // 1 speaker layout, 2 average layout; read while 0 it takes the live's layout_mode.
     [[nodiscard]] qint64 layoutStatus();
@@ -109,6 +112,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     void creatUI();
     void placeButtons();
     void setImage(QPushButton *button, const QString &name);

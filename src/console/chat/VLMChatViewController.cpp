@@ -3,7 +3,6 @@
 
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -216,8 +215,6 @@ VLMChatViewController::VLMChatViewController(QWidget *parent) : QWidget(parent)
     connect(m_inputTF, &QLineEdit::returnPressed, this, &VLMChatViewController::sendButtonClick);
     connect(m_inputTF, &QLineEdit::textEdited, this, [this] { showInputError(false); });
     connect(m_tableView, &VLMChatTableView::liveScrolled, this, &VLMChatViewController::liveScrolled);
-
-    VLMSocketManage::getInstance()->setChatReceiver(this);
 }
 
 VLMChatViewController::~VLMChatViewController() = default;
@@ -284,7 +281,7 @@ void VLMChatViewController::sendButtonClick()
     const QString text = m_inputTF->text();
     if (text.isEmpty())
         return;
-    if (!VLMSocketManage::getInstance()->socketSendMsgWith(text)) {
+    if (!m_room->socketSendMsgWith(text)) {
         showInputError(true); // not written: the text stays to be sent again
         return;
     }
@@ -326,7 +323,7 @@ void VLMChatViewController::requestOlderHistory()
     m_isReverse = true;
     const QList<TopicMessageModel> &shown = m_tableView->dataArray();
     const QString first = shown.isEmpty() ? QString() : shown.first()._id;
-    if (!VLMSocketManage::getInstance()->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1"))) {
+    if (!m_room->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1"))) {
         m_isLoading = false; // not written: the next scroll asks again
         return;
     }

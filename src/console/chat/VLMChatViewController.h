@@ -12,6 +12,7 @@
 #include "console/rows/VLMRowPoolView.h"
 
 #include "core/models/TopicMessageModel.h"
+#include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QLabel>
@@ -86,6 +87,8 @@ class VLMChatViewController : public QWidget, public VLMChatReceiver {
     Q_OBJECT
 public:
     explicit VLMChatViewController(QWidget *parent = nullptr);
+    // The room of the console's live this panel asks for its commands (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
     ~VLMChatViewController() override;
 
     void setTopicID(const QString &topicID) { m_topicID = topicID; }
@@ -112,6 +115,7 @@ public:
     [[nodiscard]] QString inputError() const;
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     void liveScrolled(int top);
     void requestOlderHistory();
     // Texts sent but not echoed go back into the input with the error.

@@ -4,7 +4,6 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/ImageView.h"
 #include "core/ui/RemoteImage.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -108,8 +107,6 @@ VLMMenuViewController::VLMMenuViewController(QWidget *parent)
     m_quality->setDelegate(this);
     m_quality->hide();
     column->addWidget(m_quality, 0, Qt::AlignHCenter);
-
-    VLMSocketManage::getInstance()->setMenuReceiver(this);
 }
 
 void VLMMenuViewController::viewDidLoad()
@@ -142,7 +139,7 @@ void VLMMenuViewController::updateMenu()
     role.speaker = session->isSpeaker();
     role.showOnlineList = detail && detail->setupview.is_show_online_list == QLatin1String("1");
     if (user) {
-        const auto own = VLMSocketManage::getInstance()->getOnlineUserModelWithID(user->user_id);
+        const auto own = m_room->getOnlineUserModelWithID(user->user_id);
         role.onStage = own && own->interactStatus == VLMOnlineUserModel::OnStage;
     }
     VLMMenuItems::update(m_dataAry, role);

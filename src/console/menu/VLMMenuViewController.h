@@ -9,6 +9,7 @@
 #include "console/menu/VLMMenuItems.h"
 #include "console/menu/VLMQualityViews.h"
 
+#include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QPointer>
@@ -54,6 +55,8 @@ public:
     explicit VLMMenuViewController(QWidget *parent = nullptr);
 
     void setDelegate(VLMMenuViewControllerDelegate *delegate) { m_delegate = delegate; }
+    // The room of the console's live this panel asks for its commands (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
     [[nodiscard]] VLMMenuViewControllerDelegate *delegate() const { return m_delegate; }
 
     // Fills the avatar and name, builds the items and shows the quality icon on the cloud path.
@@ -78,6 +81,7 @@ public:
     [[nodiscard]] QLabel *avatarImageView() const { return m_avatarImageView; }
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     void reloadData();
     void tellFirstChosen();
 

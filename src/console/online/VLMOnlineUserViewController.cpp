@@ -4,7 +4,6 @@
 #include "console/data/VLMOnlineUserDataEngine.h"
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,11 +17,6 @@ bool isOwn(const VLMOnlineUserModel &member)
 {
     const auto &user = PZSingleton::getInstance()->usermodel();
     return user && MemberId::same(member.uasid, user->user_id);
-}
-
-VLMSocketManage *hub()
-{
-    return VLMSocketManage::getInstance();
 }
 
 // The search field: the forward-delete key does nothing in it.
@@ -70,8 +64,9 @@ void VLMOnlineUserTableView::bindRow(QWidget *widget, int row)
 
 // ---- the panel -----------------------------------------------------------------------------------------------------
 
-VLMOnlineUserViewController::VLMOnlineUserViewController(VLMOnlineUserListModel *members, QWidget *parent)
-    : QWidget(parent), m_members(members)
+VLMOnlineUserViewController::VLMOnlineUserViewController(VLMOnlineUserListModel *members, VLMRoomRequests &room,
+                                                         QWidget *parent)
+    : QWidget(parent), m_members(members), m_room(&room)
 {
     setObjectName(QStringLiteral("VLMOnlineUserViewController"));
     m_hostAtLoad = PZSingleton::getInstance()->selfIsHost();
@@ -146,14 +141,14 @@ void VLMOnlineUserViewController::cellViewActionButtonClickWithMode(const Entry 
     switch (member->interactStatus) {
     case VLMOnlineUserModel::Idle:
     case VLMOnlineUserModel::HandRaised:
-        hub()->socketSendInviteUser(uasid); // the server's answer marks the member invited
+        m_room->socketSendInviteUser(uasid); // the server's answer marks the member invited
         break;
     case VLMOnlineUserModel::OnStage:
-        hub()->socketSendCancelInteractToUserID(uasid);
+        m_room->socketSendCancelInteractToUserID(uasid);
         break;
     case VLMOnlineUserModel::Invited:
-        hub()->socketSendCancelInviteToUserID(uasid);
-        hub()->socketSendCancelInviteUser(uasid);
+        m_room->socketSendCancelInviteToUserID(uasid);
+        m_room->socketSendCancelInviteUser(uasid);
         m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Idle);
         break;
     default:
@@ -172,24 +167,25 @@ QMenu *VLMOnlineUserViewController::menuForEntry(const Entry &entry, QWidget *pa
     if (session->selfIsHost() || session->isCompere()) {
         const bool cameraOff = entry->disabledCamera == 1;
         menu->addAction(cameraOff ? QStringLiteral("打开摄像头") : QStringLiteral("禁用摄像头"), this,
-                        [members, uasid, cameraOff] {
-                            const bool sent = cameraOff ? hub()->socketSendExecuteEnabledCameraToUserID(uasid)
-                                                        : hub()->socketSendExecuteDisabledCameraToUserID(uasid);
+                        [room = m_room, members, uasid, cameraOff] {
+                            const bool sent = cameraOff ? room->socketSendExecuteEnabledCameraToUserID(uasid)
+                                                        : room->socketSendExecuteDisabledCameraToUserID(uasid);
                             if (sent && members)
                                 members->setDisabledCameraWithID(uasid, cameraOff ? 0 : 1);
                         });
         const bool micOff = entry->disabledMic == 1;
         menu->addAction(micOff ? QStringLiteral("打开麦克风") : QStringLiteral("禁用麦克风"), this,
-                        [members, uasid, micOff] {
-                            const bool sent = micOff ? hub()->socketSendExecuteEnabledMicToUserID(uasid)
-                                                     : hub()->socketSendExecuteDisabledMicToUserID(uasid);
+                        [room = m_room, members, uasid, micOff] {
+                            const bool sent = micOff ? room->socketSendExecuteEnabledMicToUserID(uasid)
+                                                     : room->socketSendExecuteDisabledMicToUserID(uasid);
                             if (sent && members)
                                 members->setDisabledMicWithID(uasid, micOff ? 0 : 1);
                         });
     }
     // The host's list item mutes without marking the member; the row's items above offer it already when they show.
     if (m_hostAtLoad && !isOwn(*entry) && menu->actions().isEmpty())
-        menu->addAction(QStringLiteral("禁用麦克风"), this, [uasid] { hub()->socketSendExecuteDisabledMicToUserID(uasid); });
+        menu->addAction(QStringLiteral("禁用麦克风"), this,
+                        [room = m_room, uasid] { room->socketSendExecuteDisabledMicToUserID(uasid); });
     return menu;
 }
 
@@ -248,7 +244,7 @@ void VLMOnlineUserViewController::speakerAnswered(const Entry &member, bool aske
         session->setLiveInfo(live);
     }
     m_members->setIsSpeakerWithID(member->uasid, asked ? 1 : 0);
-    hub()->socketSendExecuteEnabledChangeSpeakerToUserID(member->uasid,
-                                                         asked ? QStringLiteral("liveguest") : QStringLiteral("guest"));
+    m_room->socketSendExecuteEnabledChangeSpeakerToUserID(member->uasid, asked ? QStringLiteral("liveguest")
+                                                                               : QStringLiteral("guest"));
     m_tableview->refresh();
 }

@@ -3,12 +3,13 @@
 
 // The console's panel of the people in the live room: a searchable list of rows over the console's member model,
 // and the host's and comperes' controls (invite on stage, end a member's stage time, withdraw an invitation, mute or
-// unmute a member's microphone and camera, give or take the speaker role). The panel only shows the model and sends
-// through the room hub; the member model is the console's and outlives the panel.
+// unmute a member's microphone and camera, give or take the speaker role). The panel only shows the model and asks
+// the console's room for the commands; the member model and the room are the console's and outlive the panel.
 
 #include "console/online/VLMOnlineUserCellView.h"
 #include "console/rows/VLMRowPoolView.h"
 #include "console/stage/VLMOnlineUserListModel.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <QHash>
 #include <QPointer>
@@ -44,7 +45,7 @@ class VLMOnlineUserViewController : public QWidget, public VLMOnlineUserCellView
 public:
     using Entry = VLMOnlineUserListModel::Entry;
 
-    VLMOnlineUserViewController(VLMOnlineUserListModel *members, QWidget *parent = nullptr);
+    VLMOnlineUserViewController(VLMOnlineUserListModel *members, VLMRoomRequests &room, QWidget *parent = nullptr);
     ~VLMOnlineUserViewController() override;
 
     [[nodiscard]] VLMOnlineUserListModel *members() const { return m_members; }
@@ -73,6 +74,7 @@ private:
     void speakerAnswered(const Entry &member, bool asked, const std::optional<QString> &error);
 
     VLMOnlineUserListModel *m_members = nullptr;
+    VLMRoomRequests *m_room;
     QLineEdit *m_searchTF = nullptr;
     VLMOnlineUserTableView *m_tableview = nullptr;
     std::optional<QList<Entry>> m_searchResultAry;

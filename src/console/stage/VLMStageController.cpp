@@ -29,11 +29,6 @@ bool cloudPath()
     return live && live->setupview.usesCloudPath();
 }
 
-VLMSocketManage *hub()
-{
-    return VLMSocketManage::getInstance();
-}
-
 } // namespace
 
 // ---- sheets -------------------------------------------------------------------------------------------------------
@@ -74,8 +69,9 @@ void VLMMessageBoxStageSheets::showAlert(const QString &text, QWidget *window)
 
 // ---- the handshake ------------------------------------------------------------------------------------------------
 
-VLMStageController::VLMStageController(VLMOnlineUserListModel *members, WallProvider wall, QObject *parent)
-    : QObject(parent), m_members(members), m_wall(std::move(wall)),
+VLMStageController::VLMStageController(VLMOnlineUserListModel *members, VLMSocketManage &hub, WallProvider wall,
+                                       QObject *parent)
+    : QObject(parent), m_members(members), m_hub(hub), m_wall(std::move(wall)),
       m_sheets(std::make_unique<VLMMessageBoxStageSheets>())
 {
     // A member on stage whose room connection dropped is listed again when it re-joins; its picture never left the
@@ -130,10 +126,10 @@ void VLMStageController::inviteUpToVideoWithUserID(const QString &uasid)
             m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Idle);
         // The server announced the invitation to everyone: withdraw it there too, or the member would stay
         // invited on every other client.
-        hub()->socketSendCancelInviteUser(uasid);
+        m_hub.socketSendCancelInviteUser(uasid);
         return;
     }
-    hub()->socketSendInviteInteractToUserID(uasid);
+    m_hub.socketSendInviteInteractToUserID(uasid);
     if (m_members)
         m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Invited);
 }
@@ -165,10 +161,10 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
     case VLMSocketManage::AgreeInvite:
         if (m_members)
             m_members->updateStatusUserID(fromId, VLMOnlineUserModel::OnStage);
-        hub()->socketSendUpInteract(fromId);
+        m_hub.socketSendUpInteract(fromId);
         break;
     case VLMSocketManage::RejectInvite:
-        hub()->socketSendCancelInviteUser(fromId);
+        m_hub.socketSendCancelInviteUser(fromId);
         if (m_members)
             m_members->updateStatusUserID(fromId, VLMOnlineUserModel::Idle);
         ++m_invitation;
@@ -221,7 +217,7 @@ void VLMStageController::answerInvitation(const QString &inviter, int button)
     ++m_invitation; // answered: a later end does not count
     if (button == Refuse) {
         ownStatus(VLMOnlineUserModel::Idle);
-        hub()->socketSendRejectInviteToUserID(inviter);
+        m_hub.socketSendRejectInviteToUserID(inviter);
         return;
     }
     if (button != Accept)
@@ -232,11 +228,11 @@ void VLMStageController::answerInvitation(const QString &inviter, int button)
             return;
         if (!granted) {
             self->ownStatus(VLMOnlineUserModel::Idle);
-            hub()->socketSendRejectInviteToUserID(inviter);
+            self->m_hub.socketSendRejectInviteToUserID(inviter);
             return;
         }
         if (!MemberId::same(inviter, ownId()))
-            hub()->socketSendAgreeInviteToUserID(inviter);
+            self->m_hub.socketSendAgreeInviteToUserID(inviter);
         self->ownStatus(VLMOnlineUserModel::OnStage);
         if (VLMLiveDisplayViewController *wall = self->m_wall ? self->m_wall() : nullptr)
             wall->upCameraVideo();

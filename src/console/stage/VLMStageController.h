@@ -20,6 +20,7 @@ class QMessageBox;
 class QWidget;
 class VLMLiveDisplayViewController;
 class VLMOnlineUserListModel;
+class VLMSocketManage;
 
 // How the handshake's sheets are shown.
 class VLMStageSheets {
@@ -49,7 +50,9 @@ class VLMStageController : public QObject, public VLMStageReceiver {
 public:
     using WallProvider = std::function<VLMLiveDisplayViewController *()>;
 
-    VLMStageController(VLMOnlineUserListModel *members, WallProvider wall, QObject *parent = nullptr);
+    // `hub` is the room hub of the console's live; it outlives the controller.
+    VLMStageController(VLMOnlineUserListModel *members, VLMSocketManage &hub, WallProvider wall,
+                       QObject *parent = nullptr);
     ~VLMStageController() override;
 
     void setSheets(std::unique_ptr<VLMStageSheets> sheets);
@@ -79,6 +82,7 @@ private:
     void ownStatus(int status);
 
     VLMOnlineUserListModel *m_members = nullptr;
+    VLMSocketManage &m_hub;
     WallProvider m_wall;
     std::unique_ptr<VLMStageSheets> m_sheets;
     // Bumped whenever the invitation sheet is ended or replaced: an answer of an older sheet does nothing.

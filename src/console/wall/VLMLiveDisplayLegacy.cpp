@@ -8,7 +8,6 @@
 
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QLoggingCategory>
 
@@ -57,8 +56,7 @@ void VLMLiveDisplayViewController::initLive()
     m_liveStatusTimer->setSingleShot(true);
     m_liveStatusTimer->setInterval(kLiveStatusMs);
     connect(m_liveStatusTimer, &QTimer::timeout, this, [this] {
-        VLMSocketManage::getInstance()->socketSendPushLiveStatus(m_legacy && m_legacy->isMicOn(),
-                                                                 m_legacy && m_legacy->isCameraOn());
+        m_room->socketSendPushLiveStatus(m_legacy && m_legacy->isMicOn(), m_legacy && m_legacy->isCameraOn());
     });
 }
 
@@ -217,7 +215,8 @@ VLMVideoView *VLMLiveDisplayViewController::legacyTile(const QString &code, cons
     tile->setCodeID(code);
     tile->setUserID(userId);
     tile->setDelegate(this);
-    tile->setOnlineUserModel(VLMSocketManage::getInstance()->getOnlineUserModelWithID(userId));
+    tile->setRoom(m_room);
+    tile->setOnlineUserModel(m_room->getOnlineUserModelWithID(userId));
     tile->setIsMainView(m_allVideoViews.empty());
     m_allVideoViews.emplace_back(code, tile);
     tile->show();
@@ -324,7 +323,7 @@ void VLMLiveDisplayViewController::upLegacyCamera()
             if (!self)
                 return;
             self->legacyFailed(text, module, code, message);
-            VLMSocketManage::getInstance()->socketSendUserStopInteractSuccess();
+            self->m_room->socketSendUserStopInteractSuccess();
         };
     };
     m_legacy->changeRole(
@@ -379,9 +378,11 @@ void VLMLiveDisplayViewController::downLegacyCamera(const std::function<void(boo
                             false,
                             [self, done] {
                                 qCDebug(lcWall) << "dowmCameraVideoSuccess";
-                                VLMSocketManage::getInstance()->socketSendUserStopInteractSuccess();
-                                if (self)
+                                // Without the wall the console has left the room: nothing to tell it.
+                                if (self) {
+                                    self->m_room->socketSendUserStopInteractSuccess();
                                     emit self->stageLeft();
+                                }
                                 if (done)
                                     done(true);
                             },
@@ -391,7 +392,7 @@ void VLMLiveDisplayViewController::downLegacyCamera(const std::function<void(boo
             },
             failed(QStringLiteral("下麦:切换角色失败,M=%1,code=%2,Msg=%3")));
     };
-    if (!VLMSocketManage::getInstance()->isShareScreen()) {
+    if (!m_room->isShareScreen()) {
         chain();
         return;
     }
@@ -400,7 +401,7 @@ void VLMLiveDisplayViewController::downLegacyCamera(const std::function<void(boo
         [self, chain] {
             if (!self)
                 return;
-            VLMSocketManage::getInstance()->socketSendSharedScreenCancel();
+            self->m_room->socketSendSharedScreenCancel();
             emit self->screenShareShown(false);
             chain();
         },
@@ -424,7 +425,7 @@ void VLMLiveDisplayViewController::disabledMicLegacy()
                 return;
             if (self->m_delegate)
                 self->m_delegate->closeMicrophone();
-            VLMSocketManage::getInstance()->socketSendPushLiveStatus(false, self->m_legacy && self->m_legacy->isCameraOn());
+            self->m_room->socketSendPushLiveStatus(false, self->m_legacy && self->m_legacy->isCameraOn());
         },
         {});
 }
@@ -438,8 +439,8 @@ void VLMLiveDisplayViewController::enabledMicLegacy()
                                 return;
                             if (self->m_delegate)
                                 self->m_delegate->openMicrophone();
-                            VLMSocketManage::getInstance()->socketSendPushLiveStatus(
-                                true, self->m_legacy && self->m_legacy->isCameraOn());
+                            self->m_room->socketSendPushLiveStatus(true,
+                                                                   self->m_legacy && self->m_legacy->isCameraOn());
                         },
                         {});
 }
@@ -464,8 +465,7 @@ void VLMLiveDisplayViewController::hostSetCameraLegacy(bool on)
                                    return;
                                if (self->m_delegate)
                                    on ? self->m_delegate->openCamera() : self->m_delegate->closeCamera();
-                               VLMSocketManage::getInstance()->socketSendPushLiveStatus(
-                                   self->m_legacy && self->m_legacy->isMicOn(), on);
+                               self->m_room->socketSendPushLiveStatus(self->m_legacy && self->m_legacy->isMicOn(), on);
                            },
                            {});
 }

@@ -9,7 +9,6 @@
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -38,7 +37,6 @@ VLMLiveDisplayViewController::VLMLiveDisplayViewController(av::CloudAvClient *cl
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    VLMSocketManage::getInstance()->setLiveDisplayReceiver(this);
 }
 
 VLMLiveDisplayViewController::~VLMLiveDisplayViewController()
@@ -176,6 +174,7 @@ VLMVideoView *VLMLiveDisplayViewController::makeTile(bool isSubStream, const QSt
     tile->setFillMode(1);
     tile->setUserID(userId);
     tile->setDelegate(this);
+    tile->setRoom(m_room);
     tile->applyCloudTileLook();
     return tile;
 }
@@ -446,9 +445,8 @@ void VLMLiveDisplayViewController::dowmCameraVideo(const std::function<void(bool
         return;
     }
     emit stageLeft();
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
     const QString own = ownUserId();
-    if (hub->isShareScreen()) {
+    if (m_room->isShareScreen()) {
         m_client->stopScreenCapture();
         emit screenShareShown(false);
         removeVideoShareViewFromUserID(own);
@@ -458,14 +456,14 @@ void VLMLiveDisplayViewController::dowmCameraVideo(const std::function<void(bool
     m_micOn = false;
     m_cameraOn = false;
     removeVideoViewFromUserID(own);
-    hub->socketSendUserStopInteractSuccess();
+    m_room->socketSendUserStopInteractSuccess();
     if (done)
         done(true);
 }
 
 void VLMLiveDisplayViewController::sendLiveStatus()
 {
-    VLMSocketManage::getInstance()->socketSendPushLiveStatus(m_micOn, m_cameraOn);
+    m_room->socketSendPushLiveStatus(m_micOn, m_cameraOn);
 }
 
 void VLMLiveDisplayViewController::disabledMic()
@@ -534,7 +532,7 @@ void VLMLiveDisplayViewController::openOrCloseScreenShare(bool open)
         m_client->stopScreenCapture();
         emit screenShareShown(false);
         removeVideoShareViewFromUserID(own);
-        VLMSocketManage::getInstance()->socketSendSharedScreenCancel();
+        m_room->socketSendSharedScreenCancel();
         return;
     }
     if (m_captureSourceWindowController)
@@ -557,7 +555,7 @@ void VLMLiveDisplayViewController::openOrCloseScreenShare(bool open)
                 self->m_client->startScreenCapture(tile->contentView());
                 self->m_client->setRemoteSubStreamViewFillMode(own, kFit);
                 emit self->screenShareShown(true);
-                VLMSocketManage::getInstance()->socketSendSharedScreen();
+                self->m_room->socketSendSharedScreen();
             }
         }
         if (sheet)

@@ -13,6 +13,7 @@
 
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
+#include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QPointer>
@@ -56,6 +57,8 @@ public:
     void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) { m_delegate = delegate; }
     // The older stack for lives on its path (not owned; may be null).
     void setLegacyStack(av::LegacyAvStack *stack) { m_legacy = stack; }
+    // The room of the console's live the wall and its tiles ask for their commands (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
     // The start of the path, once the console has placed the wall: on the cloud path the room is entered.
     void viewDidLoad();
@@ -160,6 +163,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     [[nodiscard]] static QString ownUserId();
     [[nodiscard]] static bool cloudPath();
     void failEntering(int code, const QString &message);

@@ -6,7 +6,6 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/ImageView.h"
 #include "platform/av/CloudAvClient.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -270,7 +269,7 @@ void VLMVideoView::closeMic()
 {
     const QString target = cloudPath() ? m_userID : (m_onlineUserModel ? m_onlineUserModel->uasid : QString());
     if (!target.isEmpty())
-        VLMSocketManage::getInstance()->socketSendExecuteDisabledMicToUserID(target);
+        m_room->socketSendExecuteDisabledMicToUserID(target);
 }
 
 bool VLMVideoView::isSpeakingShown() const

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "core/models/ReplyModels.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <optional>
 
@@ -54,6 +55,8 @@ public:
                                                 const QString &ownId);
 
     void setDelegate(VLMVideoViewDelegate *delegate) { m_delegate = delegate; }
+    // The room of the console's live the tile's microphone item asks (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
     [[nodiscard]] QString userID() const { return m_userID; }
     void setUserID(const QString &id) { m_userID = id; }
     [[nodiscard]] bool isSubStream() const { return m_isSubStream; }
@@ -111,6 +114,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     void menuNeedsUpdate();
     void placeOverlays();
     void setBorder(int width, const QColor &color);

@@ -7,7 +7,6 @@
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/ImageView.h"
 #include "core/ui/Sheet.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -144,7 +143,6 @@ VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidge
 
     m_checkFileStatusTimer.setInterval(2000);
     connect(&m_checkFileStatusTimer, &QTimer::timeout, this, &VLMSlideListViewController::checkFileStatus);
-    VLMSocketManage::getInstance()->setSlideListReceiver(this);
     resize(250, 400);
 }
 
@@ -184,7 +182,7 @@ bool VLMSlideListViewController::checkIfNeedShowActionButton() const
     if (!listed)
         return false;
     const QString self = session->usermodel() ? session->usermodel()->user_id : m_selfUser.user_id;
-    const auto member = VLMSocketManage::getInstance()->getOnlineUserModelWithID(self);
+    const auto member = m_room->getOnlineUserModelWithID(self);
     return member && member->interactStatus == VLMOnlineUserModel::OnStage;
 }
 
@@ -258,10 +256,10 @@ void VLMSlideListViewController::cellViewActionButtonClickWithMode(const FileFol
                 alertSheet(this, errorText(reply, error));
                 return;
             }
-            VLMSocketManage *hub = VLMSocketManage::getInstance();
-            hub->setCurrentSpeakID(m_selfUser.user_id);
-            hub->socketSendPsuhLayout(QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), deck._id},
-                                                                         {QStringLiteral("speak_id"), m_selfUser.user_id}});
+            m_room->setCurrentSpeakID(m_selfUser.user_id);
+            m_room->socketSendPsuhLayout(
+                QStringLiteral("ppt"),
+                QJsonObject{{QStringLiteral("folder_id"), deck._id}, {QStringLiteral("speak_id"), m_selfUser.user_id}});
         });
 }
 

@@ -12,6 +12,7 @@
 #include "content/materials/VLMDraggingFilesView.h"
 #include "core/api/NQAPIBaseRequestDataModel.h"
 #include "core/models/ReplyModels.h"
+#include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QPointer>
@@ -63,6 +64,9 @@ public:
     void setLiveInfo(const LiveDetailModel &detail) { m_liveInfo = detail; }
     void setLiveID(const QString &liveID);
 
+    // The room the list's presentations start in (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
+
     // The room layout (0 video wall, 1 slides), at creation and at every layout change.
     void setLayout(int layout);
     [[nodiscard]] int layout() const { return m_layout; }
@@ -106,6 +110,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     [[nodiscard]] bool checkIfNeedShowActionButton() const;
     [[nodiscard]] bool uploadAllowed() const;
     void reloadTable();

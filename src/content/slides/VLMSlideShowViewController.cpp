@@ -52,10 +52,12 @@ QToolButton *roundButton(QWidget *parent, const QString &name, const QString &im
 
 } // namespace
 
-ConsoleSlideShow *VLMSlideShowViewController::makeForConsole(QWidget *console)
+ConsoleSlideShow *VLMSlideShowViewController::makeForConsole(QWidget *console, VLMSocketManage &hub)
 {
     PZSingleton *session = PZSingleton::getInstance();
     auto *pane = new VLMSlideShowViewController(console);
+    pane->setRoom(&hub);
+    hub.setSlideShowReceiver(pane);
     if (session->liveInfo()) {
         pane->setLiveInfo(*session->liveInfo());
         pane->setLiveID(session->liveInfo()->video._id);
@@ -173,7 +175,6 @@ VLMSlideShowViewController::VLMSlideShowViewController(QWidget *parent) : QWidge
     connect(&m_pptTimer, &QTimer::timeout, this, &VLMSlideShowViewController::loadPPTImageAgain);
 
     qApp->installEventFilter(this);
-    VLMSocketManage::getInstance()->setSlideShowReceiver(this);
 }
 
 VLMSlideShowViewController::~VLMSlideShowViewController()
@@ -213,7 +214,7 @@ SlideSync::PageKeys VLMSlideShowViewController::keysOf(const VLMSlideShowSlideMo
 
 void VLMSlideShowViewController::push(const QJsonObject &record)
 {
-    VLMSocketManage::getInstance()->socketSendPushMediaSyncWithRaw(record, m_liveInfo.video.room_id);
+    m_room->socketSendPushMediaSyncWithRaw(record, m_liveInfo.video.room_id);
 }
 
 // ---- presenter and viewer ---------------------------------------------------------------------------------------
@@ -242,7 +243,7 @@ void VLMSlideShowViewController::setCurrentSpeakID(const QString &speakID)
         m_getFilesTimer.start();
         getSlideList();
     }
-    VLMSocketManage::getInstance()->socketSendPullLastSlidePageWithRoomid(m_liveInfo.video.room_id);
+    m_room->socketSendPullLastSlidePageWithRoomid(m_liveInfo.video.room_id);
 }
 
 void VLMSlideShowViewController::getSlideList()
@@ -582,7 +583,7 @@ void VLMSlideShowViewController::closePPT()
     m_pdfImageView->setImage(QImage());
     m_shownUrl.clear();
     updatePlaceholder();
-    VLMSocketManage::getInstance()->socketSendPsuhLayout(QStringLiteral("normal"));
+    m_room->socketSendPsuhLayout(QStringLiteral("normal"), std::nullopt);
 }
 
 void VLMSlideShowViewController::stop()

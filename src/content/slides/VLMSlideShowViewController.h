@@ -9,11 +9,12 @@
 // current presenter; here page images and videos are fetched only over https, or plain http from this machine.
 
 #include "console/ConsoleSlideShow.h"
+#include "content/slides/SlideSync.h"
 #include "content/slides/VLMPDFImageView.h"
 #include "content/slides/VLMRightMenuView.h"
 #include "content/slides/VLMSlideShowSlideModel.h"
-#include "content/slides/SlideSync.h"
 #include "core/models/ReplyModels.h"
+#include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QJsonObject>
@@ -31,6 +32,7 @@ class QListWidget;
 class QMenu;
 class QSlider;
 class QToolButton;
+class VLMSocketManage;
 namespace pagevideo {
 class PageVideoPlayer;
 }
@@ -45,8 +47,12 @@ public:
     explicit VLMSlideShowViewController(QWidget *parent = nullptr);
     ~VLMSlideShowViewController() override;
 
-    // A pane inside `console` for the open live and logged-in user: the console's slide show maker.
-    [[nodiscard]] static ConsoleSlideShow *makeForConsole(QWidget *console);
+    // A pane inside `console` for the open live and logged-in user, in the room of `hub`: the console's slide show
+    // maker.
+    [[nodiscard]] static ConsoleSlideShow *makeForConsole(QWidget *console, VLMSocketManage &hub);
+
+    // The room the pane's page states go to (none: nothing is sent).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
     // Set once after creation.
     void setLiveInfo(const LiveDetailModel &detail) { m_liveInfo = detail; }
@@ -123,6 +129,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     [[nodiscard]] SlideSync::PageKeys keysOf(const VLMSlideShowSlideModel &page) const;
     [[nodiscard]] QString signedPath(const QString &path) const;
     [[nodiscard]] QString nextPageUrl(int index) const;

@@ -11,7 +11,6 @@
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -185,7 +184,7 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
             HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
             const QJsonObject record = VLMGiftRules::giftRecordWith(
                 *user, gift, [session](const QString &path) { return session->getCDNURLWithURL(path); });
-            VLMSocketManage::getInstance()->socketSendGift(record);
+            m_room->socketSendGift(record);
         });
 }
 

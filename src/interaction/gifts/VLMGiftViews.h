@@ -8,6 +8,7 @@
 #include "interaction/tips/VLMDaShangViewController.h"
 
 #include "core/api/NQBaseDataEngine.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <QWidget>
 
@@ -24,6 +25,9 @@ class VLMGiftView : public QWidget {
     Q_OBJECT
 public:
     explicit VLMGiftView(QWidget *parent = nullptr);
+
+    // The room the sent gifts are broadcast to (none: they are not).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
     void loadGifts();
     // Shows the gifts of a gifts reply's "data".
@@ -49,6 +53,7 @@ private:
     void showBalance();
 
     bool m_loading = false;
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     QWidget *m_bottomView = nullptr;
     QListView *m_collectionView = nullptr;
     VLMGiftListModel *m_gifts = nullptr;

@@ -287,7 +287,7 @@ void VLMAnswerDetailViewController::reportNotSent()
 
 bool VLMAnswerDetailViewController::sendRecord(const QJsonObject &record)
 {
-    if (!QuizMessages::send(QuizMessages::pushLayout(record)))
+    if (!QuizMessages::send(m_hub, QuizMessages::pushLayout(record)))
         return false;
     // Known again by its identity when the room echoes it, however the server wrote it out.
     m_sentRecords.append(QuizMessages::recordIdentity(record));
@@ -349,7 +349,7 @@ void VLMAnswerDetailViewController::sendLiveQuestion()
 void VLMAnswerDetailViewController::statisTimerHandler()
 {
     if (const VLMQuestionModel *question = currentQuestion())
-        (void)QuizMessages::send(QuizMessages::statisticsRequest(*question));
+        (void)QuizMessages::send(m_hub, QuizMessages::statisticsRequest(*question));
 }
 
 void VLMAnswerDetailViewController::startStatisTimer()

@@ -9,6 +9,7 @@
 // 3 result shown. A control whose record could not be sent keeps its state and says so.
 
 #include "interaction/surveys/VLMSurveyModels.h"
+#include "signalling/hub/VLMSocketManage.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -35,6 +36,9 @@ public:
     void setSocketData(const QJsonObject &data) { m_socketData = data; }
     // Loads the set's questions; the screen shows the first one, or the one named by the socket data.
     void loadData();
+
+    // The room hub of the quiz window, which the screen's pushes and statistics requests go through.
+    void setHub(VLMSocketManage *hub) { m_hub = hub; }
 
     void setOnlineNumber(qsizetype count);
     void liveAnswerLayoutDidChangeWith(const QJsonObject &data);
@@ -73,6 +77,7 @@ protected:
     void reject() override;
 
 private:
+    QPointer<VLMSocketManage> m_hub;
     void setUI();
     void switchQuestion();
     void setQuestionStatus(int status);

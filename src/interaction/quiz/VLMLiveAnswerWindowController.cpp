@@ -38,12 +38,18 @@ VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWid
     connect(m_table, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectSurveyAt(m_table->row(item)); });
     PZSingleton::getInstance()->setLiveAnswerVC(this);
+    m_room = std::make_unique<RoomSession>(this);
 }
 
 VLMLiveAnswerViewController::~VLMLiveAnswerViewController()
 {
     if (m_detail)
         m_detail->closeScreen();
+}
+
+VLMSocketManage &VLMLiveAnswerViewController::hub() const
+{
+    return m_room->hub();
 }
 
 void VLMLiveAnswerViewController::viewDidLoad()
@@ -112,13 +118,11 @@ void VLMLiveAnswerViewController::getVideoInfo()
                 });
                 return;
             }
-            VLMSocketManage *hub = VLMSocketManage::getInstance();
-            hub->setDelegate(self);
+            self->m_room->hub().setDelegate(self);
             // The hub acts for a host or compere from the session's flags; both are set for either role.
             session->setSelfIsHost(true);
             session->setIsCompere(true);
-            self->m_roomOpened = true;
-            hub->initSocket();
+            self->m_room->open();
         });
 }
 
@@ -128,7 +132,7 @@ void VLMLiveAnswerViewController::closeLive()
         return;
     if (m_detail)
         m_detail->closeScreen();
-    RoomSession::end(this, m_roomOpened);
+    m_room->end();
     PZSingleton *session = PZSingleton::getInstance();
     if (session->liveAnswerVC() == this) {
         session->setCurrentLiveID(QString());
@@ -152,7 +156,7 @@ void VLMLiveAnswerViewController::openOrCloseBtnClick()
     const bool closing = m_layout == kAnsweringOpen;
     const QJsonObject record =
         closing ? QuizMessages::layoutRecord(QuizMessages::kEnd) : QuizMessages::layoutRecord(QuizMessages::kNormal);
-    if (!QuizMessages::send(QuizMessages::pushLayout(record))) {
+    if (!QuizMessages::send(&m_room->hub(), QuizMessages::pushLayout(record))) {
         HNQProgressHUD::showError(QStringLiteral("发送失败，请检查网络连接"), this);
         return; // the room was not told: the button keeps its state
     }
@@ -172,6 +176,7 @@ void VLMLiveAnswerViewController::openDetail(const VLMSurveyModel &survey, const
         m_detail->closeScreen();
     auto *detail = new VLMAnswerDetailViewController(survey, m_online, window());
     m_detail = detail;
+    detail->setHub(&m_room->hub());
     PZSingleton::getInstance()->setAnswerDetailVC(detail);
     if (socketData)
         detail->setSocketData(*socketData);
@@ -216,7 +221,7 @@ void VLMLiveAnswerViewController::setOnline(qsizetype count)
 void VLMLiveAnswerViewController::socketConnectSuccess()
 {
     if (const auto &detail = PZSingleton::getInstance()->liveInfo())
-        VLMSocketManage::getInstance()->joinRoomWithID(detail->video.room_id);
+        m_room->hub().joinRoomWithID(detail->video.room_id);
 }
 
 void VLMLiveAnswerViewController::socketJoinRoomSuccessWithData(const QJsonObject &message)

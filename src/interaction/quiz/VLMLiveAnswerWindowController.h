@@ -11,12 +11,16 @@
 #include "interaction/surveys/VLMSurveyModels.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 
+#include <memory>
+
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QListWidget;
 class QPushButton;
+class RoomSession;
+class VLMSocketManage;
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
 
 class VLMLiveAnswerViewController : public QWidget, public VLMSocketManageDelegate {
@@ -47,6 +51,8 @@ public:
     [[nodiscard]] QListWidget *tableView() const { return m_table; }
     [[nodiscard]] VLMAnswerDetailViewController *answerDetail() const { return m_detail; }
     [[nodiscard]] bool closed() const { return m_closed; }
+    // The room hub of the window's live.
+    [[nodiscard]] VLMSocketManage &hub() const;
 
     // ---- VLMSocketManageDelegate ----
     void socketConnectSuccess() override;
@@ -70,7 +76,8 @@ private:
     QString m_layout = kAnsweringOpen;
     QPointer<VLMAnswerDetailViewController> m_detail;
     qsizetype m_online = 0;
-    bool m_roomOpened = false;
+    // The room session of the window's live (its hub made and destroyed with the controller).
+    std::unique_ptr<RoomSession> m_room;
     bool m_closed = false;
 };
 

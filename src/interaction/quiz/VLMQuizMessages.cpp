@@ -33,7 +33,6 @@ QJsonObject envelope(const char *action, const QJsonObject &params)
 {
     return {{QStringLiteral("action"), QLatin1String(action)},
             {QStringLiteral("type"), QStringLiteral("room")},
-            {QStringLiteral("room_id"), VLMSocketManage::getInstance()->roomID()},
             {QStringLiteral("params"), params}};
 }
 
@@ -146,11 +145,11 @@ double serverNow()
     return local + static_cast<double>(PZSingleton::getInstance()->serverClientDifftime());
 }
 
-bool send(const QJsonObject &envelope)
+bool send(VLMSocketManage *hub, QJsonObject envelope)
 {
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    if (hub->roomID().isEmpty())
+    if (!hub || hub->roomID().isEmpty())
         return false; // not in the room yet: the record would name no room
+    envelope.insert(QStringLiteral("room_id"), hub->roomID());
     return hub->socketSendCustomData(envelope);
 }
 

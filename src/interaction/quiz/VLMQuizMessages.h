@@ -4,13 +4,15 @@
 // The live quiz's room messages: the layout records a host or compere pushes ("livequestion", "livequestionresult",
 // the "normal" steps, "livequestionend" and the reopening "normal"), the statistics request, and what a receiving
 // quiz window reads from them. Every message goes out as one envelope {"action", "type": "room", "room_id",
-// "params"} through the room hub.
+// "params"} through the room hub of the quiz window; the room id is the hub's, filled in as it goes out.
 
 #include "interaction/surveys/VLMSurveyModels.h"
 
 #include <QJsonObject>
 
 #include <optional>
+
+class VLMSocketManage;
 
 namespace QuizMessages {
 
@@ -49,8 +51,9 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 // Now on the server clock: local seconds since 1970 rounded, plus the session's stored difference.
 [[nodiscard]] double serverNow();
 
-// Sends a quiz envelope through the room hub. False when the room has not been joined yet or the send failed.
-[[nodiscard]] bool send(const QJsonObject &envelope);
+// Sends a quiz envelope in the room of the hub (none: nothing is sent). False when the room has not been joined yet
+// or the send failed.
+[[nodiscard]] bool send(VLMSocketManage *hub, QJsonObject envelope);
 
 // The countdown a received question record starts: its remaining answering time, cut to whole seconds and kept
 // within the record's own answering time and kMaxCountdownSeconds; none when no more than 2 seconds remain.

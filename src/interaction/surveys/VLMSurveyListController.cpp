@@ -9,7 +9,6 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,12 +95,13 @@ VLMSurveyListController::~VLMSurveyListController()
         live->setSurveyList(nullptr, nullptr);
 }
 
-VLMSurveyListController *VLMSurveyListController::addSurveyList(QWidget *console)
+VLMSurveyListController *VLMSurveyListController::addSurveyList(QWidget *console, VLMRoomRequests &room)
 {
     auto opener = std::make_unique<ConsoleSurveyOpener>();
     opener->console = console;
     auto *list = new VLMSurveyListController(opener.get(), console);
     list->m_ownDelegate = std::move(opener);
+    list->setRoom(&room);
     return list;
 }
 
@@ -181,7 +181,7 @@ void VLMSurveyListController::surveyStatusChangeWith(const QString &surveyId)
                 PZSingleton::showAlertWithContent(error->description, self->window());
                 return;
             }
-            VLMSocketManage::getInstance()->socketChangeSurveyWith(items);
+            self->m_room->socketChangeSurveyWith(items);
         });
 }
 

@@ -9,6 +9,7 @@
 #include "core/session/VLMSurveyChangeReceiver.h"
 #include "interaction/common/OverlayPanel.h"
 #include "interaction/surveys/VLMSurveyModels.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <QPointer>
 
@@ -56,8 +57,11 @@ public:
     VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *console);
     ~VLMSurveyListController() override;
 
-    // The console's survey button: a new list over the console, whose chosen survey opens its form there.
-    static VLMSurveyListController *addSurveyList(QWidget *console);
+    // The console's survey button: a new list over the console, whose chosen survey opens its form there. The list
+    // tells `room` of its publications.
+    static VLMSurveyListController *addSurveyList(QWidget *console, VLMRoomRequests &room);
+    // The room told of the list's publications (none: it is not told).
+    void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
     void loadData();
     [[nodiscard]] const QList<VLMSurveyModel> &dataSource() const { return m_dataSource; }
@@ -80,6 +84,7 @@ private:
     VLMSurveyListControllerDelegate *m_delegate = nullptr;
     std::unique_ptr<VLMSurveyListControllerDelegate> m_ownDelegate;
     QPointer<QWidget> m_console;
+    VLMRoomRequests *m_room = &VLMRoomRequests::none();
     QList<VLMSurveyModel> m_dataSource;
     QListWidget *m_table = nullptr;
 };

@@ -15,7 +15,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRoomHub, "velmora.room.hub")
 
-VLMSocketManage *g_instance = nullptr;
+// Every hub alive, oldest first: receivers and delegates being destroyed leave each of them.
+QList<VLMSocketManage *> &liveHubs()
+{
+    static QList<VLMSocketManage *> hubs;
+    return hubs;
+}
 
 const QString kRoomType = QStringLiteral("room");
 
@@ -31,39 +36,35 @@ QString ownNickname()
 
 VLMRoomReceiver::~VLMRoomReceiver()
 {
-    if (VLMSocketManage *hub = VLMSocketManage::existingInstance())
+    for (VLMSocketManage *hub : std::as_const(liveHubs()))
         hub->forgetReceiver(this);
 }
 
 VLMSocketManageDelegate::~VLMSocketManageDelegate()
 {
-    if (VLMSocketManage *hub = VLMSocketManage::existingInstance())
+    for (VLMSocketManage *hub : std::as_const(liveHubs()))
         hub->forgetDelegate(this);
 }
 
-// ---- the one hub --------------------------------------------------------------------------------------------------
+// ---- hubs ---------------------------------------------------------------------------------------------------------
 
 VLMSocketManage *VLMSocketManage::getInstance()
 {
-    static VLMSocketManage *instance = [] {
-        g_instance = new VLMSocketManage; // lives for the whole process
-        return g_instance;
-    }();
-    return instance;
+    return liveHubs().isEmpty() ? nullptr : liveHubs().constLast();
 }
 
-VLMSocketManage *VLMSocketManage::existingInstance()
-{
-    return g_instance;
-}
-
-VLMSocketManage::VLMSocketManage()
-    : m_frames(new RoomFrameReader([this](const QJsonValue &frame) { dispatchFrame(frame); }, this)),
+VLMSocketManage::VLMSocketManage(QObject *parent)
+    : QObject(parent), m_frames(new RoomFrameReader([this](const QJsonValue &frame) { dispatchFrame(frame); }, this)),
       m_presenter(std::make_unique<VLMMessageBoxAlertPresenter>())
 {
+    liveHubs().append(this);
 }
 
-VLMSocketManage::~VLMSocketManage() = default;
+VLMSocketManage::~VLMSocketManage()
+{
+    liveHubs().removeOne(this);
+    closeConnection(); // the transport reports nothing more
+}
 
 void VLMSocketManage::setAlertPresenter(std::unique_ptr<VLMRoomAlertPresenter> presenter)
 {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The room message hub: the one process-wide object through which the live window takes part in its room. It owns
-// the current transport, sends every room action and peer command, and dispatches every received message to its
-// delegate and to the registered panels. Main thread only.
+// The room message hub: the object through which a live window takes part in its room. The window's room session
+// makes one for its live and destroys it with the window. It owns the current transport, sends every room action and
+// peer command, and dispatches every received message to its delegate and to the registered panels. Main thread
+// only.
 
+#include "core/models/ReplyModels.h"
 #include "signalling/connection/VLMSocketConnection.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
-#include "core/models/ReplyModels.h"
+#include "signalling/hub/VLMRoomRequests.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,7 +32,7 @@ class VLMSlideShowReceiver;
 class VLMSocketManageDelegate;
 class VLMStageReceiver;
 
-class VLMSocketManage : public QObject, public VLMSocketConnectionDelegate {
+class VLMSocketManage : public QObject, public VLMSocketConnectionDelegate, public VLMRoomRequests {
     Q_OBJECT
 public:
     // Peer commands (the `cmd` of "send_to_room_member" and "send_to_all_room_member").
@@ -49,9 +51,11 @@ public:
         Gift = 3009,
     };
 
+    explicit VLMSocketManage(QObject *parent = nullptr);
+    ~VLMSocketManage() override;
+
+    // The hub of the live that is open (the newest hub still alive); null while no live is open.
     static VLMSocketManage *getInstance();
-    // The hub when it has been made, without making it.
-    static VLMSocketManage *existingInstance();
 
     // ---- connection ------------------------------------------------------------------------------------------------
     void initSocket();
@@ -67,43 +71,44 @@ public:
     bool socketSendPullLayout();
     bool socketSendInteractList();
     bool socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
-                                             const QString &reverse);
+                                             const QString &reverse) override;
     bool socketSendUpHandList();
     bool socketSendInviteingList();
     bool afterReconnectRequest();
-    bool socketSendUpHand();
-    bool socketSendDownHand();
-    bool socketSendInviteUser(const QString &userId);
-    bool socketSendCancelInviteUser(const QString &userId);
+    bool socketSendUpHand() override;
+    bool socketSendDownHand() override;
+    bool socketSendInviteUser(const QString &userId) override;
+    bool socketSendCancelInviteUser(const QString &userId) override;
     bool socketSendUpInteract(const QString &userId);
     bool socketSendDownInteract(const QString &userId);
-    bool socketSendUserStopInteractSuccess();
-    bool socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role);
-    bool socketSendSharedScreen();
-    bool socketSendSharedScreenCancel();
+    bool socketSendUserStopInteractSuccess() override;
+    bool socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role) override;
+    bool socketSendSharedScreen() override;
+    bool socketSendSharedScreenCancel() override;
     // The local user's microphone and camera are in use; sent in the room of the open live.
-    bool socketSendPushLiveStatus(bool micInUse, bool cameraInUse);
-    bool socketSendMsgWith(const QString &text);
-    bool socketSendPsuhLayout(const QString &layout, const std::optional<QJsonObject> &presentation = std::nullopt);
-    bool socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId);
-    bool socketSendPullLastSlidePageWithRoomid(const QString &roomId);
+    bool socketSendPushLiveStatus(bool micInUse, bool cameraInUse) override;
+    bool socketSendMsgWith(const QString &text) override;
+    bool socketSendPsuhLayout(const QString &layout,
+                              const std::optional<QJsonObject> &presentation = std::nullopt) override;
+    bool socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId) override;
+    bool socketSendPullLastSlidePageWithRoomid(const QString &roomId) override;
     bool socketSendCustomData(const QJsonObject &envelope);
 
     // ---- senders: peer commands ----------------------------------------------------------------------------------
     bool socketSendInviteInteractToUserID(const QString &userId);
-    bool socketSendCancelInteractToUserID(const QString &userId);
+    bool socketSendCancelInteractToUserID(const QString &userId) override;
     bool socketSendAgreeInviteToUserID(const QString &userId);
     bool socketSendRejectInviteToUserID(const QString &userId);
-    bool socketSendCancelInviteToUserID(const QString &userId);
-    bool socketSendExecuteDisabledMicToUserID(const QString &userId);
-    bool socketSendExecuteEnabledMicToUserID(const QString &userId);
-    bool socketSendExecuteEnabledCameraToUserID(const QString &userId);
-    bool socketSendExecuteDisabledCameraToUserID(const QString &userId);
-    bool socketChangeSurveyWith(const QJsonArray &items);
-    bool socketSendGift(const QJsonObject &gift);
+    bool socketSendCancelInviteToUserID(const QString &userId) override;
+    bool socketSendExecuteDisabledMicToUserID(const QString &userId) override;
+    bool socketSendExecuteEnabledMicToUserID(const QString &userId) override;
+    bool socketSendExecuteEnabledCameraToUserID(const QString &userId) override;
+    bool socketSendExecuteDisabledCameraToUserID(const QString &userId) override;
+    bool socketChangeSurveyWith(const QJsonArray &items) override;
+    bool socketSendGift(const QJsonObject &gift) override;
 
     // ---- receiving -----------------------------------------------------------------------------------------------
-    [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const;
+    [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const override;
 
     // ---- transport reports ---------------------------------------------------------------------------------------
     void didDisconnectWithError(const QString &error) override;
@@ -117,13 +122,13 @@ public:
     void setDelegate(VLMSocketManageDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] QString roomID() const { return m_roomID; }
     void setRoomID(const QString &roomId) { m_roomID = roomId; }
-    [[nodiscard]] qint64 currentLayout() const { return m_currentLayout; }
+    [[nodiscard]] qint64 currentLayout() const override { return m_currentLayout; }
     void setCurrentLayout(qint64 layout) { m_currentLayout = layout; }
     [[nodiscard]] QString currentSpeakID() const { return m_currentSpeakID; }
-    void setCurrentSpeakID(const QString &id) { m_currentSpeakID = id; }
+    void setCurrentSpeakID(const QString &id) override { m_currentSpeakID = id; }
     [[nodiscard]] QString currentFolderID() const { return m_currentFolderID; }
     void setCurrentFolderID(const QString &id) { m_currentFolderID = id; }
-    [[nodiscard]] bool isShareScreen() const { return m_isShareScreen; }
+    [[nodiscard]] bool isShareScreen() const override { return m_isShareScreen; }
     void setIsShareScreen(bool on) { m_isShareScreen = on; }
     [[nodiscard]] bool socketIsConnected() const { return m_socketIsConnected; }
     [[nodiscard]] VLMSocketConnection *connection() const { return m_connection; }
@@ -147,9 +152,6 @@ signals:
     void UserStatusChange(const VLMOnlineUserModel &member);
 
 private:
-    VLMSocketManage();
-    ~VLMSocketManage() override;
-
     bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
                       const QString &roomId);
     bool sendAction(const QString &action, const std::optional<QJsonValue> &params = std::nullopt);

@@ -212,8 +212,9 @@ private slots:
             if (!QTest::qWaitFor([session] { return !session->liveHistoryVC(); }, TestSupport::timeoutMs()))
                 qWarning("the recording did not close");
         });
+        // The pane makes its player once the recording's address has arrived.
+        WAIT_VERIFY(viewer->videoPlayVC() && viewer->videoPlayVC()->player());
         VLMVideoPlayViewController *pane = viewer->videoPlayVC();
-        QVERIFY(pane && pane->player());
         QSignalSpy failures(pane->player(), &MediaPlayback::failed);
         auto *picture = pane->findChild<QWidget *>(QStringLiteral("MediaPlaybackFrame"));
         QVERIFY(picture);

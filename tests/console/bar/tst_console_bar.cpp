@@ -6,7 +6,6 @@
 #include "console/wall/VLMLiveDisplayViewController.h"
 
 #include "core/session/PZSingleton.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
@@ -57,12 +56,13 @@ void setSession(const LiveDetailModel &detail, bool host, bool speaker)
     session->setIsSpeaker(speaker);
 }
 
-void postStatus(const QString &uasid, int state)
+// A stage state change as the console hands it on from the room.
+void postStatus(LiveBottomToolsViewController &bar, const QString &uasid, int state)
 {
     VLMOnlineUserModel member;
     member.uasid = uasid;
     member.interactStatus = state;
-    emit VLMSocketManage::getInstance()->UserStatusChange(member);
+    bar.userStatusChnange(member);
 }
 
 QString flags(const LiveBottomToolsViewController &bar)
@@ -136,7 +136,7 @@ void TstConsoleBar::stageGates()
     bar.setLiveInfo(live(true));
     bar.viewDidLoad();
     if (state != 0)
-        postStatus(member, state);
+        postStatus(bar, member, state);
     QTEST(flags(bar), "expected");
     QTEST(LiveBottomToolsViewController::imageOf(bar.btn_upHand()), "hand");
 }
@@ -354,7 +354,7 @@ void TstConsoleBar::legacyEndInteractionWaitsForTheWall()
     bar->viewDidLoad();
     connect(wall, &VLMLiveDisplayViewController::stageLeft, bar, &LiveBottomToolsViewController::downLoadVideo);
     QSignalSpy ended(bar, &LiveBottomToolsViewController::stageEnded);
-    postStatus(kOwn, VLMOnlineUserModel::OnStage);
+    postStatus(*bar, kOwn, VLMOnlineUserModel::OnStage);
     QCOMPARE(flags(*bar), QStringLiteral("mic1 cam1 share0 hand0 end1"));
 
     bar->endInteraction();

@@ -47,10 +47,14 @@ private slots:
     {
         signIn(m_standin, QLatin1String(kGuest));
         m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        m_hub = std::make_unique<VLMSocketManage>(); // each case has a hub of its own
+        m_delegate->hub = hub();
         hub()->setConnectionTiming(fastTiming());
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         m_chat = std::make_unique<VLMChatViewController>();
+        m_chat->setRoom(hub());
+        hub()->setChatReceiver(m_chat.get());
         m_chat->resize(250, 250);
         m_chat->show();
         WAIT_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
@@ -61,7 +65,7 @@ private slots:
     void cleanup()
     {
         m_chat.reset();
-        resetHub();
+        m_hub.reset();
         m_log.calls.clear();
         m_room->reset();
     }
@@ -196,12 +200,13 @@ private slots:
     }
 
 private:
-    static VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+    VLMSocketManage *hub() { return m_hub.get(); }
 
     standin::Standin m_standin;
     standin::StandinRoom *m_room = nullptr;
     CallLog m_log;
     std::unique_ptr<RecordingDelegate> m_delegate;
+    std::unique_ptr<VLMSocketManage> m_hub;
     std::unique_ptr<VLMChatViewController> m_chat;
     Alerts m_alerts;
 };

@@ -98,7 +98,7 @@ private slots:
         VLMOnlineUserModel own;
         own.uasid = kGuest;
         own.interactStatus = VLMOnlineUserModel::OnStage;
-        emit VLMSocketManage::getInstance()->UserStatusChange(own);
+        emit console->hub().UserStatusChange(own);
         QVERIFY(bar->btn_mic()->isEnabled());
         QVERIFY(!bar->cancelHoldMic()->isHidden());
         wall->upCameraVideo();

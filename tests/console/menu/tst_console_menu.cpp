@@ -123,8 +123,10 @@ private slots:
     {
         setLive(false, false, true);
         OnlineList online;
-        VLMSocketManage::getInstance()->setOnlineUserReceiver(&online);
+        VLMSocketManage hub;
+        hub.setOnlineUserReceiver(&online);
         VLMMenuViewController menu;
+        menu.setRoom(&hub);
         Chosen chosen;
         menu.setDelegate(&chosen);
         menu.viewDidLoad();
@@ -147,7 +149,7 @@ private slots:
 
         // The hub's rebuild on a stage change: off stage again.
         online.ownState = VLMOnlineUserModel::Idle;
-        VLMSocketManage::getInstance()->setOnlineUserReceiver(nullptr);
+        hub.setOnlineUserReceiver(nullptr);
         menu.updateMenu();
         QCOMPARE(VLMMenuItems::names(menu.dataAry()), QStringList{"user"});
     }

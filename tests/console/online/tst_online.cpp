@@ -267,7 +267,7 @@ private slots:
     {
         viewAs(QLatin1String(kHost));
         VLMOnlineUserListModel model;
-        VLMOnlineUserViewController panel(&model);
+        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none());
         panel.resize(250, 400);
         panel.show();
         QSignalSpy counts(&model, &VLMOnlineUserListModel::countChanged);
@@ -304,7 +304,7 @@ private slots:
         PZSingleton::getInstance()->setIsCompere(!succeeds); // shows the switch; the server still refuses
         m_alerts.texts.clear();
         VLMOnlineUserListModel model;
-        VLMOnlineUserViewController panel(&model);
+        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none());
         panel.resize(250, 400);
         panel.show();
         model.addUserWithModel(*member(QLatin1String(kGuest)));

@@ -47,11 +47,11 @@ struct Made {
     VLMConsolePanels panels()
     {
         VLMConsolePanels p;
-        p.makeSlideList = [this](QWidget *console) {
+        p.makeSlideList = [this](QWidget *console, VLMSocketManage &) {
             ++slideLists;
             return new QWidget(console);
         };
-        p.makeGiftView = [this](QWidget *console) {
+        p.makeGiftView = [this](QWidget *console, VLMSocketManage &) {
             ++giftViews;
             return new QWidget(console);
         };
@@ -199,7 +199,7 @@ private slots:
         QList<QPointer<QWidget>> shows;
         QList<QMenu *> menus;
         VLMConsolePanels panels;
-        panels.makeSlideShow = [&shows](QWidget *parent) -> ConsoleSlideShow * {
+        panels.makeSlideShow = [&shows](QWidget *parent, VLMSocketManage &) -> ConsoleSlideShow * {
             auto *pane = new FakeSlideShow(parent);
             shows << pane;
             return pane;

@@ -10,7 +10,6 @@
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/ImageCatalogue.h"
 #include "core/ui/ImageView.h"
-#include "signalling/hub/VLMSocketManage.h"
 
 #include "TestSettings.h"
 #include "WidgetPixels.h"
@@ -73,12 +72,13 @@ void verifyPictureButton(QPushButton *button)
     QCOMPARE(drawn, ImageCatalogue::pixmap(image, button->iconSize(), ImageCatalogue::State::Normal, 1.0).toImage());
 }
 
-void postStatus(const QString &uasid, int state)
+// A stage state change as the console hands it on from the room.
+void postStatus(LiveBottomToolsViewController &bar, const QString &uasid, int state)
 {
     VLMOnlineUserModel member;
     member.uasid = uasid;
     member.interactStatus = state;
-    emit VLMSocketManage::getInstance()->UserStatusChange(member);
+    bar.userStatusChnange(member);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ private slots:
 
         // A raised hand is another picture, and says how to lower it.
         const QImage idle = paint(bar->btn_upHand());
-        postStatus(kOwn, VLMOnlineUserModel::HandRaised);
+        postStatus(*bar, kOwn, VLMOnlineUserModel::HandRaised);
         QCOMPARE(ButtonStyle::pictureOf(bar->btn_upHand()), QStringLiteral("liveBottom_3_d"));
         QCOMPARE(bar->btn_upHand()->toolTip(), QStringLiteral("放下手"));
         QVERIFY(paint(bar->btn_upHand()) != idle);

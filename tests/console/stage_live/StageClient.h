@@ -93,8 +93,8 @@ public:
         timing.connectTimeoutMs = TestSupport::timeoutMs();
         timing.retryDelayMs = 100;
         timing.pingIntervalMs = 60000;
-        VLMSocketManage::getInstance()->setConnectionTiming(timing);
         window = new VLMMainWindowController(nullptr);
+        console()->hub().setConnectionTiming(timing);
         console()->setCloudClient(&media);
         console()->stageController()->setSheets(std::make_unique<ScriptedSheets>(alerts));
         window->setLiveID(kLive);
@@ -154,7 +154,7 @@ public:
                 {QStringLiteral("invitation"), sheet ? sheet->invitation : QString()},
                 {QStringLiteral("invitations"), sheet ? sheet->invitations : 0},
                 {QStringLiteral("media"), QJsonArray::fromStringList(media.calls)},
-                {QStringLiteral("connected"), VLMSocketManage::getInstance()->socketIsConnected()},
+                {QStringLiteral("connected"), console() && console()->hub().socketIsConnected()},
                 {QStringLiteral("loadingHistory"), chat() ? chat()->isLoading() : false},
                 {QStringLiteral("micImage"), bar ? LiveBottomToolsViewController::imageOf(bar->btn_mic()) : QString()},
                 {QStringLiteral("micClosed"), bar ? bar->isMicClose() : false},

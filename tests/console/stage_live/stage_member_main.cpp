@@ -42,9 +42,9 @@ void handle(StageClient &client, const QString &line)
     } else if (command == QLatin1String("video")) {
         client.setVideoAvailable(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1) == QLatin1String("1"));
     } else if (command == QLatin1String("raise")) {
-        VLMSocketManage::getInstance()->socketSendUpHand();
+        client.console()->hub().socketSendUpHand();
     } else if (command == QLatin1String("lower")) {
-        VLMSocketManage::getInstance()->socketSendDownHand();
+        client.console()->hub().socketSendDownHand();
     } else if (command == QLatin1String("camera")) {
         if (QPushButton *button = client.console()->liveBottomToolsVC()->btn_camera(); button->isEnabled())
             button->click();

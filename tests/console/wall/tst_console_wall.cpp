@@ -380,7 +380,9 @@ private slots:
     {
         FakeCloudAvClient client;
         client.sources = {source(1, "screen 1"), source(0, "slides"), source(-1, "none")};
+        VLMSocketManage hub; // the room of the wall's live
         VLMLiveDisplayViewController wall(&client);
+        wall.setRoom(&hub);
         wall.viewDidLoad();
         client.delegate()->onEnterRoom(0);
         QSignalSpy shown(&wall, &VLMLiveDisplayViewController::screenShareShown);
@@ -409,10 +411,10 @@ private slots:
         QVERIFY(wall.videoView(kOwn + "SubStream"));
         QCOMPARE(shown.last().first().toBool(), true);
 
-        VLMSocketManage::getInstance()->setIsShareScreen(true);
+        hub.setIsShareScreen(true);
         client.calls.clear();
         wall.dowmCameraVideo();
-        VLMSocketManage::getInstance()->setIsShareScreen(false);
+        hub.setIsShareScreen(false);
         QCOMPARE(client.calls, (QStringList{"stopScreenCapture", "stopLocalAudio", "stopLocalPreview"}));
         QCOMPARE(wall.getVideoCount(), 0);
     }

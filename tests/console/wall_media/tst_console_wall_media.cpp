@@ -144,7 +144,7 @@ private slots:
 
         console->closeLive();
         QVERIFY(!hostEngine.isInRoom());
-        QVERIFY(!VLMSocketManage::getInstance()->socketIsConnected());
+        QVERIFY(!console->hub().socketIsConnected());
         QCOMPARE(session->mainWindowC(), nullptr);
         WAIT_VERIFY(!window);
         QVERIFY(!wall);

@@ -54,6 +54,7 @@ private slots:
     void cleanup()
     {
         delete m_panel.data();
+        m_hub.reset();
         m_room.reset();
     }
 
@@ -247,7 +248,7 @@ private slots:
         gone._id = QStringLiteral("7001");
         m_panel->cellViewActionButtonClickWithMode(gone);
         WAIT_COMPARE(m_room.alerts.last(), QStringLiteral("资料不存在"));
-        QCOMPARE(VLMSocketManage::getInstance()->currentSpeakID(), QString());
+        QCOMPARE(m_hub->currentSpeakID(), QString());
     }
 
     void libraryCommitsEveryChosenFileOnce()
@@ -352,6 +353,12 @@ private:
     void makePanel()
     {
         m_panel = new VLMSlideListViewController(m_room.console);
+        // The console's room hub, or one of the test's own without a console.
+        if (!m_room.console)
+            m_hub = std::make_unique<VLMSocketManage>();
+        VLMSocketManage *hub = m_room.console ? &m_room.console->hub() : m_hub.get();
+        m_panel->setRoom(hub);
+        hub->setSlideListReceiver(m_panel);
         m_panel->resize(250, 400);
         m_panel->setSelfUserModel(*PZSingleton::getInstance()->usermodel());
         m_panel->setLiveInfo(*PZSingleton::getInstance()->liveInfo());
@@ -360,6 +367,7 @@ private:
     }
 
     SlideRoom m_room;
+    std::unique_ptr<VLMSocketManage> m_hub;
     QPointer<VLMSlideListViewController> m_panel;
 };
 

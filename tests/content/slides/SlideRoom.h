@@ -35,17 +35,11 @@ struct SlideRoom {
         QVERIFY(TestSupport::startStandin(standin));
         demo = standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&alerts);
-        VLMSocketConnection::Timing timing;
-        timing.retryDelayMs = 200;
-        VLMSocketManage::getInstance()->setConnectionTiming(timing);
     }
 
     void reset()
     {
-        delete console.data();
-        VLMSocketManage::getInstance()->closeSocket();
-        VLMSocketManage::getInstance()->setCurrentSpeakID(QString());
-        VLMSocketManage::getInstance()->setCurrentLayout(0);
+        delete console.data(); // its room hub goes with it
         standin.data() = demo;
         standin.http().clearFaults();
         standin.http().clearRequests();
@@ -76,7 +70,10 @@ struct SlideRoom {
         panels.makeSlideShow = &VLMSlideShowViewController::makeForConsole;
         console->setPanels(panels);
         console->resize(1280, 800);
-        VLMSocketManage *hub = VLMSocketManage::getInstance();
+        VLMSocketManage *hub = &console->hub();
+        VLMSocketConnection::Timing timing;
+        timing.retryDelayMs = 200;
+        hub->setConnectionTiming(timing);
         hub->setDelegate(console);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());

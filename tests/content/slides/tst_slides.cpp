@@ -624,10 +624,10 @@ private slots:
                                    {QStringLiteral("params"),
                                     QJsonObject{{QStringLiteral("raw"), SlideSync::drawRecord(last, strokes(2))}}}});
         StandinRoom::of(m_room.standin)->clearFrames();
-        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
-        VLMSocketManage::getInstance()->socketSendPsuhLayout(
-            QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
-                                               {QStringLiteral("speak_id"), QLatin1String(kHost)}});
+        m_room.console->hub().setCurrentSpeakID(QLatin1String(kHost));
+        m_room.console->hub().socketSendPsuhLayout(QStringLiteral("ppt"),
+                                                   QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                                               {QStringLiteral("speak_id"), QLatin1String(kHost)}});
         WAIT_VERIFY(m_room.pane());
         VLMSlideShowViewController *pane = m_room.pane();
         WAIT_COMPARE(pane->currentIndex(), shown);
@@ -888,9 +888,9 @@ private:
         m_room.logInAs(QLatin1String(kHost));
         releaseFirstDeck();
         m_room.enterRoom();
-        VLMSocketManage::getInstance()->setCurrentSpeakID(QLatin1String(kHost));
+        m_room.console->hub().setCurrentSpeakID(QLatin1String(kHost));
         if (QTest::currentTestFailed()
-            || !VLMSocketManage::getInstance()->socketSendPsuhLayout(
+            || !m_room.console->hub().socketSendPsuhLayout(
                 QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
                                                    {QStringLiteral("speak_id"), QLatin1String(kHost)}}))
             return nullptr;

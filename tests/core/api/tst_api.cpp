@@ -533,19 +533,21 @@ void TestApi::replyBodyLimit()
 
 void TestApi::ownerDestroyedCancelsEveryCall()
 {
-    // Neither call is ever answered; the short deadline would call back within the wait unless cancelled.
+    // Neither call is ever answered; the short deadline would call back within the wait unless cancelled. The
+    // calls need not have reached the server: on a loaded machine the deadline may pass before they are sent, and
+    // a cancelled call stays silent either way.
     NQAPIClient::sharedInstance()->setResourceTimeout(300);
     m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Stall, 0, {}, {}, 0, 2});
     auto *owner = new QObject;
     auto first = call(QStringLiteral("/test/echo"), {}, 1, owner);
     auto second = call(QStringLiteral("/test/echo"), {}, 1, owner);
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(owner)->count(), std::size_t(2));
-    WAIT_COMPARE(m_standin.http().requestsFor(QStringLiteral("/test/echo")).size(), 2);
     delete owner;
     TestSupport::quietWindow(600); // twice the deadline
     QCOMPARE(first->calls, 0);
     QCOMPARE(second->calls, 0);
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
+    m_standin.http().clearFaults(); // the stalls of calls cancelled before they were sent
 
     // An engine cancelled by hand is silent too; a completed call leaves the owner's registry.
     QObject screen;

@@ -86,8 +86,7 @@ private slots:
     void cleanup()
     {
         m_alerts.texts.clear();
-        delete m_main;
-        VLMSocketManage::getInstance()->closeSocket();
+        delete m_main; // its room hub goes with it
         StandinRoom::of(m_standin)->clearFrames();
         queue()->clearSilently();
     }
@@ -455,6 +454,7 @@ private slots:
         StandinRoom *room = StandinRoom::of(m_standin);
         new VLMGiftPlayer(m_main);
         auto *panel = new VLMGiftView(m_main);
+        panel->setRoom(&m_main->hub());
         WAIT_COMPARE(panel->dataSource().size(), 4);
         panel->sendGiftWith(panel->dataSource().at(0));
         WAIT_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
@@ -488,6 +488,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         new VLMGiftPlayer(m_main);
         auto *panel = new VLMGiftView(m_main);
+        panel->setRoom(&m_main->hub());
         WAIT_COMPARE(panel->dataSource().size(), 4);
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
@@ -530,7 +531,7 @@ private:
             return;
         m_main = new VLMMainViewController(nullptr);
         m_main->resize(800, 600);
-        VLMSocketManage *hub = VLMSocketManage::getInstance();
+        VLMSocketManage *hub = &m_main->hub();
         hub->setDelegate(m_main);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());

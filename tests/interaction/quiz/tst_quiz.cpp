@@ -214,7 +214,7 @@ private slots:
         QVERIFY(screen);
         VLMLiveAnswerViewController *quiz = m_window->contentViewController();
         // The room connection goes away.
-        VLMSocketManage::getInstance()->closeConnection();
+        quiz->hub().closeConnection();
         screen->pushQuestionBtnClick();
         QVERIFY(!screen->pushView());
         QCOMPARE(screen->questionStatus(), 1);
@@ -401,7 +401,7 @@ private:
     void open(const QString &userId)
     {
         openWindow(userId);
-        WAIT_VERIFY(!VLMSocketManage::getInstance()->roomID().isEmpty()
+        WAIT_VERIFY(!m_window->contentViewController()->hub().roomID().isEmpty()
                     && m_window->contentViewController()->onlineCount() > 0);
     }
 

@@ -66,15 +66,14 @@ private slots:
         m_alerts.texts.clear();
         for (OverlayPanel *panel : m_console.findChildren<OverlayPanel *>(Qt::FindDirectChildrenOnly))
             delete panel;
-        delete m_main;
-        VLMSocketManage::getInstance()->closeSocket();
+        delete m_main; // its room hub goes with it
         StandinRoom::of(m_standin)->clearFrames();
     }
 
     void viewerAnswersARequiredSurvey()
     {
         logInAs(QStringLiteral("10005"));
-        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(&m_console);
+        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(&m_console, VLMRoomRequests::none());
         WAIT_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         QCOMPARE(m_standin.http()
                      .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
@@ -204,7 +203,7 @@ private slots:
     void hostPublishesAndWithdraws()
     {
         logInAs(QStringLiteral("10001"), true);
-        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main);
+        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main, m_main->hub());
         WAIT_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601+"), QStringLiteral("602-")}));
         QVERIFY(!m_standin.http()
                      .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
@@ -246,7 +245,7 @@ private slots:
     void viewerListFollowsTheHost()
     {
         logInAs(QStringLiteral("10005"), true);
-        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main);
+        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main, m_main->hub());
         WAIT_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         injectChange(QStringLiteral("10004"), R"([])");
         injectChange(QStringLiteral("10001"),
@@ -277,7 +276,7 @@ private:
             return;
         m_main = new VLMMainViewController(nullptr);
         m_main->resize(800, 600);
-        VLMSocketManage *hub = VLMSocketManage::getInstance();
+        VLMSocketManage *hub = &m_main->hub();
         hub->setDelegate(m_main);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());

@@ -52,11 +52,14 @@ public:
         , m_join(joinOnConnect)
     {
     }
+    // The hub whose connection joins the room.
+    VLMSocketManage *hub = nullptr;
+
     void socketConnectSuccess() override
     {
         m_log.add(QStringLiteral("connected"));
-        if (m_join)
-            VLMSocketManage::getInstance()->joinRoomWithID(QLatin1String(kRoomId));
+        if (m_join && hub)
+            hub->joinRoomWithID(QLatin1String(kRoomId));
     }
     void socketJoinRoomSuccess() override { m_log.add(QStringLiteral("joined")); }
     void socketJoinRoomSuccessWithData(const QJsonObject &) override { m_log.add(QStringLiteral("joinedWithData")); }
@@ -242,18 +245,6 @@ inline standin::StandinRoom *startRoomStandin(standin::Standin &standin)
     if (!TestSupport::startStandin(standin))
         return nullptr;
     return standin::StandinRoom::of(standin);
-}
-
-// Puts the hub back to its state between lives.
-inline void resetHub()
-{
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
-    hub->closeSocket();
-    hub->setRoomID(QString());
-    hub->setCurrentLayout(0);
-    hub->setCurrentSpeakID(QString());
-    hub->setCurrentFolderID(QString());
-    hub->setIsShareScreen(false);
 }
 
 } // namespace roomtest

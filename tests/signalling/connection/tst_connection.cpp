@@ -34,7 +34,8 @@ private:
     RecordingPresenter *m_presenter = nullptr;
     std::unique_ptr<RecordingDelegate> m_delegate;
     std::unique_ptr<RecordingPanels> m_panels;
-    VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+    std::unique_ptr<VLMSocketManage> m_hub;
+    VLMSocketManage *hub() { return m_hub.get(); }
 
     void openAndJoin()
     {
@@ -56,27 +57,28 @@ private slots:
     {
         m_room = startRoomStandin(m_standin);
         QVERIFY(m_room);
+    }
+
+    // Each case has a hub of its own.
+    void init()
+    {
+        m_room->reset();
+        m_log.calls.clear();
+        signIn(m_standin, QLatin1String(kViewer));
+        m_hub = std::make_unique<VLMSocketManage>();
         auto presenter = std::make_unique<RecordingPresenter>(m_log);
         m_presenter = presenter.get();
         hub()->setAlertPresenter(std::move(presenter));
-    }
-
-    void init()
-    {
-        resetHub();
-        m_room->reset();
-        m_log.calls.clear();
-        m_presenter->pending.clear();
-        signIn(m_standin, QLatin1String(kViewer));
         hub()->setConnectionTiming(fastTiming());
         m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        m_delegate->hub = hub();
         m_panels = std::make_unique<RecordingPanels>(m_log);
         hub()->setOnlineUserReceiver(m_panels.get());
     }
 
     void cleanup()
     {
-        resetHub();
+        m_hub.reset();
         m_delegate.reset();
         m_panels.reset();
     }

@@ -39,12 +39,33 @@ private:
     std::unique_ptr<RecordingWall> m_wall;
     std::unique_ptr<RecordingContent> m_content;
     QString m_user;
-    VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+    std::unique_ptr<VLMSocketManage> m_hub;
+    VLMSocketManage *hub() { return m_hub.get(); }
+
+    // A hub of its own for each live: the recording presenter, fast timing and the recording receivers.
+    void makeHub()
+    {
+        m_hub = std::make_unique<VLMSocketManage>();
+        auto presenter = std::make_unique<RecordingPresenter>(m_log);
+        m_presenter = presenter.get();
+        hub()->setAlertPresenter(std::move(presenter));
+        hub()->setConnectionTiming(fastTiming());
+        hub()->setOnlineUserReceiver(m_panels.get());
+        hub()->setLiveDisplayReceiver(m_wall.get());
+        hub()->setChatReceiver(m_content.get());
+        hub()->setSlideShowReceiver(m_content.get());
+        hub()->setSlideListReceiver(m_content.get());
+        hub()->setMenuReceiver(m_content.get());
+        hub()->setStageReceiver(m_content.get());
+        m_delegate->hub = hub();
+        connect(hub(), &VLMSocketManage::UserStatusChange, this,
+                [this](const VLMOnlineUserModel &m) { m_log.add(QStringLiteral("UserStatusChange ") + m.uasid); });
+    }
 
     // Joins live 501 as the user and waits until the first join's pulls are answered.
     void joinAs(const QString &user, bool cloud = true)
     {
-        resetHub();
+        makeHub();
         m_room->reset();
         signIn(m_standin, user, cloud);
         m_user = user;
@@ -73,26 +94,13 @@ private slots:
     {
         m_room = startRoomStandin(m_standin);
         QVERIFY(m_room);
-        auto presenter = std::make_unique<RecordingPresenter>(m_log);
-        m_presenter = presenter.get();
-        hub()->setAlertPresenter(std::move(presenter));
-        hub()->setConnectionTiming(fastTiming());
         m_delegate = std::make_unique<RecordingDelegate>(m_log);
         m_panels = std::make_unique<RecordingPanels>(m_log);
         m_wall = std::make_unique<RecordingWall>(m_log);
         m_content = std::make_unique<RecordingContent>(m_log);
-        hub()->setOnlineUserReceiver(m_panels.get());
-        hub()->setLiveDisplayReceiver(m_wall.get());
-        hub()->setChatReceiver(m_content.get());
-        hub()->setSlideShowReceiver(m_content.get());
-        hub()->setSlideListReceiver(m_content.get());
-        hub()->setMenuReceiver(m_content.get());
-        hub()->setStageReceiver(m_content.get());
-        connect(hub(), &VLMSocketManage::UserStatusChange, this,
-                [this](const VLMOnlineUserModel &m) { m_log.add(QStringLiteral("UserStatusChange ") + m.uasid); });
     }
-    void cleanupTestCase() { resetHub(); }
-    void init() { m_presenter->pending.clear(); }
+    void cleanupTestCase() { m_hub.reset(); }
+    void init() { makeHub(); }
 
     void dispatch_data()
     {
@@ -322,7 +330,6 @@ private slots:
     void refusedJoinLeavesTheLiveOnce()
     {
         m_room->failNextJoin(500, QStringLiteral("busy"));
-        resetHub();
         m_log.calls.clear();
         signIn(m_standin, QLatin1String(kViewer));
         m_user = QLatin1String(kViewer);

@@ -39,6 +39,7 @@ using namespace roomtest;
 
 roomtest::NullPanels *g_panels = nullptr;
 QWebSocketServer *g_room = nullptr;
+VLMSocketManage *g_hub = nullptr;
 
 void setUpSession(std::uint8_t scene)
 {
@@ -57,7 +58,7 @@ void setUpSession(std::uint8_t scene)
 // Opens the hub's transport to the silent room; ends the run when that is not possible.
 void connectHub()
 {
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    VLMSocketManage *hub = g_hub;
     hub->initSocket();
     QElapsedTimer clock;
     clock.start();
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(g_room->serverPort()));
 
     setUpSession(0);
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    g_hub = new VLMSocketManage; // one hub for the whole run, as one live
+    VLMSocketManage *hub = g_hub;
     hub->setAlertPresenter(std::make_unique<roomtest::AnsweringPresenter>());
     // No timer may fire during a run: every input sees the same transport.
     VLMSocketConnection::Timing timing;
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     const std::uint8_t scene = data[0];
-    VLMSocketManage *hub = VLMSocketManage::getInstance();
+    VLMSocketManage *hub = g_hub;
     if (!hub->connection() || !hub->connection()->isOpen())
         connectHub();
     // The session is set again for every input: speaker changes write to it.

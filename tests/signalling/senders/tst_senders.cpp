@@ -119,11 +119,16 @@ private:
     standin::StandinRoom *m_room = nullptr;
     CallLog m_log;
     std::unique_ptr<RecordingDelegate> m_delegate;
-    VLMSocketManage *hub() { return VLMSocketManage::getInstance(); }
+    std::unique_ptr<VLMSocketManage> m_hub;
+    VLMSocketManage *hub() { return m_hub.get(); }
 
+    // A new hub of its own, in the room as the host.
     void openAsHost()
     {
-        resetHub();
+        m_hub = std::make_unique<VLMSocketManage>();
+        hub()->setAlertPresenter(std::make_unique<RecordingPresenter>(m_log));
+        hub()->setConnectionTiming(fastTiming());
+        m_delegate->hub = hub();
         m_room->reset();
         m_log.calls.clear();
         signIn(m_standin, QLatin1String(kHost));
@@ -138,12 +143,10 @@ private slots:
     {
         m_room = startRoomStandin(m_standin);
         QVERIFY(m_room);
-        hub()->setAlertPresenter(std::make_unique<RecordingPresenter>(m_log));
-        hub()->setConnectionTiming(fastTiming());
         m_delegate = std::make_unique<RecordingDelegate>(m_log);
         openAsHost();
     }
-    void cleanupTestCase() { resetHub(); }
+    void cleanupTestCase() { m_hub.reset(); }
 
     void envelope_data()
     {
