@@ -11,24 +11,52 @@ else()
 endif()
 
 # velmora_target_warnings(<target>)
-# The warnings every target of the project builds with; VELMORA_WERROR makes them errors.
+# The warnings every target of the project builds with; VELMORA_WERROR makes them errors. A target gets them once.
 function(velmora_target_warnings target)
+    get_target_property(done ${target} VELMORA_WARNINGS)
+    if(done)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES VELMORA_WARNINGS ON)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(VELMORA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
 endfunction()
 
-# velmora_add_library(<name> [EXCLUDE <subfolders...>] [PUBLIC <targets...>] [PRIVATE <targets...>])
-# Builds every .cpp/.h below the current folder (except the EXCLUDE subfolders) into a static library named
-# velmora_<name>. Its headers are included from the source root: "core/...", "platform/...".
+# velmora_warnings_everywhere(<folder>)
+# Gives the project's warnings to every target that compiles code in <folder> and below and has not got them yet
+# (benchmarks, tools, helper programs of tests), so that no target of the project builds without them.
+function(velmora_warnings_everywhere folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+            velmora_target_warnings(${target})
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subfolders})
+        velmora_warnings_everywhere(${sub})
+    endforeach()
+endfunction()
+
+# velmora_add_library(<name> [ONLY <paths...>] [EXCLUDE <paths...>] [PUBLIC <targets...>] [PRIVATE <targets...>])
+# Builds every .cpp/.h below the current folder into a static library named velmora_<name>: with ONLY, just those
+# below the given subfolders or with the given names; never those of the EXCLUDE subfolders or names (paths are
+# relative to the current folder). Its headers are included from the source root: "core/...", "platform/...".
+# Link a dependency PUBLIC only when a header of the library includes it; everything else is PRIVATE.
 # A folder without sources yet becomes an interface library, so dependants can already link it.
 function(velmora_add_library name)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "ONLY;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(ARG_ONLY)
+        list(JOIN ARG_ONLY "|" only)
+        list(FILTER sources INCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(${only})(/|$)")
+    endif()
     foreach(sub ${ARG_EXCLUDE})
-        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}(/|$)")
     endforeach()
     foreach(other ${VELMORA_OTHER_PLATFORMS})
         list(FILTER sources EXCLUDE REGEX "_${other}\\.(cpp|h)$")

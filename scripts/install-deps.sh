@@ -19,6 +19,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   # application windows for the screen share are read from the X server; their test runs with a window manager
   libxcb1-dev matchbox-window-manager x11-utils
+  # the house style of the C++ sources is checked before every build of scripts/test.sh (scripts/check-format.sh)
+  clang-format
 )
 
 missing=()

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the client, the stand-in and the tests, and runs every test headless.
+# Checks the house style of the C++ sources, builds the client, the stand-in and the tests, and runs every test
+# headless.
 #   VELMORA_WERROR=ON    compiler warnings fail the build (CI sets it)
 #   VELMORA_SANITIZE=ON  a sanitizer run: everything built with the address and undefined-behaviour sanitizers
 #                        (in its own folder, build-sanitize, unless BUILD_DIR is given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# A file that differs from .clang-format fails the run before anything is built (bash scripts/format.sh mends it).
+bash scripts/check-format.sh
 werror=${VELMORA_WERROR:-OFF}
 sanitize=${VELMORA_SANITIZE:-OFF}
 if [ "$sanitize" = ON ]; then

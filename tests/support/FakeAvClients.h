@@ -4,7 +4,7 @@
 // In-process fakes of the two audio/video interfaces for fast logic tests: every call is recorded as a short text
 // ("enterRoom 880501 10001", "setVideoEncoderParam 108 15 800", ...) in calls, and tests drive the callbacks
 // themselves through delegate() and the listeners the code under test handed over. Completions run when the test
-// says so (completeAll), so a test can make any step fail.
+// says so (complete), so a test can make any step fail.
 
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
