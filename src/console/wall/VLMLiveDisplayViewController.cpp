@@ -10,7 +10,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcWall, "velmora.wall", QtInfoMsg)
+Q_DECLARE_LOGGING_CATEGORY(lcWall)
 
 namespace {
 

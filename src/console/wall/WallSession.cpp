@@ -5,9 +5,13 @@
 
 #include "core/session/PZSingleton.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
+
+// The wall's log: both sessions and the wall widget write to it.
+Q_LOGGING_CATEGORY(lcWall, "velmora.wall", QtInfoMsg)
 
 namespace {
 
