@@ -4,8 +4,8 @@
 // text, as the server sends them. Target: dispatching costs at most 1.5 times the bare parse.
 #include "RoomNullReceivers.h"
 
-#include "signalling/hub/VLMSocketManage.h"
 #include "core/session/PZSingleton.h"
+#include "signalling/hub/VLMSocketManage.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -18,18 +18,23 @@ namespace {
 
 QString frame(const QString &action, int from, const QJsonObject &data)
 {
-    const QJsonObject message{{QStringLiteral("code"), 200}, {QStringLiteral("action"), action},
-                              {QStringLiteral("from_id"), from}, {QStringLiteral("data"), data},
+    const QJsonObject message{{QStringLiteral("code"), 200},
+                              {QStringLiteral("action"), action},
+                              {QStringLiteral("from_id"), from},
+                              {QStringLiteral("data"), data},
                               {QStringLiteral("message"), QString()}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Indented));
 }
 
 QJsonObject member(int uasid)
 {
-    return {{QStringLiteral("uasid"), uasid}, {QStringLiteral("nickname"), QStringLiteral("观众%1").arg(uasid)},
+    return {{QStringLiteral("uasid"), uasid},
+            {QStringLiteral("nickname"), QStringLiteral("观众%1").arg(uasid)},
             {QStringLiteral("avatar"), QStringLiteral("avatars/%1.png").arg(uasid)},
-            {QStringLiteral("platform"), QStringLiteral("osx")}, {QStringLiteral("is_admin"), QStringLiteral("0")},
-            {QStringLiteral("mic_name"), QStringLiteral("normal")}, {QStringLiteral("cam_name"), QString()},
+            {QStringLiteral("platform"), QStringLiteral("osx")},
+            {QStringLiteral("is_admin"), QStringLiteral("0")},
+            {QStringLiteral("mic_name"), QStringLiteral("normal")},
+            {QStringLiteral("cam_name"), QString()},
             {QStringLiteral("interactStatus"), 1}};
 }
 
@@ -41,14 +46,17 @@ QList<QString> recordedMix()
         const int who = 20000 + i;
         const int kind = i % 20;
         if (kind < 8) {
-            frames.append(frame(QStringLiteral("push_message_text"), who,
-                                {{QStringLiteral("chat_message"),
-                                  QJsonObject{{QStringLiteral("id"), 5000 + i}, {QStringLiteral("uasid"), who},
-                                              {QStringLiteral("nickname"), QStringLiteral("观众%1").arg(who)},
-                                              {QStringLiteral("avatar"), QStringLiteral("avatars/%1.png").arg(who)},
-                                              {QStringLiteral("content"), QStringLiteral("老师讲得很清楚，请问第%1页的数据来源是？").arg(i)},
-                                              {QStringLiteral("created_at"), QStringLiteral("2026-12-16 19:30:00")},
-                                              {QStringLiteral("updated_at"), QStringLiteral("2026-12-16 19:30:00")}}}}));
+            frames.append(
+                frame(QStringLiteral("push_message_text"), who,
+                      {{QStringLiteral("chat_message"),
+                        QJsonObject{{QStringLiteral("id"), 5000 + i},
+                                    {QStringLiteral("uasid"), who},
+                                    {QStringLiteral("nickname"), QStringLiteral("观众%1").arg(who)},
+                                    {QStringLiteral("avatar"), QStringLiteral("avatars/%1.png").arg(who)},
+                                    {QStringLiteral("content"),
+                                     QStringLiteral("老师讲得很清楚，请问第%1页的数据来源是？").arg(i)},
+                                    {QStringLiteral("created_at"), QStringLiteral("2026-12-16 19:30:00")},
+                                    {QStringLiteral("updated_at"), QStringLiteral("2026-12-16 19:30:00")}}}}));
         } else if (kind < 11) {
             frames.append(frame(QStringLiteral("push_live_status"), who,
                                 {{QStringLiteral("push_live_status_data"),
@@ -56,10 +64,12 @@ QList<QString> recordedMix()
                                                QJsonObject{{QStringLiteral("mic_in_use"), QStringLiteral("normal")},
                                                            {QStringLiteral("cam_in_use"), QString()}}}}}}));
         } else if (kind < 13) {
-            frames.append(frame(QStringLiteral("push_media_sync"), 10001,
-                                {{QStringLiteral("media_sync_data"),
-                                  QJsonObject{{QStringLiteral("page_fileid"), 77}, {QStringLiteral("page"), i},
-                                              {QStringLiteral("page_filepath"), QStringLiteral("slides/77/%1.png").arg(i)}}}}));
+            frames.append(
+                frame(QStringLiteral("push_media_sync"), 10001,
+                      {{QStringLiteral("media_sync_data"),
+                        QJsonObject{{QStringLiteral("page_fileid"), 77},
+                                    {QStringLiteral("page"), i},
+                                    {QStringLiteral("page_filepath"), QStringLiteral("slides/77/%1.png").arg(i)}}}}));
         } else if (kind == 13) {
             frames.append(frame(QStringLiteral("push_layout_sync"), 10001,
                                 {{QStringLiteral("layout_sync_data"),
@@ -71,14 +81,16 @@ QList<QString> recordedMix()
             frames.append(frame(QStringLiteral("grab_mic"), who,
                                 {{QStringLiteral("grab_mic_success"), who}, {QStringLiteral("grab_mic_member"), who}}));
         } else if (kind == 15) {
-            frames.append(frame(QStringLiteral("hold_mic"), 10001,
-                                {{QStringLiteral("hold_mic_success"), who}, {QStringLiteral("hold_mic_granted"), who}}));
+            frames.append(
+                frame(QStringLiteral("hold_mic"), 10001,
+                      {{QStringLiteral("hold_mic_success"), who}, {QStringLiteral("hold_mic_granted"), who}}));
         } else if (kind == 16) {
             frames.append(frame(QStringLiteral("join_room"), who, {{QStringLiteral("room_member_join"), member(who)}}));
         } else if (kind == 17) {
-            frames.append(frame(QStringLiteral("room_member_offline"), who,
-                                {{QStringLiteral("room_member_offline"),
-                                  QJsonObject{{QStringLiteral("uasid"), who}, {QStringLiteral("platform"), QStringLiteral("osx")}}}}));
+            frames.append(frame(
+                QStringLiteral("room_member_offline"), who,
+                {{QStringLiteral("room_member_offline"),
+                  QJsonObject{{QStringLiteral("uasid"), who}, {QStringLiteral("platform"), QStringLiteral("osx")}}}}));
         } else if (kind == 18) {
             frames.append(frame(QStringLiteral("send_to_room_member"), 10001,
                                 {{QStringLiteral("raw"), QJsonObject{{QStringLiteral("cmd"), 3001}}}}));
@@ -86,8 +98,9 @@ QList<QString> recordedMix()
             frames.append(frame(QStringLiteral("send_to_all_room_member"), who,
                                 {{QStringLiteral("raw"),
                                   QJsonObject{{QStringLiteral("cmd"), 3009},
-                                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("gift_id"), 3},
-                                                                                   {QStringLiteral("name"), QStringLiteral("鲜花")}}}}}}));
+                                              {QStringLiteral("data"),
+                                               QJsonObject{{QStringLiteral("gift_id"), 3},
+                                                           {QStringLiteral("name"), QStringLiteral("鲜花")}}}}}}));
         }
     }
     return frames;

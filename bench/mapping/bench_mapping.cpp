@@ -67,7 +67,8 @@ QByteArray liveDetailReply()
                                    {QStringLiteral("img_small"), QStringLiteral("special/%1.png").arg(i)},
                                    {QStringLiteral("live_status"), QStringLiteral("3")}});
     for (int i = 0; i < 50; ++i)
-        targets.append(QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("type"), QStringLiteral("1")},
+        targets.append(QJsonObject{{QStringLiteral("id"), i},
+                                   {QStringLiteral("type"), QStringLiteral("1")},
                                    {QStringLiteral("img"), QStringLiteral("t.png")},
                                    {QStringLiteral("title"), QStringLiteral("目标")},
                                    {QStringLiteral("desc"), QStringLiteral("说明")},

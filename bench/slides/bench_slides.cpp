@@ -51,7 +51,8 @@ QImage pageImage(int n)
     image.fill(QColor::fromHsv((n * 53) % 360, 60, 240));
     QPainter p(&image);
     for (int i = 0; i < 40; ++i)
-        p.drawText(40, 20 + i * 17, QStringLiteral("第%1页 第%2行 slide text to give the image some detail").arg(n).arg(i));
+        p.drawText(40, 20 + i * 17,
+                   QStringLiteral("第%1页 第%2行 slide text to give the image some detail").arg(n).arg(i));
     return image;
 }
 
@@ -90,8 +91,8 @@ void BM_RedrawStrokes(benchmark::State &state)
         view.render(&painter);
         benchmark::DoNotOptimize(target.bits());
     }
-    state.counters["per_stroke_ns"] = benchmark::Counter(double(state.iterations()) * n,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_stroke_ns"] =
+        benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A page of n strokes gets one more per record, as a viewer receives them.

@@ -52,8 +52,8 @@ void BM_LeaveAndJoin(benchmark::State &state)
         list.model.addUserWithModel(m);
         k = (k + 7919) % n;
     }
-    state.counters["per_event_ns"] = benchmark::Counter(double(state.iterations()) * 2,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_event_ns"] =
+        benchmark::Counter(double(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A member anywhere in the list raises or lowers the hand.
@@ -67,8 +67,8 @@ void BM_StageChange(benchmark::State &state)
         list.model.updateStatusUserID(id, list.model.statusOfID(id) == 2 ? 1 : 2); // always a change
         k = (k + 7919) % n;
     }
-    state.counters["per_event_ns"] = benchmark::Counter(double(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_event_ns"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 QJsonObject chatMessage(int id)
@@ -94,8 +94,8 @@ void BM_ChatAppend(benchmark::State &state)
     int id = n;
     for (auto _ : state)
         chat.addMsgWithModel(chatMessage(++id));
-    state.counters["per_event_ns"] = benchmark::Counter(double(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_event_ns"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -65,8 +65,7 @@ public:
         m_thread->wait();
     }
     // Runs `work` on the thread and waits for it.
-    template <class F>
-    void run(F work)
+    template <class F> void run(F work)
     {
         QMetaObject::invokeMethod(m_loop, std::move(work), Qt::BlockingQueuedConnection);
     }
@@ -79,12 +78,7 @@ private:
 // The members served by one thread.
 class Audience {
 public:
-    Audience(Shared &shared, int first, int count)
-        : m_shared(shared)
-        , m_first(first)
-        , m_count(count)
-    {
-    }
+    Audience(Shared &shared, int first, int count) : m_shared(shared), m_first(first), m_count(count) { }
 
     void open(quint16 port, const std::vector<QString> &tokens)
     {
@@ -212,8 +206,8 @@ void BM_StandinRoom200Members(benchmark::State &state)
                 threads[t]->run([&, t] { audiences[t]->startChatting(); });
             waitUntil([&] { return shared.sendersDone.load() == kMembers; }, kStageTimeoutMs);
             sendingMs = clock.elapsed();
-            const bool all = waitUntil([&] { return shared.received.load() == kExpectedPerMember * kMembers; },
-                                       kStageTimeoutMs);
+            const bool all =
+                waitUntil([&] { return shared.received.load() == kExpectedPerMember * kMembers; }, kStageTimeoutMs);
             drainMs = clock.elapsed() - sendingMs;
             if (!all)
                 failure = QStringLiteral("%1 of %2 deliveries arrived")

@@ -60,7 +60,8 @@ int firstConsole()
     server.run([&access](standin::Standin &standin) { access = standin.issueTokens(QStringLiteral("10001")).access; });
     PZSingleton::getInstance()->setAccesstoken(access);
 
-    AppLaunchUi ui([] { return nullptr; }, ConsolePanels::make(PZSingleton::getInstance()->session(), [] { return nullptr; }));
+    AppLaunchUi ui([] { return nullptr; },
+                   ConsolePanels::make(PZSingleton::getInstance()->session(), [] { return nullptr; }));
     QElapsedTimer clock;
     clock.start();
     ui.openConsole(QStringLiteral("521"), QStringLiteral("直播"));

@@ -27,8 +27,8 @@ void relayout(benchmark::State &state, int layoutStatus)
         wall.resize(width, 720); // a shown wall lays itself out on resize, as on a window resize
         QCoreApplication::sendPostedEvents();
     }
-    state.counters["per_tile_ns"] = benchmark::Counter(double(state.iterations()) * n,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tile_ns"] =
+        benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RelayoutSpeaker(benchmark::State &state)

@@ -14,11 +14,8 @@
 #include <QPointer>
 
 AppCatalogSheets::AppCatalogSheets(AppDelegate &delegate, UserSession &session, QObject *parent)
-    : QObject(parent)
-    , m_delegate(delegate)
-    , m_session(session)
-{
-}
+    : QObject(parent), m_delegate(delegate), m_session(session)
+{ }
 
 void AppCatalogSheets::showCompanyLives(QWidget *page, const QString &jsonStr)
 {
@@ -49,11 +46,11 @@ void AppCatalogSheets::showCreateLiveForm(QWidget *page, const QString &jsonStr,
                 return;
             }
             HNQProgressHUD::dismiss();
-            auto *form = new VLMCreateLiveViewController(
-                jsonStr, reply.value(QStringLiteral("data")).toObject(), [created](const QString &) {
-                    if (created)
-                        created();
-                });
+            auto *form = new VLMCreateLiveViewController(jsonStr, reply.value(QStringLiteral("data")).toObject(),
+                                                         [created](const QString &) {
+                                                             if (created)
+                                                                 created();
+                                                         });
             connect(&m_delegate, &AppDelegate::exitVelmora, form, &VLMCreateLiveViewController::back);
             CatalogSheet::present(form, guard);
         });

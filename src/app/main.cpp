@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
     AppRoot root(session);
     AppDelegate &delegate = root.delegate();
     QObject::connect(&instance, &SingleInstance::linkReceived, &delegate, &AppDelegate::handleURLEvent);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     &AppDelegate::applicationShouldHandleReopen);
 
     delegate.applicationWillFinishLaunching();
     for (const QString &link : links)

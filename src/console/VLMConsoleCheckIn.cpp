@@ -6,9 +6,7 @@
 
 #include <QWidget>
 
-VLMConsoleCheckIn::VLMConsoleCheckIn(QWidget *console)
-    : QObject(console)
-    , m_console(console)
+VLMConsoleCheckIn::VLMConsoleCheckIn(QWidget *console) : QObject(console), m_console(console)
 { }
 
 void VLMConsoleCheckIn::roomJoined(const QString &liveId, const QString &checkinfo)
@@ -16,17 +14,17 @@ void VLMConsoleCheckIn::roomJoined(const QString &liveId, const QString &checkin
     if (checkinfo != QLatin1String("1") || m_checkInfoVC || m_asking)
         return;
     m_asking = true;
-    VLMCheckInfoDataEngine::checkinfoWithLive_id(liveId, this,
-                                                 [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        m_asking = false;
-        if (error) {
-            qWarning().noquote() << "checkinfo:" << error->description;
-            return;
-        }
-        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-        if (data.value(QStringLiteral("required")).toVariant().toString() == QLatin1String("1"))
-            addCheckInfoViewWith(data);
-    });
+    VLMCheckInfoDataEngine::checkinfoWithLive_id(
+        liveId, this, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            m_asking = false;
+            if (error) {
+                qWarning().noquote() << "checkinfo:" << error->description;
+                return;
+            }
+            const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+            if (data.value(QStringLiteral("required")).toVariant().toString() == QLatin1String("1"))
+                addCheckInfoViewWith(data);
+        });
 }
 
 void VLMConsoleCheckIn::addCheckInfoViewWith(const QJsonObject &data)

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 
-
 #include "core/web/VLMCheckInfoViewController.h"
 
 class VLMConsoleCheckIn : public QObject {

@@ -42,7 +42,7 @@
 namespace av {
 class CloudAvClient;
 class LegacyAvStack;
-}
+} // namespace av
 
 class VLMMainViewControllerDelegate {
 public:

@@ -29,8 +29,7 @@ QString CredentialStore::defaultServiceName()
 }
 
 CredentialStore::CredentialStore(QString service, QObject *parent) : QObject(parent), m_service(std::move(service))
-{
-}
+{ }
 
 CredentialStore::~CredentialStore() = default;
 

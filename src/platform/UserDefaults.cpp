@@ -22,8 +22,8 @@ QSettings *UserDefaults::settings() const
 {
     if (!m_settings) {
         // Resolved on first use, so a test that turns on QStandardPaths' test mode first gets its own file.
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                            + QStringLiteral("/velmora");
+        const QString dir =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/velmora");
         QDir().mkpath(dir);
         m_settings = new QSettings(dir + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
     }

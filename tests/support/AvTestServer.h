@@ -75,8 +75,11 @@ public:
     }
     QString signatureFor(const QString &userId, quint32 roomId)
     {
-        return signatureReply(userId, roomId).value(QStringLiteral("data")).toObject()
-            .value(QStringLiteral("sig")).toString();
+        return signatureReply(userId, roomId)
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("sig"))
+            .toString();
     }
 
 private:

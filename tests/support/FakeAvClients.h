@@ -77,9 +77,21 @@ public:
     av::DeviceInfo getCurrentCameraDevice() override { return current(cameras, m_camera); }
     av::DeviceInfo getCurrentMicDevice() override { return current(mics, m_mic); }
     av::DeviceInfo getCurrentSpeakerDevice() override { return current(speakers, m_speaker); }
-    void setCurrentCameraDevice(const QString &id) override { m_camera = id; log(QStringLiteral("setCurrentCameraDevice ") + id); }
-    void setCurrentMicDevice(const QString &id) override { m_mic = id; log(QStringLiteral("setCurrentMicDevice ") + id); }
-    void setCurrentSpeakerDevice(const QString &id) override { m_speaker = id; log(QStringLiteral("setCurrentSpeakerDevice ") + id); }
+    void setCurrentCameraDevice(const QString &id) override
+    {
+        m_camera = id;
+        log(QStringLiteral("setCurrentCameraDevice ") + id);
+    }
+    void setCurrentMicDevice(const QString &id) override
+    {
+        m_mic = id;
+        log(QStringLiteral("setCurrentMicDevice ") + id);
+    }
+    void setCurrentSpeakerDevice(const QString &id) override
+    {
+        m_speaker = id;
+        log(QStringLiteral("setCurrentSpeakerDevice ") + id);
+    }
     void playBGM(const QString &path, std::function<void(int)> onBegin, std::function<void(qint64, qint64)> onProgress,
                  std::function<void(int)> onComplete) override
     {
@@ -104,9 +116,7 @@ private:
     QString m_camera, m_mic, m_speaker;
 };
 
-class FakeLegacyAvStack : public av::LegacyAvStack,
-                          private av::LegacyFrameDispatcher,
-                          private av::LegacyFilterKit {
+class FakeLegacyAvStack : public av::LegacyAvStack, private av::LegacyFrameDispatcher, private av::LegacyFilterKit {
 public:
     QStringList calls;
     // Completions waiting for the test: ok() or fail(module, code, message).
@@ -140,7 +150,8 @@ public:
     void initSdk(int appId, std::function<void(int)> done) override
     {
         log(QStringLiteral("initSdk %1").arg(appId));
-        pending.append({QStringLiteral("initSdk"), [done] { done(0); }, [done](const QString &, int c, const QString &) { done(c); }});
+        pending.append({QStringLiteral("initSdk"), [done] { done(0); },
+                        [done](const QString &, int c, const QString &) { done(c); }});
     }
     void setLogLevel(int l) override { log(QStringLiteral("setLogLevel %1").arg(l)); }
     void setMessagingLogLevel(int l) override { log(QStringLiteral("setMessagingLogLevel %1").arg(l)); }
@@ -148,21 +159,45 @@ public:
     {
         wait(QStringLiteral("login ") + userId, std::move(ok), std::move(fail));
     }
-    void logout(av::LegacySuccess ok, av::LegacyFailure fail) override { wait(QStringLiteral("logout"), std::move(ok), std::move(fail)); }
+    void logout(av::LegacySuccess ok, av::LegacyFailure fail) override
+    {
+        wait(QStringLiteral("logout"), std::move(ok), std::move(fail));
+    }
     void createRoom(int num, const av::LegacyLiveOptions &o, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
         options = o;
-        wait(QStringLiteral("createRoom %1 %2").arg(num).arg(o.controlRole), [this, num, ok] { roomNum = num; if (ok) ok(); }, std::move(fail));
+        wait(
+            QStringLiteral("createRoom %1 %2").arg(num).arg(o.controlRole),
+            [this, num, ok] {
+                roomNum = num;
+                if (ok)
+                    ok();
+            },
+            std::move(fail));
     }
     void joinRoom(int num, const av::LegacyLiveOptions &o, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
         options = o;
-        wait(QStringLiteral("joinRoom %1 %2").arg(num).arg(o.controlRole), [this, num, ok] { roomNum = num; if (ok) ok(); }, std::move(fail));
+        wait(
+            QStringLiteral("joinRoom %1 %2").arg(num).arg(o.controlRole),
+            [this, num, ok] {
+                roomNum = num;
+                if (ok)
+                    ok();
+            },
+            std::move(fail));
     }
     int currentRoomNum() const override { return roomNum; }
     void quitRoom(av::LegacySuccess ok, av::LegacyFailure fail) override
     {
-        wait(QStringLiteral("quitRoom"), [this, ok] { roomNum = 0; if (ok) ok(); }, std::move(fail));
+        wait(
+            QStringLiteral("quitRoom"),
+            [this, ok] {
+                roomNum = 0;
+                if (ok)
+                    ok();
+            },
+            std::move(fail));
     }
     void changeRole(const QString &role, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
@@ -170,18 +205,39 @@ public:
     }
     void enableCamera(int pos, bool on, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
-        wait(QStringLiteral("enableCamera %1 %2").arg(pos).arg(on), [this, on, ok] { cameraOn = on; if (ok) ok(); }, std::move(fail));
+        wait(
+            QStringLiteral("enableCamera %1 %2").arg(pos).arg(on),
+            [this, on, ok] {
+                cameraOn = on;
+                if (ok)
+                    ok();
+            },
+            std::move(fail));
     }
     int currentCameraPos() const override { return 0; }
     bool isCameraOn() const override { return cameraOn; }
     void enableMic(bool on, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
-        wait(QStringLiteral("enableMic %1").arg(on), [this, on, ok] { micOn = on; if (ok) ok(); }, std::move(fail));
+        wait(
+            QStringLiteral("enableMic %1").arg(on),
+            [this, on, ok] {
+                micOn = on;
+                if (ok)
+                    ok();
+            },
+            std::move(fail));
     }
     bool isMicOn() const override { return micOn; }
     void enableScreenShare(bool on, av::LegacySuccess ok, av::LegacyFailure fail) override
     {
-        wait(QStringLiteral("enableScreenShare %1").arg(on), [this, on, ok] { sharing = on; if (ok) ok(); }, std::move(fail));
+        wait(
+            QStringLiteral("enableScreenShare %1").arg(on),
+            [this, on, ok] {
+                sharing = on;
+                if (ok)
+                    ok();
+            },
+            std::move(fail));
     }
     bool isScreenSharing() const override { return sharing; }
     void setScreenShareRect(QRect) override { log(QStringLiteral("setScreenShareRect")); }

@@ -28,15 +28,15 @@ struct LaunchRecorder : AppWindows {
         byId << id + QLatin1Char('|') + title;
     }
     void showMyLivesWindow() override { ++myLives; }
-    void showLoginWindow() override {}
-    void showHomeWindow() override {}
+    void showLoginWindow() override { }
+    void showHomeWindow() override { }
     void closeHomeWindow() override { }
     [[nodiscard]] QWidget *loginWindow() const override { return nullptr; }
-    void openWebLaunchLink(const QString &) override {}
+    void openWebLaunchLink(const QString &) override { }
     void closeLiveConsole(std::function<void()> done) override { done(); }
     void closeRecordingViewer(std::function<void()> done) override { done(); }
     void closeLiveWindows(std::function<void()> then) override { then(); }
-    void openInBrowser(const QUrl &) override {}
+    void openInBrowser(const QUrl &) override { }
 
 private:
     AppWindows *m_before;

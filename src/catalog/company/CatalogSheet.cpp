@@ -91,20 +91,19 @@ VLMCatalogItemDelegate *showCatalog(VLMRowListView *list, VLMCatalogModel *model
     auto *delegate = new VLMCatalogItemDelegate(list);
     list->setItemDelegate(delegate); // before the model: the rows are measured by the delegate
     list->setModel(model);
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                     [list, model, open = std::move(open)] {
-                         const QModelIndexList selected = list->selectionModel()->selectedIndexes();
-                         if (selected.isEmpty())
-                             return;
-                         const int row = selected.first().row();
-                         list->clearSelection();
-                         if (row < 0 || row >= model->rowCount())
-                             return;
-                         const VLMLiveVideoModel &data = model->row(row);
-                         if (VLMCatalogRules::layoutOf(data) == VLMCatalogRules::Layout::ColOne && !data.data.isEmpty()
-                             && open)
-                             open(data.data.first());
-                     });
+    QObject::connect(
+        list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [list, model, open = std::move(open)] {
+            const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+            if (selected.isEmpty())
+                return;
+            const int row = selected.first().row();
+            list->clearSelection();
+            if (row < 0 || row >= model->rowCount())
+                return;
+            const VLMLiveVideoModel &data = model->row(row);
+            if (VLMCatalogRules::layoutOf(data) == VLMCatalogRules::Layout::ColOne && !data.data.isEmpty() && open)
+                open(data.data.first());
+        });
     return delegate;
 }
 

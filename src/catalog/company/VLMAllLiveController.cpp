@@ -20,15 +20,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-VLMAllLiveController::VLMAllLiveController(const QString &jsonStr, QWidget *parent)
-    : QWidget(parent)
+VLMAllLiveController::VLMAllLiveController(const QString &jsonStr, QWidget *parent) : QWidget(parent)
 {
     setUI(jsonStr);
-    m_paging = new VLMScrollPaging(this, m_table,
-                                   {[this] { m_page = 1; },
-                                    [this] { loadLiveVideo(); },
-                                    {},
-                                    [this] { loadMoreVideo(); }});
+    m_paging = new VLMScrollPaging(
+        this, m_table, {[this] { m_page = 1; }, [this] { loadLiveVideo(); }, {}, [this] { loadMoreVideo(); }});
     loadLiveVideo();
 }
 
@@ -72,7 +68,8 @@ void VLMAllLiveController::setUI(const QString &jsonStr)
 
     m_table = CatalogSheet::addList(this, layout);
     m_model = new VLMCatalogModel(this);
-    m_delegate = CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &e) { gotoVideoWith(e); });
+    m_delegate =
+        CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &e) { gotoVideoWith(e); });
     connect(m_delegate, &VLMCatalogItemDelegate::selectVideoWith, this, &VLMAllLiveController::gotoVideoWith);
     connect(m_delegate, &VLMCatalogItemDelegate::moreBtnClickWith, this, &VLMAllLiveController::moreBtnClickWith);
 }
@@ -90,7 +87,8 @@ void VLMAllLiveController::loadLiveVideo()
     m_model->clear();
     const quint64 generation = ++m_generation;
     VLMLiveVideoDataEngine::liveVideoWithDisease_id(
-        selectedDiseaseId(), this, [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        selectedDiseaseId(), this,
+        [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return; // a department the user has left, or a list reloaded since
             if (CatalogSheet::finishLoad(this, m_paging, reply, error)) {

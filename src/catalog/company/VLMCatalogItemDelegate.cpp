@@ -65,8 +65,8 @@ void drawCard(QPainter *painter, const QRect &rect, const VLMCatalogModel *model
     drawCover(painter, cover, model->cover(entry));
     drawText(painter, QRect(rect.left(), cover.bottom() + 4, rect.width(), 36), entry.title, pixelFont(font, 13),
              kTitleColour, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-    drawText(painter, QRect(rect.left(), rect.bottom() - 14, rect.width(), 14), entry.start_time,
-             pixelFont(font, 11), kTimeColour, Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(painter, QRect(rect.left(), rect.bottom() - 14, rect.width(), 14), entry.start_time, pixelFont(font, 11),
+             kTimeColour, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace

@@ -6,10 +6,8 @@
 #include "core/ui/RemoteImage.h"
 
 VLMCatalogModel::VLMCatalogModel(QObject *parent)
-    : QAbstractListModel(parent)
-    , m_placeholder(RemoteImage::defaultImage(VLMLiveListModel::kCoverSize))
-{
-}
+    : QAbstractListModel(parent), m_placeholder(RemoteImage::defaultImage(VLMLiveListModel::kCoverSize))
+{ }
 
 void VLMCatalogModel::setRows(const QList<VLMLiveVideoModel> &rows)
 {

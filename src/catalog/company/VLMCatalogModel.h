@@ -16,7 +16,7 @@ class VLMCatalogModel : public QAbstractListModel {
 public:
     enum Role {
         LayoutRole = Qt::UserRole + 1, // int, a VLMCatalogRules::Layout
-        ShownIndexRole,                // int, the entry a picture row shows
+        ShownIndexRole, // int, the entry a picture row shows
     };
 
     explicit VLMCatalogModel(QObject *parent = nullptr);
@@ -45,7 +45,7 @@ private:
 
     QList<VLMLiveVideoModel> m_rows;
     QList<int> m_shown;
-    QHash<QString, QPixmap> m_covers;      // by address, once loaded
+    QHash<QString, QPixmap> m_covers; // by address, once loaded
     QHash<QString, QList<int>> m_coverRows; // the rows waiting for an address
     QPixmap m_placeholder;
     quint64 m_generation = 0;

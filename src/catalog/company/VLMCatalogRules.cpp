@@ -21,11 +21,16 @@ Layout layoutOf(const VLMLiveVideoModel &row)
 int rowHeight(Layout layout)
 {
     switch (layout) {
-    case Layout::ImgList: return 200;
-    case Layout::Title: return 50;
-    case Layout::ColOne: return 90;
-    case Layout::ColTwo: return 167;
-    case Layout::None: break;
+    case Layout::ImgList:
+        return 200;
+    case Layout::Title:
+        return 50;
+    case Layout::ColOne:
+        return 90;
+    case Layout::ColTwo:
+        return 167;
+    case Layout::None:
+        break;
     }
     return 0;
 }

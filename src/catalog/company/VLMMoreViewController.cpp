@@ -14,16 +14,14 @@
 #include <QVBoxLayout>
 
 VLMMoreViewController::VLMMoreViewController(const VLMGroupModel &group, const QString &diseaseId, QWidget *parent)
-    : QWidget(parent)
-    , m_group(group)
-    , m_diseaseId(diseaseId)
+    : QWidget(parent), m_group(group), m_diseaseId(diseaseId)
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::addTopBar(this, layout, m_group.title);
     m_table = CatalogSheet::addList(this, layout);
     m_model = new VLMCatalogModel(this);
-    m_delegate = CatalogSheet::showCatalog(m_table, m_model,
-                                           [this](const VLMLiveListCellModel &e) { selectVideoWith(e); });
+    m_delegate =
+        CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &e) { selectVideoWith(e); });
     // Picture and two-column rows only: a heading's button does nothing on this sheet.
     connect(m_delegate, &VLMCatalogItemDelegate::selectVideoWith, this, &VLMMoreViewController::selectVideoWith);
 

@@ -29,8 +29,7 @@ QList<VLMLiveVideoModel> asRows(const QList<VLMLiveListCellModel> &entries)
 
 } // namespace
 
-VLMMyCreatLiveController::VLMMyCreatLiveController(QWidget *parent)
-    : QWidget(parent)
+VLMMyCreatLiveController::VLMMyCreatLiveController(QWidget *parent) : QWidget(parent)
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("我创建的直播"));

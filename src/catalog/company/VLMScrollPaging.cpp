@@ -10,10 +10,7 @@
 #include <QTimer>
 
 VLMScrollPaging::VLMScrollPaging(QWidget *sheet, QAbstractScrollArea *list, Actions actions)
-    : QObject(sheet)
-    , m_sheet(sheet)
-    , m_list(list)
-    , m_actions(std::move(actions))
+    : QObject(sheet), m_sheet(sheet), m_list(list), m_actions(std::move(actions))
 {
     // Only the user moves the bar through its actions, and the wheel reaches the list's viewport; both are looked
     // at once the move has been applied.

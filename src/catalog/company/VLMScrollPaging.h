@@ -20,11 +20,11 @@ class VLMScrollPaging : public QObject {
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void()> topReset;   // at the top trigger, at once
-        std::function<void()> topReload;  // 2.0 s later
+        std::function<void()> topReset; // at the top trigger, at once
+        std::function<void()> topReload; // 2.0 s later
         // At the bottom trigger, at once; returns false when there is nothing to page (the trigger is dropped).
         std::function<bool()> bottomStep;
-        std::function<void()> nextPage;   // 2.0 s later
+        std::function<void()> nextPage; // 2.0 s later
     };
 
     VLMScrollPaging(QWidget *sheet, QAbstractScrollArea *list, Actions actions);

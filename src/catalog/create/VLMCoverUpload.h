@@ -16,10 +16,10 @@ namespace VLMCoverUpload {
 
 // The paths the server answers.
 struct Cover {
-    QString file;       // "data"."file"
-    QString thumb;      // "data"."thumb"."800,400"
-    QString small;      // "data"."thumb"."486,292"
-    QString little;     // "data"."thumb"."180,180"
+    QString file; // "data"."file"
+    QString thumb; // "data"."thumb"."800,400"
+    QString small; // "data"."thumb"."486,292"
+    QString little; // "data"."thumb"."180,180"
 };
 
 inline constexpr qint64 kMaxReplyBytes = 64 * 1024;

@@ -6,13 +6,12 @@ namespace {
 std::shared_ptr<NQBaseDataEngine> post(const QString &endpoint, const QVariantMap &params, QObject *control,
                                        NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, ProductionApi::url(endpoint),
-                                                    params, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None,
-                                                    {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, ProductionApi::url(endpoint), params,
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+                                                    std::move(complete));
 }
 
-template <class M>
-QList<std::shared_ptr<M>> modelsFromReply(const QJsonObject &reply)
+template <class M> QList<std::shared_ptr<M>> modelsFromReply(const QJsonObject &reply)
 {
     QList<std::shared_ptr<M>> models;
     for (const M &model : JsonModel::listFromJson<M>(reply.value(QStringLiteral("data")).toArray()))

@@ -19,8 +19,8 @@ QJsonObject pageData(const QJsonObject &webDic)
 VLMCreateLiveModel field(const QString &label, const QString &shown, const QString &key, const QString &value,
                          bool optional)
 {
-    VLMCreateLiveModel row = VLMCreateLiveModel::CreateWithLeftStr(label, shown, VLMCreateLiveModel::Field, key,
-                                                                   optional);
+    VLMCreateLiveModel row =
+        VLMCreateLiveModel::CreateWithLeftStr(label, shown, VLMCreateLiveModel::Field, key, optional);
     row.value = value;
     return row;
 }
@@ -126,8 +126,8 @@ QList<VLMCreateLiveModel> createData(const QJsonObject &webDic, const VLMDisease
         rows << spacer();
     } else if (visible(data, QStringLiteral("accesstype"))) {
         const QString type = text(access[QStringLiteral("type")]);
-        VLMCreateLiveModel row = field(QStringLiteral("观看权限"), accessText(type), QStringLiteral("access_type"), type,
-                                       false);
+        VLMCreateLiveModel row =
+            field(QStringLiteral("观看权限"), accessText(type), QStringLiteral("access_type"), type, false);
         row.zs_watch_password = text(access[QStringLiteral("passwrod")]);
         rows << row << spacer();
     }
@@ -180,9 +180,10 @@ Submit submitParams(const QList<VLMCreateLiveModel> &rows, const QJsonObject &we
                 out.alert = QStringLiteral("请选择封面");
                 return out;
             }
-            const std::pair<const char *, const QString *> pictures[] = {
-                {"img", &row.img}, {"img_thumb", &row.img_thumb}, {"img_small", &row.img_small},
-                {"img_little", &row.img_little}};
+            const std::pair<const char *, const QString *> pictures[] = {{"img", &row.img},
+                                                                         {"img_thumb", &row.img_thumb},
+                                                                         {"img_small", &row.img_small},
+                                                                         {"img_little", &row.img_little}};
             for (const auto &[key, value] : pictures)
                 if (!value->isEmpty())
                     p.insert(QLatin1String(key), *value);

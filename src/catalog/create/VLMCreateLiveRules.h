@@ -48,7 +48,7 @@ bool toggleSlide(VLMCreateLiveModel &row);
 
 struct Submit {
     QVariantMap params; // when the rows pass
-    QString alert;      // else the alert that stops the submit
+    QString alert; // else the alert that stops the submit
 };
 [[nodiscard]] Submit submitParams(const QList<VLMCreateLiveModel> &rows, const QJsonObject &webDic);
 

@@ -29,10 +29,14 @@ namespace {
 int rowHeight(int type)
 {
     switch (type) {
-    case VLMCreateLiveModel::Cover: return 175;
-    case VLMCreateLiveModel::Spacer: return 10;
-    case VLMCreateLiveModel::Field: return 50;
-    default: return 0;
+    case VLMCreateLiveModel::Cover:
+        return 175;
+    case VLMCreateLiveModel::Spacer:
+        return 10;
+    case VLMCreateLiveModel::Field:
+        return 50;
+    default:
+        return 0;
     }
 }
 
@@ -57,13 +61,11 @@ void styleRow(QWidget *cell, const QColor &background)
 
 VLMCreateLiveViewController::VLMCreateLiveViewController(const QString &jsonStr, const QJsonObject &companySettingDic,
                                                          ResultBlock resultBlock, QWidget *parent)
-    : QWidget(parent)
-    , m_jsonStr(jsonStr)
-    , m_companySettingDic(companySettingDic)
-    , m_resultBlock(std::move(resultBlock))
+    : QWidget(parent), m_jsonStr(jsonStr), m_companySettingDic(companySettingDic), m_resultBlock(std::move(resultBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
-    CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("创建直播"), QStringLiteral("提交"));
+    CatalogSheet::TopBar top =
+        CatalogSheet::addTopBar(this, layout, QStringLiteral("创建直播"), QStringLiteral("提交"));
     disconnect(top.back, nullptr, this, nullptr);
     connect(top.back, &QPushButton::clicked, this, &VLMCreateLiveViewController::back);
     connect(top.submit, &QPushButton::clicked, this, &VLMCreateLiveViewController::submitbtnClick);
@@ -206,8 +208,8 @@ void VLMCreateLiveViewController::rowClicked(int row)
         CatalogSheet::present(new VLMDiseaseViewController(m_diseaseArr, model.value.split(QLatin1Char(',')), setText),
                               this);
     } else if (key == QLatin1String("speak_ids")) {
-        const QJsonArray menu = m_webDic.value(QStringLiteral("data"))[QStringLiteral("speak")][QStringLiteral("menu")]
-                                    .toArray();
+        const QJsonArray menu =
+            m_webDic.value(QStringLiteral("data"))[QStringLiteral("speak")][QStringLiteral("menu")].toArray();
         CatalogSheet::present(new VLMSelectSpeakerController(menu, model.value, setText), this);
     } else if (key == QLatin1String("start_time") || key == QLatin1String("end_time")) {
         pickTime(row, key == QLatin1String("start_time"));
@@ -219,12 +221,12 @@ void VLMCreateLiveViewController::rowClicked(int row)
             m_webDic.value(QStringLiteral("data"))[QStringLiteral("accesstype")][QStringLiteral("option")];
         for (const QJsonValue &code : offered.toArray())
             option.append(VLMCreateLiveRules::text(code).toInt());
-        m_selectAccessType = new VLMSelectAccessTypeView(this, option, [this, row](const QString &type,
-                                                                                   const QString &password) {
-            m_selectAccessType = nullptr;
-            if (VLMCreateLiveRules::applyAccessChoice(m_dataSource[row], type, password))
-                redrawRow(row);
-        });
+        m_selectAccessType =
+            new VLMSelectAccessTypeView(this, option, [this, row](const QString &type, const QString &password) {
+                m_selectAccessType = nullptr;
+                if (VLMCreateLiveRules::applyAccessChoice(m_dataSource[row], type, password))
+                    redrawRow(row);
+            });
     }
 }
 
@@ -234,9 +236,8 @@ void VLMCreateLiveViewController::pickTime(int row, bool start)
         const bool passes = start ? VLMCreateLiveRules::compareWithFirstTime(text, m_endTimeStr)
                                   : VLMCreateLiveRules::compareWithFirstTime(m_starTimeStr, text);
         if (!passes) {
-            HNQProgressHUD::showError(start ? QStringLiteral("开始时间不能大于结束时间")
-                                            : QStringLiteral("结束时间必须大于开始时间"),
-                                      this);
+            HNQProgressHUD::showError(
+                start ? QStringLiteral("开始时间不能大于结束时间") : QStringLiteral("结束时间必须大于开始时间"), this);
             return;
         }
         (start ? m_starTimeStr : m_endTimeStr) = text;

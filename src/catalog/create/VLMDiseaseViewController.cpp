@@ -35,9 +35,7 @@ void toggle(VLMDiseaseModel &disease)
 
 VLMDiseaseViewController::VLMDiseaseViewController(VLMDiseaseList diseaseArr, const QStringList &totalIDs,
                                                    ResultBlock resultBlock, QWidget *parent)
-    : QWidget(parent)
-    , m_diseases(std::move(diseaseArr))
-    , m_resultBlock(std::move(resultBlock))
+    : QWidget(parent), m_diseases(std::move(diseaseArr)), m_resultBlock(std::move(resultBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("科室"), QStringLiteral("提交"));

@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 VLMInputTxtController::VLMInputTxtController(const QString &titleTXT, SubmitBlock submitBlock, QWidget *parent)
-    : QWidget(parent)
-    , m_submitBlock(std::move(submitBlock))
+    : QWidget(parent), m_submitBlock(std::move(submitBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this, QColor(244, 244, 244));
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, titleTXT, QStringLiteral("提交"));

@@ -16,19 +16,23 @@ void VLMBJView::mousePressEvent(QMouseEvent *event)
 QString VLMSelectAccessTypeView::titleForCode(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("公开");
-    case 2: return QStringLiteral("密码访问");
-    case 3: return QStringLiteral("白名单访问");
-    case 4: return QStringLiteral("付费访问");
-    case 5: return QStringLiteral("内部公开");
-    default: return QString();
+    case 1:
+        return QStringLiteral("公开");
+    case 2:
+        return QStringLiteral("密码访问");
+    case 3:
+        return QStringLiteral("白名单访问");
+    case 4:
+        return QStringLiteral("付费访问");
+    case 5:
+        return QStringLiteral("内部公开");
+    default:
+        return QString();
     }
 }
 
 VLMSelectAccessTypeView::VLMSelectAccessTypeView(QWidget *over, const QList<int> &option, ResultBlock resultBlock)
-    : QWidget(over)
-    , m_option(option.isEmpty() ? QList<int>{1, 2, 5} : option)
-    , m_resultBlock(std::move(resultBlock))
+    : QWidget(over), m_option(option.isEmpty() ? QList<int>{1, 2, 5} : option), m_resultBlock(std::move(resultBlock))
 {
     setObjectName(QStringLiteral("VLMSelectAccessTypeView"));
     setAttribute(Qt::WA_StyledBackground);

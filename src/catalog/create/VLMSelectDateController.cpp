@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 VLMSelectDateController::VLMSelectDateController(const QString &dateStr, ResultBlock resultBlock, QWidget *parent)
-    : QWidget(parent)
-    , m_resultBlock(std::move(resultBlock))
+    : QWidget(parent), m_resultBlock(std::move(resultBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("选择时间"));

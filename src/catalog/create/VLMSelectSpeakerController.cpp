@@ -5,9 +5,9 @@
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/create/VLMCreateLiveRules.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,10 +18,7 @@
 
 VLMSelectSpeakerController::VLMSelectSpeakerController(const QJsonArray &speakMenu, const QString &speak_ids,
                                                        ResultBlock resultBlock, QWidget *parent)
-    : QWidget(parent)
-    , m_speakMenu(speakMenu)
-    , m_speakIds(speak_ids)
-    , m_resultBlock(std::move(resultBlock))
+    : QWidget(parent), m_speakMenu(speakMenu), m_speakIds(speak_ids), m_resultBlock(std::move(resultBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("讲者"), QStringLiteral("提交"));
@@ -58,8 +55,7 @@ VLMSelectSpeakerController::VLMSelectSpeakerController(const QJsonArray &speakMe
     m_table = new QListWidget(this);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
-    connect(m_table, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { selectRow(m_table->row(item)); });
+    connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { selectRow(m_table->row(item)); });
     layout->addWidget(m_table, 1);
 
     loadSpeaker();

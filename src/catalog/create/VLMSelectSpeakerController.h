@@ -63,6 +63,6 @@ private:
     QScrollArea *m_strip = nullptr;
     QLineEdit *m_search = nullptr;
     QListWidget *m_table = nullptr;
-    quint64 m_generation = 0;      // which group's reply is still wanted
+    quint64 m_generation = 0; // which group's reply is still wanted
     quint64 m_shownGeneration = 0; // which showing of the list avatars are for
 };

@@ -3,16 +3,16 @@
 
 #include "catalog/lists/VLMLiveListRules.h"
 #include "catalog/lists/VLMLiveListTabs.h"
-#include "core/session/PZSingleton.h"
 #include "catalog/widgets/VLMLiveSearchBar.h"
+#include "core/session/PZSingleton.h"
 #include "core/ui/QDNumberField.h"
 #include "core/ui/Sheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -31,8 +31,7 @@ bool desktopIsDark()
 
 } // namespace
 
-VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent)
-    : QWidget(parent)
+VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent) : QWidget(parent)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -80,8 +79,7 @@ void VLMLiveListTwoViewController::cellClickWithMode(const VLMLiveListCellModel 
     PZSingleton::getInstance()->launchLiveWithLive(entry, this);
 }
 
-VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("我的直播"));
     setAttribute(Qt::WA_QuitOnClose, false);

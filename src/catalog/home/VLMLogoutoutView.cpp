@@ -45,8 +45,7 @@ VLMLogoutoutView::VLMLogoutoutView(QWidget *parent) : QWidget(parent)
     m_backgroundView = new QWidget(this);
     m_backgroundView->setObjectName(QStringLiteral("backgroundView"));
     m_backgroundView->setAttribute(Qt::WA_StyledBackground);
-    m_backgroundView->setStyleSheet(
-        QStringLiteral("#backgroundView { background-color: white; border-radius: 5px; }"));
+    m_backgroundView->setStyleSheet(QStringLiteral("#backgroundView { background-color: white; border-radius: 5px; }"));
     m_backgroundView->setFixedWidth(280);
     outer->addWidget(m_backgroundView, 0, Qt::AlignCenter);
 

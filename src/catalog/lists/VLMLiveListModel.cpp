@@ -2,14 +2,12 @@
 #include "catalog/lists/VLMLiveListModel.h"
 
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/RemoteImage.h"
 
 VLMLiveListModel::VLMLiveListModel(QObject *parent)
-    : QAbstractListModel(parent)
-    , m_placeholder(RemoteImage::defaultImage(kCoverSize))
-{
-}
+    : QAbstractListModel(parent), m_placeholder(RemoteImage::defaultImage(kCoverSize))
+{ }
 
 QString VLMLiveListModel::coverAddress(const VLMLiveListCellModel &entry)
 {

@@ -18,9 +18,9 @@ public:
     enum Role {
         TitleRole = Qt::DisplayRole,
         CoverRole = Qt::DecorationRole, // QPixmap of kCoverSize
-        IdRole = Qt::UserRole + 1,      // the entry's effective id
-        HostTagRole,                    // bool
-        UpcomingMaskRole,               // bool
+        IdRole = Qt::UserRole + 1, // the entry's effective id
+        HostTagRole, // bool
+        UpcomingMaskRole, // bool
     };
     static constexpr QSize kCoverSize{326, 130};
 

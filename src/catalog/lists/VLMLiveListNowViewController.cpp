@@ -14,9 +14,7 @@
 VLMLiveListNowViewController::VLMLiveListNowViewController(int liveStatus,
                                                            VLMLiveListNowViewControllerDelegate *delegate,
                                                            QWidget *parent)
-    : QWidget(parent)
-    , m_liveStatus(liveStatus)
-    , m_delegate(delegate)
+    : QWidget(parent), m_liveStatus(liveStatus), m_delegate(delegate)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,20 +54,20 @@ void VLMLiveListNowViewController::getLivelistWithStatus(int status)
     m_loading = true;
     // Only the reply of the latest load fills the list; an older one that arrives late is dropped.
     const quint64 generation = ++m_generation;
-    VLMLiveListDataEngine::getLiveListWithControl(this, status, [this, generation](const QJsonObject &reply,
-                                                                                   const std::optional<NQAPIError> &error) {
-        if (generation != m_generation)
-            return;
-        m_loading = false;
-        if (m_busy)
-            m_busy->hideAnimated(true);
-        if (error)
-            qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(error->description));
-        m_model->setEntries(error ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(reply));
-        if (m_delegate)
-            m_delegate->dataDidLoadComplete();
-        emit loaded();
-    });
+    VLMLiveListDataEngine::getLiveListWithControl(
+        this, status, [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (generation != m_generation)
+                return;
+            m_loading = false;
+            if (m_busy)
+                m_busy->hideAnimated(true);
+            if (error)
+                qInfo("live list %d: not loaded: %s", m_liveStatus, qPrintable(error->description));
+            m_model->setEntries(error ? QList<VLMLiveListCellModel>() : VLMLiveListRules::entriesFromReply(reply));
+            if (m_delegate)
+                m_delegate->dataDidLoadComplete();
+            emit loaded();
+        });
 }
 
 void VLMLiveListNowViewController::onSelectionChanged()

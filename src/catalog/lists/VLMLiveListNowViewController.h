@@ -19,7 +19,7 @@ class VLMLiveListNowViewControllerDelegate {
 public:
     virtual ~VLMLiveListNowViewControllerDelegate() = default;
     virtual void cellClickWithMode(const VLMLiveListCellModel &entry) = 0;
-    virtual void dataDidLoadComplete() {}
+    virtual void dataDidLoadComplete() { }
 };
 
 class VLMLiveListNowViewController : public QWidget {

@@ -6,8 +6,7 @@
 
 #include <QTabBar>
 
-VLMLiveListTabs::VLMLiveListTabs(VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent)
-    : QTabWidget(parent)
+VLMLiveListTabs::VLMLiveListTabs(VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent) : QTabWidget(parent)
 {
     setDocumentMode(true);
     setMovable(false);

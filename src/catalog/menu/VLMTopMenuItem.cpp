@@ -9,8 +9,7 @@ constexpr int kLineHeight = 2;
 
 } // namespace
 
-VLMTopMenuItem::VLMTopMenuItem(QWidget *parent)
-    : QWidget(parent)
+VLMTopMenuItem::VLMTopMenuItem(QWidget *parent) : QWidget(parent)
 {
     setUI();
 }

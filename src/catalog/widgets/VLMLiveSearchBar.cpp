@@ -9,8 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-VLMLiveSearchBar::VLMLiveSearchBar(Field field, QWidget *parent)
-    : QWidget(parent)
+VLMLiveSearchBar::VLMLiveSearchBar(Field field, QWidget *parent) : QWidget(parent)
 {
     auto *bar = new QHBoxLayout(this);
     bar->setContentsMargins(8, 6, 8, 6);

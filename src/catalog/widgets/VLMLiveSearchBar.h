@@ -13,7 +13,7 @@ class VLMLiveSearchBar : public QWidget {
     Q_OBJECT
 public:
     enum class Field {
-        Text,  // any text
+        Text, // any text
         Digits // decimal digits only (QDNumberField)
     };
 

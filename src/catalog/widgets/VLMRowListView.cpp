@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-VLMRowListView::VLMRowListView(QWidget *parent)
-    : QAbstractItemView(parent)
+VLMRowListView::VLMRowListView(QWidget *parent) : QAbstractItemView(parent)
 {
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,8 +107,7 @@ void VLMRowListView::rowsInserted(const QModelIndex &parent, int start, int end)
 void VLMRowListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    if (!topLeft.isValid() || topLeft.parent() != rootIndex()
-        || !(roles.isEmpty() || roles.contains(Qt::SizeHintRole)))
+    if (!topLeft.isValid() || topLeft.parent() != rootIndex() || !(roles.isEmpty() || roles.contains(Qt::SizeHintRole)))
         return;
     const int first = std::max(0, topLeft.row());
     const int last = std::min(int(m_heights.size()) - 1, bottomRight.row());

@@ -68,8 +68,7 @@ QString toolTipFor(const QString &image)
 
 LiveBottomToolsViewControllerDelegate::~LiveBottomToolsViewControllerDelegate() = default;
 
-LiveBottomToolsViewController::LiveBottomToolsViewController(QWidget *parent)
-    : QWidget(parent)
+LiveBottomToolsViewController::LiveBottomToolsViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LiveBottomToolsViewController"));
     setAutoFillBackground(true);
@@ -425,7 +424,8 @@ void LiveBottomToolsViewController::btn_desktopSharedClick()
             return;
         }
         const QStringList keys = m_wall ? m_wall->videoKeys() : QStringList();
-        if (std::any_of(keys.cbegin(), keys.cend(), [](const QString &k) { return k.contains(QLatin1String("SubStream")); })) {
+        if (std::any_of(keys.cbegin(), keys.cend(),
+                        [](const QString &k) { return k.contains(QLatin1String("SubStream")); })) {
             PZSingleton::showAlertWithContent(kOtherSharing, sheetWindow());
             return;
         }

@@ -27,9 +27,9 @@ class LegacyAvStack;
 class LiveBottomToolsViewControllerDelegate {
 public:
     virtual ~LiveBottomToolsViewControllerDelegate();
-    virtual void clickGiftBtn() {}
+    virtual void clickGiftBtn() { }
     virtual void clickUpdataLayoutBtnWithStatus(int status) { Q_UNUSED(status) }
-    virtual void clickSurveyBtn() {}
+    virtual void clickSurveyBtn() { }
     // The share sheet and the tip panel live in higher libraries: the console hands the press on.
     virtual void clickSharedBtn(const LiveDetailModel &live) { Q_UNUSED(live) }
     virtual void clickDaShangBtn(const QString &liveID) { Q_UNUSED(liveID) }

@@ -3,11 +3,9 @@
 
 #include "core/settings/AppSettings.h"
 
-std::shared_ptr<NQBaseDataEngine> VLMOnlineUserDataEngine::changespeakerWithControl(QObject *control,
-                                                                                    const QString &liveId,
-                                                                                    const QString &speakerUasid,
-                                                                                    const QString &isSpeaker,
-                                                                                    NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMOnlineUserDataEngine::changespeakerWithControl(QObject *control, const QString &liveId, const QString &speakerUasid,
+                                                  const QString &isSpeaker, NQResponseBlock complete)
 {
     const QVariantMap params{{QStringLiteral("live_id"), liveId},
                              {QStringLiteral("speaker_uasid"), speakerUasid},

@@ -34,8 +34,7 @@ VLMMenuViewControllerDelegate::~VLMMenuViewControllerDelegate() = default;
 
 // ---- row ----------------------------------------------------------------------------------------------------------
 
-VLMMenuCellView::VLMMenuCellView(QWidget *parent)
-    : QWidget(parent)
+VLMMenuCellView::VLMMenuCellView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMMenuCellView"));
     setAutoFillBackground(true);
@@ -75,8 +74,7 @@ void VLMMenuCellView::mousePressEvent(QMouseEvent *event)
 
 // ---- menu ---------------------------------------------------------------------------------------------------------
 
-VLMMenuViewController::VLMMenuViewController(QWidget *parent)
-    : QWidget(parent)
+VLMMenuViewController::VLMMenuViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMMenuViewController"));
     setAutoFillBackground(true);

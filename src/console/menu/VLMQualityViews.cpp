@@ -35,8 +35,7 @@ void VLMQualityView::leaveEvent(QEvent *event)
         m_delegate->hiddenQualityWith(this);
 }
 
-VLMQualityViewController::VLMQualityViewController(QWidget *parent)
-    : QWidget(parent)
+VLMQualityViewController::VLMQualityViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMQualityViewController"));
     auto *column = new QVBoxLayout(this);

@@ -33,8 +33,8 @@ QString platformName(const QString &platform)
     return {};
 }
 
-// Addresses that begin with "//" get a scheme, bare paths load nothing; only https is fetched from outside the machine (plain http only from a
-// loopback host, the local stand-in).
+// Addresses that begin with "//" get a scheme, bare paths load nothing; only https is fetched from outside the machine
+// (plain http only from a loopback host, the local stand-in).
 QString avatarAddressOf(const QString &avatar)
 {
     if (avatar.isEmpty())

@@ -112,9 +112,7 @@ QStringList CloudSetingViewController::audioFileTypes()
 }
 
 CloudSetingViewController::CloudSetingViewController(av::CloudAvClient *client, QWidget *parent)
-    : QWidget(parent)
-    , m_client(client)
-    , m_playList(client)
+    : QWidget(parent), m_client(client), m_playList(client)
 {
     setObjectName(QStringLiteral("CloudSetingViewController"));
     auto *layout = new QVBoxLayout(this);
@@ -195,7 +193,8 @@ QWidget *CloudSetingViewController::makeVideoPage()
         return row;
     };
     form->addRow(tr("本地画面旋转"), addRotations(kLocalRotations, &CloudSetingViewController::localRotationBtnClick));
-    form->addRow(tr("远端画面旋转"), addRotations(kRemoteRotations, &CloudSetingViewController::remoteRotationBtnClick));
+    form->addRow(tr("远端画面旋转"),
+                 addRotations(kRemoteRotations, &CloudSetingViewController::remoteRotationBtnClick));
     return page;
 }
 
@@ -231,7 +230,8 @@ QWidget *CloudSetingViewController::makeMusicPage()
     // The choice is handled after the list's own signal has returned, since it rebuilds the rows.
     const auto choose = [this](QListWidgetItem *item) {
         const int row = m_tableView->row(item);
-        QMetaObject::invokeMethod(this, [this, row] { tableViewSelectionDidChange(row); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, row] { tableViewSelectionDidChange(row); }, Qt::QueuedConnection);
     };
     connect(m_tableView, &QListWidget::itemClicked, this, choose);
     connect(m_tableView, &QListWidget::itemActivated, this, choose);
@@ -301,7 +301,7 @@ void CloudSetingViewController::configVideo()
     for (QPushButton *button : std::as_const(m_rotationButtons))
         markRotation(button->property("tag").toInt(), false);
     selectRemoteRotationWith(VideoConfig::value(config, VideoConfig::kRemoteRotation) == QLatin1String("0") ? 201
-                                                                                                          : 202);
+                                                                                                            : 202);
     int localTag = 0;
     const QString localRotation = VideoConfig::value(config, VideoConfig::kLocalRotation);
     for (const Rotation &rotation : kLocalRotations)
@@ -392,8 +392,8 @@ void CloudSetingViewController::upDataVideoConfig()
     if (!fps)
         fps = VideoConfig::fpsValue(VideoConfig::value(config, VideoConfig::kVideoFps) + QStringLiteral("fps"));
     if (!fps)
-        fps = VideoConfig::fpsValue(
-            VideoConfig::defaults().value(QLatin1String(VideoConfig::kVideoFps)).toString() + QStringLiteral("fps"));
+        fps = VideoConfig::fpsValue(VideoConfig::defaults().value(QLatin1String(VideoConfig::kVideoFps)).toString()
+                                    + QStringLiteral("fps"));
     param.videoFps = *fps;
     config.insert(QLatin1String(VideoConfig::kVideoFps), QString::number(param.videoFps));
 

@@ -4,8 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-VLMBGMCell::VLMBGMCell(QWidget *parent)
-    : QWidget(parent)
+VLMBGMCell::VLMBGMCell(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMBGMCell"));
     auto *layout = new QHBoxLayout(this);

@@ -5,6 +5,6 @@
 
 // One audio file of the music list.
 struct VLMBGMModel {
-    QString path;           // absolute file-system path
+    QString path; // absolute file-system path
     bool isPlaying = false; // the current entry: the one playing, or the one the play button plays
 };

@@ -11,11 +11,8 @@ constexpr int kStartVolume = 50;
 
 } // namespace
 
-VLMBGMPlayList::VLMBGMPlayList(av::CloudAvClient *client, QObject *parent)
-    : QObject(parent)
-    , m_client(client)
-{
-}
+VLMBGMPlayList::VLMBGMPlayList(av::CloudAvClient *client, QObject *parent) : QObject(parent), m_client(client)
+{ }
 
 void VLMBGMPlayList::prepare()
 {

@@ -23,8 +23,7 @@ QSlider *makeLevelSlider(QWidget *parent)
 
 VLMVideoSetingViewControllerDelegate::~VLMVideoSetingViewControllerDelegate() = default;
 
-VLMVideoSetingViewController::VLMVideoSetingViewController(QWidget *parent)
-    : QWidget(parent)
+VLMVideoSetingViewController::VLMVideoSetingViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMVideoSetingViewController"));
     auto *form = new QFormLayout(this);

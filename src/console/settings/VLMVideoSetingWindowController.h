@@ -34,7 +34,7 @@ public:
     [[nodiscard]] VLMVideoSetingWindowControllerDelegate *delegate() const { return m_delegate; }
 
     // Nothing to refresh: each screen keeps what the user last chose in it.
-    void updateUI() {}
+    void updateUI() { }
 
     [[nodiscard]] VLMVideoSetingViewController *videoSetingVC() const { return m_videoSetingVC; }
     [[nodiscard]] CloudSetingViewController *cloudSetVC() const { return m_cloudSetVC; }
@@ -48,5 +48,5 @@ private:
 
     VLMVideoSetingWindowControllerDelegate *m_delegate = nullptr;
     VLMVideoSetingViewController *m_videoSetingVC = nullptr; // child, or none
-    CloudSetingViewController *m_cloudSetVC = nullptr;       // child, or none
+    CloudSetingViewController *m_cloudSetVC = nullptr; // child, or none
 };

@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-template <typename T>
-class ArrivalOrder {
+template <typename T> class ArrivalOrder {
 public:
     using Item = std::shared_ptr<T>;
 
@@ -75,8 +74,7 @@ public:
     }
 
     // Calls f(item) for every item, in order.
-    template <typename F>
-    void forEach(F &&f) const
+    template <typename F> void forEach(F &&f) const
     {
         for (const Item &item : m_slots)
             if (item)

@@ -27,7 +27,8 @@ QString ownId()
 
 } // namespace
 
-VLMOnlineUserListModel::VLMOnlineUserListModel(QObject *parent) : QObject(parent) {}
+VLMOnlineUserListModel::VLMOnlineUserListModel(QObject *parent) : QObject(parent)
+{ }
 
 VLMOnlineUserListModel::~VLMOnlineUserListModel() = default;
 
@@ -113,8 +114,7 @@ void VLMOnlineUserListModel::removeUserWithModel(const VLMOnlineUserModel &membe
         emit countChanged(count());
 }
 
-template <typename F>
-void VLMOnlineUserListModel::changeEach(const QString &uasid, F &&change)
+template <typename F> void VLMOnlineUserListModel::changeEach(const QString &uasid, F &&change)
 {
     const Bucket *bucket = bucketOf(uasid);
     if (!bucket)
@@ -178,7 +178,8 @@ int VLMOnlineUserListModel::ownStatus() const
 
 void VLMOnlineUserListModel::setIsSpeakingWithID(const QString &uasid, int isSpeaking)
 {
-    changeEach(uasid, [isSpeaking](VLMOnlineUserModel &m) { return std::exchange(m.isSpeaking, isSpeaking) != isSpeaking; });
+    changeEach(uasid,
+               [isSpeaking](VLMOnlineUserModel &m) { return std::exchange(m.isSpeaking, isSpeaking) != isSpeaking; });
 }
 
 void VLMOnlineUserListModel::setIsSpeakerWithID(const QString &uasid, int isSpeaker)
@@ -215,8 +216,7 @@ bool VLMOnlineUserListModel::adminIsHavemic() const
 {
     bool found = false;
     m_order.forEach([&found](const Entry &m) {
-        found = found
-                || (m->is_admin == QLatin1String("1") && m->interactStatus == VLMOnlineUserModel::OnStage);
+        found = found || (m->is_admin == QLatin1String("1") && m->interactStatus == VLMOnlineUserModel::OnStage);
     });
     return found;
 }

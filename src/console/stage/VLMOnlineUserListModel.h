@@ -95,8 +95,7 @@ private:
     [[nodiscard]] Entry findEntry(qint64 id, const QString &platform) const;
     // Appends or replaces without reporting the count.
     void insert(const VLMOnlineUserModel &member);
-    template <typename F>
-    void changeEach(const QString &uasid, F &&change);
+    template <typename F> void changeEach(const QString &uasid, F &&change);
 
     ArrivalOrder<VLMOnlineUserModel> m_order;
     QHash<qint64, Bucket> m_byId; // the entries of one member, in arrival order

@@ -35,8 +35,8 @@ QWidget *RenderViewManager::addVideoRenderView(av::LegacyAvStack &stack, QWidget
                                                int kind)
 {
     m_upVideoMembers.append(codeUser(userId, kind));
-    QWidget *view = stack.frameDispatcher().addRenderView(parent, getRenderViewRect().toRect(), userId,
-                                                          av::LegacySrcType(kind));
+    QWidget *view =
+        stack.frameDispatcher().addRenderView(parent, getRenderViewRect().toRect(), userId, av::LegacySrcType(kind));
     ++m_count;
     return view;
 }

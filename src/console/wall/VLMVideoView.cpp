@@ -30,9 +30,7 @@ constexpr long kWorstQuality = 6;
 VLMVideoViewDelegate::~VLMVideoViewDelegate() = default;
 
 VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget *parent)
-    : QWidget(parent)
-    , m_client(client)
-    , m_isSubStream(isSubStream)
+    : QWidget(parent), m_client(client), m_isSubStream(isSubStream)
 {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -93,8 +91,7 @@ VLMVideoView::DoubleClick VLMVideoView::doubleClickAction(bool isFullScreen, qin
     return DoubleClick::FullScreen;
 }
 
-QStringList VLMVideoView::menuTitles(bool cloudPath, bool hostOrCompere, const QString &memberId,
-                                     const QString &ownId)
+QStringList VLMVideoView::menuTitles(bool cloudPath, bool hostOrCompere, const QString &memberId, const QString &ownId)
 {
     QStringList titles;
     if (cloudPath)

@@ -80,27 +80,26 @@ void VLMLiveHistoryViewController::loadVideoAndTimeline()
         return;
     m_loading = true;
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
-    VLMRecordingLoader::getVideoArrWithCallback(
-        this, [this](bool ok, const QList<VLMVideo2DModel> &videos,
-                     const std::optional<QList<VLMTimeLineModel>> &timeline) {
-            m_loading = false;
-            HNQProgressHUD::dismiss();
-            if (m_closed)
-                return;
-            if (!ok) {
-                closeWindowWithMsg(QStringLiteral("视频加载失败"));
-                return;
-            }
-            m_videoArr = videos;
-            if (!m_videoArr.isEmpty())
-                m_videoArr.first().isSelect = QStringLiteral("1");
-            m_timeLineArr = timeline;
-            if (m_videoArr.isEmpty()) {
-                closeWindowWithMsg(QStringLiteral("暂无录播"));
-                return;
-            }
-            initUI();
-        });
+    VLMRecordingLoader::getVideoArrWithCallback(this, [this](bool ok, const QList<VLMVideo2DModel> &videos,
+                                                             const std::optional<QList<VLMTimeLineModel>> &timeline) {
+        m_loading = false;
+        HNQProgressHUD::dismiss();
+        if (m_closed)
+            return;
+        if (!ok) {
+            closeWindowWithMsg(QStringLiteral("视频加载失败"));
+            return;
+        }
+        m_videoArr = videos;
+        if (!m_videoArr.isEmpty())
+            m_videoArr.first().isSelect = QStringLiteral("1");
+        m_timeLineArr = timeline;
+        if (m_videoArr.isEmpty()) {
+            closeWindowWithMsg(QStringLiteral("暂无录播"));
+            return;
+        }
+        initUI();
+    });
 }
 
 void VLMLiveHistoryViewController::closeWindowWithMsg(const QString &text)

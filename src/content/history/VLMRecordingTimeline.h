@@ -21,7 +21,7 @@ namespace VLMRecordingTimeline {
 
 struct Spot {
     qsizetype index = 0; // the video
-    double offset = 0;   // seconds into it
+    double offset = 0; // seconds into it
 };
 // Where the time line's second t is played; none at or past the end of the last video (and before 0).
 [[nodiscard]] std::optional<Spot> spotOf(const QList<VLMVideo2DModel> &videos, double t);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/history/VLMVideoChatViewController.h"
 
-#include "core/ui/RemoteImage.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/RemoteImage.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

@@ -49,7 +49,7 @@ struct VLMFileModel {
     [[nodiscard]] bool isFile() const { return filetype == QLatin1String("2"); }
     [[nodiscard]] bool isFolder() const { return filetype == QLatin1String("3"); }
 
-    VLM_JSON_MODEL(VLMFileModel, VLM_FIELD_KEY(_id, "id"), VLM_FIELD(name), VLM_FIELD(filetotal),
-                   VLM_FIELD(originpath), VLM_FIELD(smallpath), VLM_FIELD(pid), VLM_FIELD(filetype),
-                   VLM_FIELD(is_print), VLM_FIELD(print_status))
+    VLM_JSON_MODEL(VLMFileModel, VLM_FIELD_KEY(_id, "id"), VLM_FIELD(name), VLM_FIELD(filetotal), VLM_FIELD(originpath),
+                   VLM_FIELD(smallpath), VLM_FIELD(pid), VLM_FIELD(filetype), VLM_FIELD(is_print),
+                   VLM_FIELD(print_status))
 };

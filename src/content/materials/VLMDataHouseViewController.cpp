@@ -4,9 +4,9 @@
 #include "content/materials/VLMSlideListDataEngine.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
-#include "core/web/VLMJSManager.h"
 #include "core/ui/ImageCatalogue.h"
 #include "core/ui/ImageView.h"
+#include "core/web/VLMJSManager.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -52,7 +52,7 @@ protected:
     QListWidget *m_tableView = nullptr;
     QList<VLMFileModel> m_dataSource;
     QStringList m_selectData; // ids the live already has
-    QStringList m_selectID;   // ids chosen here, in order
+    QStringList m_selectID; // ids chosen here, in order
     std::shared_ptr<NQBaseDataEngine> m_request;
 };
 

@@ -33,8 +33,7 @@ VLMDraggingFilesView::VLMDraggingFilesView(QWidget *parent) : QWidget(parent)
 
 void VLMDraggingFilesView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!localPaths(event->mimeData()).isEmpty()
-        && (event->possibleActions() & (Qt::CopyAction | Qt::LinkAction))) {
+    if (!localPaths(event->mimeData()).isEmpty() && (event->possibleActions() & (Qt::CopyAction | Qt::LinkAction))) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;

@@ -32,12 +32,11 @@ std::optional<VLMSlideListDataEngine::UploadPart> VLMSlideListDataEngine::upload
     return UploadPart{filePath.section(QLatin1Char('/'), -1), types.value(filePath.section(QLatin1Char('.'), -1))};
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::getFileFolderWithControl(QObject *control,
-                                                                                   const QString &liveId,
-                                                                                   NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMSlideListDataEngine::getFileFolderWithControl(QObject *control, const QString &liveId, NQResponseBlock complete)
 {
-    return post(control, ApiPath::withId("/api/v1/filedirlist/", liveId), {{QStringLiteral("type"), QStringLiteral("2")}},
-                std::move(complete));
+    return post(control, ApiPath::withId("/api/v1/filedirlist/", liveId),
+                {{QStringLiteral("type"), QStringLiteral("2")}}, std::move(complete));
 }
 
 std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::fileFolderReleaseWithControl(QObject *control,
@@ -49,11 +48,9 @@ std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::fileFolderReleaseWithC
                 std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::uploadSlideWithControl(QObject *control,
-                                                                                 const QString &liveId,
-                                                                                 const QString &filePath,
-                                                                                 NQProgressBlock progress,
-                                                                                 NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMSlideListDataEngine::uploadSlideWithControl(QObject *control, const QString &liveId, const QString &filePath,
+                                               NQProgressBlock progress, NQResponseBlock complete)
 {
     const auto part = uploadPart(filePath);
     if (!part)
@@ -64,11 +61,9 @@ std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::uploadSlideWithControl
         NQAlertType::None, std::move(progress), {}, std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::chckFileStutasWithControl(QObject *control,
-                                                                                    const QString &liveId,
-                                                                                    const QString &fileId,
-                                                                                    const QString &sha1,
-                                                                                    NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMSlideListDataEngine::chckFileStutasWithControl(QObject *control, const QString &liveId, const QString &fileId,
+                                                  const QString &sha1, NQResponseBlock complete)
 {
     return post(control, QStringLiteral("/desktop/v1/fileprintcheck"),
                 {{QStringLiteral("liveid"), liveId.isNull() ? QStringLiteral("") : liveId},
@@ -77,8 +72,7 @@ std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::chckFileStutasWithCont
                 std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::deleteFileWithControl(QObject *control,
-                                                                                const QString &liveId,
+std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::deleteFileWithControl(QObject *control, const QString &liveId,
                                                                                 const QString &deckId,
                                                                                 NQResponseBlock complete)
 {
@@ -92,9 +86,9 @@ std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::getDiseaseListWithCont
     return post(control, QStringLiteral("/api/v2/get/diseaselist"), {}, std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::getFileListWithControl(QObject *control, const QString &pid,
-                                                                                 const std::optional<QString> &diseaseId,
-                                                                                 NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMSlideListDataEngine::getFileListWithControl(QObject *control, const QString &pid,
+                                               const std::optional<QString> &diseaseId, NQResponseBlock complete)
 {
     QVariantMap params{{QStringLiteral("pid"), pid}};
     if (diseaseId)
@@ -102,16 +96,14 @@ std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::getFileListWithControl
     return post(control, QStringLiteral("/api/v2/get/filelist"), params, std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::checkFileListWithControl(QObject *control,
-                                                                                   const QString &liveId,
-                                                                                   NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMSlideListDataEngine::checkFileListWithControl(QObject *control, const QString &liveId, NQResponseBlock complete)
 {
     return post(control, QStringLiteral("/api/v2/checked/filelist"), {{QStringLiteral("liveid"), liveId}},
                 std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::selectFileWithControl(QObject *control,
-                                                                                const QString &liveId,
+std::shared_ptr<NQBaseDataEngine> VLMSlideListDataEngine::selectFileWithControl(QObject *control, const QString &liveId,
                                                                                 const QString &ids,
                                                                                 NQResponseBlock complete)
 {

@@ -27,8 +27,7 @@ public:
                                                                           NQResponseBlock complete);
     // None when the path is refused (see uploadPart); `progress` gets the bytes sent of the request body.
     static std::shared_ptr<NQBaseDataEngine> uploadSlideWithControl(QObject *control, const QString &liveId,
-                                                                    const QString &filePath,
-                                                                    NQProgressBlock progress,
+                                                                    const QString &filePath, NQProgressBlock progress,
                                                                     NQResponseBlock complete);
     static std::shared_ptr<NQBaseDataEngine> chckFileStutasWithControl(QObject *control, const QString &liveId,
                                                                        const QString &fileId, const QString &sha1,

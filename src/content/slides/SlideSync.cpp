@@ -56,8 +56,7 @@ double textNumber(const QString &text, bool *ok)
 QString colorText(const QColor &color)
 {
     const QColor rgb = color.toRgb();
-    return QString::asprintf("0x%02x%02x%02x", component(rgb.redF()), component(rgb.greenF()),
-                             component(rgb.blueF()));
+    return QString::asprintf("0x%02x%02x%02x", component(rgb.redF()), component(rgb.greenF()), component(rgb.blueF()));
 }
 
 QColor colorFrom(const QJsonValue &value)

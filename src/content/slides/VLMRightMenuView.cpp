@@ -61,8 +61,8 @@ VLMRightMenuView::VLMRightMenuView(QWidget *parent) : QWidget(parent)
     const QString widthNames[3] = {QStringLiteral("boldLineBtn"), QStringLiteral("centerLineBtn"),
                                    QStringLiteral("thinLineBtn")};
     void (VLMRightMenuView::*widthSlots[3])() = {&VLMRightMenuView::boldLineBtnClick,
-                                                  &VLMRightMenuView::centerLineBtnClick,
-                                                  &VLMRightMenuView::thinLineBtnClick};
+                                                 &VLMRightMenuView::centerLineBtnClick,
+                                                 &VLMRightMenuView::thinLineBtnClick};
     for (int i = 0; i < 3; ++i) {
         m_widthBtns[i] = button(m_drawingView, widthNames[i], widthImages[i], widthTips[i]);
         m_widthBtns[i]->setFixedHeight(30);

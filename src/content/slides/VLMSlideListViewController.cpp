@@ -38,7 +38,8 @@ void alertSheet(QWidget *on, const QString &text)
 
 } // namespace
 
-// ---- row --------------------------------------------------------------------------------------------------------------
+// ---- row
+// --------------------------------------------------------------------------------------------------------------
 
 VLMSlideListTableCellView::VLMSlideListTableCellView(QWidget *parent) : QWidget(parent)
 {
@@ -81,7 +82,8 @@ void VLMSlideListTableCellView::mouseReleaseEvent(QMouseEvent *event)
     menu->popup(event->globalPosition().toPoint());
 }
 
-// ---- panel ------------------------------------------------------------------------------------------------------------
+// ---- panel
+// ------------------------------------------------------------------------------------------------------------
 
 VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidget(parent)
 {
@@ -230,8 +232,8 @@ void VLMSlideListViewController::getFileFolderData()
             }
             m_dataAry.clear();
             for (const QJsonValue &entry : reply.value(QLatin1String("data")).toArray())
-                if (const auto deck = entry.isObject() ? JsonModel::fromJson<FileFolderModel>(entry.toObject())
-                                                       : std::nullopt)
+                if (const auto deck =
+                        entry.isObject() ? JsonModel::fromJson<FileFolderModel>(entry.toObject()) : std::nullopt)
                     m_dataAry.append(*deck);
             m_topLabel->setText(QStringLiteral("资料列表(%1)[右键可删除]").arg(m_dataAry.size()));
             if (!m_dataAry.isEmpty())
@@ -293,7 +295,8 @@ void VLMSlideListViewController::cellViewDeleteWithModel(const FileFolderModel &
         Sheet::present(sheet, this, answered);
 }
 
-// ---- upload -----------------------------------------------------------------------------------------------------------
+// ---- upload
+// -----------------------------------------------------------------------------------------------------------
 
 bool VLMSlideListViewController::uploadAllowed() const
 {
@@ -459,15 +462,15 @@ void VLMSlideListViewController::pollReply(const QJsonObject &reply, const std::
     } else if (status == QLatin1String("printing")) {
         const QJsonValue current = data.value(QLatin1String("current_page"));
         const QJsonValue total = data.value(QLatin1String("total_page"));
-        showProgress(QStringLiteral("正在打印:%1/%2")
-                         .arg(current.toVariant().toString(), total.toVariant().toString()),
+        showProgress(QStringLiteral("正在打印:%1/%2").arg(current.toVariant().toString(), total.toVariant().toString()),
                      printingBar(width(), current, total), true);
     } else if (status == QLatin1String("finishing")) {
         showProgress(QStringLiteral("正在cdn缓存，即将完成"), 0, false);
     }
 }
 
-// ---- library ----------------------------------------------------------------------------------------------------------
+// ---- library
+// ----------------------------------------------------------------------------------------------------------
 
 void VLMSlideListViewController::dataWarahouseBtnClick()
 {
@@ -489,7 +492,8 @@ void VLMSlideListViewController::selectDataSuccess()
     getFileFolderData();
 }
 
-// ---- layout -----------------------------------------------------------------------------------------------------------
+// ---- layout
+// -----------------------------------------------------------------------------------------------------------
 
 void VLMSlideListViewController::resizeEvent(QResizeEvent *event)
 {

@@ -10,16 +10,15 @@ QString ApiPath::withId(const char *prefix, const QString &id)
     return QLatin1String(prefix) + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMSlideShowDataEngine::getSlideListWithControl(QObject *control,
-                                                                                  const QString &liveId,
-                                                                                  NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMSlideShowDataEngine::getSlideListWithControl(QObject *control, const QString &liveId, NQResponseBlock complete)
 {
     const QVariantMap params{{QStringLiteral("updated_at"), QStringLiteral("0000-00-00 00:00:00")},
                              {QStringLiteral("release"), 1},
                              {QStringLiteral("hasdir"), 0}};
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, ApiPath::withId("/api/v1/filelist/", liveId),
-                                                    params, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-                                                    std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(
+        control, NQServiceType::Main, ApiPath::withId("/api/v1/filelist/", liveId), params,
+        NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {}, std::move(complete));
 }
 
 QList<VLMSlideShowSlideModel> SlideDeck::fromReply(const QJsonObject &reply)

@@ -27,15 +27,15 @@ using NQProgressBlock = std::function<void(qint64 done, qint64 total)>;
 struct NQAPIBaseRequestDataModel {
     enum RequestType : unsigned { Get = 0, FormPost = 1, MultipartPost = 2 };
 
-    QString apiMethodPath;     // "/api/v1/userview", or a full URL beginning with "http"
+    QString apiMethodPath; // "/api/v1/userview", or a full URL beginning with "http"
     unsigned serviceType = 0;
-    QVariantMap parameters;    // the call's own parameters (texts or numbers)
+    QVariantMap parameters; // the call's own parameters (texts or numbers)
     unsigned requestType = FormPost;
     bool needBaseURL = true;
-    QString dataFilePath;      // multipart only: the file sent as the file part
-    QString dataName;          // its form field name; "data" when empty
-    QString fileName;          // its file name; "data.zip" when empty
-    QString mimeType;          // its MIME type; "application/zip" when empty
+    QString dataFilePath; // multipart only: the file sent as the file part
+    QString dataName; // its form field name; "data" when empty
+    QString fileName; // its file name; "data.zip" when empty
+    QString mimeType; // its MIME type; "application/zip" when empty
     NQProgressBlock uploadProgressBlock;
     NQProgressBlock downloadProgressBlock;
     NQResponseBlock responseBlock;

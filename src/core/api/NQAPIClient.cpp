@@ -38,9 +38,7 @@ NQAPIClient *NQAPIClient::sharedInstance()
     return instance;
 }
 
-NQAPIClient::NQAPIClient(QObject *parent)
-    : QObject(parent)
-    , m_sessionManager(new QNetworkAccessManager(this))
+NQAPIClient::NQAPIClient(QObject *parent) : QObject(parent), m_sessionManager(new QNetworkAccessManager(this))
 {
     // No cache at all: API replies and their URLs may carry the access token.
     m_sessionManager->setCache(nullptr);
@@ -60,8 +58,8 @@ quint64 NQAPIClient::callRequestWithRequestModel(std::shared_ptr<NQAPIBaseReques
         built = NQAPIURLRequestGenerator::sharedInstance()->generateWithRequestDataModel(*task.model);
     if (!built) {
         m_dispatchTable.emplace(requestID, std::move(task));
-        QMetaObject::invokeMethod(this, [this, requestID] { completeWithoutRequest(requestID); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, requestID] { completeWithoutRequest(requestID); }, Qt::QueuedConnection);
         return requestID;
     }
 
@@ -184,15 +182,14 @@ void NQAPIClient::taskFinished(quint64 requestID)
         transport = NQAPIError{status, NQAPIResponseErrorHandler::networkErrorText(), replyValue.toObject(), url};
     } else if (reply->error() != QNetworkReply::NoError) {
         // The transfer's idle time-out ends the reply as cancelled; report it as the time-out it is.
-        const QNetworkReply::NetworkError kind = reply->error() == QNetworkReply::OperationCanceledError
-                                                     ? QNetworkReply::TimeoutError
-                                                     : reply->error();
+        const QNetworkReply::NetworkError kind =
+            reply->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : reply->error();
         transport = NQAPIError{-static_cast<int>(kind), NQAPIResponseErrorHandler::networkErrorText(), {}, url};
     } else if (!body.isEmpty() && !isJsonContentType(reply->rawHeader("Content-Type"))) {
         // A reply that does not say it is JSON is not read as JSON, even when its body would parse.
         replyValue = QJsonValue();
-        transport = NQAPIError{NQAPIResponseErrorHandler::kNotJsonCode, NQAPIResponseErrorHandler::networkErrorText(),
-                               {}, url};
+        transport =
+            NQAPIError{NQAPIResponseErrorHandler::kNotJsonCode, NQAPIResponseErrorHandler::networkErrorText(), {}, url};
     }
     deliver(std::move(task), url, replyValue, transport);
 }
@@ -203,9 +200,9 @@ void NQAPIClient::deliver(Task task, const QString &url, const QJsonValue &reply
     const auto model = std::move(task.model);
     if (!model)
         return;
-    NQAPIResponseErrorHandler::errorHandlerWithRequestDataModel(
-        *model, url, reply, transport, [&](const std::optional<NQAPIError> &verdict) {
-            if (model->responseBlock)
-                model->responseBlock(reply.toObject(), verdict);
-        });
+    NQAPIResponseErrorHandler::errorHandlerWithRequestDataModel(*model, url, reply, transport,
+                                                                [&](const std::optional<NQAPIError> &verdict) {
+                                                                    if (model->responseBlock)
+                                                                        model->responseBlock(reply.toObject(), verdict);
+                                                                });
 }

@@ -137,10 +137,9 @@ NQAPIURLRequestGenerator::generateWithRequestDataModel(const NQAPIBaseRequestDat
     QUrl logged = url;
     logged.setQuery(QString());
     qInfo().noquote() << QStringLiteral("url:%1 /d parm:%2")
-                             .arg(logged.toString(),
-                                  QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(
-                                                                      maskedParameters(parameters)))
-                                                        .toJson(QJsonDocument::Compact)));
+                             .arg(logged.toString(), QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(
+                                                                                         maskedParameters(parameters)))
+                                                                           .toJson(QJsonDocument::Compact)));
 
     NQAPIURLRequest out;
     QUrl target = url;
@@ -196,7 +195,8 @@ NQAPIURLRequestGenerator::generateWithRequestDataModel(const NQAPIBaseRequestDat
 
     out.request.setUrl(target);
     if (model.requestType == NQAPIBaseRequestDataModel::FormPost)
-        out.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        out.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/x-www-form-urlencoded"));
     out.request.setTransferTimeout(kRequestTimeoutMs);
     // API replies are never kept on disk (they and their URLs may carry the access token).
     out.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

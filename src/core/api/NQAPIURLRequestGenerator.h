@@ -17,7 +17,7 @@ class NQBaseServers;
 struct NQAPIURLRequest {
     QNetworkRequest request;
     QByteArray method; // "GET" or "POST"
-    QByteArray body;   // form POST only
+    QByteArray body; // form POST only
     std::unique_ptr<QHttpMultiPart> multipart;
 };
 
@@ -29,7 +29,8 @@ public:
     static NQAPIURLRequestGenerator *sharedInstance();
 
     // The request, or none for an unknown request type, a URL that cannot be made or is neither https nor http to a
-    // loopback host, or a file part that cannot be read (an upload never goes out without the file it was asked to carry).
+    // loopback host, or a file part that cannot be read (an upload never goes out without the file it was asked to
+    // carry).
     [[nodiscard]] std::optional<NQAPIURLRequest> generateWithRequestDataModel(const NQAPIBaseRequestDataModel &model);
 
     // The path resolved against the base URL; the base URL alone for an empty path; empty when the base does not

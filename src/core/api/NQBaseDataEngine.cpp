@@ -33,9 +33,8 @@ std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::send(QObject *control,
     const QPointer<QObject> guard(control);
     const bool owned = control != nullptr;
     // The closure holds the engine until the reply has been handled; the owner's registry holds it too.
-    model->responseBlock = [engine, guard, owned, alertType, showsErrors,
-                            complete = std::move(complete)](const QJsonObject &reply,
-                                                            const std::optional<NQAPIError> &error) {
+    model->responseBlock = [engine, guard, owned, alertType, showsErrors, complete = std::move(complete)](
+                               const QJsonObject &reply, const std::optional<NQAPIError> &error) {
         const quint64 requestID = engine->requestID();
         engine->setRequestID(0); // finished: nothing is left to cancel
         if (owned && !guard)
@@ -55,13 +54,10 @@ std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::send(QObject *control,
     return engine;
 }
 
-std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::callAPIWithServiceType(QObject *control, NQServiceType serviceType,
-                                                                           const QString &path,
-                                                                           const QVariantMap &param,
-                                                                           NQAPIBaseRequestDataModel::RequestType requestType,
-                                                                           NQAlertType alertType,
-                                                                           NQProgressBlock uploadProgress,
-                                                                           Complete complete)
+std::shared_ptr<NQBaseDataEngine>
+NQBaseDataEngine::callAPIWithServiceType(QObject *control, NQServiceType serviceType, const QString &path,
+                                         const QVariantMap &param, NQAPIBaseRequestDataModel::RequestType requestType,
+                                         NQAlertType alertType, NQProgressBlock uploadProgress, Complete complete)
 {
     auto model = std::make_shared<NQAPIBaseRequestDataModel>();
     model->apiMethodPath = path;
@@ -75,8 +71,8 @@ std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::callAPIWithServiceType(QObje
 std::shared_ptr<NQBaseDataEngine> NQBaseDataEngine::uploadAPIWithServiceType(
     QObject *control, NQServiceType serviceType, const QString &path, const QVariantMap &param, const QString &filePath,
     const QString &dataName, const QString &fileName, const QString &mimeType,
-    NQAPIBaseRequestDataModel::RequestType requestType, NQAlertType alertType,
-    NQProgressBlock uploadProgress, NQProgressBlock downloadProgress, Complete complete)
+    NQAPIBaseRequestDataModel::RequestType requestType, NQAlertType alertType, NQProgressBlock uploadProgress,
+    NQProgressBlock downloadProgress, Complete complete)
 {
     auto model = std::make_shared<NQAPIBaseRequestDataModel>();
     model->apiMethodPath = path;

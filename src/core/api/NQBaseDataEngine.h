@@ -17,9 +17,9 @@ enum class NQServiceType : unsigned { Main = 0 };
 
 // How a failed call is shown to the user (see NQErrorPresenter).
 enum class NQAlertType : int {
-    None = 0,      // nothing is shown: the caller decides
-    Toast = 1,     // an error toast
-    Alert = 2,     // a modal alert "提示" with "确定"
+    None = 0, // nothing is shown: the caller decides
+    Toast = 1, // an error toast
+    Alert = 2, // a modal alert "提示" with "确定"
     ModalAlert = 3 // the same modal alert
 };
 
@@ -38,8 +38,7 @@ public:
                                                                     const QString &path, const QVariantMap &param,
                                                                     NQAPIBaseRequestDataModel::RequestType requestType,
                                                                     NQAlertType alertType,
-                                                                    NQProgressBlock uploadProgress,
-                                                                    Complete complete);
+                                                                    NQProgressBlock uploadProgress, Complete complete);
 
     // Sends a multipart upload of `filePath` with the form fields of `param`. Field name, file name and MIME type
     // default to "data", "data.zip" and "application/zip". An upload never shows an error itself.
@@ -47,8 +46,8 @@ public:
     uploadAPIWithServiceType(QObject *control, NQServiceType serviceType, const QString &path, const QVariantMap &param,
                              const QString &filePath, const QString &dataName, const QString &fileName,
                              const QString &mimeType, NQAPIBaseRequestDataModel::RequestType requestType,
-                             NQAlertType alertType,
-                             NQProgressBlock uploadProgress, NQProgressBlock downloadProgress, Complete complete);
+                             NQAlertType alertType, NQProgressBlock uploadProgress, NQProgressBlock downloadProgress,
+                             Complete complete);
 
     void cancelRequest();
     [[nodiscard]] quint64 requestID() const { return m_requestID; }

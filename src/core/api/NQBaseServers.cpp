@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/api/NQBaseServers.h"
 
-#include "platform/UserDefaults.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QUrl>
 
@@ -43,13 +43,26 @@ QString NQBaseServers::apiBaseUrl()
         return m_apiBaseUrl;
     QString base;
     switch (m_environmentType) {
-    case Develop: base = developApiBaseUrl(); break;
-    case Test: base = testApiBaseUrl(); break;
-    case Prerelease: base = prereleaseApiBaseUrl(); break;
-    case Hotfix: base = hotfixApiBaseUrl(); break;
-    case Release: base = releaseApiBaseUrl(); break;
-    case Custom: base = m_customApiBaseUrl; break;
-    default: break;
+    case Develop:
+        base = developApiBaseUrl();
+        break;
+    case Test:
+        base = testApiBaseUrl();
+        break;
+    case Prerelease:
+        base = prereleaseApiBaseUrl();
+        break;
+    case Hotfix:
+        base = hotfixApiBaseUrl();
+        break;
+    case Release:
+        base = releaseApiBaseUrl();
+        break;
+    case Custom:
+        base = m_customApiBaseUrl;
+        break;
+    default:
+        break;
     }
     m_apiBaseUrl = base.isEmpty() ? QString() : usableBaseUrl(base);
     m_apiBaseUrlKnown = true;

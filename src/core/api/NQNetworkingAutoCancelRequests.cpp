@@ -7,8 +7,7 @@ namespace {
 const QString kObjectName = QStringLiteral("NQNetworkingAutoCancelRequests");
 }
 
-NQNetworkingAutoCancelRequests::NQNetworkingAutoCancelRequests(QObject *owner)
-    : QObject(owner)
+NQNetworkingAutoCancelRequests::NQNetworkingAutoCancelRequests(QObject *owner) : QObject(owner)
 {
     setObjectName(kObjectName);
 }

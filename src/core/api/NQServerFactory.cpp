@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/api/NQServerFactory.h"
 
-#include "platform/UserDefaults.h"
 #include "core/api/VLMMainServer.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 NQServerFactory *NQServerFactory::sharedInstance()
 {

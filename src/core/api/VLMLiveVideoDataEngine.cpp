@@ -9,9 +9,9 @@ namespace {
 std::shared_ptr<NQBaseDataEngine> post(QObject *control, const QString &endpoint, const QVariantMap &params,
                                        NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, ProductionApi::url(endpoint),
-                                                    params, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None,
-                                                    {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, ProductionApi::url(endpoint), params,
+                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+                                                    std::move(complete));
 }
 
 // The user's company id at the moment of the call; the empty text without a user or company.
@@ -28,9 +28,8 @@ QString ProductionApi::url(const QString &endpoint)
     return AppSettings::value(AppSettings::kProductionApiHost) + QStringLiteral("/api/v1/") + endpoint;
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMLiveVideoDataEngine::liveVideoWithDisease_id(const QString &diseaseId,
-                                                                                  QObject *control,
-                                                                                  NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMLiveVideoDataEngine::liveVideoWithDisease_id(const QString &diseaseId, QObject *control, NQResponseBlock complete)
 {
     return post(control, QStringLiteral("livevideo"),
                 {{QStringLiteral("disease_id"), diseaseId},

@@ -8,8 +8,23 @@ VLMMainServer::VLMMainServer()
     setEnvironmentType(Release);
 }
 
-QString VLMMainServer::developApiBaseUrl() { return AppSettings::value(AppSettings::kSandboxApiHost); }
-QString VLMMainServer::testApiBaseUrl() { return AppSettings::value(AppSettings::kSandboxApiHost); }
-QString VLMMainServer::prereleaseApiBaseUrl() { return AppSettings::value(AppSettings::kSandboxApiHost); }
-QString VLMMainServer::hotfixApiBaseUrl() { return AppSettings::value(AppSettings::kSandboxApiHost); }
-QString VLMMainServer::releaseApiBaseUrl() { return AppSettings::value(AppSettings::kProductionApiHost); }
+QString VLMMainServer::developApiBaseUrl()
+{
+    return AppSettings::value(AppSettings::kSandboxApiHost);
+}
+QString VLMMainServer::testApiBaseUrl()
+{
+    return AppSettings::value(AppSettings::kSandboxApiHost);
+}
+QString VLMMainServer::prereleaseApiBaseUrl()
+{
+    return AppSettings::value(AppSettings::kSandboxApiHost);
+}
+QString VLMMainServer::hotfixApiBaseUrl()
+{
+    return AppSettings::value(AppSettings::kSandboxApiHost);
+}
+QString VLMMainServer::releaseApiBaseUrl()
+{
+    return AppSettings::value(AppSettings::kProductionApiHost);
+}

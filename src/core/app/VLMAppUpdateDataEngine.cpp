@@ -7,13 +7,12 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 
-std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::forAppStoreControl(QObject *control,
-                                                                           NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::forAppStoreControl(QObject *control, NQResponseBlock complete)
 {
     // The request builder recognises this exact URL and adds no common parameters to it.
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, AppSettings::value(AppSettings::kStoreLookupUrl), {},
-                                                    NQAPIBaseRequestDataModel::Get, NQAlertType::None, {},
-        std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(
+        control, NQServiceType::Main, AppSettings::value(AppSettings::kStoreLookupUrl), {},
+        NQAPIBaseRequestDataModel::Get, NQAlertType::None, {}, std::move(complete));
 }
 
 std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::control(QObject *control, NQResponseBlock complete)
@@ -22,9 +21,8 @@ std::shared_ptr<NQBaseDataEngine> VLMAppUpdateDataEngine::control(QObject *contr
     if (id.isEmpty())
         id = QStringLiteral("com.velmora.desktop");
     return NQBaseDataEngine::callAPIWithServiceType(
-        control, NQServiceType::Main, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id, {},
-        NQAPIBaseRequestDataModel::Get, NQAlertType::None, {},
-        std::move(complete));
+        control, NQServiceType::Main, AppSettings::value(AppSettings::kWebSite) + QStringLiteral("/api/v1/app/") + id,
+        {}, NQAPIBaseRequestDataModel::Get, NQAlertType::None, {}, std::move(complete));
 }
 
 std::optional<QUrl> VLMAppUpdateDataEngine::safeUpdateUrl(const QString &text)

@@ -21,8 +21,8 @@ public:
 
     // What a store lookup reply means for a local version.
     struct StoreDecision {
-        bool askOwnEndpoint = false;  // no usable results: ask the product's endpoint next
-        std::optional<QUrl> prompt;   // a newer version: prompt with this store page
+        bool askOwnEndpoint = false; // no usable results: ask the product's endpoint next
+        std::optional<QUrl> prompt; // a newer version: prompt with this store page
     };
     [[nodiscard]] static StoreDecision decideStoreReply(const QJsonObject &reply, const QString &localVersion);
     // The download page the own endpoint's reply offers for a local version, if any.

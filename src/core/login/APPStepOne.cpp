@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/login/APPStepOne.h"
 
-#include "platform/UserDefaults.h"
 #include "core/api/NQAPIResponseErrorHandler.h"
 #include "core/login/VLMCDNInfoDataEngine.h"
 #include "core/login/VLMServerTimeDataEngine.h"
 #include "core/login/VLMUserInfoDataEngine.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -40,8 +40,8 @@ QList<int> integers(const QString &text)
 
 std::optional<QString> strictBase64Text(const QString &text)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding
+                                                                             | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || text.isEmpty())
         return std::nullopt;
     return QString::fromUtf8(*decoded);

@@ -13,9 +13,8 @@
 
 class APPStepOne : public std::enable_shared_from_this<APPStepOne> {
 public:
-    using CompleteBlock = std::function<void(const std::optional<UserModel> &user,
-                                             const std::optional<CDNModel> &cdn, const QString &serverTime,
-                                             const std::optional<NQAPIError> &error)>;
+    using CompleteBlock = std::function<void(const std::optional<UserModel> &user, const std::optional<CDNModel> &cdn,
+                                             const QString &serverTime, const std::optional<NQAPIError> &error)>;
 
     static std::shared_ptr<APPStepOne> create();
 

@@ -3,7 +3,7 @@
 
 std::shared_ptr<NQBaseDataEngine> VLMCDNInfoDataEngine::control(QObject *control, NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/cdnhostkey"), {},
-                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-        std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/cdnhostkey"),
+                                                    {}, NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+                                                    std::move(complete));
 }

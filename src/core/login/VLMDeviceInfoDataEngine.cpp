@@ -17,9 +17,9 @@ QVariantMap VLMDeviceInfoDataEngine::deviceParameters()
 
 std::shared_ptr<NQBaseDataEngine> VLMDeviceInfoDataEngine::control(QObject *control, NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/devices"), deviceParameters(),
-                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-        std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/devices"),
+                                                    deviceParameters(), NQAPIBaseRequestDataModel::FormPost,
+                                                    NQAlertType::None, {}, std::move(complete));
 }
 
 void VLMDeviceInfoDataEngine::reportDeviceInfo(QObject *control)

@@ -10,23 +10,21 @@ QString VLMLoginDataEngine::qrLoginTitle()
     return QStringLiteral("Velmora Mac版");
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::getQRImageWithControl(QObject *control,
-                                                                            NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::getQRImageWithControl(QObject *control, NQResponseBlock complete)
 {
     return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/qrcodefetch"),
                                                     {{QStringLiteral("title"), qrLoginTitle()}},
                                                     NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-        std::move(complete));
+                                                    std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::checkQRStatusWithControl(QObject *control,
-                                                                               const QString &qrcodeToken,
-                                                                               NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMLoginDataEngine::checkQRStatusWithControl(QObject *control, const QString &qrcodeToken, NQResponseBlock complete)
 {
     return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/qrcodecheck"),
                                                     {{QStringLiteral("oauth_qrcode_token"), qrcodeToken}},
                                                     NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-        std::move(complete));
+                                                    std::move(complete));
 }
 
 namespace {
@@ -34,10 +32,9 @@ namespace {
 std::shared_ptr<NQBaseDataEngine> productionPost(QObject *control, const QString &path, const QVariantMap &parameters,
                                                  NQResponseBlock complete)
 {
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main,
-                                                    AppSettings::value(AppSettings::kProductionApiHost) + path,
-                                                    parameters, NQAPIBaseRequestDataModel::FormPost,
-                                                    NQAlertType::None, {}, std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(
+        control, NQServiceType::Main, AppSettings::value(AppSettings::kProductionApiHost) + path, parameters,
+        NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {}, std::move(complete));
 }
 
 } // namespace
@@ -56,16 +53,14 @@ std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::webinarLoginWithControl(QO
     return productionPost(control, QStringLiteral("/external/webinar/login"), dic, std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::webinarGetLiveWithController(QObject *controller,
-                                                                                   const QVariantMap &dic,
-                                                                                   NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMLoginDataEngine::webinarGetLiveWithController(QObject *controller, const QVariantMap &dic, NQResponseBlock complete)
 {
     return productionPost(controller, QStringLiteral("/external/webinar/getlive"), dic, std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMLoginDataEngine::webinarChecklivetimeWithControl(QObject *control,
-                                                                                      const QVariantMap &dic,
-                                                                                      NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine>
+VLMLoginDataEngine::webinarChecklivetimeWithControl(QObject *control, const QVariantMap &dic, NQResponseBlock complete)
 {
     return productionPost(control, QStringLiteral("/external/webinar/checklivetime"), dic, std::move(complete));
 }
@@ -77,8 +72,11 @@ QVariantMap VLMLoginDataEngine::webinarLoginParameters(const QString &email, con
     const QString text = signingKey + QLatin1Char('-') + appid + QLatin1Char('-') + time + QLatin1Char('-') + email;
     const QString signature =
         QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-    return {{QStringLiteral("appid"), appid},          {QStringLiteral("timestamp"), time},
-            {QStringLiteral("content"), email},        {QStringLiteral("type"), QStringLiteral("email")},
-            {QStringLiteral("platform"), QStringLiteral("osx")}, {QStringLiteral("num"), num},
+    return {{QStringLiteral("appid"), appid},
+            {QStringLiteral("timestamp"), time},
+            {QStringLiteral("content"), email},
+            {QStringLiteral("type"), QStringLiteral("email")},
+            {QStringLiteral("platform"), QStringLiteral("osx")},
+            {QStringLiteral("num"), num},
             {QStringLiteral("signature"), signature}};
 }

@@ -39,7 +39,6 @@ public:
     // The signed login parameters for the e-mail address and attendee count at `timestamp` (seconds since 1970):
     // appid, timestamp, content, type "email", platform "osx", num and signature, the lowercase hexadecimal SHA-256
     // of "<key>-<appid>-<timestamp>-<content>".
-    [[nodiscard]] static QVariantMap webinarLoginParameters(const QString &email, const QString &num,
-                                                            qint64 timestamp, const QString &appid,
-                                                            const QString &signingKey);
+    [[nodiscard]] static QVariantMap webinarLoginParameters(const QString &email, const QString &num, qint64 timestamp,
+                                                            const QString &appid, const QString &signingKey);
 };

@@ -15,11 +15,8 @@ VLMQRLoginFlow::Timing &defaultTiming()
 
 } // namespace
 
-VLMQRLoginFlow::VLMQRLoginFlow(QObject *parent)
-    : QObject(parent)
-    , m_timing(defaultTiming())
-{
-}
+VLMQRLoginFlow::VLMQRLoginFlow(QObject *parent) : QObject(parent), m_timing(defaultTiming())
+{ }
 
 void VLMQRLoginFlow::setDefaultTiming(const Timing &timing)
 {
@@ -28,10 +25,12 @@ void VLMQRLoginFlow::setDefaultTiming(const Timing &timing)
 
 QString VLMQRLoginFlow::statusText(const QString &status)
 {
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("free"), QStringLiteral("等待扫描")},   {QStringLiteral("expired"), QStringLiteral("二维码已过期")},
-        {QStringLiteral("scanned"), QStringLiteral("已扫描")},  {QStringLiteral("granted"), QStringLiteral("已授权")},
-        {QStringLiteral("refused"), QStringLiteral("拒绝授权")}, {QStringLiteral("logined"), QStringLiteral("已登录")}};
+    static const QHash<QString, QString> texts{{QStringLiteral("free"), QStringLiteral("等待扫描")},
+                                               {QStringLiteral("expired"), QStringLiteral("二维码已过期")},
+                                               {QStringLiteral("scanned"), QStringLiteral("已扫描")},
+                                               {QStringLiteral("granted"), QStringLiteral("已授权")},
+                                               {QStringLiteral("refused"), QStringLiteral("拒绝授权")},
+                                               {QStringLiteral("logined"), QStringLiteral("已登录")}};
     return texts.value(status);
 }
 

@@ -19,9 +19,9 @@ class VLMQRLoginFlow : public QObject {
     Q_OBJECT
 public:
     struct Timing {
-        int pollMs = 2000;             // between two state checks
-        int countdownMs = 1000;        // one step of the countdown
-        int expiryMarginSeconds = 30;  // the code is replaced this long before it expires
+        int pollMs = 2000; // between two state checks
+        int countdownMs = 1000; // one step of the countdown
+        int expiryMarginSeconds = 30; // the code is replaced this long before it expires
     };
 
     explicit VLMQRLoginFlow(QObject *parent = nullptr);
@@ -33,7 +33,10 @@ public:
     // Asked when a reply arrives: false (the login window is gone) stops everything.
     void setWanted(std::function<bool()> wanted) { m_wanted = std::move(wanted); }
     // Stores the session of a confirmed code's `data`; false when it holds no usable session (the poll goes on).
-    void setSessionHandler(std::function<bool(const QJsonObject &data)> handler) { m_sessionHandler = std::move(handler); }
+    void setSessionHandler(std::function<bool(const QJsonObject &data)> handler)
+    {
+        m_sessionHandler = std::move(handler);
+    }
 
     void getQRImage();
     void startCheckQRStatus();

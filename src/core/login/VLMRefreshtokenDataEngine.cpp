@@ -5,10 +5,10 @@
 
 std::shared_ptr<NQBaseDataEngine>
 VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(const QString &token, QObject *control,
-                                                             NQResponseBlock complete)
+                                                              NQResponseBlock complete)
 {
     const QString url = AppSettings::value(AppSettings::kProductionApiHost) + QStringLiteral("/api/v1/refreshtoken");
-    return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, url, {{QStringLiteral("user_refresh_token"), token}},
-                                                    NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
-        std::move(complete));
+    return NQBaseDataEngine::callAPIWithServiceType(
+        control, NQServiceType::Main, url, {{QStringLiteral("user_refresh_token"), token}},
+        NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {}, std::move(complete));
 }

@@ -34,8 +34,7 @@ std::optional<qint64> exactInteger(const QJsonValue &v)
 
 namespace {
 // Text fields take texts as they are, numbers as their decimal text and true/false as "1"/"0".
-template <class Value>
-bool readText(const Value &v, QString &out)
+template <class Value> bool readText(const Value &v, QString &out)
 {
     switch (v.type()) {
     case QJsonValue::String:

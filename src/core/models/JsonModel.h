@@ -31,8 +31,7 @@
 
 namespace JsonModel {
 
-template <class M>
-struct Field {
+template <class M> struct Field {
     QLatin1StringView key;
     bool required;
     bool (*read)(M &, QJsonValueConstRef);
@@ -40,7 +39,10 @@ struct Field {
 };
 
 template <class T>
-concept Mapped = requires { T::jsonFields(); };
+concept Mapped = requires
+{
+    T::jsonFields();
+};
 
 // ---- reading one value ----------------------------------------------------------------------------------------
 
@@ -58,19 +60,15 @@ bool read(const QJsonValue &v, bool &out);
 bool read(const QJsonValue &v, QJsonObject &out);
 bool read(const QJsonValue &v, QJsonArray &out);
 
-template <Mapped M>
-std::optional<M> fromJson(const QJsonObject &object, QString *error = nullptr);
-template <Mapped M>
-bool fill(M &model, const QJsonObject &object, QString *error = nullptr);
+template <Mapped M> std::optional<M> fromJson(const QJsonObject &object, QString *error = nullptr);
+template <Mapped M> bool fill(M &model, const QJsonObject &object, QString *error = nullptr);
 
 // Reading straight from an element of a parsed object, without making a QJsonValue of it first (a text field then
 // costs one conversion instead of a copy and a conversion). Types without a direct reader go through QJsonValue.
 bool read(QJsonValueConstRef v, QString &out);
-template <class T>
-bool read(QJsonValueConstRef v, T &out);
+template <class T> bool read(QJsonValueConstRef v, T &out);
 
-template <Mapped M>
-bool read(const QJsonValue &v, M &out)
+template <Mapped M> bool read(const QJsonValue &v, M &out)
 {
     if (!v.isObject())
         return false;
@@ -81,8 +79,7 @@ bool read(const QJsonValue &v, M &out)
     return true;
 }
 
-template <Mapped M>
-bool read(const QJsonValue &v, QList<M> &out)
+template <Mapped M> bool read(const QJsonValue &v, QList<M> &out)
 {
     if (!v.isArray())
         return false;
@@ -101,30 +98,50 @@ bool read(const QJsonValue &v, QList<M> &out)
     return true;
 }
 
-template <class T>
-bool read(QJsonValueConstRef v, T &out)
+template <class T> bool read(QJsonValueConstRef v, T &out)
 {
     return read(QJsonValue(v), out);
 }
 
 // ---- writing one value ----------------------------------------------------------------------------------------
 
-inline QJsonValue write(const QString &v) { return v; }
-inline QJsonValue write(int v) { return v; }
-inline QJsonValue write(qint64 v) { return v; }
-inline QJsonValue write(double v) { return v; }
-inline QJsonValue write(bool v) { return v; }
-inline QJsonValue write(const QJsonObject &v) { return v; }
-inline QJsonValue write(const QJsonArray &v) { return v; }
+inline QJsonValue write(const QString &v)
+{
+    return v;
+}
+inline QJsonValue write(int v)
+{
+    return v;
+}
+inline QJsonValue write(qint64 v)
+{
+    return v;
+}
+inline QJsonValue write(double v)
+{
+    return v;
+}
+inline QJsonValue write(bool v)
+{
+    return v;
+}
+inline QJsonValue write(const QJsonObject &v)
+{
+    return v;
+}
+inline QJsonValue write(const QJsonArray &v)
+{
+    return v;
+}
 
-template <Mapped M>
-QJsonObject toJson(const M &model);
+template <Mapped M> QJsonObject toJson(const M &model);
 
-template <Mapped M>
-QJsonValue write(const M &v) { return toJson(v); }
+template <Mapped M> QJsonValue write(const M &v)
+{
+    return toJson(v);
+}
 
-template <Mapped M>
-QJsonValue write(const QList<M> &list)
+template <Mapped M> QJsonValue write(const QList<M> &list)
 {
     QJsonArray array;
     for (const M &m : list)
@@ -134,17 +151,14 @@ QJsonValue write(const QList<M> &list)
 
 // ---- field accessors made from a member pointer ---------------------------------------------------------------
 
-template <class C, auto Member>
-using MemberType = std::remove_cvref_t<decltype(std::declval<C &>().*Member)>;
+template <class C, auto Member> using MemberType = std::remove_cvref_t<decltype(std::declval<C &>().*Member)>;
 
-template <class C, auto Member>
-bool readMember(C &object, QJsonValueConstRef v)
+template <class C, auto Member> bool readMember(C &object, QJsonValueConstRef v)
 {
     return read(v, object.*Member);
 }
 
-template <class C, auto Member>
-void writeMember(const C &object, QJsonObject &json, QLatin1StringView key)
+template <class C, auto Member> void writeMember(const C &object, QJsonObject &json, QLatin1StringView key)
 {
     using T = MemberType<C, Member>;
     const T &value = object.*Member;
@@ -155,16 +169,14 @@ void writeMember(const C &object, QJsonObject &json, QLatin1StringView key)
     json.insert(key, write(value));
 }
 
-template <class C, auto Member>
-constexpr Field<C> field(const char *key, bool required)
+template <class C, auto Member> constexpr Field<C> field(const char *key, bool required)
 {
     return {QLatin1StringView(key), required, &readMember<C, Member>, &writeMember<C, Member>};
 }
 
 // ---- whole records ----------------------------------------------------------------------------------------------
 
-template <Mapped M>
-bool fill(M &model, const QJsonObject &object, QString *error)
+template <Mapped M> bool fill(M &model, const QJsonObject &object, QString *error)
 {
     const auto end = object.constEnd();
     for (const Field<M> &f : M::jsonFields()) {
@@ -185,8 +197,7 @@ bool fill(M &model, const QJsonObject &object, QString *error)
     return true;
 }
 
-template <Mapped M>
-std::optional<M> fromJson(const QJsonObject &object, QString *error)
+template <Mapped M> std::optional<M> fromJson(const QJsonObject &object, QString *error)
 {
     std::optional<M> model(std::in_place);
     if (!fill(*model, object, error))
@@ -194,16 +205,14 @@ std::optional<M> fromJson(const QJsonObject &object, QString *error)
     return model;
 }
 
-template <Mapped M>
-QList<M> listFromJson(const QJsonArray &array)
+template <Mapped M> QList<M> listFromJson(const QJsonArray &array)
 {
     QList<M> list;
     read(QJsonValue(array), list);
     return list;
 }
 
-template <Mapped M>
-QJsonObject toJson(const M &model)
+template <Mapped M> QJsonObject toJson(const M &model)
 {
     QJsonObject json;
     for (const Field<M> &f : M::jsonFields())
@@ -218,10 +227,10 @@ QJsonObject toJson(const M &model)
 #define VLM_REQUIRED(name) ::JsonModel::field<Self, &Self::name>(#name, true)
 #define VLM_REQUIRED_KEY(name, key) ::JsonModel::field<Self, &Self::name>(key, true)
 
-#define VLM_JSON_MODEL(Type, ...)                                                                                  \
-    static const auto &jsonFields()                                                                                \
-    {                                                                                                              \
-        using Self = Type;                                                                                         \
-        static const auto fields = std::array{__VA_ARGS__};                                                        \
-        return fields;                                                                                             \
+#define VLM_JSON_MODEL(Type, ...)                                                                                      \
+    static const auto &jsonFields()                                                                                    \
+    {                                                                                                                  \
+        using Self = Type;                                                                                             \
+        static const auto fields = std::array{__VA_ARGS__};                                                            \
+        return fields;                                                                                                 \
     }

@@ -17,8 +17,7 @@ qint64 number(QStringView id)
         return 0;
     qint64 n = 0;
     for (const QChar c : id) {
-        if (c < u'0' || c > u'9' || qMulOverflow(n, qint64(10), &n)
-            || qAddOverflow(n, qint64(c.unicode() - u'0'), &n))
+        if (c < u'0' || c > u'9' || qMulOverflow(n, qint64(10), &n) || qAddOverflow(n, qint64(c.unicode() - u'0'), &n))
             return 0;
     }
     return n;

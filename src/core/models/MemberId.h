@@ -14,7 +14,10 @@ namespace MemberId {
 
 // The number the id names, or 0 when it names nobody.
 [[nodiscard]] qint64 number(QStringView id);
-[[nodiscard]] inline qint64 number(const QString &id) { return number(QStringView(id)); }
+[[nodiscard]] inline qint64 number(const QString &id)
+{
+    return number(QStringView(id));
+}
 // The number a wire value names: an exact positive integer, or a text that names one; 0 for anything else.
 [[nodiscard]] qint64 number(const QJsonValue &value);
 // Both ids name the same member.

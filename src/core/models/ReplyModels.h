@@ -50,12 +50,11 @@ struct UserModel {
     QString role_id;
     CompanyModel company;
 
-    VLM_JSON_MODEL(UserModel, VLM_REQUIRED_KEY(user_id, "id"), VLM_FIELD(avatar), VLM_FIELD(email),
-                   VLM_FIELD(mobile), VLM_FIELD(nickname), VLM_FIELD(realname), VLM_FIELD(gender),
-                   VLM_FIELD(birthday), VLM_FIELD(wechat), VLM_FIELD(address), VLM_FIELD(language),
-                   VLM_FIELD(status), VLM_FIELD(username), VLM_FIELD(score), VLM_FIELD(introduce),
-                   VLM_FIELD(disease_insterest), VLM_FIELD(sharetoken), VLM_FIELD(openid), VLM_FIELD(unionid),
-                   VLM_FIELD(hospital_id), VLM_FIELD(hospital_name), VLM_FIELD(totalscore),
+    VLM_JSON_MODEL(UserModel, VLM_REQUIRED_KEY(user_id, "id"), VLM_FIELD(avatar), VLM_FIELD(email), VLM_FIELD(mobile),
+                   VLM_FIELD(nickname), VLM_FIELD(realname), VLM_FIELD(gender), VLM_FIELD(birthday), VLM_FIELD(wechat),
+                   VLM_FIELD(address), VLM_FIELD(language), VLM_FIELD(status), VLM_FIELD(username), VLM_FIELD(score),
+                   VLM_FIELD(introduce), VLM_FIELD(disease_insterest), VLM_FIELD(sharetoken), VLM_FIELD(openid),
+                   VLM_FIELD(unionid), VLM_FIELD(hospital_id), VLM_FIELD(hospital_name), VLM_FIELD(totalscore),
                    VLM_FIELD(availablescore), VLM_FIELD(auth_level), VLM_FIELD(province_id), VLM_FIELD(city_id),
                    VLM_FIELD(province_name), VLM_FIELD(city_name), VLM_FIELD(role_id), VLM_FIELD(company))
 };
@@ -97,15 +96,14 @@ struct LiveModel {
     QString is_use_watermark;
 
     VLM_JSON_MODEL(LiveModel, VLM_REQUIRED_KEY(_id, "id"), VLM_FIELD(title), VLM_FIELD(introduction),
-                   VLM_FIELD(banner_url), VLM_FIELD(zs_domain), VLM_FIELD(zs_web_castid),
-                   VLM_FIELD(zs_watch_password), VLM_FIELD(start_time), VLM_FIELD(end_time), VLM_FIELD(img_thumb),
-                   VLM_FIELD(has_survey), VLM_FIELD(isspecial), VLM_FIELD(isbarrages), VLM_FIELD(introduction_url),
-                   VLM_FIELD(livevprinciples_url), VLM_FIELD(share_url), VLM_FIELD(live_status),
-                   VLM_FIELD(preheatlive), VLM_FIELD(access_type), VLM_FIELD(pushlivetype),
-                   VLM_FIELD(interactive_line_type), VLM_FIELD(room_id), VLM_FIELD(bypassline), VLM_FIELD(slide),
-                   VLM_FIELD(channels), VLM_FIELD(interaclive_record), VLM_FIELD(merge_slide),
-                   VLM_FIELD(is_show_gift), VLM_FIELD(checkinfo), VLM_FIELD(record_file), VLM_FIELD(unzip_url),
-                   VLM_FIELD(watermark_url), VLM_FIELD(is_use_watermark))
+                   VLM_FIELD(banner_url), VLM_FIELD(zs_domain), VLM_FIELD(zs_web_castid), VLM_FIELD(zs_watch_password),
+                   VLM_FIELD(start_time), VLM_FIELD(end_time), VLM_FIELD(img_thumb), VLM_FIELD(has_survey),
+                   VLM_FIELD(isspecial), VLM_FIELD(isbarrages), VLM_FIELD(introduction_url),
+                   VLM_FIELD(livevprinciples_url), VLM_FIELD(share_url), VLM_FIELD(live_status), VLM_FIELD(preheatlive),
+                   VLM_FIELD(access_type), VLM_FIELD(pushlivetype), VLM_FIELD(interactive_line_type),
+                   VLM_FIELD(room_id), VLM_FIELD(bypassline), VLM_FIELD(slide), VLM_FIELD(channels),
+                   VLM_FIELD(interaclive_record), VLM_FIELD(merge_slide), VLM_FIELD(is_show_gift), VLM_FIELD(checkinfo),
+                   VLM_FIELD(record_file), VLM_FIELD(unzip_url), VLM_FIELD(watermark_url), VLM_FIELD(is_use_watermark))
 };
 
 // The live's setup switches; a switch is on when its text is "1".
@@ -137,8 +135,7 @@ struct SetUpViewModel {
                    VLM_FIELD(layout_mode), VLM_FIELD(wechat_return), VLM_FIELD(wechat_url),
                    VLM_FIELD(is_show_online_list), VLM_FIELD(is_show_qrcode), VLM_FIELD(qrcode_url),
                    VLM_FIELD(test_live_url), VLM_FIELD(is_allow_review), VLM_FIELD(is_allow_upload),
-                   VLM_FIELD(is_pre_start), VLM_FIELD(is_desktop_share), VLM_FIELD(is_video_share),
-                   VLM_FIELD(is_trtc))
+                   VLM_FIELD(is_pre_start), VLM_FIELD(is_desktop_share), VLM_FIELD(is_video_share), VLM_FIELD(is_trtc))
 };
 
 // One host, compere or speaker of a live.
@@ -158,9 +155,9 @@ struct LecturerModel {
     QString avatar;
     QString isSelected;
 
-    VLM_JSON_MODEL(LecturerModel, VLM_FIELD_KEY(_id, "id"), VLM_FIELD(uasid), VLM_FIELD(nickname),
-                   VLM_FIELD(username), VLM_FIELD(joptitle), VLM_FIELD(introduce), VLM_FIELD(status),
-                   VLM_FIELD(created_at), VLM_FIELD(updated_at), VLM_FIELD(header_img), VLM_FIELD(header_img_thum),
+    VLM_JSON_MODEL(LecturerModel, VLM_FIELD_KEY(_id, "id"), VLM_FIELD(uasid), VLM_FIELD(nickname), VLM_FIELD(username),
+                   VLM_FIELD(joptitle), VLM_FIELD(introduce), VLM_FIELD(status), VLM_FIELD(created_at),
+                   VLM_FIELD(updated_at), VLM_FIELD(header_img), VLM_FIELD(header_img_thum),
                    VLM_FIELD(header_img_small), VLM_FIELD(avatar), VLM_FIELD(isSelected))
 };
 
@@ -185,8 +182,8 @@ struct TopicModel {
     QList<TopicTargetModel> target;
     QString type;
 
-    VLM_JSON_MODEL(TopicModel, VLM_FIELD_KEY(_id, "id"), VLM_REQUIRED(title), VLM_FIELD(topic_id),
-                   VLM_FIELD(miaoshu), VLM_FIELD(topicimg), VLM_FIELD(target), VLM_FIELD(type))
+    VLM_JSON_MODEL(TopicModel, VLM_FIELD_KEY(_id, "id"), VLM_REQUIRED(title), VLM_FIELD(topic_id), VLM_FIELD(miaoshu),
+                   VLM_FIELD(topicimg), VLM_FIELD(target), VLM_FIELD(type))
 };
 
 struct RecordVideoInfoModel {
@@ -206,8 +203,8 @@ struct LiveFileModel {
     QString originpath;
     QString orderNumber;
 
-    VLM_JSON_MODEL(LiveFileModel, VLM_REQUIRED_KEY(_id, "id"), VLM_FIELD(name), VLM_FIELD(type),
-                   VLM_FIELD(originpath), VLM_FIELD(orderNumber))
+    VLM_JSON_MODEL(LiveFileModel, VLM_REQUIRED_KEY(_id, "id"), VLM_FIELD(name), VLM_FIELD(type), VLM_FIELD(originpath),
+                   VLM_FIELD(orderNumber))
 };
 
 struct LuboTableCellBaseModel {
@@ -242,8 +239,7 @@ struct PlayVideoTypeModel {
     QList<LiveQualityModel> m3d;
     QList<LiveQualityModel> m2d;
 
-    VLM_JSON_MODEL(PlayVideoTypeModel, VLM_FIELD_KEY(m360, "360"), VLM_FIELD_KEY(m3d, "3d"),
-                   VLM_FIELD_KEY(m2d, "2d"))
+    VLM_JSON_MODEL(PlayVideoTypeModel, VLM_FIELD_KEY(m360, "360"), VLM_FIELD_KEY(m3d, "3d"), VLM_FIELD_KEY(m2d, "2d"))
 };
 
 struct LiveLineModel {
@@ -301,8 +297,8 @@ struct VLMOnlineUserModel {
     int disabledCamera = 0;
     int isSpeaking = 0;
 
-    VLM_JSON_MODEL(VLMOnlineUserModel, VLM_FIELD(mic_name), VLM_FIELD(cam_name), VLM_FIELD(uasid),
-                   VLM_FIELD(avatar), VLM_FIELD(nickname), VLM_FIELD(is_admin), VLM_FIELD(is_online),
-                   VLM_FIELD(platform), VLM_FIELD(interactStatus), VLM_FIELD(is_speaker), VLM_FIELD(disabledMic),
-                   VLM_FIELD(disabledCamera), VLM_FIELD(isSpeaking))
+    VLM_JSON_MODEL(VLMOnlineUserModel, VLM_FIELD(mic_name), VLM_FIELD(cam_name), VLM_FIELD(uasid), VLM_FIELD(avatar),
+                   VLM_FIELD(nickname), VLM_FIELD(is_admin), VLM_FIELD(is_online), VLM_FIELD(platform),
+                   VLM_FIELD(interactStatus), VLM_FIELD(is_speaker), VLM_FIELD(disabledMic), VLM_FIELD(disabledCamera),
+                   VLM_FIELD(isSpeaking))
 };

@@ -34,6 +34,5 @@ struct VLMLiveListCellModel {
                    VLM_FIELD(title), VLM_FIELD(start_time), VLM_FIELD(end_time), VLM_FIELD(introduction),
                    VLM_FIELD(img_thumb), VLM_FIELD(created_at), VLM_FIELD(access_type), VLM_FIELD(pushlivetype),
                    VLM_FIELD(createsource), VLM_FIELD(live_status), VLM_FIELD(isadmin), VLM_FIELD(watermark_url),
-                   VLM_FIELD(is_use_watermark), VLM_FIELD(img_big), VLM_FIELD(share_url),
-                   VLM_FIELD(introduction_url))
+                   VLM_FIELD(is_use_watermark), VLM_FIELD(img_big), VLM_FIELD(share_url), VLM_FIELD(introduction_url))
 };

@@ -11,7 +11,7 @@
 #include <optional>
 
 struct VLMJSMessage {
-    QString command;    // as the page wrote it
+    QString command; // as the page wrote it
     int callbackId = 0; // the leading digits of the second field; 0 when there are none
     QString parameters; // percent-decoded; a text holding a double quote has lost its first and last character
 

@@ -16,8 +16,8 @@ struct AlertSheet {
     enum class Icon { Warning, Information };
 
     Icon icon = Icon::Warning;
-    QString title;       // the sheet's window title
-    QString message;     // the main text
+    QString title; // the sheet's window title
+    QString message; // the main text
     QString informative; // the smaller text under it
     QStringList buttons{QStringLiteral("确定")};
     // The button that Escape and closing the sheet answer with; none when the sheet can only be answered by a

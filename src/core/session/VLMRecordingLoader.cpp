@@ -52,7 +52,8 @@ void fetchDocument(QObject *owner, const QString &folder, Callback callback)
         // Called back later, as a fetch would be, so that the caller never sees its answer inside its own call.
         QPointer<QObject> guard(owner);
         QMetaObject::invokeMethod(
-            owner ? owner : QCoreApplication::instance(), [guard, hadOwner = owner != nullptr, callback] {
+            owner ? owner : QCoreApplication::instance(),
+            [guard, hadOwner = owner != nullptr, callback] {
                 if (!hadOwner || guard)
                     fail(callback);
             },

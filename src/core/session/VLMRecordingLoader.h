@@ -41,8 +41,7 @@ public:
     // The videos of a recording document whose relative files lie in the CDN folder `folder`.
     [[nodiscard]] static QList<VLMVideo2DModel> getVideo2dArrWith(const QJsonObject &document, const QString &folder);
     // The timed pages of a recording document; relative page files lie in `folder` + "/images/".
-    [[nodiscard]] static QList<VLMTimeLineModel> getTimeLineArrWith(const QJsonObject &document,
-                                                                    const QString &folder);
+    [[nodiscard]] static QList<VLMTimeLineModel> getTimeLineArrWith(const QJsonObject &document, const QString &folder);
     // The playable URL of a video file: an http(s) address unchanged, else the signed URL of folder + "/" + file
     // (of the file alone without a folder).
     [[nodiscard]] static QString getVideoUrlWithUrl(const QString &file, const QString &folder);

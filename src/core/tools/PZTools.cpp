@@ -22,7 +22,7 @@
 
 namespace {
 constexpr quint32 kLightThreshold = 0x999999; // recoloured QR pixels at or above this are light
-constexpr int kComponentMax = 65535;          // QColor keeps 16 bits a component
+constexpr int kComponentMax = 65535; // QColor keeps 16 bits a component
 
 // A component as component x 255 cut to a whole number, computed on QColor's exact 16-bit value.
 int cutComponent(int component16)
@@ -99,7 +99,8 @@ QString PZTools::dataTOjsonString(const QJsonValue &value)
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented));
     if (value.isArray())
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented));
-    qWarning().noquote() << "Got an error:" << "only an object or an array can be written as JSON text";
+    qWarning().noquote() << "Got an error:"
+                         << "only an object or an array can be written as JSON text";
     return {};
 }
 
@@ -203,8 +204,8 @@ QImage PZTools::createQRForString(const QString &text)
     if (bytes.isEmpty())
         return {};
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                          0, QR_ECLEVEL_M),
+        QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     if (!code) {
         qWarning().noquote() << "QR code not made for a text of" << bytes.size() << "bytes";

@@ -5,7 +5,6 @@
 
 #include <QVariant>
 
-
 namespace PlatformHelpers {
 
 QString timestamp(const QDateTime &date)

@@ -17,8 +17,7 @@ constexpr int kPanelMinWidth = 140;
 constexpr int kPanelMaxWidth = 320;
 } // namespace
 
-HNQProgressHUD::HNQProgressHUD(QWidget *parent)
-    : OverlayWidget(parent)
+HNQProgressHUD::HNQProgressHUD(QWidget *parent) : OverlayWidget(parent)
 {
     setObjectName(QStringLiteral("HNQProgressHUD"));
     auto *outer = new QVBoxLayout(this);

@@ -8,8 +8,7 @@ constexpr int kSpokes = 12;
 constexpr int kStepMs = 80;
 } // namespace
 
-OverlaySpinner::OverlaySpinner(QWidget *parent)
-    : QWidget(parent)
+OverlaySpinner::OverlaySpinner(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setInterval(kStepMs);

@@ -3,8 +3,7 @@
 
 #include <QEvent>
 
-OverlayWidget::OverlayWidget(QWidget *parent)
-    : QWidget(parent)
+OverlayWidget::OverlayWidget(QWidget *parent) : QWidget(parent)
 {
     if (parent) {
         setGeometry(parent->rect());

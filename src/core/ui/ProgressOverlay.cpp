@@ -17,8 +17,7 @@ constexpr int kPanelAlpha = 204; // 80 % black
 constexpr int kPanelRadius = 5;
 } // namespace
 
-ProgressOverlay::ProgressOverlay(QWidget *parent)
-    : OverlayWidget(parent)
+ProgressOverlay::ProgressOverlay(QWidget *parent) : OverlayWidget(parent)
 {
     setObjectName(QStringLiteral("ProgressOverlay"));
     auto *center = new QVBoxLayout(this);

@@ -5,9 +5,7 @@
 
 #include <QDebug>
 
-QDNumberField::QDNumberField(QWidget *parent)
-    : QLineEdit(parent)
-    , m_formatter(new QDNumberFormatter(this))
+QDNumberField::QDNumberField(QWidget *parent) : QLineEdit(parent), m_formatter(new QDNumberFormatter(this))
 {
     m_formatter->attach(this);
     setValidator(m_formatter);

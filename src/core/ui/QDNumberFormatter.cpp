@@ -27,10 +27,8 @@ bool isAsciiDigits(const QString &text)
 }
 } // namespace
 
-QDNumberFormatter::QDNumberFormatter(QObject *parent)
-    : QValidator(parent)
-{
-}
+QDNumberFormatter::QDNumberFormatter(QObject *parent) : QValidator(parent)
+{ }
 
 void QDNumberFormatter::attach(QLineEdit *field)
 {

@@ -12,8 +12,8 @@ namespace Sheet {
 QMessageBox *present(const AlertSheet &sheet, QWidget *parent, std::function<void(int button)> answered)
 {
     QWidget *window = parent ? parent->window() : nullptr;
-    const QMessageBox::Icon icon
-        = sheet.icon == AlertSheet::Icon::Information ? QMessageBox::Information : QMessageBox::Warning;
+    const QMessageBox::Icon icon =
+        sheet.icon == AlertSheet::Icon::Information ? QMessageBox::Information : QMessageBox::Warning;
     auto *box = new QMessageBox(icon, sheet.title, sheet.message, QMessageBox::NoButton, window);
     box->setTextFormat(Qt::PlainText);
     if (!sheet.informative.isEmpty()) {
@@ -23,7 +23,8 @@ QMessageBox *present(const AlertSheet &sheet, QWidget *parent, std::function<voi
     }
     QList<QAbstractButton *> buttons;
     for (int i = 0; i < sheet.buttons.size(); ++i) {
-        const QMessageBox::ButtonRole role = i == sheet.cancelButton ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        const QMessageBox::ButtonRole role =
+            i == sheet.cancelButton ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
         buttons.append(box->addButton(sheet.buttons.at(i), role));
     }
     if (sheet.cancelButton >= 0 && sheet.cancelButton < buttons.size())

@@ -4,8 +4,7 @@
 #include <QDebug>
 #include <QMetaObject>
 
-VLMBaseViewController::VLMBaseViewController(QWidget *parent)
-    : QWidget(parent)
+VLMBaseViewController::VLMBaseViewController(QWidget *parent) : QWidget(parent)
 {
     // The derived class is only known once its constructor has finished.
     QMetaObject::invokeMethod(this, &VLMBaseViewController::viewDidLoad, Qt::QueuedConnection);

@@ -9,8 +9,7 @@ const QColor kDefaultBgColor(90, 185, 14);
 constexpr int kDefaultRadius = 5;
 } // namespace
 
-VLMTextField::VLMTextField(QWidget *parent)
-    : QLineEdit(parent)
+VLMTextField::VLMTextField(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
     // The field's own panel is transparent so that the rounded background shows through.
@@ -22,8 +21,8 @@ VLMTextField::VLMTextField(QWidget *parent)
 void VLMTextField::setBgColor(const QColor &color)
 {
     m_bgColor = color;
-    qDebug().noquote() << QStringLiteral("==oo==:%1").arg(color.isValid() ? color.name(QColor::HexArgb)
-                                                                           : QStringLiteral("(none)"));
+    qDebug().noquote()
+        << QStringLiteral("==oo==:%1").arg(color.isValid() ? color.name(QColor::HexArgb) : QStringLiteral("(none)"));
     update();
 }
 

@@ -9,8 +9,7 @@
 class VLMVerticallyCenteredTextFieldCell : public QLineEdit {
     Q_OBJECT
 public:
-    explicit VLMVerticallyCenteredTextFieldCell(QWidget *parent = nullptr)
-        : QLineEdit(parent)
+    explicit VLMVerticallyCenteredTextFieldCell(QWidget *parent = nullptr) : QLineEdit(parent)
     {
         setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     }

@@ -20,8 +20,7 @@ constexpr double kPanelShare = 0.7;
 } // namespace
 
 VLMCheckInfoViewController::VLMCheckInfoViewController(const QJsonObject &data, QWidget *console)
-    : QWidget(console)
-    , m_data(data)
+    : QWidget(console), m_data(data)
 {
     qInfo("checkinfo加载出来了");
     setAttribute(Qt::WA_StyledBackground);

@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMCompanyViewController::VLMCompanyViewController(QWidget *parent)
-    : QWidget(parent)
+VLMCompanyViewController::VLMCompanyViewController(QWidget *parent) : QWidget(parent)
 {
     const double height = PZSingleton::getInstance()->screen_height();
     resize(kWidth, height > 60 ? int(height - 60) : 600);

@@ -51,8 +51,7 @@ QString VLMCustomMeetViewController::speakerNames(const QJsonObject &detail)
 }
 
 VLMCustomMeetViewController::VLMCustomMeetViewController(QWidget *parent)
-    : QWidget(parent)
-    , m_detail(PZSingleton::getInstance()->getWebinarLiveDetail().value_or(QJsonObject()))
+    : QWidget(parent), m_detail(PZSingleton::getInstance()->getWebinarLiveDetail().value_or(QJsonObject()))
 {
     m_meetNumberlabel = panelLabel(this);
     m_titleLabel = panelLabel(this);
@@ -108,17 +107,17 @@ void VLMCustomMeetViewController::startMeetBtnClick()
     VLMLoginDataEngine::webinarChecklivetimeWithControl(
         this, {{QStringLiteral("meeting_id"), meetingId}},
         [self, liveId](const QJsonObject &, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        self->m_checking = false;
-        HNQProgressHUD::dismiss();
-        if (error) {
-            HNQProgressHUD::showError(error->description, self);
-            return;
-        }
-        PZSingleton::getInstance()->launchLiveWithID(liveId, self->m_detail.value(QStringLiteral("title")).toString(),
-                                                     self);
-    });
+            if (!self)
+                return;
+            self->m_checking = false;
+            HNQProgressHUD::dismiss();
+            if (error) {
+                HNQProgressHUD::showError(error->description, self);
+                return;
+            }
+            PZSingleton::getInstance()->launchLiveWithID(
+                liveId, self->m_detail.value(QStringLiteral("title")).toString(), self);
+        });
 }
 
 void VLMCustomMeetViewController::meetTestBtnClick()

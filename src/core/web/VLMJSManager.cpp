@@ -67,11 +67,11 @@ bool VLMJSManager::solveJSActivityWithControl(QWidget *controller, WebPageView *
         notYetOpen("打开话题");
     } else if (command == QLatin1String("opensystemnotice") || command == QLatin1String("openfeedback")) {
         const bool notice = command == QLatin1String("opensystemnotice");
-        QUrl address(WebSite::apiBase() +
-                     (notice ? QStringLiteral("/systemnoticedetail") : QStringLiteral("/feedbackdetail")));
+        QUrl address(WebSite::apiBase()
+                     + (notice ? QStringLiteral("/systemnoticedetail") : QStringLiteral("/feedbackdetail")));
         // The id is the page's text: it goes in as one query value, never as part of the address.
-        address.setQuery(QUrlQuery{{QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(
-                                                               message->parameters))}});
+        address.setQuery(
+            QUrlQuery{{QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(message->parameters))}});
         openWebSheet(notice ? QStringLiteral("系统消息") : QStringLiteral("反馈消息"),
                      WebSite::pageAddress(address, PZSingleton::getInstance()->getAccesstoken()));
     } else if (command == QLatin1String("collection")) {
@@ -190,9 +190,9 @@ void VLMJSManager::openSelectDateController()
     // The picked date goes to the page that asked, with its callback id, whichever page speaks in between.
     m_catalogSheets->showDatePicker(m_baseViewController,
                                     [view = m_baseWebView, id = m_callbackId](const QString &picked) {
-        if (view)
-            view->runPageScript(VLMJSMessage::answerScript(id, picked));
-    });
+                                        if (view)
+                                            view->runPageScript(VLMJSMessage::answerScript(id, picked));
+                                    });
 }
 
 void VLMJSManager::pushToCreateLiveWithJsonStr(const QString &jsonStr)

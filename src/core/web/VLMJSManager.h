@@ -5,15 +5,14 @@
 // VLMJSMessage); the dispatcher runs the command on behalf of the page's screen (the controller) and answers the
 // page that asked, with that message's callback id, or nobody when that page has gone. Main thread only.
 
-#include <QObject>
 #include "platform/web/WebPageView.h"
+#include <QObject>
 
 #include <QPointer>
 
 class CatalogSheets;
 class QJsonObject;
 class QWidget;
-
 
 class VLMJSManager : public QObject {
     Q_OBJECT

@@ -6,8 +6,7 @@
 
 #include <QVBoxLayout>
 
-VLMLiveTestViewController::VLMLiveTestViewController(QWidget *parent)
-    : QWidget(parent)
+VLMLiveTestViewController::VLMLiveTestViewController(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("会前测试"));
     resize(900, 640);

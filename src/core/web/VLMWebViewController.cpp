@@ -16,8 +16,7 @@ const QString kTitleBarStyle = QStringLiteral("background-color: rgb(0, 148, 140
 
 } // namespace
 
-VLMWebViewController::VLMWebViewController(QWidget *parent)
-    : QWidget(parent)
+VLMWebViewController::VLMWebViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMWebViewController"));
     setStyleSheet(QStringLiteral("#VLMWebViewController { background: white; }"));

@@ -19,14 +19,12 @@ std::shared_ptr<NQBaseDataEngine> VLMGiftDataEngine::giftsWithLive_id(const QStr
     return post(owner, "/api/v2/gifts", {{QStringLiteral("liveid"), liveid}}, std::move(completion));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMGiftDataEngine::recordGiftWithLive_id(const QString &liveid,
-                                                                           const QString &giftId,
+std::shared_ptr<NQBaseDataEngine> VLMGiftDataEngine::recordGiftWithLive_id(const QString &liveid, const QString &giftId,
                                                                            const QString &price, QObject *owner,
                                                                            NQResponseBlock completion)
 {
-    return post(owner, "/api/v2/record/gift",
-                {{QStringLiteral("liveid"), liveid},
-                 {QStringLiteral("gift_id"), giftId},
-                 {QStringLiteral("price"), price}},
-                std::move(completion));
+    return post(
+        owner, "/api/v2/record/gift",
+        {{QStringLiteral("liveid"), liveid}, {QStringLiteral("gift_id"), giftId}, {QStringLiteral("price"), price}},
+        std::move(completion));
 }

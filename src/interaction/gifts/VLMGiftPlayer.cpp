@@ -133,8 +133,8 @@ void VLMGiftPlayer::starAnimation()
     m_smallGiftView->raise();
     m_smallGiftView->show();
     auto *banner = new QSequentialAnimationGroup(group);
-    banner->addAnimation(move(m_smallGiftView, QPoint(-kBannerWidth, top), QPoint(kBannerInX, top), kBannerInMs,
-                              QEasingCurve::Linear));
+    banner->addAnimation(
+        move(m_smallGiftView, QPoint(-kBannerWidth, top), QPoint(kBannerInX, top), kBannerInMs, QEasingCurve::Linear));
     banner->addPause(kBannerStayMs);
     banner->addAnimation(move(m_smallGiftView, QPoint(kBannerInX, top), QPoint(kBannerInX, top - kBannerRise),
                               kBannerOutMs, QEasingCurve::Linear));

@@ -36,7 +36,8 @@ QLabel *plainLabel(QWidget *parent, const QString &style)
 
 } // namespace
 
-// ---- panel -----------------------------------------------------------------------------------------------------------
+// ---- panel
+// -----------------------------------------------------------------------------------------------------------
 
 VLMGiftView::VLMGiftView(QWidget *parent) : QWidget(parent)
 {
@@ -188,7 +189,8 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
         });
 }
 
-// ---- banner ----------------------------------------------------------------------------------------------------------
+// ---- banner
+// ----------------------------------------------------------------------------------------------------------
 
 VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent) : QWidget(parent)
 {

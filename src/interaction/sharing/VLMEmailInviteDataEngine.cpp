@@ -2,9 +2,9 @@
 #include "interaction/sharing/VLMEmailInviteDataEngine.h"
 
 std::shared_ptr<NQBaseDataEngine> VLMEmailInviteDataEngine::sendEamilInviteWithControl(QObject *control,
-                                                                                    const QString &liveID,
-                                                                                    const QStringList &emails,
-                                                                                    NQResponseBlock complete)
+                                                                                       const QString &liveID,
+                                                                                       const QStringList &emails,
+                                                                                       NQResponseBlock complete)
 {
     return NQBaseDataEngine::callAPIWithServiceType(control, NQServiceType::Main, QStringLiteral("/api/v1/send/intive"),
                                                     {{QStringLiteral("emailstr"), emails.join(QLatin1Char(','))},

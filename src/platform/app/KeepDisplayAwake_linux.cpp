@@ -14,10 +14,8 @@ constexpr char kInterface[] = "org.freedesktop.ScreenSaver";
 
 } // namespace
 
-KeepDisplayAwake::KeepDisplayAwake(QObject *parent)
-    : QObject(parent)
-{
-}
+KeepDisplayAwake::KeepDisplayAwake(QObject *parent) : QObject(parent)
+{ }
 
 void KeepDisplayAwake::hold(const QString &applicationName, const QString &reason)
 {

@@ -28,7 +28,7 @@ QString privateRuntimeFolder()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         return {};
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
         || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
         qWarning("single instance: the runtime folder is not private to this user");
@@ -40,7 +40,7 @@ QString privateRuntimeFolder()
 // The process at the other end of a connected local socket runs as this user.
 bool peerIsThisUser(const QLocalSocket &socket)
 {
-    struct ucred credentials {};
+    struct ucred credentials { };
     socklen_t size = sizeof(credentials);
     const auto fd = static_cast<int>(socket.socketDescriptor());
     return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
@@ -50,7 +50,7 @@ bool peerIsThisUser(const QLocalSocket &socket)
 // The socket file exists, is a socket and belongs to this user.
 bool socketFileIsThisUsers(const QString &path, bool *exists)
 {
-    struct stat info {};
+    struct stat info { };
     *exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
     return *exists && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
 }
@@ -79,8 +79,7 @@ std::optional<QString> takenLink(const QByteArray &bytes)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &key, QObject *parent)
-    : QObject(parent)
+SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent)
 {
     const QString folder = privateRuntimeFolder();
     if (!folder.isEmpty())

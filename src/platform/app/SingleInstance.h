@@ -19,7 +19,7 @@ public:
     enum class Forward {
         NotRunning, // no client of this user listens: this process becomes the running one
         HandedOver, // the running client took every link: this process should end
-        Refused,    // a client of this user runs but did not take every link
+        Refused, // a client of this user runs but did not take every link
     };
 
     // Largest link taken; a longer one is refused.

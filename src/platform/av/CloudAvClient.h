@@ -23,7 +23,7 @@ namespace av {
 struct EnterRoomParams {
     quint32 appId = 0;
     QString userId;
-    QString userSig;       // a credential: never logged
+    QString userSig; // a credential: never logged
     QString privateMapKey; // a credential: never logged
     quint32 roomId = 0;
 };
@@ -64,11 +64,11 @@ struct QualityInfo {
 };
 
 struct Statistics {
-    uint appCpu = 0;    // % of one core
+    uint appCpu = 0; // % of one core
     uint systemCpu = 0; // % of all cores
-    uint rtt = 0;       // ms
-    uint upLoss = 0;    // %
-    uint downLoss = 0;  // %
+    uint rtt = 0; // ms
+    uint upLoss = 0; // %
+    uint downLoss = 0; // %
     quint64 receivedBytes = 0;
     quint64 sentBytes = 0;
 };
@@ -93,27 +93,55 @@ public:
     // result >= 0: entered after that many milliseconds; < 0: an error code.
     virtual void onEnterRoom(int result) { Q_UNUSED(result) }
     virtual void onExitRoom(int reason) { Q_UNUSED(reason) }
-    virtual void onError(int code, const QString &message) { Q_UNUSED(code) Q_UNUSED(message) }
+    virtual void onError(int code, const QString &message)
+    {
+        Q_UNUSED(code)
+        Q_UNUSED(message)
+    }
     virtual void onRemoteUserEnterRoom(const QString &userId) { Q_UNUSED(userId) }
-    virtual void onRemoteUserLeaveRoom(const QString &userId, int reason) { Q_UNUSED(userId) Q_UNUSED(reason) }
-    virtual void onUserVideoAvailable(const QString &userId, bool available) { Q_UNUSED(userId) Q_UNUSED(available) }
-    virtual void onUserSubStreamAvailable(const QString &userId, bool available) { Q_UNUSED(userId) Q_UNUSED(available) }
-    virtual void onUserAudioAvailable(const QString &userId, bool available) { Q_UNUSED(userId) Q_UNUSED(available) }
-    virtual void onUserVoiceVolume(const QList<VolumeInfo> &volumes, int totalVolume) { Q_UNUSED(volumes) Q_UNUSED(totalVolume) }
-    virtual void onNetworkQuality(const QualityInfo &local, const QList<QualityInfo> &remote) { Q_UNUSED(local) Q_UNUSED(remote) }
+    virtual void onRemoteUserLeaveRoom(const QString &userId, int reason)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(reason)
+    }
+    virtual void onUserVideoAvailable(const QString &userId, bool available)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(available)
+    }
+    virtual void onUserSubStreamAvailable(const QString &userId, bool available)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(available)
+    }
+    virtual void onUserAudioAvailable(const QString &userId, bool available)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(available)
+    }
+    virtual void onUserVoiceVolume(const QList<VolumeInfo> &volumes, int totalVolume)
+    {
+        Q_UNUSED(volumes)
+        Q_UNUSED(totalVolume)
+    }
+    virtual void onNetworkQuality(const QualityInfo &local, const QList<QualityInfo> &remote)
+    {
+        Q_UNUSED(local)
+        Q_UNUSED(remote)
+    }
     virtual void onStatistics(const Statistics &statistics) { Q_UNUSED(statistics) }
 };
 
 // Error codes the client reports through onEnterRoom (negative) and onError.
 enum ErrorCode {
     ErrServerUnreachable = -3301, // the room server does not answer
-    ErrSignatureRefused = -3302,  // the room server refused the user signature
-    ErrRoomRefused = -3303,       // the room server refused the room
-    ErrConnectionLost = -3304,    // the room server went away while in the room; the client rejoins on its own
-    ErrMediaFailed = -3305,       // the media stack could not build a stream
+    ErrSignatureRefused = -3302, // the room server refused the user signature
+    ErrRoomRefused = -3303, // the room server refused the room
+    ErrConnectionLost = -3304, // the room server went away while in the room; the client rejoins on its own
+    ErrMediaFailed = -3305, // the media stack could not build a stream
     ErrInvalidParams = -3306,
-    ErrRoomNotFound = -3307,      // joining only: nobody has made the room yet
-    ErrMusicInterrupted = -3308,  // background music only: the sent sound it was mixed into has stopped
+    ErrRoomNotFound = -3307, // joining only: nobody has made the room yet
+    ErrMusicInterrupted = -3308, // background music only: the sent sound it was mixed into has stopped
 };
 
 class CloudAvClient {

@@ -6,12 +6,12 @@
 
 #pragma push_macro("signals")
 #undef signals
-#include <gst/gst.h>
 #include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 #define GST_USE_UNSTABLE_API
-#include <gst/webrtc/webrtc.h>
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
+#include <gst/webrtc/webrtc.h>
 #pragma pop_macro("signals")
 
 #include <QString>
@@ -26,17 +26,27 @@ GstElement *make(const char *factory, const char *name = nullptr);
 [[nodiscard]] bool hasElement(const char *factory);
 
 // Owns one reference of a GstObject-like pointer.
-template <typename T>
-struct Ref {
+template <typename T> struct Ref {
     T *p = nullptr;
     Ref() = default;
-    explicit Ref(T *owned) : p(owned) {}
+    explicit Ref(T *owned) : p(owned) { }
     Ref(const Ref &) = delete;
     Ref &operator=(const Ref &) = delete;
     Ref(Ref &&o) noexcept : p(o.p) { o.p = nullptr; }
-    Ref &operator=(Ref &&o) noexcept { reset(); p = o.p; o.p = nullptr; return *this; }
+    Ref &operator=(Ref &&o) noexcept
+    {
+        reset();
+        p = o.p;
+        o.p = nullptr;
+        return *this;
+    }
     ~Ref() { reset(); }
-    void reset() { if (p) gst_object_unref(p); p = nullptr; }
+    void reset()
+    {
+        if (p)
+            gst_object_unref(p);
+        p = nullptr;
+    }
     T *get() const { return p; }
     explicit operator bool() const { return p != nullptr; }
 };

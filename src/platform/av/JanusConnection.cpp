@@ -24,8 +24,7 @@ bool allowedUrl(const QUrl &url)
 }
 } // namespace
 
-JanusConnection::JanusConnection(QObject *parent)
-    : QObject(parent)
+JanusConnection::JanusConnection(QObject *parent) : QObject(parent)
 {
     m_keepAlive.setInterval(kKeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, [this] {
@@ -44,8 +43,8 @@ void JanusConnection::open(const QUrl &url, const QString &token)
     close();
     m_closing = false;
     if (!allowedUrl(url)) {
-        QMetaObject::invokeMethod(this, [this] { emit failed(0, QStringLiteral("room server address not allowed")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(0, QStringLiteral("room server address not allowed")); }, Qt::QueuedConnection);
         return;
     }
     m_token = token;
@@ -186,8 +185,8 @@ void JanusConnection::onText(const QString &text)
                 if (message.contains(QStringLiteral("jsep")))
                     reply.insert(QStringLiteral("jsep"), message.value(QStringLiteral("jsep")));
             } else if (kind == QLatin1String("error") && !message.contains(QStringLiteral("data"))) {
-                reply.insert(QStringLiteral("error_code"), message.value(QStringLiteral("error")).toObject()
-                                                               .value(QStringLiteral("code")));
+                reply.insert(QStringLiteral("error_code"),
+                             message.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")));
             }
             if (done)
                 done(reply);
@@ -195,7 +194,8 @@ void JanusConnection::onText(const QString &text)
         }
     }
     if (kind == QLatin1String("event")) {
-        emit event(handle, message.value(QStringLiteral("plugindata")).toObject().value(QStringLiteral("data")).toObject(),
+        emit event(handle,
+                   message.value(QStringLiteral("plugindata")).toObject().value(QStringLiteral("data")).toObject(),
                    message.value(QStringLiteral("jsep")).toObject());
     } else if (kind == QLatin1String("trickle")) {
         const QJsonObject candidate = message.value(QStringLiteral("candidate")).toObject();
@@ -209,8 +209,8 @@ void JanusConnection::onText(const QString &text)
         dropSocket();
         emit lost();
     } else if (kind == QLatin1String("error") && transaction.isEmpty()) {
-        qCWarning(lcJanus) << "room server error" << message.value(QStringLiteral("error")).toObject()
-                                                          .value(QStringLiteral("code")).toInt();
+        qCWarning(lcJanus) << "room server error"
+                           << message.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toInt();
     }
 }
 

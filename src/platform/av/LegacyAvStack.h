@@ -28,8 +28,8 @@ enum LegacyErrorCode {
     LegacyErrHostAbsent = 10010, // the room does not exist yet: its host has not arrived
     LegacyErrNotLoggedIn = 8010,
     LegacyErrInvalidParams = 8011,
-    LegacyErrServer = 8012,      // the room server does not answer or refused
-    LegacyErrMedia = 8013,       // the media stack could not build a stream
+    LegacyErrServer = 8012, // the room server does not answer or refused
+    LegacyErrMedia = 8013, // the media stack could not build a stream
     LegacyErrNotInRoom = 8014,
 };
 
@@ -53,15 +53,25 @@ struct LegacyEndpoint {
 class LegacyRoomListener {
 public:
     virtual ~LegacyRoomListener() = default;
-    virtual bool onRoomDisconnect(int reason, const QString &message) { Q_UNUSED(reason) Q_UNUSED(message) return true; }
+    virtual bool onRoomDisconnect(int reason, const QString &message)
+    {
+        Q_UNUSED(reason)
+        Q_UNUSED(message)
+        return true;
+    }
     // Stream events 3..10 for the listed endpoints.
     virtual bool onEndpointsUpdateInfo(LegacyEvent event, const QList<LegacyEndpoint> &endpoints)
     {
-        Q_UNUSED(event) Q_UNUSED(endpoints) return true;
+        Q_UNUSED(event)
+        Q_UNUSED(endpoints)
+        return true;
     }
     virtual void onFirstFrame(int width, int height, const QString &identifier, LegacySrcType srcType)
     {
-        Q_UNUSED(width) Q_UNUSED(height) Q_UNUSED(identifier) Q_UNUSED(srcType)
+        Q_UNUSED(width)
+        Q_UNUSED(height)
+        Q_UNUSED(identifier)
+        Q_UNUSED(srcType)
     }
 };
 
@@ -92,9 +102,9 @@ public:
 
 enum LegacyAudioDataType {
     AudioDataCapture = 0, // the microphone as captured
-    AudioDataSend = 2,    // the mix that is sent
-    AudioDataPlay = 5,    // what is played out
-    AudioDataMix = 6,     // the remote audio mixed
+    AudioDataSend = 2, // the mix that is sent
+    AudioDataPlay = 5, // what is played out
+    AudioDataMix = 6, // the remote audio mixed
 };
 
 // The frames of one stream go into the view it returns; the view lives as long as the parent keeps it.

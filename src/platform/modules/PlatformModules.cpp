@@ -65,7 +65,8 @@ LoadedModule loadModule(const QString &name)
         }
     }
     if (path.isEmpty()) {
-        entry.loaded.error = QStringLiteral("找不到组件 %1（%2）").arg(fileName(name), moduleSearchPath().join(QLatin1String("; ")));
+        entry.loaded.error =
+            QStringLiteral("找不到组件 %1（%2）").arg(fileName(name), moduleSearchPath().join(QLatin1String("; ")));
         qWarning("module %s not found", qPrintable(fileName(name)));
         return entry.loaded;
     }

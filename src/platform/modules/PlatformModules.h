@@ -15,20 +15,20 @@ namespace platform {
 
 struct LoadedModule {
     QObject *instance = nullptr; // the module's entry object, owned by the loader
-    QString error;               // why it could not be loaded, in the user's language; empty when loaded
+    QString error; // why it could not be loaded, in the user's language; empty when loaded
 };
 
 // Loads a module (once; later calls return the loaded module). Main thread only.
 [[nodiscard]] LoadedModule loadModule(const QString &name);
 
 // The module's entry object as its interface, or nullptr with the reason in `error`.
-template <class Interface>
-Interface *moduleInterface(const QString &name, QString *error = nullptr)
+template <class Interface> Interface *moduleInterface(const QString &name, QString *error = nullptr)
 {
     const LoadedModule loaded = loadModule(name);
     auto *entry = qobject_cast<Interface *>(loaded.instance);
     if (error)
-        *error = entry ? QString() : (loaded.error.isEmpty() ? QStringLiteral("组件 %1 版本不符").arg(name) : loaded.error);
+        *error =
+            entry ? QString() : (loaded.error.isEmpty() ? QStringLiteral("组件 %1 版本不符").arg(name) : loaded.error);
     return entry;
 }
 

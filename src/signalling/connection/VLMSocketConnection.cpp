@@ -33,11 +33,8 @@ QString wholeSeconds(double seconds)
 } // namespace
 
 VLMSocketConnection::VLMSocketConnection(QObject *parent)
-    : QObject(parent)
-    , m_connectTimer(new QTimer(this))
-    , m_connectCountTimer(new QTimer(this))
-    , m_pingTimer(new QTimer(this))
-    , m_joinTimer(new QTimer(this))
+    : QObject(parent), m_connectTimer(new QTimer(this)), m_connectCountTimer(new QTimer(this)),
+      m_pingTimer(new QTimer(this)), m_joinTimer(new QTimer(this))
 {
     m_connectTimer->setSingleShot(true);
     m_connectCountTimer->setSingleShot(true);
@@ -55,7 +52,7 @@ VLMSocketConnection::~VLMSocketConnection()
 }
 
 QUrl VLMSocketConnection::roomURLWith(double nowSecs, double difference, const QString &uasid,
-                                       const QString &accessToken, const QString &host, qint64 connectCount)
+                                      const QString &accessToken, const QString &host, qint64 connectCount)
 {
     // The local time is rounded to a whole second before the server's lead is added, then rounded again.
     const double timestamp = wholeSeconds(nowSecs).toDouble() + difference;
@@ -69,8 +66,8 @@ QUrl VLMSocketConnection::roomURLWith(double nowSecs, double difference, const Q
     // The first path is served only in the clear, so a TLS connection takes the second on every attempt
     // (heartbeat reopens included); the attempt count picks the path only on a loopback host.
     const QLatin1String path(!tls && connectCount <= kLastFirstPathAttempt ? kPlainPath : kSecurePath);
-    return QUrl(scheme + QStringLiteral("://") + host + path + QLatin1Char('?') + query
-                + QStringLiteral("&signature=") + signature);
+    return QUrl(scheme + QStringLiteral("://") + host + path + QLatin1Char('?') + query + QStringLiteral("&signature=")
+                + signature);
 }
 
 void VLMSocketConnection::creatWebSocke()
@@ -96,8 +93,7 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     connect(socket, &QWebSocket::connected, this, &VLMSocketConnection::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &VLMSocketConnection::onTextMessage);
     connect(socket, &QWebSocket::binaryMessageReceived, this, &VLMSocketConnection::onBinaryMessage);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            &VLMSocketConnection::onFailure);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &VLMSocketConnection::onFailure);
     connect(socket, &QWebSocket::disconnected, this, &VLMSocketConnection::onDisconnected);
     qCDebug(lcRoomSocket) << "opening attempt" << m_connectCount << "to" << request.url().adjusted(QUrl::RemoveQuery);
     socket->open(request);

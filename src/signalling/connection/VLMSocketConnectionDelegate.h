@@ -35,5 +35,5 @@ public:
         Q_UNUSED(wasClean);
     }
     // The last permitted attempt failed.
-    virtual void socketDidFailWithError() {}
+    virtual void socketDidFailWithError() { }
 };

@@ -211,9 +211,8 @@ bool VLMSocketManage::sendEnvelope(const QString &action, const std::optional<QJ
         qCDebug(lcRoomHub) << "not sent, no room connection:" << action;
         return false;
     }
-    QJsonObject envelope{{QStringLiteral("action"), action},
-                         {QStringLiteral("type"), kRoomType},
-                         {QStringLiteral("room_id"), roomId}};
+    QJsonObject envelope{
+        {QStringLiteral("action"), action}, {QStringLiteral("type"), kRoomType}, {QStringLiteral("room_id"), roomId}};
     if (params)
         envelope.insert(QStringLiteral("params"), *params);
     QString error;
@@ -304,8 +303,7 @@ bool VLMSocketManage::socketSendInviteUser(const QString &userId)
 
 bool VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
 {
-    const bool sent =
-        sendAction(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), userId}});
+    const bool sent = sendAction(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), userId}});
     if (sent)
         m_pendingInvites.remove(MemberId::number(userId));
     return sent;
@@ -463,8 +461,7 @@ bool VLMSocketManage::socketChangeSurveyWith(const QJsonArray &items)
 bool VLMSocketManage::socketSendGift(const QJsonObject &gift)
 {
     const QJsonObject raw{{QStringLiteral("cmd"), Gift}, {QStringLiteral("data"), gift}};
-    const bool sent =
-        sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}});
+    const bool sent = sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}});
     if (sent && m_delegate)
         m_delegate->VLMSocketShowGift(gift); // the giver sees the gift at once; its echo is not shown again
     return sent;

@@ -152,8 +152,7 @@ signals:
     void UserStatusChange(const VLMOnlineUserModel &member);
 
 private:
-    bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
-                      const QString &roomId);
+    bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params, const QString &roomId);
     bool sendAction(const QString &action, const std::optional<QJsonValue> &params = std::nullopt);
     bool sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat);
     void showLostConnectionSheet();

@@ -15,9 +15,9 @@ public:
     virtual ~VLMSocketManageDelegate();
 
     // The room socket opened (first opening and every reopening): join the room.
-    virtual void socketConnectSuccess() {}
+    virtual void socketConnectSuccess() { }
     // The first join reply arrived.
-    virtual void socketJoinRoomSuccess() {}
+    virtual void socketJoinRoomSuccess() { }
     virtual void socketJoinRoomSuccessWithData(const QJsonObject &message) { Q_UNUSED(message); }
     // A layout sync switched the layout: true slides, false the video wall.
     virtual void layoutDidChange(bool slides) { Q_UNUSED(slides); }
@@ -25,7 +25,7 @@ public:
     virtual void liveAnswerLayoutDidChangeWith(const QJsonObject &data) { Q_UNUSED(data); }
     virtual void VLMSocketShowGift(const QJsonObject &gift) { Q_UNUSED(gift); }
     // The live must be left (server refusal, lost connection).
-    virtual void VLMSocketExitLive() {}
+    virtual void VLMSocketExitLive() { }
     virtual void socketSurveyChangeWith(const QJsonArray &items) { Q_UNUSED(items); }
     virtual void pullLiveSurveyStatisSuccess(const QJsonObject &message) { Q_UNUSED(message); }
     virtual void userJoinRoomWithData(const QJsonObject &member) { Q_UNUSED(member); }

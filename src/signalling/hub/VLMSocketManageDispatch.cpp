@@ -114,10 +114,10 @@ bool isFromAdmin(const QString &fromId)
 bool isSpeakerId(const QString &fromId)
 {
     const auto &live = PZSingleton::getInstance()->liveInfo();
-    return live && std::any_of(live->speak.cbegin(), live->speak.cend(),
-                               [&](const LecturerModel &s) { return MemberId::same(s.uasid, fromId); });
+    return live && std::any_of(live->speak.cbegin(), live->speak.cend(), [&](const LecturerModel &s) {
+               return MemberId::same(s.uasid, fromId);
+           });
 }
-
 
 void dropped(const char *what, const QString &fromId)
 {

@@ -21,7 +21,8 @@ QList<TopicMessageModel> commentsOf(const QJsonObject &reply)
 
 } // namespace
 
-VLMTopicThread::VLMTopicThread(QObject *parent) : QObject(parent) { }
+VLMTopicThread::VLMTopicThread(QObject *parent) : QObject(parent)
+{ }
 
 QString VLMTopicThread::topicId() const
 {
@@ -97,21 +98,21 @@ void VLMTopicThread::loadTopicList(PageKind kind, const QString &updatedAt, cons
         return;
     }
     const QString prev = kind == PageKind::Newer ? QStringLiteral("0") : QStringLiteral("1");
-    m_listCall = VLMChatEngine::topicID(
-        this, topic, prev, updatedAt, detailId,
-        [this, kind](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-            m_listCall.reset();
-            m_isLoading = false;
-            if (error) {
-                qWarning("topic: the comment list failed (%d)", error->code);
-                return;
-            }
-            const QList<TopicMessageModel> page = commentsOf(reply);
-            if (page.isEmpty())
-                return;
-            const int added = kind == PageKind::Newer ? mergeNewer(page) : mergeOlder(page);
-            emit pageMerged(kind, added);
-        });
+    m_listCall = VLMChatEngine::topicID(this, topic, prev, updatedAt, detailId,
+                                        [this, kind](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+                                            m_listCall.reset();
+                                            m_isLoading = false;
+                                            if (error) {
+                                                qWarning("topic: the comment list failed (%d)", error->code);
+                                                return;
+                                            }
+                                            const QList<TopicMessageModel> page = commentsOf(reply);
+                                            if (page.isEmpty())
+                                                return;
+                                            const int added =
+                                                kind == PageKind::Newer ? mergeNewer(page) : mergeOlder(page);
+                                            emit pageMerged(kind, added);
+                                        });
 }
 
 qsizetype VLMTopicThread::indexOf(const QString &id) const

@@ -69,7 +69,7 @@ private:
     [[nodiscard]] qsizetype indexOf(const QString &id) const;
 
     QList<TopicMessageModel> m_dataSource;
-    QSet<QString> m_localIds;   // stored from here, not yet delivered by the server
+    QSet<QString> m_localIds; // stored from here, not yet delivered by the server
     TopicMessageModel m_newest; // newest comment the server delivered
     TopicMessageModel m_oldest; // oldest comment the server delivered
     bool m_isLoading = false;

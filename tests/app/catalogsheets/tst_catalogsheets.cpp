@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// The catalog sheets the company page's bridge opens, through the composition root: each sheet opens over the page, the create-a-live form only after the company's live settings, and every sheet that
-// closes on quit closes when quitting is certain.
+// The catalog sheets the company page's bridge opens, through the composition root: each sheet opens over the page, the
+// create-a-live form only after the company's live settings, and every sheet that closes on quit closes when quitting
+// is certain.
 #include "app/AppRoot.h"
 #include "catalog/company/VLMAllLiveController.h"
 #include "catalog/company/VLMMyCreatLiveController.h"
@@ -25,7 +26,8 @@ private slots:
         page.resize(400, 700);
         page.show();
 
-        root.catalogSheets().showCompanyLives(&page, QStringLiteral(R"({"data":{"topmenu":[{"id":1,"title":"心内科"}]}})"));
+        root.catalogSheets().showCompanyLives(&page,
+                                              QStringLiteral(R"({"data":{"topmenu":[{"id":1,"title":"心内科"}]}})"));
         root.catalogSheets().showMyCreatedLives(&page);
         root.catalogSheets().showCreateLiveForm(&page, QStringLiteral(R"({"data":{"pushlivetype":2}})"), {});
         QVERIFY(page.findChild<VLMAllLiveController *>());

@@ -195,7 +195,8 @@ private slots:
         QVERIFY(console);
         // The surfaces are the audio/video module's widgets, known by name.
         const auto cameraShown = [console] {
-            for (const QWidget *surface : console->findChildren<QWidget *>(QLatin1String(av::VideoSurface::kObjectName)))
+            for (const QWidget *surface :
+                 console->findChildren<QWidget *>(QLatin1String(av::VideoSurface::kObjectName)))
                 if (surface->property("frameCount").toInt() > 2)
                     return true;
             return false;
@@ -226,7 +227,8 @@ private:
     static VLMMainViewController *openedConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
-        if (!QTest::qWaitFor([session] { return qobject_cast<VLMMainWindowController *>(session->mainWindowC()); }, TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([session] { return qobject_cast<VLMMainWindowController *>(session->mainWindowC()); },
+                             TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMMainWindowController *>(session->mainWindowC())->contentViewController();
     }

@@ -76,7 +76,7 @@ private slots:
             }
             WAIT_VERIFY(session->liveHistoryWindowVC() || session->liveAnswerWindowVC());
             liveWindow = qobject_cast<QWidget *>(session->liveHistoryWindowVC() ? session->liveHistoryWindowVC()
-                                                                                 : session->liveAnswerWindowVC());
+                                                                                : session->liveAnswerWindowVC());
         }
 
         QPointer<VLMLogoutoutView> panel(qobject_cast<VLMLogoutoutView *>(root.accountPanel(home, {})));

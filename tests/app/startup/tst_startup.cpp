@@ -2,23 +2,23 @@
 // Start-up and QR-code login end to end against the stand-in: the first window for each stored state, the update
 // decisions, and a QR login from code to the home window showing the stand-in's lives.
 #include "app/AppRoot.h"
-#include "platform/CredentialStore.h"
-#include "platform/app/KeepDisplayAwake.h"
-#include "platform/modules/PlatformModules.h"
-#include "core/app/VLMAppUpdateDataEngine.h"
-#include "core/app/VersionCompare.h"
 #include "catalog/home/VLMLiveListViewController.h"
 #include "catalog/home/VLMliveListWindownController.h"
 #include "catalog/lists/VLMLiveListModel.h"
 #include "catalog/lists/VLMLiveListNowViewController.h"
 #include "catalog/lists/VLMLiveListRules.h"
 #include "catalog/lists/VLMLiveListTabs.h"
+#include "core/app/VLMAppUpdateDataEngine.h"
+#include "core/app/VersionCompare.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 #include "core/ui/login/VLMLoginCompletion.h"
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/ui/login/VLMLoginViewController.h"
 #include "core/ui/login/VLMLoginWindowController.h"
-#include "core/session/PZSingleton.h"
-#include "core/settings/AppSettings.h"
+#include "platform/CredentialStore.h"
+#include "platform/app/KeepDisplayAwake.h"
+#include "platform/modules/PlatformModules.h"
 
 #include "LaunchRecorder.h"
 #include "Standin.h"
@@ -36,12 +36,12 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QPointer>
 #include <QTest>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -149,8 +149,8 @@ private slots:
         // Only https addresses are ever opened.
         QVERIFY(!VLMAppUpdateDataEngine::decideStoreReply(storeReply("9", "file:///etc/passwd"), "2.3.9").prompt);
         QVERIFY(!VLMAppUpdateDataEngine::decideStoreReply(storeReply("9", "http://x.org/a"), "2.3.9").prompt);
-        const QJsonObject own{{QStringLiteral("data"), QJsonObject{{QStringLiteral("version"), "2.4"},
-                                                                   {QStringLiteral("static_path"), page}}}};
+        const QJsonObject own{{QStringLiteral("data"),
+                               QJsonObject{{QStringLiteral("version"), "2.4"}, {QStringLiteral("static_path"), page}}}};
         QCOMPARE(*VLMAppUpdateDataEngine::decideOwnReply(own, "2.3.9"), QUrl(page));
         QVERIFY(!VLMAppUpdateDataEngine::decideOwnReply(own, "2.4"));
     }
@@ -173,9 +173,8 @@ private slots:
         QFETCH(int, refreshRequests);
         PZSingleton *session = PZSingleton::getInstance();
         const auto tokens = m_standin.issueTokens(QStringLiteral("10001"));
-        session->setAccesstoken(stored == QLatin1String("valid") || stored == QLatin1String("revoked")
-                                    ? tokens.access
-                                    : QString());
+        session->setAccesstoken(stored == QLatin1String("valid") || stored == QLatin1String("revoked") ? tokens.access
+                                                                                                       : QString());
         session->setRefreshtoken(tokens.refresh);
         WAIT_VERIFY(!session->credentialStore().hasPendingJobs()); // the store writes in the background
         if (stored == QLatin1String("revoked"))
@@ -388,8 +387,8 @@ private slots:
     {
         AppRoot root;
         openBothWindowsLoggedIn(root);
-        for (QWidget *window : {static_cast<QWidget *>(root.loginWindowController()),
-                                static_cast<QWidget *>(root.homeWindow())}) {
+        for (QWidget *window :
+             {static_cast<QWidget *>(root.loginWindowController()), static_cast<QWidget *>(root.homeWindow())}) {
             auto *bar = window->findChild<QMenuBar *>();
             QVERIFY(bar);
             QStringList items;

@@ -87,12 +87,22 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("ended video live: no tag") << "3" << "1" << QString() << QColor();
-        QTest::newRow("upcoming quiz") << "1" << "4" << "直播答题" << QColor(88, 130, 18);
-        QTest::newRow("teaching on air") << "2" << "0" << "教学直播" << QColor(247, 108, 108);
-        QTest::newRow("video") << "1" << "1" << "视频直播" << QColor(0, 148, 140);
-        QTest::newRow("interactive") << "2" << "2" << "互动直播" << QColor(88, 130, 18);
-        QTest::newRow("unknown kind: no tag") << "1" << "5" << QString() << QColor();
+        QTest::newRow("ended video live: no tag") << "3"
+                                                  << "1" << QString() << QColor();
+        QTest::newRow("upcoming quiz") << "1"
+                                       << "4"
+                                       << "直播答题" << QColor(88, 130, 18);
+        QTest::newRow("teaching on air") << "2"
+                                         << "0"
+                                         << "教学直播" << QColor(247, 108, 108);
+        QTest::newRow("video") << "1"
+                               << "1"
+                               << "视频直播" << QColor(0, 148, 140);
+        QTest::newRow("interactive") << "2"
+                                     << "2"
+                                     << "互动直播" << QColor(88, 130, 18);
+        QTest::newRow("unknown kind: no tag") << "1"
+                                              << "5" << QString() << QColor();
     }
     void kindTags()
     {
@@ -134,12 +144,9 @@ private slots:
     void rowClicksAndHeights()
     {
         VLMCatalogModel model;
-        model.setRows({row("LayoutImgList", {entry("1"), entry("2"), entry("3")}),
-                       row("LayoutImgList", {entry("9")}),
-                       row("LayoutTitle", {}),
-                       row("LayoutTitle", {}, QStringLiteral("更多")),
-                       row("LayoutColTwo", {entry("7")}),
-                       row("LayoutColTwo", {entry("5"), entry("6")}),
+        model.setRows({row("LayoutImgList", {entry("1"), entry("2"), entry("3")}), row("LayoutImgList", {entry("9")}),
+                       row("LayoutTitle", {}), row("LayoutTitle", {}, QStringLiteral("更多")),
+                       row("LayoutColTwo", {entry("7")}), row("LayoutColTwo", {entry("5"), entry("6")}),
                        row("LayoutSomethingNew", {entry("8")})});
         VLMCatalogItemDelegate delegate;
         QStringList opened;
@@ -172,8 +179,8 @@ private slots:
         const QRect rect(0, 0, 350, 200);
         const int imgList = int(Layout::ImgList);
         QCOMPARE(VLMCatalogItemDelegate::hitAt(imgList, rect, rect.center()), Hit::Picture);
-        QCOMPARE(VLMCatalogItemDelegate::hitAt(
-                     imgList, rect, VLMCatalogItemDelegate::partRect(imgList, Hit::Previous, rect).center()),
+        QCOMPARE(VLMCatalogItemDelegate::hitAt(imgList, rect,
+                                               VLMCatalogItemDelegate::partRect(imgList, Hit::Previous, rect).center()),
                  Hit::Previous);
         QStyleOptionViewItem option;
         QCOMPARE(delegate.sizeHint(option, model.index(6)).height(), 0);
@@ -196,13 +203,16 @@ private slots:
         const standin::Request request = m_standin.http().requestsFor(QStringLiteral("/api/v1/livevideo")).last();
         QCOMPARE(request.param(QStringLiteral("company_id")), QStringLiteral("9001"));
         QCOMPARE(request.param(QStringLiteral("company_home")), QStringLiteral("1"));
-        QVERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/videosign")).last().has(QStringLiteral("live_password")));
+        QVERIFY(!m_standin.http()
+                     .requestsFor(QStringLiteral("/api/v1/videosign"))
+                     .last()
+                     .has(QStringLiteral("live_password")));
     }
 
     void allLivesDropsTheLeftDepartmentsLateReply()
     {
-        const QStringList titles{"心血管内科专科", "内分泌代谢专科", "神经内科专科门诊", "呼吸与危重症医学",
-                                 "肿瘤内科专科门诊", "儿科专科门诊", "皮肤性病专科", "眼科视光专科"};
+        const QStringList titles{"心血管内科专科",   "内分泌代谢专科", "神经内科专科门诊", "呼吸与危重症医学",
+                                 "肿瘤内科专科门诊", "儿科专科门诊",   "皮肤性病专科",     "眼科视光专科"};
         // The first department's catalog arrives late, after the user has switched to the second.
         standin::Fault late;
         late.kind = standin::Fault::Delay;

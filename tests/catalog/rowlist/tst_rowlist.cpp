@@ -112,9 +112,9 @@ private slots:
         Fixture f;
         appendRows(f.model, 20); // heights 50, 90, 167, 200, 0, 50, ...
         f.view.verticalScrollBar()->setValue(100);
-        QCOMPARE(f.view.indexAt(QPoint(5, 0)).row(), 1);   // y 100: inside the second row (50..140)
-        QCOMPARE(f.view.indexAt(QPoint(5, 39)).row(), 1);  // y 139: its last pixel
-        QCOMPARE(f.view.indexAt(QPoint(5, 40)).row(), 2);  // y 140: the third row's first
+        QCOMPARE(f.view.indexAt(QPoint(5, 0)).row(), 1); // y 100: inside the second row (50..140)
+        QCOMPARE(f.view.indexAt(QPoint(5, 39)).row(), 1); // y 139: its last pixel
+        QCOMPARE(f.view.indexAt(QPoint(5, 40)).row(), 2); // y 140: the third row's first
         QCOMPARE(f.view.indexAt(QPoint(5, 407 - 100)).row(), 3);
         QCOMPARE(f.view.indexAt(QPoint(5, 507 - 100)).row(), 5); // the row of no height is skipped
         QVERIFY(!f.view.indexAt(QPoint(-1, 10)).isValid());

@@ -112,17 +112,26 @@ void TstConsoleBar::stageGates_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("hand");
-    QTest::newRow("host as built") << true << false << kOwn << 0 << "mic1 cam0 share1 hand0 end0" << "liveBottom_3";
-    QTest::newRow("guest as built") << false << false << kOwn << 0 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3";
-    QTest::newRow("guest idle") << false << false << kOwn << 1 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3";
-    QTest::newRow("guest hand raised") << false << false << kOwn << 2 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3_d";
-    QTest::newRow("guest on stage") << false << false << kOwn << 3 << "mic1 cam1 share0 hand0 end1" << "liveBottom_3";
-    QTest::newRow("speaker on stage") << false << true << kOwn << 3 << "mic1 cam1 share1 hand0 end1" << "liveBottom_3";
-    QTest::newRow("host on stage") << true << false << kOwn << 3 << "mic1 cam0 share0 hand0 end0" << "liveBottom_3";
-    QTest::newRow("guest invited") << false << false << kOwn << 4 << "mic0 cam0 share0 hand0 end0" << "liveBottom_3";
+    QTest::newRow("host as built") << true << false << kOwn << 0 << "mic1 cam0 share1 hand0 end0"
+                                   << "liveBottom_3";
+    QTest::newRow("guest as built") << false << false << kOwn << 0 << "mic0 cam0 share0 hand1 end0"
+                                    << "liveBottom_3";
+    QTest::newRow("guest idle") << false << false << kOwn << 1 << "mic0 cam0 share0 hand1 end0"
+                                << "liveBottom_3";
+    QTest::newRow("guest hand raised") << false << false << kOwn << 2 << "mic0 cam0 share0 hand1 end0"
+                                       << "liveBottom_3_d";
+    QTest::newRow("guest on stage") << false << false << kOwn << 3 << "mic1 cam1 share0 hand0 end1"
+                                    << "liveBottom_3";
+    QTest::newRow("speaker on stage") << false << true << kOwn << 3 << "mic1 cam1 share1 hand0 end1"
+                                      << "liveBottom_3";
+    QTest::newRow("host on stage") << true << false << kOwn << 3 << "mic1 cam0 share0 hand0 end0"
+                                   << "liveBottom_3";
+    QTest::newRow("guest invited") << false << false << kOwn << 4 << "mic0 cam0 share0 hand0 end0"
+                                   << "liveBottom_3";
     QTest::newRow("own id written otherwise") << false << false << "0010003" << 3 << "mic1 cam1 share0 hand0 end1"
                                               << "liveBottom_3";
-    QTest::newRow("another member") << false << false << "10009" << 3 << "mic0 cam0 share0 hand1 end0" << "liveBottom_3";
+    QTest::newRow("another member") << false << false << "10009" << 3 << "mic0 cam0 share0 hand1 end0"
+                                    << "liveBottom_3";
 }
 
 void TstConsoleBar::stageGates()
@@ -149,17 +158,39 @@ void TstConsoleBar::switchGates_data()
     QTest::addColumn<bool>("host");
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("share refused") << "is_allow_app" << "0" << false << "share" << "alert 此直播不允许分享";
-    QTest::newRow("share missing") << "is_allow_app" << "" << false << "share" << "share 502";
-    QTest::newRow("tip refused") << "is_show_reward" << "0" << false << "tip" << "alert 此直播不允许打赏";
-    QTest::newRow("tip missing") << "is_show_reward" << "" << false << "tip" << "tip 502";
-    QTest::newRow("screen missing") << "is_desktop_share" << "" << true << "screen" << "alert 此直播不允许共享屏幕";
-    QTest::newRow("screen 0") << "is_desktop_share" << "0" << true << "screen" << "alert 此直播不允许共享屏幕";
-    QTest::newRow("gift shown") << "is_show_gift" << "1" << false << "gift" << "gift";
-    QTest::newRow("gift not for host") << "is_show_gift" << "1" << true << "gift" << "none";
-    QTest::newRow("gift off") << "is_show_gift" << "0" << false << "gift" << "none";
-    QTest::newRow("survey shown") << "has_survey" << "1" << false << "survey" << "survey";
-    QTest::newRow("survey hidden") << "has_survey" << "" << false << "survey" << "hidden";
+    QTest::newRow("share refused") << "is_allow_app"
+                                   << "0" << false << "share"
+                                   << "alert 此直播不允许分享";
+    QTest::newRow("share missing") << "is_allow_app"
+                                   << "" << false << "share"
+                                   << "share 502";
+    QTest::newRow("tip refused") << "is_show_reward"
+                                 << "0" << false << "tip"
+                                 << "alert 此直播不允许打赏";
+    QTest::newRow("tip missing") << "is_show_reward"
+                                 << "" << false << "tip"
+                                 << "tip 502";
+    QTest::newRow("screen missing") << "is_desktop_share"
+                                    << "" << true << "screen"
+                                    << "alert 此直播不允许共享屏幕";
+    QTest::newRow("screen 0") << "is_desktop_share"
+                              << "0" << true << "screen"
+                              << "alert 此直播不允许共享屏幕";
+    QTest::newRow("gift shown") << "is_show_gift"
+                                << "1" << false << "gift"
+                                << "gift";
+    QTest::newRow("gift not for host") << "is_show_gift"
+                                       << "1" << true << "gift"
+                                       << "none";
+    QTest::newRow("gift off") << "is_show_gift"
+                              << "0" << false << "gift"
+                              << "none";
+    QTest::newRow("survey shown") << "has_survey"
+                                  << "1" << false << "survey"
+                                  << "survey";
+    QTest::newRow("survey hidden") << "has_survey"
+                                   << "" << false << "survey"
+                                   << "hidden";
 }
 
 void TstConsoleBar::switchGates()

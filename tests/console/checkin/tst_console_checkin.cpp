@@ -53,7 +53,8 @@ private slots:
         WAIT_VERIFY(!form);
 
         // A failed query shows nothing (a log line only).
-        m_standin.http().addFault(QStringLiteral("/api/v2/checkinfo"), standin::Fault::apiError(500, QStringLiteral("x")));
+        m_standin.http().addFault(QStringLiteral("/api/v2/checkinfo"),
+                                  standin::Fault::apiError(500, QStringLiteral("x")));
         checkIn.roomJoined(QStringLiteral("502"), QStringLiteral("1"));
         WAIT_COMPARE(queries(), 2);
         TestSupport::quietWindow(200);

@@ -63,7 +63,8 @@ private slots:
         int initCode = -1;
         hostStack.initSdk(1400000001, [&initCode](int code) { initCode = code; });
         WAIT_COMPARE(initCode, 0);
-        QVERIFY(run([&](auto ok, auto fail) { hostStack.login(kHost, m_servers.signatureFor(kHost, kRoom), ok, fail); }));
+        QVERIFY(
+            run([&](auto ok, auto fail) { hostStack.login(kHost, m_servers.signatureFor(kHost, kRoom), ok, fail); }));
         av::LegacyLiveOptions options;
         options.controlRole = QStringLiteral("LiveMaster");
         options.autoCamera = true;

@@ -18,10 +18,10 @@ const QString kOwn = QStringLiteral("10003");
 // The online list as the menu reads it: the local user's stage state.
 struct OnlineList : VLMOnlineUserReceiver {
     int ownState = 0; // 0: not listed
-    void updateStatusUserID(const QString &, int) override {}
-    void addUserWithModel(const VLMOnlineUserModel &) override {}
-    void addUsersWithArray(const QList<VLMOnlineUserModel> &) override {}
-    void removeUserWithModel(const VLMOnlineUserModel &) override {}
+    void updateStatusUserID(const QString &, int) override { }
+    void addUserWithModel(const VLMOnlineUserModel &) override { }
+    void addUsersWithArray(const QList<VLMOnlineUserModel> &) override { }
+    void removeUserWithModel(const VLMOnlineUserModel &) override { }
     std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &uasid) const override
     {
         if (ownState == 0 || uasid != kOwn)
@@ -31,9 +31,9 @@ struct OnlineList : VLMOnlineUserReceiver {
         member.interactStatus = ownState;
         return member;
     }
-    void setIsSpeakingWithID(const QString &, int) override {}
-    void setIsSpeakerWithID(const QString &, int) override {}
-    void updataList() override {}
+    void setIsSpeakingWithID(const QString &, int) override { }
+    void setIsSpeakerWithID(const QString &, int) override { }
+    void updataList() override { }
     bool adminIsHavemic() const override { return false; }
 };
 
@@ -84,7 +84,8 @@ private slots:
         QTest::addColumn<QString>("selected");
         const QStringList all{"user", "ppt", "seting"};
         QTest::newRow("host") << true << false << false << true << all << "user";
-        QTest::newRow("host, no online list") << true << false << false << false << QStringList{"ppt", "seting"} << "ppt";
+        QTest::newRow("host, no online list")
+            << true << false << false << false << QStringList{"ppt", "seting"} << "ppt";
         QTest::newRow("speaker off stage") << false << true << false << true << QStringList{"user", "ppt"} << "user";
         QTest::newRow("speaker on stage") << false << true << true << true << all << "user";
         QTest::newRow("guest on stage") << false << false << true << true << QStringList{"user", "seting"} << "user";
@@ -194,9 +195,8 @@ private slots:
 
         stats = {7, 23, 50, 1, 2, 1572864, 0};
         menu.qualityVC()->updataWith(stats);
-        QCOMPARE(menu.qualityVC()->texts(),
-                 (QStringList{"应用CPU：7", "系统CPU：23", "网络延迟：50", "上行丢包率：1", "下行丢包率：2",
-                              "接收字节数：1.50", "发送字节数：0.00"}));
+        QCOMPARE(menu.qualityVC()->texts(), (QStringList{"应用CPU：7", "系统CPU：23", "网络延迟：50", "上行丢包率：1",
+                                                         "下行丢包率：2", "接收字节数：1.50", "发送字节数：0.00"}));
         menu.showQualityWith(menu.quality());
         QVERIFY(menu.popover()->isVisible());
         menu.hiddenQualityWith(menu.quality());

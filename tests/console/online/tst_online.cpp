@@ -323,7 +323,8 @@ private slots:
         QCOMPARE(m_alerts.texts, succeeds ? QStringList{} : QStringList{QStringLiteral("没有权限")});
         const QStringList speakers = [&] {
             QStringList ids;
-            for (const QJsonValue &id : m_standin.live(QStringLiteral("501"))->value(QStringLiteral("speakers")).toArray())
+            for (const QJsonValue &id :
+                 m_standin.live(QStringLiteral("501"))->value(QStringLiteral("speakers")).toArray())
                 ids.append(standin::idText(id));
             return ids;
         }();

@@ -204,9 +204,9 @@ private slots:
         screen.localRotationBtnClick(105); // not a rotation button
         screen.remoteRotationBtnClick(201); // the record's missing value reads "0": nothing
         screen.remoteRotationBtnClick(202);
-        QCOMPARE(client.calls, (QStringList{"setLocalViewMirror 1", "setLocalViewMirror 0", "setVideoEncoderMirror 1",
-                                            "setLocalViewRotation 0", "setLocalViewRotation 3",
-                                            "setVideoEncoderRotation 2"}));
+        QCOMPARE(client.calls,
+                 (QStringList{"setLocalViewMirror 1", "setLocalViewMirror 0", "setVideoEncoderMirror 1",
+                              "setLocalViewRotation 0", "setLocalViewRotation 3", "setVideoEncoderRotation 2"}));
         QCOMPARE(configValue("localRotation"), QStringLiteral("270"));
         QCOMPARE(configValue("remoteRotation"), QStringLiteral("180"));
         QCOMPARE(screen.chosenLocalRotation(), 104);
@@ -224,8 +224,8 @@ private slots:
         screen.beautySlider(2)->setValue(5);
         screen.beautySlider(3)->setValue(8);
         screen.beautySlider(1)->setValue(2);
-        QCOMPARE(client.calls, (QStringList{"setBeautyStyle 1 7 5 3", "setBeautyStyle 1 7 5 8",
-                                            "setBeautyStyle 1 2 5 8"}));
+        QCOMPARE(client.calls,
+                 (QStringList{"setBeautyStyle 1 7 5 3", "setBeautyStyle 1 7 5 8", "setBeautyStyle 1 2 5 8"}));
         QCOMPARE(configValue("beauty"), QStringLiteral("2"));
         QCOMPARE(configValue("whiteness"), QStringLiteral("5"));
         QCOMPARE(configValue("ruddiness"), QStringLiteral("8"));
@@ -264,7 +264,7 @@ private slots:
         client.calls.clear();
         progress(1000, 90000);
         progress(90500, 90000); // past the total: the end
-        complete(0);            // the same end reported again
+        complete(0); // the same end reported again
         QCOMPARE(client.calls, (QStringList{"stopBGM", "playBGM /m/a.mp3"}));
         QCOMPARE(list.currentSelect(), 0);
         QVERIFY(list.BGMListArray().at(0).isPlaying);

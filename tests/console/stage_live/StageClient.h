@@ -39,7 +39,7 @@ using RecordedAlerts = TestSupport::RecordingAlerts;
 // The invitation waits for the test's answer; an ended invitation is gone.
 class ScriptedSheets : public VLMStageSheets {
 public:
-    explicit ScriptedSheets(RecordedAlerts &alerts) : m_alerts(alerts) {}
+    explicit ScriptedSheets(RecordedAlerts &alerts) : m_alerts(alerts) { }
     QString invitation;
     std::function<void(int)> answer;
     int invitations = 0;

@@ -40,7 +40,8 @@ void handle(StageClient &client, const QString &line)
     if (command == QLatin1String("enter")) {
         client.enterMediaRoom();
     } else if (command == QLatin1String("video")) {
-        client.setVideoAvailable(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1) == QLatin1String("1"));
+        client.setVideoAvailable(rest.section(QLatin1Char(' '), 0, 0),
+                                 rest.section(QLatin1Char(' '), 1) == QLatin1String("1"));
     } else if (command == QLatin1String("raise")) {
         client.console()->hub().socketSendUpHand();
     } else if (command == QLatin1String("lower")) {

@@ -311,7 +311,8 @@ private slots:
             client.delegate()->onEnterRoom(-3302);
         QVERIFY(!wall.isEnterRoom());
         QCOMPARE(m_alerts.size(), 1);
-        QVERIFY2(m_alerts.first().startsWith(QStringLiteral("进入音视频房间失败（-3302）")), qPrintable(m_alerts.first()));
+        QVERIFY2(m_alerts.first().startsWith(QStringLiteral("进入音视频房间失败（-3302）")),
+                 qPrintable(m_alerts.first()));
         // A late success report does not count once the entry has failed.
         client.delegate()->onEnterRoom(10);
         QVERIFY(!wall.isEnterRoom());
@@ -337,11 +338,12 @@ private slots:
         client.calls.clear();
         client.delegate()->onEnterRoom(120);
         QVERIFY(wall.isEnterRoom());
-        QCOMPARE(client.calls, (QStringList{
-            "setLocalViewFillMode 1", "startLocalAudio", "enableAudioVolumeEvaluation 300", "startLocalPreview",
-            "muteLocalAudio 0", "setVideoEncoderParam 108 15 800", "setLocalViewMirror 0", "setVideoEncoderMirror 0",
-            "setLocalViewRotation 0", "setVideoEncoderRotation 0", "setBeautyStyle 1 7 3 3",
-            "setRemoteViewFillMode 20 1", "startRemoteView 20", "setRemoteViewFillMode 30 1", "startRemoteView 30"}));
+        QCOMPARE(client.calls,
+                 (QStringList{"setLocalViewFillMode 1", "startLocalAudio", "enableAudioVolumeEvaluation 300",
+                              "startLocalPreview", "muteLocalAudio 0", "setVideoEncoderParam 108 15 800",
+                              "setLocalViewMirror 0", "setVideoEncoderMirror 0", "setLocalViewRotation 0",
+                              "setVideoEncoderRotation 0", "setBeautyStyle 1 7 3 3", "setRemoteViewFillMode 20 1",
+                              "startRemoteView 20", "setRemoteViewFillMode 30 1", "startRemoteView 30"}));
         QCOMPARE(wall.videoKeys(), (QStringList{kOwn, "20", "30"}));
         QVERIFY(wall.videoView(kOwn)->isMainView());
         const QVariantMap &config = PZSingleton::getInstance()->videoConfig();

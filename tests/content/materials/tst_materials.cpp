@@ -2,8 +2,8 @@
 // The materials panel against the stand-in: the deck list and its start buttons, refused uploads, a PDF upload that
 // the stand-in really converts and that is then presented, a file the server cannot convert, deletion, and the file
 // library's one commit of files chosen in departments and nested folders, and the library closing on quit.
-#include "app/AppRoot.h"
 #include "TestWaits.h"
+#include "app/AppRoot.h"
 #include "content/materials/VLMDataHouseViewController.h"
 #include "content/materials/VLMSlideListDataEngine.h"
 #include "content/slides/VLMSlideListViewController.h"
@@ -64,13 +64,20 @@ private slots:
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("type");
-        QTest::newRow("pptx") << "/home/u/Talk.pptx" << true << "Talk.pptx" << "application/vnd.ms-powerpoint";
-        QTest::newRow("docx") << "/d/a.b/notes.docx" << true << "notes.docx" << "application/msword";
-        QTest::newRow("pdf") << "/d/x.pdf" << true << "x.pdf" << "application/pdf";
-        QTest::newRow("upper case") << "/d/scan.JPG" << true << "scan.JPG" << "";
-        QTest::newRow("text") << "/d/read.txt" << true << "read.txt" << "";
-        QTest::newRow("no dot") << "/d/README" << false << "" << "";
-        QTest::newRow("no slash") << "talk.pdf" << false << "" << "";
+        QTest::newRow("pptx") << "/home/u/Talk.pptx" << true << "Talk.pptx"
+                              << "application/vnd.ms-powerpoint";
+        QTest::newRow("docx") << "/d/a.b/notes.docx" << true << "notes.docx"
+                              << "application/msword";
+        QTest::newRow("pdf") << "/d/x.pdf" << true << "x.pdf"
+                             << "application/pdf";
+        QTest::newRow("upper case") << "/d/scan.JPG" << true << "scan.JPG"
+                                    << "";
+        QTest::newRow("text") << "/d/read.txt" << true << "read.txt"
+                              << "";
+        QTest::newRow("no dot") << "/d/README" << false << ""
+                                << "";
+        QTest::newRow("no slash") << "talk.pdf" << false << ""
+                                  << "";
     }
     void uploadParts()
     {
@@ -146,8 +153,7 @@ private slots:
         m_panel->dragViewDragDropFromFiles({a, a});
         m_panel->fileUploadWithFilePath(dir.path()); // a folder
         m_panel->fileUploadWithFilePath(noDot);
-        QCOMPARE(m_room.alerts.texts,
-                 (QStringList{"一次只能上传一个文件", "不支持的文件类型", "不支持的文件类型"}));
+        QCOMPARE(m_room.alerts.texts, (QStringList{"一次只能上传一个文件", "不支持的文件类型", "不支持的文件类型"}));
         QVERIFY(m_room.standin.http().requestsFor(QStringLiteral("/desktop/v1/uploadfile")).isEmpty());
         LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
         live.setupview.is_allow_upload = QStringLiteral("0");
@@ -169,7 +175,8 @@ private slots:
         QStringList seen;
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&] {
-            if (!m_panel->progesView()->isHidden() && (seen.isEmpty() || seen.last() != m_panel->progressLabel()->text()))
+            if (!m_panel->progesView()->isHidden()
+                && (seen.isEmpty() || seen.last() != m_panel->progressLabel()->text()))
                 seen.append(m_panel->progressLabel()->text());
         });
         sampler.start(5);

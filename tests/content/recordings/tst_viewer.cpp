@@ -71,7 +71,6 @@ QList<VLMTimeLineModel> pages(const QStringList &stars)
 class TstViewer : public QObject {
     Q_OBJECT
 public:
-
 private slots:
     void initTestCase() { QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"))); }
 
@@ -157,17 +156,28 @@ private slots:
         QTest::addColumn<QString>("liveId");
         QTest::addColumn<QString>("expected"); // empty: no page
         QTest::newRow("https site gets the token")
-            << "https://www.example.org/" << "/live/summary" << "531"
+            << "https://www.example.org/"
+            << "/live/summary"
+            << "531"
             << "https://www.example.org/api/v1/live/summary?live_id=531&platform=osx&accesstoken=t%2Bk%26%3D";
-        QTest::newRow("plain http gets no token")
-            << "http://127.0.0.1:9" << "live/info" << "531"
-            << "http://127.0.0.1:9/api/v1/live/info?live_id=531&platform=osx";
+        QTest::newRow("plain http gets no token") << "http://127.0.0.1:9"
+                                                  << "live/info"
+                                                  << "531"
+                                                  << "http://127.0.0.1:9/api/v1/live/info?live_id=531&platform=osx";
         QTest::newRow("values and path are encoded")
-            << "https://www.example.org" << "/a b?accesstoken=x#f" << "5&x=1"
+            << "https://www.example.org"
+            << "/a b?accesstoken=x#f"
+            << "5&x=1"
             << "https://www.example.org/api/v1/a%20b%3Faccesstoken=x%23f?live_id=5%26x%3D1&platform=osx&accesstoken="
                "t%2Bk%26%3D";
-        QTest::newRow("no page path") << "https://www.example.org" << "" << "531" << "";
-        QTest::newRow("site elsewhere over http") << "http://www.example.org" << "/p" << "531" << "";
+        QTest::newRow("no page path") << "https://www.example.org"
+                                      << ""
+                                      << "531"
+                                      << "";
+        QTest::newRow("site elsewhere over http") << "http://www.example.org"
+                                                  << "/p"
+                                                  << "531"
+                                                  << "";
     }
 
     void coursePageAddress()
@@ -526,8 +536,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("document missing") << "unzip_url" << QJsonValue(QStringLiteral("records/none"))
-                                          << QStringLiteral("视频加载失败");
+        QTest::newRow("document missing")
+            << "unzip_url" << QJsonValue(QStringLiteral("records/none")) << QStringLiteral("视频加载失败");
         QTest::newRow("no videos") << "zip_url" << QJsonValue(QString()) << QStringLiteral("暂无录播");
     }
 
@@ -568,7 +578,8 @@ private:
                 [session] {
                     auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
                     return viewer && viewer->videoPlayVC();
-                }, TestSupport::timeoutMs()))
+                },
+                TestSupport::timeoutMs()))
             return nullptr;
         return qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
     }

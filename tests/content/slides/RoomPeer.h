@@ -20,13 +20,11 @@ public:
     RoomPeer(standin::Standin &standin, const QString &uasid) : m_uasid(uasid)
     {
         const QString token = standin.issueTokens(uasid).access;
-        const QString query = QStringLiteral("platform=osx&timestamp=%1&uasid=%2")
-                                  .arg(QDateTime::currentSecsSinceEpoch())
-                                  .arg(uasid);
+        const QString query =
+            QStringLiteral("platform=osx&timestamp=%1&uasid=%2").arg(QDateTime::currentSecsSinceEpoch()).arg(uasid);
         const QString signature = PZTools::md5(query + QStringLiteral("&user_access_token=") + token);
-        m_url = QUrl(QStringLiteral("ws://127.0.0.1:%1/wsspro?%2&signature=%3")
-                         .arg(standin.port())
-                         .arg(query, signature));
+        m_url =
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/wsspro?%2&signature=%3").arg(standin.port()).arg(query, signature));
         connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
             const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
             if (!message.isEmpty())
@@ -39,10 +37,12 @@ public:
     {
         m_roomId = roomId;
         m_socket.open(m_url);
-        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; },
+                             TestSupport::timeoutMs()))
             return false;
         send(QStringLiteral("join_room"), QJsonValue(QString()));
-        return QTest::qWaitFor([this] { return !messages(QStringLiteral("join_room")).isEmpty(); }, TestSupport::timeoutMs());
+        return QTest::qWaitFor([this] { return !messages(QStringLiteral("join_room")).isEmpty(); },
+                               TestSupport::timeoutMs());
     }
 
     void send(const QString &action, const QJsonValue &params = QJsonValue())

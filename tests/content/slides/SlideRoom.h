@@ -78,8 +78,7 @@ struct SlideRoom {
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());
         const QString self = PZSingleton::getInstance()->usermodel()->user_id;
-        WAIT_VERIFY(
-            !standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
+        WAIT_VERIFY(!standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
         QCOMPARE(standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("join_room")).size(), 1);
     }
 
@@ -88,10 +87,7 @@ struct SlideRoom {
         return console ? dynamic_cast<VLMSlideShowViewController *>(console->slideShowVC()) : nullptr;
     }
 
-    [[nodiscard]] static QString cdn(const QString &path)
-    {
-        return PZSingleton::getInstance()->getCDNURLWithURL(path);
-    }
+    [[nodiscard]] static QString cdn(const QString &path) { return PZSingleton::getInstance()->getCDNURLWithURL(path); }
 };
 
 } // namespace roomtest

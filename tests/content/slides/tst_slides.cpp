@@ -6,8 +6,8 @@
 #include "content/slides/SlidePageImages.h"
 #include "content/slides/SlideSync.h"
 #include "content/slides/VLMPDFImageView.h"
-#include "content/slides/VLMSlideShowDataEngine.h"
 #include "content/slides/VLMRightMenuView.h"
+#include "content/slides/VLMSlideShowDataEngine.h"
 #include "content/slides/VLMSlideShowSlideModel.h"
 #include "platform/pagevideo/PageVideoPlayer.h"
 
@@ -104,8 +104,8 @@ QJsonArray doubled(const QJsonArray &lines)
 QJsonObject pptLayout(const char *speaker)
 {
     return QJsonObject{{QStringLiteral("layout"), QStringLiteral("ppt")},
-                       {QStringLiteral("ppt_folder_speak"), QJsonObject{{QStringLiteral("folder_id"), 7001},
-                                                                        {QStringLiteral("speak_id"), speaker}}}};
+                       {QStringLiteral("ppt_folder_speak"),
+                        QJsonObject{{QStringLiteral("folder_id"), 7001}, {QStringLiteral("speak_id"), speaker}}}};
 }
 
 } // namespace
@@ -196,7 +196,8 @@ private slots:
         QVERIFY(deck.first().videoPaths().isEmpty());
         // One element without an id empties the deck.
         list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}});
-        QVERIFY(SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}}).isEmpty());
+        QVERIFY(
+            SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), list}}}}).isEmpty());
         QVERIFY(SlideDeck::fromReply({{QStringLiteral("data"), QJsonObject{}}}).isEmpty());
     }
 
@@ -422,7 +423,8 @@ private slots:
         QVERIFY(pane->rightMenuView()->isHidden() && pane->collectionView()->isHidden());
         QVERIFY(pane->seekSlider()->isHidden() && pane->closePPTBtn()->isHidden());
 
-        presenter.pushMedia(SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
+        presenter.pushMedia(
+            SlideSync::pageRecord(page(QStringLiteral("7001"), 1), page(QStringLiteral("7001"), 2).filePath));
         WAIT_COMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
         WAIT_COMPARE(pane->pdfImageView()->imageSize(), QSize(1280, 720));
         // The next page was preloaded: its change shows at once from the cache.
@@ -437,12 +439,13 @@ private slots:
 
         // Records from another member, or with a page that is not a web address, change nothing.
         StandinRoom::of(m_room.standin)
-            ->injectAs(QLatin1String(kGuest),
-                       QJsonObject{{QStringLiteral("action"), QStringLiteral("push_media_sync")},
-                                   {QStringLiteral("room_id"), QLatin1String(kRoomId)},
-                                   {QStringLiteral("params"),
-                                    QJsonObject{{QStringLiteral("raw"),
-                                                 SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(1))}}}});
+            ->injectAs(
+                QLatin1String(kGuest),
+                QJsonObject{{QStringLiteral("action"), QStringLiteral("push_media_sync")},
+                            {QStringLiteral("room_id"), QLatin1String(kRoomId)},
+                            {QStringLiteral("params"),
+                             QJsonObject{{QStringLiteral("raw"),
+                                          SlideSync::drawRecord(page(QStringLiteral("7001"), 3), strokes(1))}}}});
         SlideSync::PageKeys local = page(QStringLiteral("7001"), 2);
         local.filePath = QStringLiteral("file:///etc/passwd");
         presenter.pushMedia(SlideSync::drawRecord(local, strokes(4)));
@@ -590,8 +593,9 @@ private slots:
         WAIT_VERIFY(!m_room.pane());
         QCOMPARE(viewer.pageStates().size(), 1);
         QCOMPARE(viewer.pageStates().first(), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
-        QCOMPARE(viewer.messages(QStringLiteral("push_layout_sync")).last()[QStringLiteral("data")]
-                     [QStringLiteral("layout_sync_data")][QStringLiteral("layout")].toString(),
+        QCOMPARE(viewer.messages(QStringLiteral("push_layout_sync"))
+                     .last()[QStringLiteral("data")][QStringLiteral("layout_sync_data")][QStringLiteral("layout")]
+                     .toString(),
                  QStringLiteral("normal"));
     }
 
@@ -635,7 +639,8 @@ private slots:
         QCOMPARE(pane->collectionView()->currentRow(), shown);
         TestSupport::quietWindow(200);
         QCOMPARE(pane->pdfImageView()->lines().size(), strokesKept);
-        const auto pushes = StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QStringLiteral("push_media_sync"));
+        const auto pushes =
+            StandinRoom::of(m_room.standin)->framesOf(QLatin1String(kHost), QStringLiteral("push_media_sync"));
         QCOMPARE(pushes.size(), pushed ? 1 : 0);
         if (pushed)
             QCOMPARE(pushes.first().object[QStringLiteral("params")][QStringLiteral("raw")].toObject(),
@@ -840,16 +845,15 @@ private slots:
         pane.setRetryIntervalMs(100);
         const QString url = SlideRoom::cdn(QStringLiteral("decks/7001/4.png"));
         // Fails twice, then loads: the third attempt shows the page and the retry ends.
-        m_room.standin.http().addFault(QStringLiteral("/cdn/") + QUrl(url).path().mid(5),
-                                       [] {
-                                           standin::Fault f;
-                                           f.kind = standin::Fault::HttpStatus;
-                                           f.code = 500;
-                                           f.count = 2;
-                                           return f;
-                                       }());
-        pane.updataViewWithCurrentSocketData(SlideSync::pageRecord({QStringLiteral("p"), QStringLiteral("1"),
-                                                                    QStringLiteral("png"), url}));
+        m_room.standin.http().addFault(QStringLiteral("/cdn/") + QUrl(url).path().mid(5), [] {
+            standin::Fault f;
+            f.kind = standin::Fault::HttpStatus;
+            f.code = 500;
+            f.count = 2;
+            return f;
+        }());
+        pane.updataViewWithCurrentSocketData(
+            SlideSync::pageRecord({QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("png"), url}));
         WAIT_VERIFY(pane.isRetrying());
         WAIT_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
         QVERIFY(!pane.isRetrying());

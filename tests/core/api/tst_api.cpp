@@ -2,11 +2,10 @@
 // The API client layer over real sockets against the local stand-in: environments and URLs, the parameters a
 // request carries, reply handling and its error paths, cancelling with the owner, uploads and error display.
 
-#include "Standin.h"
 #include "ApiRecorder.h"
+#include "Standin.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
-#include "platform/UserDefaults.h"
 #include "core/api/NQAPIClient.h"
 #include "core/api/NQAPIURLRequestGenerator.h"
 #include "core/api/NQBaseDataEngine.h"
@@ -16,6 +15,7 @@
 #include "core/api/VLMMainServer.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -122,8 +122,9 @@ void TestApi::useStandin()
 std::shared_ptr<Outcome> TestApi::call(const QString &path, const QVariantMap &params, unsigned type, QObject *owner)
 {
     auto outcome = std::make_shared<Outcome>();
-    NQBaseDataEngine::callAPIWithServiceType(owner, NQServiceType::Main, path, params, NQAPIBaseRequestDataModel::RequestType(type),
-                                             NQAlertType::None, {}, recorder(outcome));
+    NQBaseDataEngine::callAPIWithServiceType(owner, NQServiceType::Main, path, params,
+                                             NQAPIBaseRequestDataModel::RequestType(type), NQAlertType::None, {},
+                                             recorder(outcome));
     return outcome;
 }
 
@@ -148,7 +149,8 @@ void TestApi::environments_data()
     QTest::newRow("release") << 4u << QString() << kProduction;
     QTest::newRow("custom https") << 5u << QStringLiteral("https://other.example.test:8443")
                                   << QStringLiteral("https://other.example.test:8443");
-    QTest::newRow("custom loopback http") << 5u << QStringLiteral("http://127.0.0.1:9") << QStringLiteral("http://127.0.0.1:9");
+    QTest::newRow("custom loopback http")
+        << 5u << QStringLiteral("http://127.0.0.1:9") << QStringLiteral("http://127.0.0.1:9");
     QTest::newRow("custom plain http refused") << 5u << QStringLiteral("http://other.example.test") << QString();
     QTest::newRow("unknown") << 9u << QString() << QString();
 }
@@ -226,8 +228,8 @@ void TestApi::parametersByHost()
     QFETCH(QString, url);
     QFETCH(bool, common);
     QFETCH(bool, token);
-    const QVariantMap params = NQAPIURLRequestGenerator::commonParamsForUrl(
-        QUrl(url), NQServerFactory::sharedInstance()->serviceWithType(0));
+    const QVariantMap params =
+        NQAPIURLRequestGenerator::commonParamsForUrl(QUrl(url), NQServerFactory::sharedInstance()->serviceWithType(0));
     QCOMPARE(params.contains(QStringLiteral("platform")), common);
     QCOMPARE(params.contains(QStringLiteral("appversion")), common);
     QCOMPARE(params.value(QStringLiteral("accesstoken")).toString(), token ? QStringLiteral("tok-secret") : QString());
@@ -331,8 +333,8 @@ void TestApi::replyHandling_data()
     QTest::newRow("200 number") << -1 << 0 << QString() << QByteArray() << 0 << QString() << true;
     QTest::newRow("208 with message") << int(standin::Fault::ApiError) << 208 << QStringLiteral("请先报名")
                                       << QByteArray() << 208 << QStringLiteral("请先报名") << true;
-    QTest::newRow("500 without message") << int(standin::Fault::ApiError) << 500 << QString() << QByteArray()
-                                         << 500 << net << true;
+    QTest::newRow("500 without message") << int(standin::Fault::ApiError) << 500 << QString() << QByteArray() << 500
+                                         << net << true;
     QTest::newRow("empty body") << int(standin::Fault::RawBody) << 0 << QString() << QByteArray() << -800 << net
                                 << false;
     QTest::newRow("top-level list") << int(standin::Fault::RawBody) << 0 << QString() << QByteArray("[1,2]") << -800
@@ -446,7 +448,8 @@ void TestApi::totalDeadline()
     // An upload has no total deadline: it is still running when an ordinary call would have ended.
     m_standin.http().addFault(QStringLiteral("/test/echo"), standin::Fault{standin::Fault::Delay, 0, {}, {}, 800});
     auto upload = std::make_shared<Outcome>();
-    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
+    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
+                                               QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
                                                NQAlertType::None, {}, {}, recorder(upload));
     WAIT_COMPARE(upload->calls, 1);
     QVERIFY(!upload->error);
@@ -492,8 +495,8 @@ void TestApi::fixedUrlsNeedHttpsOrLoopback_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("plain http to a product host") << QStringLiteral("http://api.example.test/api/v1/refreshtoken")
-                                                  << false;
+    QTest::newRow("plain http to a product host")
+        << QStringLiteral("http://api.example.test/api/v1/refreshtoken") << false;
     QTest::newRow("plain http to a private address") << QStringLiteral("http://10.0.0.1/api/v1/refreshtoken") << false;
     QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1/x") << false;
     QTest::newRow("loopback") << QString() << true;
@@ -599,14 +602,16 @@ void TestApi::multipartUpload()
         auto outcome = std::make_shared<Outcome>();
         qint64 uploaded = 0;
         NQBaseDataEngine::uploadAPIWithServiceType(
-            nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {{QStringLiteral("live_id"), QStringLiteral("501")}}, path,
-            c.dataName, c.fileName, c.mimeType, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::Alert, [&uploaded](qint64 done, qint64) { uploaded = qMax(uploaded, done); }, {},
-            recorder(outcome));
+            nullptr, NQServiceType::Main, QStringLiteral("/test/echo"),
+            {{QStringLiteral("live_id"), QStringLiteral("501")}}, path, c.dataName, c.fileName, c.mimeType,
+            NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::Alert,
+            [&uploaded](qint64 done, qint64) { uploaded = qMax(uploaded, done); }, {}, recorder(outcome));
         WAIT_COMPARE(outcome->calls, 1);
         QVERIFY(!outcome->error);
         const QJsonObject data = outcome->reply[QStringLiteral("data")].toObject();
         QCOMPARE(data[QStringLiteral("params")][QStringLiteral("live_id")].toString(), QStringLiteral("501"));
-        QCOMPARE(data[QStringLiteral("params")][QStringLiteral("accesstoken")].toString(), QStringLiteral("tok-secret"));
+        QCOMPARE(data[QStringLiteral("params")][QStringLiteral("accesstoken")].toString(),
+                 QStringLiteral("tok-secret"));
         const QJsonArray files = data[QStringLiteral("files")].toArray();
         QCOMPARE(files.size(), 1);
         QCOMPARE(files[0][QStringLiteral("name")].toString(), c.expectName);
@@ -618,9 +623,9 @@ void TestApi::multipartUpload()
 
     // Without a file path: the form fields only.
     auto outcome = std::make_shared<Outcome>();
-    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"),
-                                               {{QStringLiteral("a"), QStringLiteral("1")}}, QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost,
-                                               NQAlertType::None, {}, {}, recorder(outcome));
+    NQBaseDataEngine::uploadAPIWithServiceType(
+        nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {{QStringLiteral("a"), QStringLiteral("1")}},
+        QString(), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::None, {}, {}, recorder(outcome));
     WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     QCOMPARE(outcome->reply[QStringLiteral("data")][QStringLiteral("files")].toArray().size(), 0);
@@ -631,9 +636,9 @@ void TestApi::multipartUpload()
 void TestApi::unreadableUploadFileFailsTheCall()
 {
     auto outcome = std::make_shared<Outcome>();
-    NQBaseDataEngine::uploadAPIWithServiceType(nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
-                                               QStringLiteral("/nonexistent/file.zip"), {}, {}, {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::None, {}, {},
-                                               recorder(outcome));
+    NQBaseDataEngine::uploadAPIWithServiceType(
+        nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QStringLiteral("/nonexistent/file.zip"), {}, {},
+        {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType::None, {}, {}, recorder(outcome));
     WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(outcome->error);
     QCOMPARE(outcome->error->code, -800);
@@ -687,12 +692,11 @@ void TestApi::alertTypes()
     auto outcome = std::make_shared<Outcome>();
     NQResponseBlock complete = withCompletion ? recorder(outcome) : NQResponseBlock();
     const auto engine = upload ? NQBaseDataEngine::uploadAPIWithServiceType(
-                                     nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {},
-                                     {}, NQAPIBaseRequestDataModel::MultipartPost, NQAlertType(alertType), {}, {},
-                                     complete)
+                            nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {}, QString(), {}, {}, {},
+                            NQAPIBaseRequestDataModel::MultipartPost, NQAlertType(alertType), {}, {}, complete)
                                : NQBaseDataEngine::callAPIWithServiceType(
-                                     nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
-                                     NQAPIBaseRequestDataModel::FormPost, NQAlertType(alertType), {}, complete);
+                                   nullptr, NQServiceType::Main, QStringLiteral("/test/echo"), {},
+                                   NQAPIBaseRequestDataModel::FormPost, NQAlertType(alertType), {}, complete);
     const quint64 requestID = engine->requestID();
     WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/test/echo")).isEmpty());
     if (withCompletion) {

@@ -6,8 +6,8 @@
 #include "core/ui/VLMTextField.h"
 
 #include <QIntValidator>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 class LoginTab : public VLMBaseViewController {
@@ -33,28 +33,48 @@ private slots:
         QTest::addColumn<quint64>("max");
         QTest::addColumn<bool>("accepted");
         const quint64 big = QDNumberFormatter::kDefaultMax;
-        QTest::newRow("type 1") << "" << "1" << 100ull << true;
-        QTest::newRow("type 10") << "1" << "10" << 100ull << true;
-        QTest::newRow("type 100") << "10" << "100" << 100ull << true;
-        QTest::newRow("type 1000") << "100" << "1000" << 100ull << false;
-        QTest::newRow("minus") << "" << "-" << 100ull << false;
-        QTest::newRow("minus before digits") << "5" << "-5" << 100ull << false;
-        QTest::newRow("letter") << "" << "a" << 100ull << false;
-        QTest::newRow("paste 12a") << "" << "12a" << 100ull << false;
-        QTest::newRow("digit replaced by letter") << "12" << "1a" << 100ull << false;
-        QTest::newRow("shorter but a letter") << "123" << "1a" << 100ull << false;
-        QTest::newRow("digit replaced by digit") << "12" << "15" << 100ull << true;
-        QTest::newRow("replaced above max") << "12" << "99" << 50ull << false;
-        QTest::newRow("delete last") << "100" << "10" << 100ull << true;
-        QTest::newRow("delete middle") << "123" << "13" << 100ull << true;
-        QTest::newRow("delete all") << "100" << "" << 100ull << true;
-        QTest::newRow("leading zeros") << "" << "007" << 100ull << true;
-        QTest::newRow("space") << "1" << "1 " << 100ull << false;
+        QTest::newRow("type 1") << ""
+                                << "1" << 100ull << true;
+        QTest::newRow("type 10") << "1"
+                                 << "10" << 100ull << true;
+        QTest::newRow("type 100") << "10"
+                                  << "100" << 100ull << true;
+        QTest::newRow("type 1000") << "100"
+                                   << "1000" << 100ull << false;
+        QTest::newRow("minus") << ""
+                               << "-" << 100ull << false;
+        QTest::newRow("minus before digits") << "5"
+                                             << "-5" << 100ull << false;
+        QTest::newRow("letter") << ""
+                                << "a" << 100ull << false;
+        QTest::newRow("paste 12a") << ""
+                                   << "12a" << 100ull << false;
+        QTest::newRow("digit replaced by letter") << "12"
+                                                  << "1a" << 100ull << false;
+        QTest::newRow("shorter but a letter") << "123"
+                                              << "1a" << 100ull << false;
+        QTest::newRow("digit replaced by digit") << "12"
+                                                 << "15" << 100ull << true;
+        QTest::newRow("replaced above max") << "12"
+                                            << "99" << 50ull << false;
+        QTest::newRow("delete last") << "100"
+                                     << "10" << 100ull << true;
+        QTest::newRow("delete middle") << "123"
+                                       << "13" << 100ull << true;
+        QTest::newRow("delete all") << "100"
+                                    << "" << 100ull << true;
+        QTest::newRow("leading zeros") << ""
+                                       << "007" << 100ull << true;
+        QTest::newRow("space") << "1"
+                               << "1 " << 100ull << false;
         QTest::newRow("other script digit") << "" << QStringLiteral("\u0663") << 100ull << false;
         QTest::newRow("full-width digit") << "" << QStringLiteral("\uFF11") << 100ull << false;
-        QTest::newRow("largest default") << "922337203685477580" << "9223372036854775807" << big << true;
-        QTest::newRow("above default") << "922337203685477580" << "9223372036854775808" << big << false;
-        QTest::newRow("beyond 64 bits") << "9999999999999999999" << "99999999999999999999" << ~0ull << false;
+        QTest::newRow("largest default") << "922337203685477580"
+                                         << "9223372036854775807" << big << true;
+        QTest::newRow("above default") << "922337203685477580"
+                                       << "9223372036854775808" << big << false;
+        QTest::newRow("beyond 64 bits") << "9999999999999999999"
+                                        << "99999999999999999999" << ~0ull << false;
     }
     void numberRule()
     {

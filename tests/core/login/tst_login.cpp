@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The post-login steps and the session's login endpoints against the local stand-in.
 
-#include "Standin.h"
-#include "StandinSupport.h"
 #include "ApiRecorder.h"
-#include "TestSettings.h"
+#include "Standin.h"
 #include "StandinSession.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
 #include "TestWaits.h"
-#include "platform/UserDefaults.h"
 #include "core/api/NQAPIClient.h"
 #include "core/api/NQServerFactory.h"
 #include "core/login/APPStepOne.h"
@@ -16,6 +15,7 @@
 #include "core/login/VLMWebLaunchLoginDataEngine.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -228,8 +228,8 @@ void TestLogin::chainFailures()
 
 void TestLogin::cdnKeyUnscrambling()
 {
-    const auto roundTrip = APPStepOne::unscrambleCDNKey(standin::scrambleCdnKey(QStringLiteral("k3y"),
-                                                                                 QStringLiteral("1700000000")));
+    const auto roundTrip =
+        APPStepOne::unscrambleCDNKey(standin::scrambleCdnKey(QStringLiteral("k3y"), QStringLiteral("1700000000")));
     QVERIFY(roundTrip);
     QCOMPARE(roundTrip->first, QStringLiteral("k3y"));
     QCOMPARE(roundTrip->second, QStringLiteral("1700000000"));
@@ -252,14 +252,16 @@ void TestLogin::deviceReportWithoutLogin()
     QVERIFY(!sent.has(QStringLiteral("accesstoken")));
     QCOMPARE(sent.param(QStringLiteral("pushservice")), QStringLiteral("0"));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
-                .match(sent.param(QStringLiteral("systemversion"))).hasMatch());
+                .match(sent.param(QStringLiteral("systemversion")))
+                .hasMatch());
     QVERIFY(sent.has(QStringLiteral("uuid")));
     QVERIFY(!sent.param(QStringLiteral("devicestype")).isEmpty());
 
     // The logged-in endpoints refuse a missing token.
     auto refused = std::make_shared<Outcome>();
-    NQBaseDataEngine::callAPIWithServiceType(nullptr, NQServiceType::Main, kUserview, {}, NQAPIBaseRequestDataModel::FormPost,
-                                             NQAlertType::None, {}, recorder(refused));
+    NQBaseDataEngine::callAPIWithServiceType(nullptr, NQServiceType::Main, kUserview, {},
+                                             NQAPIBaseRequestDataModel::FormPost, NQAlertType::None, {},
+                                             recorder(refused));
     WAIT_COMPARE(refused->calls, 1);
     QVERIFY(refused->error);
     QCOMPARE(refused->error->code, 401);
@@ -286,14 +288,15 @@ void TestLogin::refreshGoesToProductionHost()
 
     auto refused = std::make_shared<Outcome>();
     VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(QStringLiteral("rt-unknown"), nullptr,
-                                                                 recorder(refused));
+                                                                  recorder(refused));
     WAIT_COMPARE(refused->calls, 1);
     QVERIFY(refused->error);
 }
 
 void TestLogin::webLaunchLogin()
 {
-    m_standin.data().insert(QStringLiteral("launch_tokens"), QJsonObject{{QStringLiteral("lt-1"), QStringLiteral("10003")}});
+    m_standin.data().insert(QStringLiteral("launch_tokens"),
+                            QJsonObject{{QStringLiteral("lt-1"), QStringLiteral("10003")}});
     auto outcome = std::make_shared<Outcome>();
     VLMWebLaunchLoginDataEngine::control(nullptr, QStringLiteral("lt-1"), QStringLiteral("3600"), recorder(outcome));
     WAIT_COMPARE(outcome->calls, 1);

@@ -70,10 +70,18 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("alert");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("both empty") << "" << "" << "请输入用户名" << false;
-        QTest::newRow("no password") << "host" << "" << "请输入密码" << false;
-        QTest::newRow("wrong password") << "host" << "nope" << "用户名或密码错误" << true;
-        QTest::newRow("blanks are sent as typed") << " host" << "host123" << "用户名或密码错误" << true;
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "请输入用户名" << false;
+        QTest::newRow("no password") << "host"
+                                     << ""
+                                     << "请输入密码" << false;
+        QTest::newRow("wrong password") << "host"
+                                        << "nope"
+                                        << "用户名或密码错误" << true;
+        QTest::newRow("blanks are sent as typed") << " host"
+                                                  << "host123"
+                                                  << "用户名或密码错误" << true;
     }
     void userNameErrors()
     {
@@ -258,7 +266,8 @@ private slots:
     {
         QJsonObject detail = *PZSingleton::getInstance()->getWebinarLiveDetail();
         detail.insert(QStringLiteral("meetingID"), 880602);
-        detail.insert(QStringLiteral("speakers"), QJsonArray{QJsonObject{{QStringLiteral("nickname"), QStringLiteral("一")}}});
+        detail.insert(QStringLiteral("speakers"),
+                      QJsonArray{QJsonObject{{QStringLiteral("nickname"), QStringLiteral("一")}}});
         PZSingleton::getInstance()->setWebinarLiveDetailWith(detail);
         LaunchRecorder launches;
         VLMCustomMeetViewController screen;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "core/models/ReplyModels.h"
 #include "core/models/MemberId.h"
+#include "core/models/ReplyModels.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -69,8 +69,8 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, text);
-        const auto live = JsonModel::fromJson<LiveModel>(
-            QJsonDocument::fromJson("{\"id\":12,\"room_id\":" + value + "}").object());
+        const auto live =
+            JsonModel::fromJson<LiveModel>(QJsonDocument::fromJson("{\"id\":12,\"room_id\":" + value + "}").object());
         QVERIFY(live);
         QCOMPARE(live->_id, QStringLiteral("12"));
         QCOMPARE(live->room_id, text);
@@ -83,21 +83,34 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<qint64>("number"); // what `a` names
         QTest::addColumn<bool>("same");
-        QTest::newRow("equal") << "12" << "12" << qint64(12) << true;
-        QTest::newRow("leading zeros") << "0012" << "12" << qint64(12) << true;
-        QTest::newRow("spaces and plus") << " +12 " << "12" << qint64(12) << true;
-        QTest::newRow("different") << "12" << "13" << qint64(12) << false;
-        QTest::newRow("above 2^53") << "9007199254740993" << "9007199254740992" << qint64(9007199254740993) << false;
-        QTest::newRow("largest") << "9223372036854775807" << "9223372036854775807"
-                                 << qint64(9223372036854775807) << true;
-        QTest::newRow("out of range") << "9223372036854775808" << "9223372036854775808" << qint64(0) << false;
-        QTest::newRow("empty names nobody") << "" << "" << qint64(0) << false;
-        QTest::newRow("zero") << "0" << "0" << qint64(0) << false;
-        QTest::newRow("negative") << "-5" << "-5" << qint64(0) << false;
-        QTest::newRow("fraction") << "12.0" << "12" << qint64(0) << false;
-        QTest::newRow("exponent") << "1e3" << "1000" << qint64(0) << false;
-        QTest::newRow("not a number") << "abc" << "abc" << qint64(0) << false;
-        QTest::newRow("inner space") << "1 2" << "12" << qint64(0) << false;
+        QTest::newRow("equal") << "12"
+                               << "12" << qint64(12) << true;
+        QTest::newRow("leading zeros") << "0012"
+                                       << "12" << qint64(12) << true;
+        QTest::newRow("spaces and plus") << " +12 "
+                                         << "12" << qint64(12) << true;
+        QTest::newRow("different") << "12"
+                                   << "13" << qint64(12) << false;
+        QTest::newRow("above 2^53") << "9007199254740993"
+                                    << "9007199254740992" << qint64(9007199254740993) << false;
+        QTest::newRow("largest") << "9223372036854775807"
+                                 << "9223372036854775807" << qint64(9223372036854775807) << true;
+        QTest::newRow("out of range") << "9223372036854775808"
+                                      << "9223372036854775808" << qint64(0) << false;
+        QTest::newRow("empty names nobody") << ""
+                                            << "" << qint64(0) << false;
+        QTest::newRow("zero") << "0"
+                              << "0" << qint64(0) << false;
+        QTest::newRow("negative") << "-5"
+                                  << "-5" << qint64(0) << false;
+        QTest::newRow("fraction") << "12.0"
+                                  << "12" << qint64(0) << false;
+        QTest::newRow("exponent") << "1e3"
+                                  << "1000" << qint64(0) << false;
+        QTest::newRow("not a number") << "abc"
+                                      << "abc" << qint64(0) << false;
+        QTest::newRow("inner space") << "1 2"
+                                     << "12" << qint64(0) << false;
     }
     void idRule()
     {
@@ -120,8 +133,8 @@ private slots:
         QTest::addColumn<qint64>("integer");
         QTest::newRow("integer") << QByteArray("12") << "12" << qint64(12) << true << qint64(12);
         QTest::newRow("integral double") << QByteArray("12.0") << "12" << qint64(12) << true << qint64(12);
-        QTest::newRow("above 2^53") << QByteArray("9007199254740993") << "9007199254740993"
-                                    << qint64(9007199254740993) << true << qint64(9007199254740993);
+        QTest::newRow("above 2^53") << QByteArray("9007199254740993") << "9007199254740993" << qint64(9007199254740993)
+                                    << true << qint64(9007199254740993);
         QTest::newRow("beyond int") << QByteArray("4294967496") << "4294967496" << qint64(4294967496) << true
                                     << qint64(4294967496);
         QTest::newRow("fraction") << QByteArray("200.9") << "" << qint64(0) << false << qint64(0);

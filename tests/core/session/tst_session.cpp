@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "TestSettings.h"
 #include "TestWaits.h"
-#include "platform/CredentialStore.h"
-#include "platform/MediaPermissions.h"
-#include "platform/UserDefaults.h"
 #include "core/session/LiveConsole.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/Sheet.h"
+#include "platform/CredentialStore.h"
+#include "platform/MediaPermissions.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -22,7 +22,8 @@
 
 namespace {
 const QString kCameraDenied = QStringLiteral("您没有相机使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。");
-const QString kMicrophoneDenied = QStringLiteral("您没有麦克风使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。");
+const QString kMicrophoneDenied =
+    QStringLiteral("您没有麦克风使用权限,请到 系统偏好设置->安全与隐私->隐私 中开启权限。");
 const QString kCameraRefused = QStringLiteral("没有相机权限无法参与直播");
 const QString kMicrophoneRefused = QStringLiteral("没有麦克风权限无法参与直播");
 
@@ -225,13 +226,17 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
         QTest::newRow("plain path") << QStringLiteral("1700000000") << QStringLiteral("live/a.png")
-                                    << QStringLiteral("https://cdn.a/1700000000/80472effdf9832c5018a737f842de4ea/live/a.png");
-        QTest::newRow("leading slash kept") << QStringLiteral("1700000000") << QStringLiteral("/live/a.png")
-                                            << QStringLiteral("https://cdn.a/1700000000/f70365f776d038a5a4dea749aa0f479b//live/a.png");
+                                    << QStringLiteral(
+                                           "https://cdn.a/1700000000/80472effdf9832c5018a737f842de4ea/live/a.png");
+        QTest::newRow("leading slash kept")
+            << QStringLiteral("1700000000") << QStringLiteral("/live/a.png")
+            << QStringLiteral("https://cdn.a/1700000000/f70365f776d038a5a4dea749aa0f479b//live/a.png");
         QTest::newRow("other time") << QStringLiteral("1700000001") << QStringLiteral("/live/a.png")
-                                    << QStringLiteral("https://cdn.a/1700000001/000036598d3b08719c0c3ed6a8faafbe//live/a.png");
+                                    << QStringLiteral(
+                                           "https://cdn.a/1700000001/000036598d3b08719c0c3ed6a8faafbe//live/a.png");
         QTest::newRow("UTF-8 path") << QStringLiteral("1700000000") << QStringLiteral("头像.png")
-                                    << QStringLiteral("https://cdn.a/1700000000/62fb7a0214b5cdc2f014b4bd2014cd80/头像.png");
+                                    << QStringLiteral(
+                                           "https://cdn.a/1700000000/62fb7a0214b5cdc2f014b4bd2014cd80/头像.png");
     }
     void cdnSigning()
     {
@@ -387,14 +392,14 @@ private slots:
         QTest::addColumn<bool>("granted");
         QTest::addColumn<QStringList>("alerts");
         QTest::addColumn<int>("microphoneReads");
-        QTest::newRow("both authorised") << int(Status::Authorized) << int(Status::Authorized) << true
-                                         << QStringList() << 1;
+        QTest::newRow("both authorised") << int(Status::Authorized) << int(Status::Authorized) << true << QStringList()
+                                         << 1;
         QTest::newRow("camera denied") << int(Status::Denied) << int(Status::Authorized) << false
                                        << QStringList{kCameraDenied} << 0;
-        QTest::newRow("camera restricted") << int(Status::Restricted) << int(Status::Denied) << false
-                                           << QStringList{kCameraDenied} << 0;
-        QTest::newRow("microphone denied") << int(Status::Authorized) << int(Status::Denied) << false
-                                           << QStringList{kMicrophoneDenied} << 1;
+        QTest::newRow("camera restricted")
+            << int(Status::Restricted) << int(Status::Denied) << false << QStringList{kCameraDenied} << 0;
+        QTest::newRow("microphone denied")
+            << int(Status::Authorized) << int(Status::Denied) << false << QStringList{kMicrophoneDenied} << 1;
     }
     void knownPermissionStatus()
     {
@@ -458,8 +463,8 @@ private slots:
         QTest::addColumn<QString>("alert");
         QTest::addColumn<QList<Device>>("requests");
         QTest::newRow("camera refused") << false << kCameraRefused << QList<Device>{Device::Camera};
-        QTest::newRow("microphone refused") << true << kMicrophoneRefused
-                                            << QList<Device>{Device::Camera, Device::Microphone};
+        QTest::newRow("microphone refused")
+            << true << kMicrophoneRefused << QList<Device>{Device::Camera, Device::Microphone};
     }
     void refusedRequestAlertsOnMainThread()
     {
@@ -514,7 +519,8 @@ private slots:
 
         QPointer<QMessageBox> guard(box);
         box->buttons().first()->click();
-        QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); }, TestSupport::timeoutMs())); // closed sheets are deleted
+        QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); },
+                                TestSupport::timeoutMs())); // closed sheets are deleted
     }
 
     // ---- meeting-number detail and helpers --------------------------------------------------------------------------
@@ -533,7 +539,8 @@ private slots:
         QVERIFY(!UserDefaults::standard().contains(QStringLiteral("webinarLiveDetail")));
         QVERIFY(!session->getWebinarLiveDetail());
 
-        for (const QString &corrupt : {QStringLiteral("{\"id\":"), QStringLiteral("[1,2]"), QString(QLatin1String(""))}) {
+        for (const QString &corrupt :
+             {QStringLiteral("{\"id\":"), QStringLiteral("[1,2]"), QString(QLatin1String(""))}) {
             UserDefaults::standard().setValue(QStringLiteral("webinarLiveDetail"), corrupt);
             QVERIFY2(!session->getWebinarLiveDetail(), qPrintable(corrupt));
         }

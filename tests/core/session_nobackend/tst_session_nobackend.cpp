@@ -3,9 +3,9 @@
 // the old copy is not lost, and a new token (or a log-out) replaces it for good.
 #include "TestSettings.h"
 #include "TestWaits.h"
+#include "core/session/PZSingleton.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserDefaults.h"
-#include "core/session/PZSingleton.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

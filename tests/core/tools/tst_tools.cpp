@@ -36,7 +36,8 @@ private slots:
         QTest::addColumn<QString>("sha256");
         QTest::newRow("empty") << QString() << "d41d8cd98f00b204e9800998ecf8427e"
                                << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        QTest::newRow("abc") << "abc" << "900150983cd24fb0d6963f7d28e17f72"
+        QTest::newRow("abc") << "abc"
+                             << "900150983cd24fb0d6963f7d28e17f72"
                              << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
         // Non-ASCII text is digested as UTF-8, so no character is lost.
         QTest::newRow("chinese") << QStringLiteral("王") << "891b65a1d17061b6429e901cea6c020b"
@@ -65,8 +66,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Got an error:"));
         QVERIFY(PZTools::dataTOjsonString(QJsonValue(3)).isNull());
 
-        for (const QString &notJson : {QString(), QStringLiteral("abc"), QStringLiteral("{\"a\":"),
-                                       QStringLiteral("<html></html>")})
+        for (const QString &notJson :
+             {QString(), QStringLiteral("abc"), QStringLiteral("{\"a\":"), QStringLiteral("<html></html>")})
             QVERIFY2(PZTools::jsonStringToNSDictionary(notJson).isUndefined(), qPrintable(notJson));
     }
 

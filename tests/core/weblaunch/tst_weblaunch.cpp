@@ -104,19 +104,44 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("uasid");
-        QTest::newRow("plain") << "velmora://?type=live&id=501&launch_token=abc&uasid=7" << true << "live" << "501"
-                               << "abc" << "7";
+        QTest::newRow("plain") << "velmora://?type=live&id=501&launch_token=abc&uasid=7" << true << "live"
+                               << "501"
+                               << "abc"
+                               << "7";
         QTest::newRow("encoded & and = stay in the value")
-            << "velmora://?type=live&id=5%2601&launch_token=a%3Db" << true << "live" << "5&01" << "a=b" << "";
-        QTest::newRow("padding of a token") << "velmora://?launch_token=YWJj==&type=live" << true << "live" << ""
-                                            << "YWJj==" << "";
-        QTest::newRow("value after the first =") << "velmora://?a=b=c&type=live" << true << "live" << "" << "" << "";
-        QTest::newRow("UTF-8") << "velmora://?type=%E7%9B%B4%E6%92%AD" << true << "直播" << "" << "" << "";
+            << "velmora://?type=live&id=5%2601&launch_token=a%3Db" << true << "live"
+            << "5&01"
+            << "a=b"
+            << "";
+        QTest::newRow("padding of a token") << "velmora://?launch_token=YWJj==&type=live" << true << "live"
+                                            << ""
+                                            << "YWJj=="
+                                            << "";
+        QTest::newRow("value after the first =") << "velmora://?a=b=c&type=live" << true << "live"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("UTF-8") << "velmora://?type=%E7%9B%B4%E6%92%AD" << true << "直播"
+                               << ""
+                               << ""
+                               << "";
         QTest::newRow("later pieces win, bare pieces skipped")
-            << "velmora://?id=1&id=2&junk&type=live" << true << "live" << "2" << "" << "";
-        QTest::newRow("only up to a second //?") << "velmora://?type=live//?id=9" << true << "live" << "" << "" << "";
-        QTest::newRow("malformed escape") << "velmora://?type=live&id=%zz" << false << "" << "" << "" << "";
-        QTest::newRow("cut escape") << "velmora://?type=live&id=5%2" << false << "" << "" << "" << "";
+            << "velmora://?id=1&id=2&junk&type=live" << true << "live"
+            << "2"
+            << ""
+            << "";
+        QTest::newRow("only up to a second //?") << "velmora://?type=live//?id=9" << true << "live"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("malformed escape") << "velmora://?type=live&id=%zz" << false << ""
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("cut escape") << "velmora://?type=live&id=5%2" << false << ""
+                                    << ""
+                                    << ""
+                                    << "";
         // Characters beyond ASCII after "%" are no hexadecimal digits, whatever their byte values.
         QTest::newRow("non-ASCII escape") << QStringLiteral("velmora://?type=live&id=%\u00e91") << false << ""
                                           << ""
@@ -126,7 +151,10 @@ private slots:
                                                 << ""
                                                 << ""
                                                 << "";
-        QTest::newRow("no //?") << "velmora:type=live" << false << "" << "" << "" << "";
+        QTest::newRow("no //?") << "velmora:type=live" << false << ""
+                                << ""
+                                << ""
+                                << "";
     }
     void parsing()
     {
@@ -213,8 +241,10 @@ private slots:
     {
         QTest::addColumn<QString>("storedUser");
         QTest::addColumn<QString>("uasid");
-        QTest::newRow("another user") << "10003" << "10004";
-        QTest::newRow("empty ids after a log-out") << "" << "";
+        QTest::newRow("another user") << "10003"
+                                      << "10004";
+        QTest::newRow("empty ids after a log-out") << ""
+                                                   << "";
     }
     void otherUsersLinkLogsInWithItsToken()
     {

@@ -15,9 +15,9 @@
 #include "../../signalling/common/RoomDemoLive.h"
 #include "RecordingAlerts.h"
 #include "Standin.h"
+#include "StandinLives.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
-#include "StandinLives.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 
@@ -51,7 +51,8 @@ QStringList queuedNames()
 
 QJsonObject record(const QString &name, const QJsonValue &type = 0)
 {
-    return {{QStringLiteral("giftName"), name}, {QStringLiteral("giftType"), type},
+    return {{QStringLiteral("giftName"), name},
+            {QStringLiteral("giftType"), type},
             {QStringLiteral("userName"), QStringLiteral("张三")}};
 }
 
@@ -96,14 +97,30 @@ private slots:
         QTest::addColumn<QString>("balance");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("after"); // "-" when the balance stays as it was
-        QTest::newRow("paid") << "100" << "30" << "70";
-        QTest::newRow("below zero") << "10" << "30" << "-20";
-        QTest::newRow("beyond 32 bits") << "5000000000" << "1" << "4999999999";
-        QTest::newRow("unreadable balance") << "abc" << "30" << "-";
-        QTest::newRow("digits then text") << "100abc" << "30" << "-";
-        QTest::newRow("empty balance") << "" << "30" << "-";
-        QTest::newRow("unreadable price") << "100" << "3.5" << "-";
-        QTest::newRow("overflow") << "-9223372036854775807" << "10" << "-";
+        QTest::newRow("paid") << "100"
+                              << "30"
+                              << "70";
+        QTest::newRow("below zero") << "10"
+                                    << "30"
+                                    << "-20";
+        QTest::newRow("beyond 32 bits") << "5000000000"
+                                        << "1"
+                                        << "4999999999";
+        QTest::newRow("unreadable balance") << "abc"
+                                            << "30"
+                                            << "-";
+        QTest::newRow("digits then text") << "100abc"
+                                          << "30"
+                                          << "-";
+        QTest::newRow("empty balance") << ""
+                                       << "30"
+                                       << "-";
+        QTest::newRow("unreadable price") << "100"
+                                          << "3.5"
+                                          << "-";
+        QTest::newRow("overflow") << "-9223372036854775807"
+                                  << "10"
+                                  << "-";
     }
 
     void balances()
@@ -167,9 +184,11 @@ private slots:
         QCOMPARE(sent.size(), 7);
 
         // Absolute addresses, http and https alike, are never signed again; no images and no type give "".
-        for (const QString &absolute : {QStringLiteral("http://a.example/x.png"), QStringLiteral("https://a.example/x.png")}) {
+        for (const QString &absolute :
+             {QStringLiteral("http://a.example/x.png"), QStringLiteral("https://a.example/x.png")}) {
             user.avatar = absolute;
-            QCOMPARE(VLMGiftRules::giftRecordWith(user, gift, sign).value(QStringLiteral("avatar")).toString(), absolute);
+            QCOMPARE(VLMGiftRules::giftRecordWith(user, gift, sign).value(QStringLiteral("avatar")).toString(),
+                     absolute);
         }
         sent = VLMGiftRules::giftRecordWith(user, VLMGiftModel(), sign);
         for (const char *key : {"giftImage", "giftImageSmaller", "giftType", "giftName"})
@@ -499,7 +518,8 @@ private slots:
         // Paid all the same, but nothing is shown, queued or sent for a console that has gone.
         WAIT_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
         TestSupport::quietWindow(100);
-        QVERIFY(!HNQProgressHUD::shared() || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
+        QVERIFY(!HNQProgressHUD::shared()
+                || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
         QVERIFY(queue()->giftArr().isEmpty());
         QVERIFY(StandinRoom::of(m_standin)
                     ->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))

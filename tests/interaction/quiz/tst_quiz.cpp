@@ -438,7 +438,8 @@ private:
                 [&] {
                     return screen->dataSource().size() == questions
                            && screen->progressLabel()->text().endsWith(QString::number(questions));
-                }, TestSupport::timeoutMs()))
+                },
+                TestSupport::timeoutMs()))
             return nullptr;
         return screen;
     }

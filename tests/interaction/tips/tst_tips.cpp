@@ -8,8 +8,8 @@
 
 #include "RecordingAlerts.h"
 #include "Standin.h"
-#include "StandinSupport.h"
 #include "StandinLives.h"
+#include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 
@@ -58,14 +58,22 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent"); // "" when refused here
-        QTest::newRow("whole") << "7" << "7";
-        QTest::newRow("leading zeros") << "007" << "7";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("zero") << "0" << "";
-        QTest::newRow("negative") << "-5" << "";
-        QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("fraction") << "1.5" << "";
-        QTest::newRow("too long") << "1234567890" << "";
+        QTest::newRow("whole") << "7"
+                               << "7";
+        QTest::newRow("leading zeros") << "007"
+                                       << "7";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("negative") << "-5"
+                                  << "";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+        QTest::newRow("fraction") << "1.5"
+                                  << "";
+        QTest::newRow("too long") << "1234567890"
+                                  << "";
     }
 
     void ownAmountMustBeAPositiveWholeNumber()
@@ -115,7 +123,10 @@ private slots:
         m_panel.btnEnterHandler(); // a second press while sending sends nothing more
         WAIT_VERIFY(m_panel.isHidden());
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).size(), 1);
-        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).first().param(QStringLiteral("live_id")),
+        QCOMPARE(m_standin.http()
+                     .requestsFor(QStringLiteral("/api/v1/videoreward"))
+                     .first()
+                     .param(QStringLiteral("live_id")),
                  QStringLiteral("501"));
         QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("70"));
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("打赏成功"));
@@ -145,7 +156,10 @@ private slots:
 private:
     QString lastScore()
     {
-        return m_standin.http().requestsFor(QStringLiteral("/api/v1/videoreward")).last().param(QStringLiteral("score"));
+        return m_standin.http()
+            .requestsFor(QStringLiteral("/api/v1/videoreward"))
+            .last()
+            .param(QStringLiteral("score"));
     }
 
     standin::Standin m_standin;

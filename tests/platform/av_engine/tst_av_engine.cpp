@@ -575,7 +575,8 @@ void TestAvEngine::signatureStaysOutOfTheLog()
         QVERIFY(enter(member, signature));
         QVERIFY(member.recorder.enterResults.first() >= 0);
         member.publish();
-        QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10004:1")); }, TestSupport::timeoutMs()));
+        QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10004:1")); },
+                                TestSupport::timeoutMs()));
         member.engine.exitRoom();
     }
     Member refused(QStringLiteral("10004"), m_servers.roomServer());

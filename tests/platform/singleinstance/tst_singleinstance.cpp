@@ -29,7 +29,8 @@ std::future<SingleInstance::Forward> secondStart(const QStringList &links)
 
 SingleInstance::Forward waitFor(std::future<SingleInstance::Forward> &result)
 {
-    if (!QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TestSupport::timeoutMs()))
+    if (!QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                         TestSupport::timeoutMs()))
         qFatal("the second start did not finish");
     return result.get();
 }
@@ -45,8 +46,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_runtime.isValid());
-        QVERIFY(QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                             | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     }
 
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(QFile::setPermissions(m_runtime.path(), privateMode));
         QVERIFY(!elsewhere.startsWith(m_runtime.path()));
         if (!elsewhere.isEmpty()) {
-            struct stat info {};
+            struct stat info { };
             QCOMPARE(::stat(QFile::encodeName(QFileInfo(elsewhere).absolutePath()).constData(), &info), 0);
             QCOMPARE(info.st_mode & 077, 0u);
             QCOMPARE(info.st_uid, ::geteuid());
@@ -87,8 +88,7 @@ private slots:
         QTest::newRow("newline inside") << QStringList{withNewline} << QStringList{}
                                         << int(SingleInstance::Forward::Refused) << false;
         // A start without a link asks the running client for its windows.
-        QTest::newRow("no links") << QStringList{} << QStringList{} << int(SingleInstance::Forward::HandedOver)
-                                  << true;
+        QTest::newRow("no links") << QStringList{} << QStringList{} << int(SingleInstance::Forward::HandedOver) << true;
         QTest::newRow("not a link") << QStringList{"velmora://live?id=1", "just words"}
                                     << QStringList{"velmora://live?id=1"} << int(SingleInstance::Forward::Refused)
                                     << false;

@@ -22,8 +22,8 @@ using TestSupport::loadPage;
 
 QByteArray html(const QString &body)
 {
-    return (QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>start</title></head><body>") +
-            body + QStringLiteral("</body></html>"))
+    return (QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>start</title></head><body>")
+            + body + QStringLiteral("</body></html>"))
         .toUtf8();
 }
 
@@ -76,11 +76,10 @@ private slots:
                 "text/html; charset=utf-8");
         });
         m_site.http().route(QStringLiteral("/t/links"), [](const standin::Request &) {
-            return standin::Reply::raw(
-                200,
-                html(QStringLiteral("<a id=\"one\" target=\"_blank\" href=\"/t/post\">one</a>"
-                                    "<a id=\"two\" target=\"other\" href=\"/t/post\">two</a>")),
-                "text/html; charset=utf-8");
+            return standin::Reply::raw(200,
+                                       html(QStringLiteral("<a id=\"one\" target=\"_blank\" href=\"/t/post\">one</a>"
+                                                           "<a id=\"two\" target=\"other\" href=\"/t/post\">two</a>")),
+                                       "text/html; charset=utf-8");
         });
         m_site.http().route(QStringLiteral("/t/dialogs"), [](const standin::Request &) {
             return standin::Reply::raw(200, html(QString()), "text/html; charset=utf-8");
@@ -139,8 +138,8 @@ private slots:
         QCOMPARE(evaluate(view, QStringLiteral("alert('x'); 'after'")).toString(), QStringLiteral("after"));
 
         // confirm() shows a real sheet and answers what the user pressed.
-        for (const auto &[button, expected] : {std::pair{QStringLiteral("确定"), true},
-                                               std::pair{QStringLiteral("取消"), false}}) {
+        for (const auto &[button, expected] :
+             {std::pair{QStringLiteral("确定"), true}, std::pair{QStringLiteral("取消"), false}}) {
             QTimer::singleShot(200, [button = button] {
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (auto *box = qobject_cast<QMessageBox *>(w))

@@ -11,32 +11,37 @@
 
 namespace roomtest {
 
-class NullPanels : public VLMSocketManageDelegate, public VLMOnlineUserReceiver, public VLMLiveDisplayReceiver,
-                   public VLMChatReceiver, public VLMSlideShowReceiver, public VLMSlideListReceiver,
-                   public VLMMenuReceiver, public VLMStageReceiver {
+class NullPanels : public VLMSocketManageDelegate,
+                   public VLMOnlineUserReceiver,
+                   public VLMLiveDisplayReceiver,
+                   public VLMChatReceiver,
+                   public VLMSlideShowReceiver,
+                   public VLMSlideListReceiver,
+                   public VLMMenuReceiver,
+                   public VLMStageReceiver {
 public:
-    void updateStatusUserID(const QString &, int) override {}
-    void addUserWithModel(const VLMOnlineUserModel &) override {}
-    void addUsersWithArray(const QList<VLMOnlineUserModel> &) override {}
-    void removeUserWithModel(const VLMOnlineUserModel &) override {}
+    void updateStatusUserID(const QString &, int) override { }
+    void addUserWithModel(const VLMOnlineUserModel &) override { }
+    void addUsersWithArray(const QList<VLMOnlineUserModel> &) override { }
+    void removeUserWithModel(const VLMOnlineUserModel &) override { }
     std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &) const override { return std::nullopt; }
-    void setIsSpeakingWithID(const QString &, int) override {}
-    void setIsSpeakerWithID(const QString &, int) override {}
-    void updataList() override {}
+    void setIsSpeakingWithID(const QString &, int) override { }
+    void setIsSpeakerWithID(const QString &, int) override { }
+    void updataList() override { }
     bool adminIsHavemic() const override { return true; }
-    void removeVideoViewFromUserID(const QString &) override {}
-    void userJoinSocketRoom(const QString &) override {}
-    void updataUserDeviceInfoWith(const QJsonObject &, const QString &) override {}
+    void removeVideoViewFromUserID(const QString &) override { }
+    void userJoinSocketRoom(const QString &) override { }
+    void updataUserDeviceInfoWith(const QJsonObject &, const QString &) override { }
     bool isJoinRoomSuccess() const override { return true; }
-    void showStageTileWithUserID(const QString &, bool, bool) override {}
-    void addMsgWithModel(const QJsonObject &) override {}
-    void addMsgWithArray(const QJsonArray &) override {}
-    void updataViewWithCurrentSocketData(const QJsonObject &) override {}
-    void updataViewWithLastSockerData(const QJsonObject &) override {}
-    void updataActionBtnStatus() override {}
-    void updateMenu() override {}
-    void inviteUpToVideoWithUserID(const QString &) override {}
-    void peerCommandWith(int, const QString &, const QString &) override {}
+    void showStageTileWithUserID(const QString &, bool, bool) override { }
+    void addMsgWithModel(const QJsonObject &) override { }
+    void addMsgWithArray(const QJsonArray &) override { }
+    void updataViewWithCurrentSocketData(const QJsonObject &) override { }
+    void updataViewWithLastSockerData(const QJsonObject &) override { }
+    void updataActionBtnStatus() override { }
+    void updateMenu() override { }
+    void inviteUpToVideoWithUserID(const QString &) override { }
+    void peerCommandWith(int, const QString &, const QString &) override { }
 
     // Registers every part with the hub.
     void attach(VLMSocketManage *hub)

@@ -4,19 +4,19 @@
 // Shared fixture of the room tests: a stand-in with its room server, a session for one of its demo users, and a
 // delegate, panels and alert presenter that write every call they get into one log.
 
-#include "Standin.h"
 #include "RoomDemoLive.h"
+#include "Standin.h"
+#include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
-#include "StandinRoom.h"
+#include "core/session/PZSingleton.h"
+#include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
 #include "signalling/hub/VLMSocketManage.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
-#include "core/session/PZSingleton.h"
-#include "core/settings/AppSettings.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -47,11 +47,7 @@ struct CallLog {
 
 class RecordingDelegate : public VLMSocketManageDelegate {
 public:
-    explicit RecordingDelegate(CallLog &log, bool joinOnConnect = true)
-        : m_log(log)
-        , m_join(joinOnConnect)
-    {
-    }
+    explicit RecordingDelegate(CallLog &log, bool joinOnConnect = true) : m_log(log), m_join(joinOnConnect) { }
     // The hub whose connection joins the room.
     VLMSocketManage *hub = nullptr;
 
@@ -88,11 +84,11 @@ private:
 
 class RecordingPanels : public VLMOnlineUserReceiver {
 public:
-    explicit RecordingPanels(CallLog &log)
-        : m_log(log)
+    explicit RecordingPanels(CallLog &log) : m_log(log) { }
+    void updateStatusUserID(const QString &u, int s) override
     {
+        m_log.add(QStringLiteral("status %1 %2").arg(u).arg(s));
     }
-    void updateStatusUserID(const QString &u, int s) override { m_log.add(QStringLiteral("status %1 %2").arg(u).arg(s)); }
     void addUserWithModel(const VLMOnlineUserModel &m) override
     {
         m_log.add(QStringLiteral("addUser %1 online=%2").arg(m.uasid, m.is_online));
@@ -111,15 +107,24 @@ public:
             ids.append(m.uasid);
         m_log.add(QStringLiteral("replaceUsers ") + ids.join(QLatin1Char(',')));
     }
-    void removeUserWithModel(const VLMOnlineUserModel &m) override { m_log.add(QStringLiteral("removeUser ") + m.uasid); }
+    void removeUserWithModel(const VLMOnlineUserModel &m) override
+    {
+        m_log.add(QStringLiteral("removeUser ") + m.uasid);
+    }
     std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &u) const override
     {
         if (!members.contains(u))
             return std::nullopt;
         return members.value(u);
     }
-    void setIsSpeakingWithID(const QString &u, int v) override { m_log.add(QStringLiteral("isSpeaking %1 %2").arg(u).arg(v)); }
-    void setIsSpeakerWithID(const QString &u, int v) override { m_log.add(QStringLiteral("isSpeaker %1 %2").arg(u).arg(v)); }
+    void setIsSpeakingWithID(const QString &u, int v) override
+    {
+        m_log.add(QStringLiteral("isSpeaking %1 %2").arg(u).arg(v));
+    }
+    void setIsSpeakerWithID(const QString &u, int v) override
+    {
+        m_log.add(QStringLiteral("isSpeaker %1 %2").arg(u).arg(v));
+    }
     void updataList() override { m_log.add(QStringLiteral("updataList")); }
     bool adminIsHavemic() const override { return adminOnStage; }
 
@@ -132,10 +137,7 @@ private:
 
 class RecordingWall : public VLMLiveDisplayReceiver {
 public:
-    explicit RecordingWall(CallLog &log)
-        : m_log(log)
-    {
-    }
+    explicit RecordingWall(CallLog &log) : m_log(log) { }
     void removeVideoViewFromUserID(const QString &u) override { m_log.add(QStringLiteral("removeTiles ") + u); }
     void userJoinSocketRoom(const QString &u) override { m_log.add(QStringLiteral("wallJoin ") + u); }
     void updataUserDeviceInfoWith(const QJsonObject &d, const QString &from) override
@@ -153,20 +155,26 @@ private:
     CallLog &m_log;
 };
 
-class RecordingContent : public VLMChatReceiver, public VLMSlideShowReceiver, public VLMSlideListReceiver,
-                         public VLMMenuReceiver, public VLMStageReceiver {
+class RecordingContent : public VLMChatReceiver,
+                         public VLMSlideShowReceiver,
+                         public VLMSlideListReceiver,
+                         public VLMMenuReceiver,
+                         public VLMStageReceiver {
 public:
-    explicit RecordingContent(CallLog &log)
-        : m_log(log)
-    {
-    }
+    explicit RecordingContent(CallLog &log) : m_log(log) { }
     void addMsgWithModel(const QJsonObject &m) override
     {
         m_log.add(QStringLiteral("chat ") + m.value(QStringLiteral("content")).toString());
     }
     void addMsgWithArray(const QJsonArray &list) override { m_log.add(QStringLiteral("chatList %1").arg(list.size())); }
-    void updataViewWithCurrentSocketData(const QJsonObject &d) override { m_log.add(QStringLiteral("slideCurrent ") + compact(d)); }
-    void updataViewWithLastSockerData(const QJsonObject &d) override { m_log.add(QStringLiteral("slideLast ") + compact(d)); }
+    void updataViewWithCurrentSocketData(const QJsonObject &d) override
+    {
+        m_log.add(QStringLiteral("slideCurrent ") + compact(d));
+    }
+    void updataViewWithLastSockerData(const QJsonObject &d) override
+    {
+        m_log.add(QStringLiteral("slideLast ") + compact(d));
+    }
     void roomHasNoSlidePage() override { m_log.add(QStringLiteral("slideNone")); }
     void updataActionBtnStatus() override { m_log.add(QStringLiteral("slideButtons")); }
     void updateMenu() override { m_log.add(QStringLiteral("menu")); }
@@ -183,10 +191,7 @@ private:
 // Records the alerts; a test answers them with confirm().
 class RecordingPresenter : public VLMRoomAlertPresenter {
 public:
-    explicit RecordingPresenter(CallLog &log)
-        : m_log(log)
-    {
-    }
+    explicit RecordingPresenter(CallLog &log) : m_log(log) { }
     void showLostConnectionSheet(std::function<void()> onConfirm) override
     {
         m_log.add(QStringLiteral("sheet 与服务器断开连接"));

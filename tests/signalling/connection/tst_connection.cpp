@@ -4,9 +4,9 @@
 #include "RoomTestKit.h"
 #include "TestWaits.h"
 
+#include "core/tools/PZTools.h"
 #include "signalling/connection/VLMSocketConnection.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
-#include "core/tools/PZTools.h"
 
 #include <QStringEncoder>
 #include <QUrlQuery>
@@ -92,20 +92,26 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("timestamp");
         const double t = 1765000000;
-        QTest::newRow("rounds up then adds") << t + 0.6 << 3.0 << "127.0.0.1:8080" << qint64(1)
-                                             << "ws://127.0.0.1:8080/wsspro" << "1765000004";
-        QTest::newRow("rounds down then adds") << t + 0.4 << 3.0 << "127.0.0.1:8080" << qint64(2)
-                                               << "ws://127.0.0.1:8080/wsspro" << "1765000003";
+        QTest::newRow("rounds up then adds")
+            << t + 0.6 << 3.0 << "127.0.0.1:8080" << qint64(1) << "ws://127.0.0.1:8080/wsspro"
+            << "1765000004";
+        QTest::newRow("rounds down then adds")
+            << t + 0.4 << 3.0 << "127.0.0.1:8080" << qint64(2) << "ws://127.0.0.1:8080/wsspro"
+            << "1765000003";
         QTest::newRow("negative lead") << t << -5.0 << "localhost" << qint64(1) << "ws://localhost/wsspro"
                                        << "1764999995";
-        QTest::newRow("third attempt, second path") << t << 0.0 << "127.0.0.1:8080" << qint64(3)
-                                                    << "ws://127.0.0.1:8080/pro" << "1765000000";
-        QTest::newRow("product host, first attempt") << t << 0.0 << "ws.example.com" << qint64(1)
-                                                     << "wss://ws.example.com/pro" << "1765000000";
-        QTest::newRow("product host, second attempt") << t << 0.0 << "ws.example.com" << qint64(2)
-                                                      << "wss://ws.example.com/pro" << "1765000000";
-        QTest::newRow("product host, later attempt") << t << 0.0 << "ws.example.com:443" << qint64(11)
-                                                     << "wss://ws.example.com:443/pro" << "1765000000";
+        QTest::newRow("third attempt, second path")
+            << t << 0.0 << "127.0.0.1:8080" << qint64(3) << "ws://127.0.0.1:8080/pro"
+            << "1765000000";
+        QTest::newRow("product host, first attempt")
+            << t << 0.0 << "ws.example.com" << qint64(1) << "wss://ws.example.com/pro"
+            << "1765000000";
+        QTest::newRow("product host, second attempt")
+            << t << 0.0 << "ws.example.com" << qint64(2) << "wss://ws.example.com/pro"
+            << "1765000000";
+        QTest::newRow("product host, later attempt")
+            << t << 0.0 << "ws.example.com:443" << qint64(11) << "wss://ws.example.com:443/pro"
+            << "1765000000";
     }
     void signedUrl()
     {
@@ -116,7 +122,8 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, timestamp);
         const QString token = QStringLiteral("secret-token");
-        const QUrl url = VLMSocketConnection::roomURLWith(now, difference, QStringLiteral("10005"), token, host, attempt);
+        const QUrl url =
+            VLMSocketConnection::roomURLWith(now, difference, QStringLiteral("10005"), token, host, attempt);
         const QString query = QStringLiteral("platform=osx&timestamp=%1&uasid=10005").arg(timestamp);
         QCOMPARE(url.toString(QUrl::RemoveQuery), base);
         QCOMPARE(url.query(), query + QStringLiteral("&signature=")
@@ -148,8 +155,8 @@ private slots:
         const QJsonObject join = m_room->framesOf(user).first().object;
         QCOMPARE(join.value(QStringLiteral("params")), QJsonValue(QString())); // the empty text, not an object
         QCOMPARE(join.value(QStringLiteral("room_id")).toString(), QString(kRoomId));
-        QCOMPARE(m_log.calls.mid(0, 4), (QStringList{"connected", "joined", "joinedWithData",
-                                                      "addUser " + user + " online=1"}));
+        QCOMPARE(m_log.calls.mid(0, 4),
+                 (QStringList{"connected", "joined", "joinedWithData", "addUser " + user + " online=1"}));
         QVERIFY(hub()->connection()->isPinging());
         QCOMPARE(m_room->handshakes().first().path, QStringLiteral("/wsspro"));
     }
@@ -173,9 +180,8 @@ private slots:
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
-        QCOMPARE(handshakePaths(),
-                 QStringList({"/wsspro", "/wsspro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro",
-                              "/pro"}));
+        QCOMPARE(handshakePaths(), QStringList({"/wsspro", "/wsspro", "/pro", "/pro", "/pro", "/pro", "/pro", "/pro",
+                                                "/pro", "/pro", "/pro"}));
         TestSupport::quietWindow(300); // a twelfth attempt would have started by now
         QCOMPARE(m_room->handshakes().size(), 11);
         QVERIFY(!m_log.calls.contains(QStringLiteral("connected")));
@@ -233,9 +239,9 @@ private slots:
         // After the re-join, other members joining still reach the list and the delegate.
         standin::Standin::Tokens guest = m_standin.issueTokens(QLatin1String(kGuest));
         VLMSocketConnection peer;
-        peer.creatWebSocketWithRequest(QNetworkRequest(VLMSocketConnection::roomURLWith(
-            QDateTime::currentSecsSinceEpoch(), 0, QLatin1String(kGuest), guest.access,
-            AppSettings::value(AppSettings::kRoomHost), 1)));
+        peer.creatWebSocketWithRequest(QNetworkRequest(
+            VLMSocketConnection::roomURLWith(QDateTime::currentSecsSinceEpoch(), 0, QLatin1String(kGuest), guest.access,
+                                             AppSettings::value(AppSettings::kRoomHost), 1)));
         WAIT_VERIFY(peer.isOpen());
         QVERIFY(peer.webSocketsendString(
             QStringLiteral(R"({"action":"join_room","type":"room","room_id":"880501","params":""})")));
@@ -296,7 +302,8 @@ private slots:
         openAndJoin();
         const qsizetype before = m_room->handshakes().size();
         const QByteArray huge = "{\"code\":200,\"action\":\"push_message_text\",\"data\":{\"chat_message\":"
-                                "{\"content\":\"" + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + "\"}}}";
+                                "{\"content\":\""
+                                + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + "\"}}}";
         m_room->sendRaw(QLatin1String(kViewer), huge);
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
         TestSupport::quietWindow(300);
@@ -375,7 +382,7 @@ private slots:
         m_room->sendRaw(QLatin1String(kViewer), text.toUtf8(), false);
         WAIT_COMPARE(log.texts.size(), 2);
         QCOMPARE(log.texts.at(0), text.trimmed()); // binary: decoded and trimmed
-        QCOMPARE(log.texts.at(1), text);           // text: unchanged
+        QCOMPARE(log.texts.at(1), text); // text: unchanged
     }
 
     void sendWithoutOpenSocketFails()

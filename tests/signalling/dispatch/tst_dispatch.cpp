@@ -14,8 +14,8 @@ using namespace roomtest;
 
 namespace {
 
-const QString kSentinel = QStringLiteral(
-    R"({"code":200,"action":"push_message_text","data":{"chat_message":{"content":"sentinel"}}})");
+const QString kSentinel =
+    QStringLiteral(R"({"code":200,"action":"push_message_text","data":{"chat_message":{"content":"sentinel"}}})");
 
 QString frame(const QString &action, const QString &from, const QString &data, int code = 200,
               const QString &message = QString())
@@ -81,7 +81,8 @@ private:
         for (const QString &f : frames)
             m_room->sendRaw(m_user, f.toUtf8());
         m_room->sendRaw(m_user, kSentinel.toUtf8());
-        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); }, TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([&] { return m_log.calls.contains(QStringLiteral("chat sentinel")); },
+                             TestSupport::timeoutMs()))
             return {QStringLiteral("timed out")};
         QStringList calls = m_log.calls;
         calls.removeAll(QStringLiteral("chat sentinel"));
@@ -118,8 +119,7 @@ private slots:
             {frame("room_member_offline", "10004", R"({"room_member_offline":{"uasid":10004,"platform":"osx"}})")},
             {"userOffline 10004", "removeUser 10004", "removeTiles 10004"});
         row("hand raised by another", viewer,
-            {frame("grab_mic", "10004", R"({"grab_mic_success":10004,"grab_mic_member":10004})")},
-            {"status 10004 2"});
+            {frame("grab_mic", "10004", R"({"grab_mic_success":10004,"grab_mic_member":10004})")}, {"status 10004 2"});
         row("own hand raised", viewer,
             {frame("grab_mic", "10005", R"({"grab_mic_success":"10005","grab_mic_member":10005})")},
             {"status 10005 2", "status 10005 2"});
@@ -156,8 +156,9 @@ private slots:
         row("recovery answer", viewer, {frame("hold_mic_recovery", "10005", "{}")}, {});
 
         // ---- layout, slides and presenter
-        const QString pptFromHost = frame("push_layout_sync", "10001",
-                                          R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})");
+        const QString pptFromHost =
+            frame("push_layout_sync", "10001",
+                  R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})");
         row("slides pushed by the host", viewer, {pptFromHost}, {"layout 1", "answerLayout", "isSpeaking 10001 1"});
         row("quiz layout", viewer,
             {frame("push_layout_sync", "10002", R"({"layout_sync_data":{"layout":"livequestion"}})")},
@@ -170,10 +171,11 @@ private slots:
             {"layout 0", "isSpeaking 10003 0"});
         row("quiz layout from a speaker", viewer,
             {frame("push_layout_sync", "10003", R"({"layout_sync_data":{"layout":"livequestion"}})")}, {});
-        row("pulled layout", viewer, {frame("pull_layout_sync", "10005", R"({"layout_sync_data":{"layout":"normal"}})")},
+        row("pulled layout", viewer,
+            {frame("pull_layout_sync", "10005", R"({"layout_sync_data":{"layout":"normal"}})")},
             {"layout 0", "answerLayout"});
-        row("pulled layout not an object", viewer, {frame("pull_layout_sync", "10005", R"({"layout_sync_data":"ppt"})")},
-            {});
+        row("pulled layout not an object", viewer,
+            {frame("pull_layout_sync", "10005", R"({"layout_sync_data":"ppt"})")}, {});
         row("page from the presenter", viewer,
             {pptFromHost, frame("push_media_sync", "10001", R"({"media_sync_data":{"page_filepath":"p/1.png"}})")},
             {"layout 1", "answerLayout", "isSpeaking 10001 1", R"(slideCurrent {"page_filepath":"p/1.png"})"});
@@ -206,7 +208,8 @@ private slots:
         row("chat history", viewer,
             {frame("pull_history_message", "10005", R"({"chat_message_list":[{"id":1},{"id":2}]})")}, {"chatList 2"});
         row("devices", viewer,
-            {frame("push_live_status", "10004", R"({"push_live_status_data":{"device_info":{"mic_in_use":"normal"}}})")},
+            {frame("push_live_status", "10004",
+                   R"({"push_live_status_data":{"device_info":{"mic_in_use":"normal"}}})")},
             {R"(device 10004 {"mic_in_use":"normal"})"});
         row("survey statistics", viewer, {frame("pull_live_survey_statistics", "10005", R"({"statistics":[]})")},
             {"statistics"});
@@ -224,7 +227,8 @@ private slots:
         row("invitation from the compere", viewer, {peer("10002", R"({"cmd":2049,"msg":"李主持 邀请您参与视频互动"})")},
             {"peer 2049 from 10002 李主持 邀请您参与视频互动"});
         row("invitation from a member is ignored", viewer, {peer("10004", R"({"cmd":2049,"msg":"x"})")}, {});
-        row("stage end from the host", viewer, {peer("10001", R"({"cmd":2050,"msg":"m"})")}, {"peer 2050 from 10001 m"});
+        row("stage end from the host", viewer, {peer("10001", R"({"cmd":2050,"msg":"m"})")},
+            {"peer 2050 from 10001 m"});
         row("withdrawal from a member is ignored", viewer, {peer("10004", R"({"cmd":2057})")}, {});
         row("uninvited acceptance is ignored", host, {peer("10004", R"({"cmd":2051})")}, {});
         row("stage end on a viewer's side", viewer, {peer("10004", R"({"cmd":2100})")}, {});
@@ -286,8 +290,9 @@ private slots:
              frame("join_room", "10004", R"({"room_member_join":{"nickname":"x"}})")},
             {});
         row("member list keeps valid ids", viewer,
-            {frame("join_room", "10005",
-                   R"({"room_member_list":[{"uasid":-5},{"uasid":""},{"uasid":1e300},{"uasid":12.5},{"uasid":7},{"uasid":"0008"}]})")},
+            {frame(
+                "join_room", "10005",
+                R"({"room_member_list":[{"uasid":-5},{"uasid":""},{"uasid":1e300},{"uasid":12.5},{"uasid":7},{"uasid":"0008"}]})")},
             {"addUsers 7,0008"});
         row("offline member without an id", viewer,
             {frame("room_member_offline", "10004", R"({"room_member_offline":{"uasid":0}})")}, {});
@@ -368,7 +373,8 @@ private slots:
         joinAs(QLatin1String(kHost));
         deliver({end});
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).size(), 1);
-        const QJsonObject sent = m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).first().object;
+        const QJsonObject sent =
+            m_room->framesOf(QLatin1String(kHost), QStringLiteral("hold_mic_suspend")).first().object;
         QCOMPARE(sent.value(QStringLiteral("params")).toObject().value(QStringLiteral("target")).toString(),
                  QStringLiteral("10004"));
         WAIT_COMPARE(m_log.calls, (QStringList{"status 10004 1", "removeTiles 10004"})); // the server's answer
@@ -377,8 +383,9 @@ private slots:
     void layoutIdsClearedOnlyByPush()
     {
         joinAs(QLatin1String(kViewer));
-        deliver({frame("push_layout_sync", "10001",
-                       R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})")});
+        deliver(
+            {frame("push_layout_sync", "10001",
+                   R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})")});
         QCOMPARE(hub()->currentLayout(), 1);
         QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10001"));
         QCOMPARE(hub()->currentFolderID(), QStringLiteral("9"));
@@ -403,16 +410,19 @@ private slots:
         const PZSingleton *session = PZSingleton::getInstance();
         VLMOnlineUserModel member;
         member.uasid = QStringLiteral("12");
-        const QString make = frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":"0012","role":"liveguest"}})");
-        deliver({make, make, frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"liveguest"}})")});
+        const QString make =
+            frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":"0012","role":"liveguest"}})");
+        deliver({make, make,
+                 frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"liveguest"}})")});
         QCOMPARE(session->liveInfo()->speak.size(), 2); // the demo speaker and "0012"
         QVERIFY(session->isSpeakerWithModel(member)); // "0012" is 12 for every check
         deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"guest"}})")});
         QVERIFY(!session->isSpeakerWithModel(member));
         QCOMPARE(session->liveInfo()->speak.size(), 1);
         // A target that names nobody changes nothing.
-        QCOMPARE(deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":-3,"role":"liveguest"}})")}),
-                 QStringList{});
+        QCOMPARE(
+            deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":-3,"role":"liveguest"}})")}),
+            QStringList{});
         QCOMPARE(session->liveInfo()->speak.size(), 1);
     }
 

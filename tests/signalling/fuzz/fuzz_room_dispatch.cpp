@@ -15,10 +15,10 @@
 #include "RoomNullReceivers.h"
 #include "TestWaits.h"
 
-#include "signalling/hub/VLMSocketManage.h"
 #include "core/session/PZSingleton.h"
-#include "platform/UserDefaults.h"
 #include "core/settings/AppSettings.h"
+#include "platform/UserDefaults.h"
+#include "signalling/hub/VLMSocketManage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (scene & 8)
         hub->socketSendInviteInteractToUserID(QLatin1String(kGuest));
     hub->setCurrentSpeakID((scene & 16) ? PZSingleton::getInstance()->usermodel()->user_id : QLatin1String(kHost));
-    hub->didReceiveData(
-        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)), 0);
+    hub->didReceiveData(QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)),
+                        0);
     // What the hub answered goes out to the silent room, so nothing piles up.
     QCoreApplication::processEvents();
     return 0;

@@ -32,12 +32,15 @@ const QList<SenderCase> &senderCases()
          R"({"action":"hold_mic","type":"room","room_id":"880501","params":{"target":"123"}})"},
         {"hold_mic_suspend", [](H *h) { return h->socketSendDownInteract(QStringLiteral("123")); },
          R"({"action":"hold_mic_suspend","type":"room","room_id":"880501","params":{"target":"123"}})"},
-        {"speaker role", [](H *h) {
+        {"speaker role",
+         [](H *h) {
              return h->socketSendExecuteEnabledChangeSpeakerToUserID(QStringLiteral("10003"), QStringLiteral("guest"));
          },
          R"({"action":"push_speaker_sync","type":"room","room_id":"880501","params":{"target":"10003","role":"guest"}})"},
         {"chat page older than an id",
-         [](H *h) { return h->socketGetChatMsgWithFirst_detail_id(QStringLiteral("41"), QString(), QStringLiteral("1")); },
+         [](H *h) {
+             return h->socketGetChatMsgWithFirst_detail_id(QStringLiteral("41"), QString(), QStringLiteral("1"));
+         },
          R"({"action":"pull_history_message","type":"room","room_id":"880501","params":{"first_detail_id":"41","reverse":"1"}})"},
         {"chat message", [](H *h) { return h->socketSendMsgWith(QStringLiteral("大家好 <b>")); },
          R"({"action":"push_message_text","type":"room","room_id":"880501","params":{"message":"大家好 <b>"}})"},

@@ -153,7 +153,8 @@ private slots:
 
         closed.setupview.is_show_comment = QStringLiteral("1");
         PZSingleton::getInstance()->setLiveInfo(closed);
-        m_standin.http().addFault(QStringLiteral("/api/v1/topicstore"), standin::Fault::apiError(500, QStringLiteral("失败")));
+        m_standin.http().addFault(QStringLiteral("/api/v1/topicstore"),
+                                  standin::Fault::apiError(500, QStringLiteral("失败")));
         QVERIFY(thread.sendMsg(QStringLiteral("x")));
         WAIT_COMPARE(sent.size(), 1);
         QVERIFY(!sent.first().at(0).toBool());

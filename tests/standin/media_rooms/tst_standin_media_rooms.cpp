@@ -43,7 +43,8 @@ public:
         QNetworkRequest request(server);
         request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
         m_socket.open(request);
-        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, TestSupport::timeoutMs()))
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; },
+                             TestSupport::timeoutMs()))
             return false;
         m_session = call({{QStringLiteral("janus"), "create"}}).value("data").toObject().value("id").toInteger();
         if (!m_session)
@@ -299,5 +300,5 @@ void TstStandinMediaRooms::roomsComeBackWithTheServer()
 }
 
 QTEST_MAIN(TstStandinMediaRooms)
-#include "tst_standin_media_rooms.moc"
 #include "TestWaits.h"
+#include "tst_standin_media_rooms.moc"

@@ -19,13 +19,12 @@ namespace {
 // One member of the room: a transport for a demo user, keeping every message it gets.
 class Member : public VLMSocketConnectionDelegate {
 public:
-    Member(standin::Standin &standin, const QString &uasid, qint64 clockSkew = 0)
-        : m_uasid(uasid)
+    Member(standin::Standin &standin, const QString &uasid, qint64 clockSkew = 0) : m_uasid(uasid)
     {
         m_transport.setDelegate(this);
-        const QUrl url = VLMSocketConnection::roomURLWith(
-            QDateTime::currentSecsSinceEpoch() + clockSkew, 0, uasid, standin.issueTokens(uasid).access,
-            QStringLiteral("127.0.0.1:%1").arg(standin.port()), 1);
+        const QUrl url = VLMSocketConnection::roomURLWith(QDateTime::currentSecsSinceEpoch() + clockSkew, 0, uasid,
+                                                          standin.issueTokens(uasid).access,
+                                                          QStringLiteral("127.0.0.1:%1").arg(standin.port()), 1);
         m_transport.creatWebSocketWithRequest(QNetworkRequest(url));
     }
     void didConnectToHost(const QString &, quint16) override { open = true; }
@@ -35,7 +34,8 @@ public:
     }
     void send(const QString &action, const QJsonValue &params = QJsonValue::Undefined)
     {
-        QJsonObject frame{{QStringLiteral("action"), action}, {QStringLiteral("type"), QStringLiteral("room")},
+        QJsonObject frame{{QStringLiteral("action"), action},
+                          {QStringLiteral("type"), QStringLiteral("room")},
                           {QStringLiteral("room_id"), QLatin1String(kRoomId)}};
         if (!params.isUndefined())
             frame.insert(QStringLiteral("params"), params);
@@ -104,15 +104,20 @@ private slots:
         QVERIFY(host.join());
         QVERIFY(guest.join());
         WAIT_COMPARE(host.of(QStringLiteral("join_room")).size(), 2);
-        QCOMPARE(host.data(QStringLiteral("join_room")).value(QStringLiteral("room_member_join")).toObject()
-                     .value(QStringLiteral("uasid")).toInt(), 10004);
+        QCOMPARE(host.data(QStringLiteral("join_room"))
+                     .value(QStringLiteral("room_member_join"))
+                     .toObject()
+                     .value(QStringLiteral("uasid"))
+                     .toInt(),
+                 10004);
         host.send(QStringLiteral("push_layout_sync"),
                   object(R"({"raw":{"layout":"ppt","ppt_folder_speak":{"folder_id":"9","speak_id":"10001"}},
                              "reset":{"layout":"normal"},"auto_reset":"true"})"));
         host.send(QStringLiteral("invite_mic"), object(R"({"target":"10004"})"));
         host.send(QStringLiteral("hold_mic"), object(R"({"target":"10004"})"));
         for (int i = 1; i <= 25; ++i)
-            guest.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), QString::number(i)}});
+            guest.send(QStringLiteral("push_message_text"),
+                       QJsonObject{{QStringLiteral("message"), QString::number(i)}});
         WAIT_COMPARE(host.of(QStringLiteral("push_message_text")).size(), 25); // broadcasts reach the sender too
         QCOMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 1);
 
@@ -125,8 +130,12 @@ private slots:
         late.send(QStringLiteral("hold_mic_members"));
         late.send(QStringLiteral("pull_history_message"), QJsonObject());
         WAIT_COMPARE(late.of(QStringLiteral("pull_history_message")).size(), 1);
-        QCOMPARE(late.data(QStringLiteral("pull_layout_sync")).value(QStringLiteral("layout_sync_data")).toObject()
-                     .value(QStringLiteral("layout")).toString(), QStringLiteral("ppt"));
+        QCOMPARE(late.data(QStringLiteral("pull_layout_sync"))
+                     .value(QStringLiteral("layout_sync_data"))
+                     .toObject()
+                     .value(QStringLiteral("layout"))
+                     .toString(),
+                 QStringLiteral("ppt"));
         const QString onStage = QStringLiteral(R"([{"timestamp":"","uasid":10004}])");
         QCOMPARE(compact(late.data(QStringLiteral("hold_mic_members")).value(QStringLiteral("hold_mic_members"))),
                  onStage);
@@ -134,11 +143,13 @@ private slots:
             late.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list")).toArray();
         QCOMPARE(page.size(), 20);
         QCOMPARE(page.first()[QStringLiteral("content")].toString(), QStringLiteral("6")); // newest page, oldest first
-        late.send(QStringLiteral("pull_history_message"),
-                  object(R"({"first_detail_id":"6","reverse":"1"})"));
+        late.send(QStringLiteral("pull_history_message"), object(R"({"first_detail_id":"6","reverse":"1"})"));
         WAIT_COMPARE(late.of(QStringLiteral("pull_history_message")).size(), 2);
-        QCOMPARE(late.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list"))
-                     .toArray().size(), 5);
+        QCOMPARE(late.data(QStringLiteral("pull_history_message"))
+                     .value(QStringLiteral("chat_message_list"))
+                     .toArray()
+                     .size(),
+                 5);
     }
 
     void presenterLeavingResetsTheLayout()
@@ -153,8 +164,12 @@ private slots:
         WAIT_COMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 1);
         host.reset();
         WAIT_COMPARE(guest.of(QStringLiteral("push_layout_sync")).size(), 2);
-        QCOMPARE(guest.data(QStringLiteral("push_layout_sync")).value(QStringLiteral("layout_sync_data")).toObject()
-                     .value(QStringLiteral("layout")).toString(), QStringLiteral("normal"));
+        QCOMPARE(guest.data(QStringLiteral("push_layout_sync"))
+                     .value(QStringLiteral("layout_sync_data"))
+                     .toObject()
+                     .value(QStringLiteral("layout"))
+                     .toString(),
+                 QStringLiteral("normal"));
         WAIT_COMPARE(guest.of(QStringLiteral("room_member_offline")).size(), 1);
     }
 
@@ -209,7 +224,9 @@ private slots:
     {
         Member viewer(m_standin, QLatin1String(kViewer));
         QVERIFY(viewer.join());
-        QCOMPARE(post(QStringLiteral("/__admin/room/inject?to=10005&frame=%7B%22code%22%3A200%2C%22action%22%3A%22x%22%7D")), 200);
+        QCOMPARE(
+            post(QStringLiteral("/__admin/room/inject?to=10005&frame=%7B%22code%22%3A200%2C%22action%22%3A%22x%22%7D")),
+            200);
         WAIT_COMPARE(viewer.of(QStringLiteral("x")).size(), 1);
         const QString command = QStringLiteral(
             R"({"action":"send_to_room_member","room_id":"880501","params":{"target":["10005"],"raw":{"cmd":3001}}})");
@@ -244,7 +261,8 @@ private slots:
             [&] {
                 answer += socket.readAll();
                 return socket.state() == QAbstractSocket::UnconnectedState;
-            }, TestSupport::timeoutMs()));
+            },
+            TestSupport::timeoutMs()));
         answer += socket.readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 400"), answer.constData());
     }
@@ -257,7 +275,8 @@ private slots:
             Member guest(m_standin, QLatin1String(kGuest));
             QVERIFY(guest.join());
             for (int i = 1; i <= sent; ++i)
-                guest.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), QString::number(i)}});
+                guest.send(QStringLiteral("push_message_text"),
+                           QJsonObject{{QStringLiteral("message"), QString::number(i)}});
             WAIT_COMPARE(guest.of(QStringLiteral("push_message_text")).size(), sent);
 
             // The newest page, then the page before it, still come as before.
@@ -268,8 +287,9 @@ private slots:
             QCOMPARE(newest.size(), 20);
             QCOMPARE(newest.last().toObject().value(QStringLiteral("content")).toString(), QString::number(sent));
             guest.send(QStringLiteral("pull_history_message"),
-                       QJsonObject{{QStringLiteral("reverse"), QStringLiteral("1")},
-                                   {QStringLiteral("first_detail_id"), newest.first().toObject().value(QStringLiteral("id"))}});
+                       QJsonObject{
+                           {QStringLiteral("reverse"), QStringLiteral("1")},
+                           {QStringLiteral("first_detail_id"), newest.first().toObject().value(QStringLiteral("id"))}});
             WAIT_COMPARE(guest.of(QStringLiteral("pull_history_message")).size(), 2);
             const QJsonArray older =
                 guest.data(QStringLiteral("pull_history_message")).value(QStringLiteral("chat_message_list")).toArray();

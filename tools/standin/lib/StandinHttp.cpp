@@ -22,13 +22,20 @@ constexpr qsizetype kKeptRequests = 5000;
 QByteArray statusText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -114,9 +121,8 @@ Reply Reply::raw(int status, QByteArray body, QByteArray contentType)
 }
 
 HttpServer::HttpServer(QObject *parent)
-    : QObject(parent)
-    , m_tcp(new QTcpServer(this))
-    , m_ws(new QWebSocketServer(QStringLiteral("standin"), QWebSocketServer::NonSecureMode, this))
+    : QObject(parent), m_tcp(new QTcpServer(this)),
+      m_ws(new QWebSocketServer(QStringLiteral("standin"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
 }

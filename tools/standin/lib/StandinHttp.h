@@ -58,11 +58,11 @@ struct Reply {
 struct Fault {
     enum Kind { ApiError, RawBody, HttpStatus, Delay, Drop, Stall };
     Kind kind = ApiError;
-    int code = 500;           // ApiError: the envelope code; HttpStatus: the HTTP status
-    QString message;          // ApiError: error_msg (left out when empty)
-    QByteArray body;          // RawBody / HttpStatus: the body sent (as JSON content)
-    int delayMs = 0;          // Delay: the answer comes this much later
-    int count = 1;            // how many calls it applies to
+    int code = 500; // ApiError: the envelope code; HttpStatus: the HTTP status
+    QString message; // ApiError: error_msg (left out when empty)
+    QByteArray body; // RawBody / HttpStatus: the body sent (as JSON content)
+    int delayMs = 0; // Delay: the answer comes this much later
+    int count = 1; // how many calls it applies to
 
     // The next `count` calls answer the API envelope with this code and message.
     static Fault apiError(int code, const QString &message, int count = 1)

@@ -9,9 +9,8 @@ QJsonObject entry(const QJsonObject &live, const QString &userId)
 {
     const QString id = live.value(QStringLiteral("id")).toVariant().toString();
     const bool admin = isLiveAdmin(live, userId);
-    QJsonObject e{{QStringLiteral("id"), id},
-                  {QStringLiteral("live_id"), id},
-                  {QStringLiteral("isadmin"), admin ? 1 : 0}};
+    QJsonObject e{
+        {QStringLiteral("id"), id}, {QStringLiteral("live_id"), id}, {QStringLiteral("isadmin"), admin ? 1 : 0}};
     for (const char *key : {"title", "start_time", "end_time", "introduction", "img_thumb", "access_type",
                             "pushlivetype", "live_status", "watermark_url", "is_use_watermark", "created_at"}) {
         const QString k = QLatin1String(key);

@@ -43,10 +43,10 @@ QJsonObject detail(const Standin &standin, const QJsonObject &live)
 {
     const QString id = idText(live.value(QStringLiteral("id")));
     QJsonObject video{{QStringLiteral("id"), id}};
-    for (const char *key : {"title", "room_id", "live_status", "pushlivetype", "access_type", "channels", "has_survey",
-                            "is_show_gift", "checkinfo", "watermark_url", "is_use_watermark", "record_file",
-                            "unzip_url", "start_time", "end_time", "img_thumb", "introduction", "introduction_url",
-                            "livevprinciples_url"}) {
+    for (const char *key :
+         {"title", "room_id", "live_status", "pushlivetype", "access_type", "channels", "has_survey", "is_show_gift",
+          "checkinfo", "watermark_url", "is_use_watermark", "record_file", "unzip_url", "start_time", "end_time",
+          "img_thumb", "introduction", "introduction_url", "livevprinciples_url"}) {
         const QString k = QLatin1String(key);
         if (live.contains(k))
             video.insert(k, live.value(k));

@@ -49,9 +49,7 @@ QByteArray statusLine(int status)
 
 } // namespace
 
-StandinRoom::StandinRoom(Standin &standin)
-    : QObject(&standin)
-    , m_standin(standin)
+StandinRoom::StandinRoom(Standin &standin) : QObject(&standin), m_standin(standin)
 {
     standin.http().setUpgradeFilter(
         [this](QTcpSocket *socket, const QByteArray &head) { return filterUpgrade(socket, head); });
@@ -162,11 +160,10 @@ void StandinRoom::onDisconnected(QWebSocket *socket)
         Room &room = m_rooms[member.roomId];
         leaveStage(member, room);
         // The stage state stays with the room: a member whose connection dropped comes back in it.
-        broadcast(member.roomId,
-                  envelope(200, QStringLiteral("room_member_offline"), member.uasid,
-                           {{QStringLiteral("room_member_offline"),
-                             QJsonObject{{QStringLiteral("uasid"), idValue(member.uasid)},
-                                         {QStringLiteral("platform"), member.platform}}}}));
+        broadcast(member.roomId, envelope(200, QStringLiteral("room_member_offline"), member.uasid,
+                                          {{QStringLiteral("room_member_offline"),
+                                            QJsonObject{{QStringLiteral("uasid"), idValue(member.uasid)},
+                                                        {QStringLiteral("platform"), member.platform}}}}));
         // The last member out frees the room with its history.
         if (membersOf(member.roomId).isEmpty())
             m_rooms.remove(member.roomId);
@@ -174,7 +171,8 @@ void StandinRoom::onDisconnected(QWebSocket *socket)
     emit memberDisconnected(member.uasid);
 }
 
-// ---- room actions -----------------------------------------------------------------------------------------------------
+// ---- room actions
+// -----------------------------------------------------------------------------------------------------
 
 void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRoles)
 {
@@ -219,15 +217,16 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
         for (Member *other : membersOf(roomId))
             if (other != &member)
                 present.append(memberInfo(*other));
-        reply({{QStringLiteral("room_member_info"), memberInfo(member)},
-               {QStringLiteral("room_member_list"), present}});
+        reply(
+            {{QStringLiteral("room_member_info"), memberInfo(member)}, {QStringLiteral("room_member_list"), present}});
         broadcast(roomId, envelope(200, action, self, {{QStringLiteral("room_member_join"), memberInfo(member)}}),
                   &member);
     } else if (action == QLatin1String("grab_mic") || action == QLatin1String("grab_mic_cancel")) {
         const bool raise = action == QLatin1String("grab_mic");
         room.stage.insert(self, raise ? 2 : 1);
         const QString prefix = raise ? QStringLiteral("grab_mic_") : QStringLiteral("grab_mic_cancel_");
-        toRoom({{prefix + QStringLiteral("success"), idValue(self)}, {prefix + QStringLiteral("member"), idValue(self)}});
+        toRoom(
+            {{prefix + QStringLiteral("success"), idValue(self)}, {prefix + QStringLiteral("member"), idValue(self)}});
     } else if (action == QLatin1String("grab_mic_members")) {
         reply({{action, listOf(2)}});
     } else if (action == QLatin1String("invite_mic_members")) {
@@ -303,7 +302,8 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
             page.append(room.chat.at(i));
         reply({{QStringLiteral("chat_message_list"), page}});
     } else if (action == QLatin1String("push_layout_sync")) {
-        const QString layout = params.value(QStringLiteral("raw")).toObject().value(QStringLiteral("layout")).toString();
+        const QString layout =
+            params.value(QStringLiteral("raw")).toObject().value(QStringLiteral("layout")).toString();
         const bool quiz = layout.startsWith(QLatin1String("livequestion"));
         if (role == Role::Member || (quiz && !admin))
             return refuse();
@@ -375,7 +375,8 @@ void StandinRoom::leaveStage(const Member &member, Room &room)
                                       {{QStringLiteral("layout_sync_data"), room.layout}}));
 }
 
-// ---- helpers ----------------------------------------------------------------------------------------------------------
+// ---- helpers
+// ----------------------------------------------------------------------------------------------------------
 
 StandinRoom::Role StandinRoom::roleOf(const QString &roomId, const QString &uasid) const
 {
@@ -482,7 +483,8 @@ QJsonObject StandinRoom::envelope(int code, const QString &action, const QString
             {QStringLiteral("message"), message}};
 }
 
-// ---- controls ---------------------------------------------------------------------------------------------------------
+// ---- controls
+// ---------------------------------------------------------------------------------------------------------
 
 void StandinRoom::kick(const QString &uasid, const QString &message)
 {

@@ -32,7 +32,7 @@ public:
     static StandinRoom *of(Standin &standin);
 
     struct Frame {
-        QString uasid;      // the sending member
+        QString uasid; // the sending member
         QJsonObject object; // the frame as JSON (empty for "ping" and non-JSON text)
         QString text;
     };
@@ -101,13 +101,13 @@ private:
         QString camName = QStringLiteral("normal");
     };
     struct Room {
-        QHash<QString, int> stage;          // uasid -> stage state (1 idle, 2 hand, 3 on stage, 4 invited)
-        QHash<QString, QString> invitedBy;  // invited uasid -> inviter
-        QJsonObject layout;                 // the last pushed layout
-        QJsonObject resetLayout;            // put back when the presenter leaves ("auto_reset")
+        QHash<QString, int> stage; // uasid -> stage state (1 idle, 2 hand, 3 on stage, 4 invited)
+        QHash<QString, QString> invitedBy; // invited uasid -> inviter
+        QJsonObject layout; // the last pushed layout
+        QJsonObject resetLayout; // put back when the presenter leaves ("auto_reset")
         QString presenter;
-        QJsonObject media;                  // the last slide page
-        QList<QJsonObject> chat;           // the newest messages, oldest first
+        QJsonObject media; // the last slide page
+        QList<QJsonObject> chat; // the newest messages, oldest first
         qint64 nextChatId = 1;
     };
     enum class Role { Member, Speaker, Admin };

@@ -33,11 +33,8 @@ constexpr int kReportsWaitForStoreMs = 5000;
 } // namespace
 
 AppDelegate::AppDelegate(AppWindows &windows, UserSession &session, QObject *parent)
-    : QObject(parent)
-    , m_windows(windows)
-    , m_session(session)
-{
-}
+    : QObject(parent), m_windows(windows), m_session(session)
+{ }
 
 AppDelegate::~AppDelegate()
 {
@@ -106,23 +103,23 @@ void AppDelegate::chooseFirstWindow()
     QPointer<AppDelegate> self(this);
     VLMRefreshtokenDataEngine::RefreshtokenWithUser_refresh_token(
         session->getRefreshtoken(), this, [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        // On success both tokens of the reply replace the stored pair; a reply without an access token counts as
-        // a failure, so that the list window never opens without a session.
-        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-        const QString access = data.value(QStringLiteral("user_access_token")).toString();
-        const bool ok = !error && !access.isEmpty();
-        if (ok) {
-            self->m_session.setAccesstoken(access);
-            self->m_session.setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
-        }
-        emit self->startChoiceMade(ok ? QStringLiteral("list") : QStringLiteral("login"));
-        if (ok)
-            self->launchLiveListWindowController();
-        else
-            self->launchLoginWindowController();
-    });
+            if (!self)
+                return;
+            // On success both tokens of the reply replace the stored pair; a reply without an access token counts as
+            // a failure, so that the list window never opens without a session.
+            const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+            const QString access = data.value(QStringLiteral("user_access_token")).toString();
+            const bool ok = !error && !access.isEmpty();
+            if (ok) {
+                self->m_session.setAccesstoken(access);
+                self->m_session.setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+            }
+            emit self->startChoiceMade(ok ? QStringLiteral("list") : QStringLiteral("login"));
+            if (ok)
+                self->launchLiveListWindowController();
+            else
+                self->launchLoginWindowController();
+        });
 }
 
 void AppDelegate::customAppMenu()
@@ -187,17 +184,17 @@ void AppDelegate::checkupdateForApple()
 {
     const QString local = localVersion();
     QPointer<AppDelegate> self(this);
-    VLMAppUpdateDataEngine::forAppStoreControl(this, [self, local](const QJsonObject &reply,
-                                                                   const std::optional<NQAPIError> &) {
-        // The store's reply has no "code", so it always arrives as an error; its body is read all the same.
-        if (!self)
-            return;
-        const auto decision = VLMAppUpdateDataEngine::decideStoreReply(reply, local);
-        if (decision.askOwnEndpoint)
-            self->checkupdateForOrvane();
-        else if (decision.prompt)
-            self->newAppTipsWithURL(*decision.prompt);
-    });
+    VLMAppUpdateDataEngine::forAppStoreControl(
+        this, [self, local](const QJsonObject &reply, const std::optional<NQAPIError> &) {
+            // The store's reply has no "code", so it always arrives as an error; its body is read all the same.
+            if (!self)
+                return;
+            const auto decision = VLMAppUpdateDataEngine::decideStoreReply(reply, local);
+            if (decision.askOwnEndpoint)
+                self->checkupdateForOrvane();
+            else if (decision.prompt)
+                self->newAppTipsWithURL(*decision.prompt);
+        });
 }
 
 void AppDelegate::checkupdateForOrvane()
@@ -293,8 +290,7 @@ void AppDelegate::terminate()
     quitNow();
 }
 
-void AppDelegate::confirmQuit(QObject *window, const QString &text,
-                              void (AppWindows::*close)(std::function<void()>))
+void AppDelegate::confirmQuit(QObject *window, const QString &text, void (AppWindows::*close)(std::function<void()>))
 {
     QPointer<AppDelegate> self(this);
     Sheet::confirm(qobject_cast<QWidget *>(window), QStringLiteral("提示"), text, [self, close] {

@@ -12,9 +12,7 @@
 #include <QPointer>
 
 VLMWebLaunch::VLMWebLaunch(AppWindows &windows, UserSession &session, QObject *parent)
-    : QObject(parent)
-    , m_windows(windows)
-    , m_session(session)
+    : QObject(parent), m_windows(windows), m_session(session)
 { }
 
 VLMWebLaunch::VLMWebLaunch(AppWindows &windows, QObject *parent)

@@ -13,8 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-VLMCustomViewController::VLMCustomViewController(QWidget *parent)
-    : QWidget(parent)
+VLMCustomViewController::VLMCustomViewController(QWidget *parent) : QWidget(parent)
 {
     m_emailTF = new QLineEdit(this);
     m_emailTF->setPlaceholderText(QStringLiteral("邮箱"));
@@ -61,20 +60,20 @@ void VLMCustomViewController::loginBtnClick()
     m_busy = true;
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
     QPointer<VLMCustomViewController> self(this);
-    VLMLoginDataEngine::webinarLoginWithControl(this, parameters,
-                                                [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        if (error) {
-            self->fail(error->description, true);
-            return;
-        }
-        if (!VLMLoginCompletion::storeSession(reply.value(QStringLiteral("data")).toObject(), self)) {
-            self->fail(QStringLiteral("登录失败"), true);
-            return;
-        }
-        self->stepOne();
-    });
+    VLMLoginDataEngine::webinarLoginWithControl(
+        this, parameters, [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (!self)
+                return;
+            if (error) {
+                self->fail(error->description, true);
+                return;
+            }
+            if (!VLMLoginCompletion::storeSession(reply.value(QStringLiteral("data")).toObject(), self)) {
+                self->fail(QStringLiteral("登录失败"), true);
+                return;
+            }
+            self->stepOne();
+        });
 }
 
 void VLMCustomViewController::stepOne()
@@ -97,19 +96,19 @@ void VLMCustomViewController::getLiveDetail()
     VLMLoginDataEngine::webinarGetLiveWithController(
         this, {{QStringLiteral("liveId"), m_meetNumberTF->text()}},
         [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        // The session is stored already; a failed detail leaves the login window open with its fields.
-        const QJsonValue data = reply.value(QStringLiteral("data"));
-        if (error || !data.isObject()) {
-            self->fail(error ? error->description : QStringLiteral("会议信息获取失败"), false);
-            return;
-        }
-        self->m_busy = false;
-        HNQProgressHUD::dismiss();
-        PZSingleton::getInstance()->setWebinarLiveDetailWith(data.toObject());
-        self->luanchLiveListWindow();
-    });
+            if (!self)
+                return;
+            // The session is stored already; a failed detail leaves the login window open with its fields.
+            const QJsonValue data = reply.value(QStringLiteral("data"));
+            if (error || !data.isObject()) {
+                self->fail(error ? error->description : QStringLiteral("会议信息获取失败"), false);
+                return;
+            }
+            self->m_busy = false;
+            HNQProgressHUD::dismiss();
+            PZSingleton::getInstance()->setWebinarLiveDetailWith(data.toObject());
+            self->luanchLiveListWindow();
+        });
 }
 
 void VLMCustomViewController::luanchLiveListWindow()

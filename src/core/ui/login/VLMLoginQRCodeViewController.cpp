@@ -16,8 +16,7 @@ constexpr int kQrSide = 200;
 
 } // namespace
 
-VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent)
-    : QWidget(parent)
+VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignHCenter);
@@ -37,7 +36,8 @@ VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent)
     // Replies that arrive after the login window has gone stop the flow.
     m_flow->setWanted([this] { return window()->isVisible(); });
     m_flow->setSessionHandler([this](const QJsonObject &data) { return VLMLoginCompletion::storeSession(data, this); });
-    connect(m_flow, &VLMQRLoginFlow::fetchStarted, this, [this] { ToastHUD::showMessage(QStringLiteral("加载中"), this); });
+    connect(m_flow, &VLMQRLoginFlow::fetchStarted, this,
+            [this] { ToastHUD::showMessage(QStringLiteral("加载中"), this); });
     connect(m_flow, &VLMQRLoginFlow::fetchFinished, this, [this](const std::optional<NQAPIError> &error) {
         ToastHUD::hideHUDForView(this);
         // While the code keeps failing to refresh (each countdown step asks again), one sheet stands at a time.
@@ -64,15 +64,16 @@ void VLMLoginQRCodeViewController::showCode(const QString &token, const QByteArr
 {
     QPixmap pixmap;
     pixmap.loadFromData(image);
-    m_qrImageView->setPixmap(pixmap.isNull() ? QPixmap()
-                                             : pixmap.scaled(m_qrImageView->size(), Qt::KeepAspectRatio,
-                                                             Qt::FastTransformation));
+    m_qrImageView->setPixmap(pixmap.isNull()
+                                 ? QPixmap()
+                                 : pixmap.scaled(m_qrImageView->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
     emit qrCodeShown(token);
 }
 
 void VLMLoginQRCodeViewController::stepOne()
 {
-    VLMLoginCompletion::finishLoginTab(this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
+    VLMLoginCompletion::finishLoginTab(
+        this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
 }
 
 void VLMLoginQRCodeViewController::luanchLiveListWindow()

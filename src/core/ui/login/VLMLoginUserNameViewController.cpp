@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMLoginUserNameViewController::VLMLoginUserNameViewController(QWidget *parent)
-    : QWidget(parent)
+VLMLoginUserNameViewController::VLMLoginUserNameViewController(QWidget *parent) : QWidget(parent)
 {
     m_userNameTF = new QLineEdit(this);
     m_userNameTF->setPlaceholderText(QStringLiteral("用户名"));
@@ -40,26 +39,28 @@ void VLMLoginUserNameViewController::loginbtnHandler()
     }
     m_sending = true;
     QPointer<VLMLoginUserNameViewController> self(this);
-    VLMLoginDataEngine::loginWithControl(this, m_userNameTF->text(), m_passwordTF->text(),
-                                         [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-        if (!self)
-            return;
-        self->m_sending = false;
-        if (error) {
-            PZSingleton::showAlertWithContent(error->description, self->window());
-            return;
-        }
-        if (!VLMLoginCompletion::storeSession(reply.value(QStringLiteral("data")).toObject(), self)) {
-            PZSingleton::showAlertWithContent(QStringLiteral("登录失败"), self->window());
-            return;
-        }
-        self->stepOne();
-    });
+    VLMLoginDataEngine::loginWithControl(
+        this, m_userNameTF->text(), m_passwordTF->text(),
+        [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+            if (!self)
+                return;
+            self->m_sending = false;
+            if (error) {
+                PZSingleton::showAlertWithContent(error->description, self->window());
+                return;
+            }
+            if (!VLMLoginCompletion::storeSession(reply.value(QStringLiteral("data")).toObject(), self)) {
+                PZSingleton::showAlertWithContent(QStringLiteral("登录失败"), self->window());
+                return;
+            }
+            self->stepOne();
+        });
 }
 
 void VLMLoginUserNameViewController::stepOne()
 {
-    VLMLoginCompletion::finishLoginTab(this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
+    VLMLoginCompletion::finishLoginTab(
+        this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
 }
 
 void VLMLoginUserNameViewController::luanchLiveListWindow()

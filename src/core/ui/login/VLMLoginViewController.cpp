@@ -24,7 +24,8 @@ VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *me
     m_logoBtn->setFixedHeight(70);
     m_logoBtn->setIcon(ImageCatalogue::icon(QStringLiteral("barImage")));
     m_logoBtn->setIconSize(QSize(40, 40));
-    m_logoBtn->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: rgb(0,148,140); border: none;"));
+    m_logoBtn->setStyleSheet(
+        QStringLiteral("font-size: 24px; font-weight: bold; color: rgb(0,148,140); border: none;"));
     connect(m_logoBtn, &QPushButton::clicked, this, &VLMLoginViewController::logoBtnClick);
     root->addWidget(m_logoBtn);
 
@@ -48,7 +49,8 @@ VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *me
         QPushButton **button;
         int tag;
         const char *title;
-    } tabs[] = {{&m_qrCodeBtn, kQrTag, "扫码登录"}, {&m_unBtn, kUserNameTag, "账号登录"},
+    } tabs[] = {{&m_qrCodeBtn, kQrTag, "扫码登录"},
+                {&m_unBtn, kUserNameTag, "账号登录"},
                 {&m_customBtn, kMeetingTag, "会议号登录"}};
     for (const auto &t : tabs) {
         *t.button = new QPushButton(QString::fromUtf8(t.title), m_bottomView);

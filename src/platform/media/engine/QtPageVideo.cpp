@@ -15,7 +15,8 @@ struct QtPageVideo::Parts {
     QPointer<VideoFrameView> view;
 };
 
-QtPageVideo::QtPageVideo(QWidget *viewParent, mediamodule::PageVideoEvents *events) : m_events(events), m_parts(new Parts)
+QtPageVideo::QtPageVideo(QWidget *viewParent, mediamodule::PageVideoEvents *events)
+    : m_events(events), m_parts(new Parts)
 {
     m_parts->player = new QMediaPlayer(this);
     m_parts->audio = new QAudioOutput(this);

@@ -303,10 +303,9 @@ QtPlayback::QtPlayback(mediamodule::PlaybackEvents *events) : m_events(events), 
     });
     connect(&d->player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { m_events->playbackFailed(message); });
-    connect(&d->player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                m_events->playbackPlayingChanged(state == QMediaPlayer::PlayingState);
-            });
+    connect(&d->player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        m_events->playbackPlayingChanged(state == QMediaPlayer::PlayingState);
+    });
 }
 
 QtPlayback::~QtPlayback()

@@ -2,12 +2,12 @@
 #include "platform/web/WebEngineModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -121,10 +121,7 @@ const QString EngineWebView::kClearLinkTargetsScript = QStringLiteral(
 class WebBridgeEndpoint : public QObject {
     Q_OBJECT
 public:
-    explicit WebBridgeEndpoint(EngineWebView *view)
-        : QObject(view)
-        , m_view(view)
-    { }
+    explicit WebBridgeEndpoint(EngineWebView *view) : QObject(view), m_view(view) { }
 
     Q_INVOKABLE void postMessage(const QString &text)
     {
@@ -138,10 +135,7 @@ private:
 
 class EngineWebViewPage : public QWebEnginePage {
 public:
-    explicit EngineWebViewPage(EngineWebView *view)
-        : QWebEnginePage(view)
-        , m_view(view)
-    { }
+    explicit EngineWebViewPage(EngineWebView *view) : QWebEnginePage(view), m_view(view) { }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
@@ -187,10 +181,8 @@ private:
 };
 
 EngineWebView::EngineWebView(QWidget *parent, webmodule::PageEvents *events)
-    : QWebEngineView(parent)
-    , m_events(events)
-    , m_channel(new QWebChannel(this))
-    , m_endpoint(new WebBridgeEndpoint(this))
+    : QWebEngineView(parent), m_events(events), m_channel(new QWebChannel(this)),
+      m_endpoint(new WebBridgeEndpoint(this))
 {
     auto *page = new EngineWebViewPage(this);
     setPage(page);
@@ -258,8 +250,8 @@ void EngineWebView::receive(const QString &text)
         return;
     // The page's own limit is checked again here, where a reloaded page cannot start it afresh.
     const qint64 now = m_clock.elapsed();
-    m_bridgeTokens =
-        std::min<double>(Limits::kBridgeBurst, m_bridgeTokens + double(now - m_bridgeTokensAt) * Limits::kBridgePerSecond / 1000);
+    m_bridgeTokens = std::min<double>(
+        Limits::kBridgeBurst, m_bridgeTokens + double(now - m_bridgeTokensAt) * Limits::kBridgePerSecond / 1000);
     m_bridgeTokensAt = now;
     if (m_bridgeTokens < 1)
         return;
