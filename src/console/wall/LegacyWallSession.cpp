@@ -390,8 +390,7 @@ void LegacyWallSession::dowmCameraVideo(const std::function<void(bool)> &done)
         });
 }
 
-// ---- microphone, camera, filter
-// ---------------------------------------------------------------------------------------
+// ---- microphone, camera, filter -------------------------------------------------------------------------------------
 
 // The host's microphone command: once the stack has switched, the bar shows it and the room hears it.
 void LegacyWallSession::setMic(bool on)

@@ -38,8 +38,7 @@ void alertSheet(QWidget *on, const QString &text)
 
 } // namespace
 
-// ---- row
-// --------------------------------------------------------------------------------------------------------------
+// ---- row ------------------------------------------------------------------------------------------------------------
 
 VLMSlideListTableCellView::VLMSlideListTableCellView(QWidget *parent) : QWidget(parent)
 {
@@ -82,8 +81,7 @@ void VLMSlideListTableCellView::mouseReleaseEvent(QMouseEvent *event)
     menu->popup(event->globalPosition().toPoint());
 }
 
-// ---- panel
-// ------------------------------------------------------------------------------------------------------------
+// ---- panel ----------------------------------------------------------------------------------------------------------
 
 VLMSlideListViewController::VLMSlideListViewController(QWidget *parent) : QWidget(parent)
 {
@@ -295,8 +293,7 @@ void VLMSlideListViewController::cellViewDeleteWithModel(const FileFolderModel &
         Sheet::present(sheet, this, answered);
 }
 
-// ---- upload
-// -----------------------------------------------------------------------------------------------------------
+// ---- upload ---------------------------------------------------------------------------------------------------------
 
 bool VLMSlideListViewController::uploadAllowed() const
 {
@@ -469,8 +466,7 @@ void VLMSlideListViewController::pollReply(const QJsonObject &reply, const std::
     }
 }
 
-// ---- library
-// ----------------------------------------------------------------------------------------------------------
+// ---- library --------------------------------------------------------------------------------------------------------
 
 void VLMSlideListViewController::dataWarahouseBtnClick()
 {
@@ -492,8 +488,7 @@ void VLMSlideListViewController::selectDataSuccess()
     getFileFolderData();
 }
 
-// ---- layout
-// -----------------------------------------------------------------------------------------------------------
+// ---- layout ---------------------------------------------------------------------------------------------------------
 
 void VLMSlideListViewController::resizeEvent(QResizeEvent *event)
 {

@@ -36,8 +36,7 @@ QLabel *plainLabel(QWidget *parent, const QString &style)
 
 } // namespace
 
-// ---- panel
-// -----------------------------------------------------------------------------------------------------------
+// ---- panel ----------------------------------------------------------------------------------------------------------
 
 VLMGiftView::VLMGiftView(QWidget *parent) : QWidget(parent)
 {
@@ -189,8 +188,7 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
         });
 }
 
-// ---- banner
-// ----------------------------------------------------------------------------------------------------------
+// ---- banner ---------------------------------------------------------------------------------------------------------
 
 VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent) : QWidget(parent)
 {

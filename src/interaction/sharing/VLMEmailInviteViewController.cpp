@@ -24,8 +24,7 @@ const QString kSendTitle = QStringLiteral("发送邀请");
 
 VLMEmailInviteCellViewDelegate::~VLMEmailInviteCellViewDelegate() = default;
 
-// ---- row
-// -------------------------------------------------------------------------------------------------------------
+// ---- row ------------------------------------------------------------------------------------------------------------
 
 VLMEmailInviteCellView::VLMEmailInviteCellView(QWidget *parent) : QWidget(parent)
 {
@@ -53,8 +52,7 @@ void VLMEmailInviteCellView::deleteBtnClick()
         m_cellDelegate->cellViewActionButtonClickWithEmail(m_email);
 }
 
-// ---- sheet
-// -----------------------------------------------------------------------------------------------------------
+// ---- sheet ----------------------------------------------------------------------------------------------------------
 
 VLMEmailInviteViewController::VLMEmailInviteViewController(QWidget *parent) : QDialog(parent)
 {

@@ -92,8 +92,7 @@ void GstAvEngine::setLogLevel(int)
     // ever logs a signature or a key.
 }
 
-// ---- room
-// ------------------------------------------------------------------------------------------------------------
+// ---- room -----------------------------------------------------------------------------------------------------------
 
 void GstAvEngine::enterRoom(const EnterRoomParams &params, AppScene)
 {
@@ -286,8 +285,7 @@ void GstAvEngine::exitRoom()
         m_delegate->onExitRoom(0);
 }
 
-// ---- room events
-// -----------------------------------------------------------------------------------------------------
+// ---- room events ----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::onRoomEvent(qint64 handle, const QJsonObject &data, const QJsonObject &jsep)
 {
@@ -332,8 +330,7 @@ void GstAvEngine::onUserChanged(const QString &userId, const UserState &was, con
     }
 }
 
-// ---- local media
-// -----------------------------------------------------------------------------------------------------
+// ---- local media ----------------------------------------------------------------------------------------------------
 
 void GstAvEngine::setPublishing(bool video, bool audio, std::function<void(int)> done)
 {
@@ -472,8 +469,7 @@ void GstAvEngine::setLocalViewRotation(int rotation)
     m_views->setLocalViewRotation(rotation);
 }
 
-// ---- screen share
-// ----------------------------------------------------------------------------------------------------
+// ---- screen share ---------------------------------------------------------------------------------------------------
 
 QList<ScreenCaptureSource> GstAvEngine::getScreenCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
@@ -497,8 +493,7 @@ void GstAvEngine::stopScreenCapture()
     setSharing(false);
 }
 
-// ---- devices
-// ---------------------------------------------------------------------------------------------------------
+// ---- devices --------------------------------------------------------------------------------------------------------
 
 QList<DeviceInfo> GstAvEngine::getCameraDevicesList()
 {
@@ -555,8 +550,7 @@ void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
     m_subscribers->setSpeakerSink(id.startsWith(QLatin1Char('/')) ? QString() : id);
 }
 
-// ---- volumes and statistics
-// ------------------------------------------------------------------------------------------
+// ---- volumes and statistics -----------------------------------------------------------------------------------------
 
 void GstAvEngine::onLevel(const QString &key, double db)
 {
@@ -603,8 +597,7 @@ void GstAvEngine::pollStatistics()
         subscriber->requestStats();
 }
 
-// ---- background music
-// ------------------------------------------------------------------------------------------------
+// ---- background music -----------------------------------------------------------------------------------------------
 
 void GstAvEngine::playBGM(const QString &path, std::function<void(int)> onBegin,
                           std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)

@@ -76,8 +76,7 @@ void GstLegacyAvStack::later(std::function<void()> fn)
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-// ---- account
-// ---------------------------------------------------------------------------------------------------------
+// ---- account --------------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setChannelMode(int, const QString &)
 {
@@ -131,8 +130,7 @@ void GstLegacyAvStack::logout(LegacySuccess ok, LegacyFailure)
     });
 }
 
-// ---- room
-// ------------------------------------------------------------------------------------------------------------
+// ---- room -----------------------------------------------------------------------------------------------------------
 
 // The service that issued the signature makes the room on the server (for the live's first host); creating it here
 // is entering it like everybody else, and it fails the same way while the room is not there.
@@ -238,8 +236,7 @@ void GstLegacyAvStack::changeRole(const QString &role, LegacySuccess ok, LegacyF
     });
 }
 
-// ---- devices
-// ---------------------------------------------------------------------------------------------------------
+// ---- devices --------------------------------------------------------------------------------------------------------
 
 namespace {
 std::function<void(int)> completion(LegacySuccess ok, LegacyFailure fail, const QString &what)
@@ -297,8 +294,7 @@ void GstLegacyAvStack::setScreenShareRect(QRect rect)
     m_engine.selectScreenCaptureTarget(screen, rect, true, false);
 }
 
-// ---- stream events
-// ---------------------------------------------------------------------------------------------------
+// ---- stream events --------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::onStreamChanged(const QString &userId, char kind, bool available)
 {
@@ -320,8 +316,7 @@ void GstLegacyAvStack::onStreamChanged(const QString &userId, char kind, bool av
     listener->onEndpointsUpdateInfo(event, {LegacyEndpoint{userId.isEmpty() ? m_userId : userId}});
 }
 
-// ---- render views
-// ----------------------------------------------------------------------------------------------------
+// ---- render views ---------------------------------------------------------------------------------------------------
 
 QWidget *GstLegacyAvStack::addRenderView(QWidget *parent, QRect rect, const QString &identifier, LegacySrcType srcType)
 {
@@ -341,8 +336,7 @@ void GstLegacyAvStack::removeRenderView(const QString &identifier, LegacySrcType
     m_engine.unbindStream(identifier == m_userId && !share ? QString() : identifier, share);
 }
 
-// ---- filter kit
-// ------------------------------------------------------------------------------------------------------
+// ---- filter kit -----------------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setBeautyLevel(int level)
 {
@@ -383,8 +377,7 @@ int GstLegacyAvStack::processData(uchar *data, int inType, int outType, int size
     return 0;
 }
 
-// ---- audio and video hooks
-// -------------------------------------------------------------------------------------------
+// ---- audio and video hooks ------------------------------------------------------------------------------------------
 
 void GstLegacyAvStack::setAudioDataEventDelegate(LegacyAudioDataDelegate *delegate)
 {

@@ -54,8 +54,7 @@ QSize resolutionSize(int resolution)
     }
 }
 
-// ---- camera and microphone
-// -------------------------------------------------------------------------------------------
+// ---- camera and microphone ------------------------------------------------------------------------------------------
 
 GstElement *LocalSources::deviceSource(int kindValue, const QString &chosen)
 {
@@ -216,8 +215,7 @@ void LocalSources::setLevelInterval(int intervalMs)
     m_levelIntervalMs = intervalMs;
 }
 
-// ---- screen share
-// ----------------------------------------------------------------------------------------------------
+// ---- screen share ---------------------------------------------------------------------------------------------------
 
 QList<ScreenCaptureSource> LocalSources::screenCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
@@ -287,8 +285,7 @@ bool LocalSources::buildSharePipeline(WebRtcPeer &peer, const QString &userId)
     return linkBranch(source, bin, peer.webrtc());
 }
 
-// ---- devices
-// ---------------------------------------------------------------------------------------------------------
+// ---- devices --------------------------------------------------------------------------------------------------------
 
 AvDevices &LocalSources::devices()
 {

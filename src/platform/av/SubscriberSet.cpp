@@ -83,8 +83,7 @@ void SubscriberSet::setLevelInterval(int intervalMs)
     m_levelIntervalMs = intervalMs;
 }
 
-// ---- room members
-// ----------------------------------------------------------------------------------------------------
+// ---- room members ---------------------------------------------------------------------------------------------------
 
 void SubscriberSet::onRoomEvent(const QJsonObject &data)
 {

@@ -171,8 +171,7 @@ void StandinRoom::onDisconnected(QWebSocket *socket)
     emit memberDisconnected(member.uasid);
 }
 
-// ---- room actions
-// -----------------------------------------------------------------------------------------------------
+// ---- room actions ---------------------------------------------------------------------------------------------------
 
 void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRoles)
 {
@@ -375,8 +374,7 @@ void StandinRoom::leaveStage(const Member &member, Room &room)
                                       {{QStringLiteral("layout_sync_data"), room.layout}}));
 }
 
-// ---- helpers
-// ----------------------------------------------------------------------------------------------------------
+// ---- helpers --------------------------------------------------------------------------------------------------------
 
 StandinRoom::Role StandinRoom::roleOf(const QString &roomId, const QString &uasid) const
 {
@@ -483,8 +481,7 @@ QJsonObject StandinRoom::envelope(int code, const QString &action, const QString
             {QStringLiteral("message"), message}};
 }
 
-// ---- controls
-// ---------------------------------------------------------------------------------------------------------
+// ---- controls -------------------------------------------------------------------------------------------------------
 
 void StandinRoom::kick(const QString &uasid, const QString &message)
 {
