@@ -19,6 +19,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLayout>
 #include <QUrl>
 #include <QWindow>
 
@@ -100,12 +101,10 @@ AppRoot::~AppRoot()
         session->setSession(nullptr);
 }
 
-void AppRoot::showLoginWindow()
+void AppRoot::prepareLoginWindow()
 {
-    if (m_loginWindow) {
-        bringToFront(m_loginWindow);
+    if (m_loginWindow)
         return;
-    }
     auto *userNameTab = new VLMLoginUserNameViewController;
     auto *meetingNumberTab = new VLMCustomViewController;
     m_loginWindow = new VLMLoginWindowController(userNameTab, meetingNumberTab);
@@ -117,6 +116,23 @@ void AppRoot::showLoginWindow()
     connect(m_loginWindow, &VLMLoginWindowController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(m_loginWindow, &VLMLoginWindowController::websiteRequested, &m_delegate, &AppDelegate::openInBrowser);
     m_delegate.addMainMenuTo(m_loginWindow);
+    // Its layout (and with it the fonts of its texts) and its native window are made now; showing it then only maps
+    // and draws it.
+    m_loginWindow->ensurePolished();
+    if (QLayout *layout = m_loginWindow->layout())
+        layout->activate();
+    (void)m_loginWindow->winId();
+    m_loginWindowUnshown = true;
+}
+
+void AppRoot::showLoginWindow()
+{
+    if (m_loginWindow && !m_loginWindowUnshown) {
+        bringToFront(m_loginWindow);
+        return;
+    }
+    prepareLoginWindow();
+    m_loginWindowUnshown = false;
     m_loginWindow->show();
     centre(m_loginWindow);
 }
@@ -130,6 +146,10 @@ void AppRoot::loginFinished()
 
 void AppRoot::showHomeWindow()
 {
+    if (m_loginWindow && m_loginWindowUnshown) {
+        delete m_loginWindow;
+        m_loginWindowUnshown = false;
+    }
     if (m_homeWindow) {
         bringToFront(m_homeWindow);
         return;

@@ -42,6 +42,7 @@ public:
 
     // ---- AppWindows ----
     void showLoginWindow() override;
+    void prepareLoginWindow() override;
     void showHomeWindow() override;
     void closeHomeWindow() override;
     void showMyLivesWindow() override;
@@ -81,6 +82,8 @@ private:
     AppDelegate m_delegate;
     AppCatalogSheets m_catalogSheets{m_delegate, m_session};
     QPointer<VLMLoginWindowController> m_loginWindow;
+    // The login window was built ahead and has not been shown yet.
+    bool m_loginWindowUnshown = false;
     QPointer<VLMliveListWindownController> m_homeWindow;
     // The launch operation; a launch without a calling screen (a web link) uses the home window.
     AppLaunchUi m_launchUi;

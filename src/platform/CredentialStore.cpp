@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -14,6 +17,25 @@ namespace {
 const QString kServiceName = QStringLiteral("velmora");
 const QString kTestServiceName = QStringLiteral("velmora-test");
 
+// Every credential store job of the process runs on this one thread: reading and writing go over D-Bus, with the
+// store's key exchange and the loading of its client library, none of which should hold up the windows (the start
+// reads the sign-in while the first window is being built). qtkeychain queues all jobs of a process on one executor,
+// which must keep to one thread, so the thread lives until the application object goes.
+QThread *g_jobThread = nullptr;
+QObject *g_jobContext = nullptr;
+
+void stopJobThread()
+{
+    if (!g_jobThread)
+        return;
+    g_jobThread->quit();
+    g_jobThread->wait();
+    delete g_jobContext;
+    delete g_jobThread;
+    g_jobContext = nullptr;
+    g_jobThread = nullptr;
+}
+
 void configure(QKeychain::Job *job, const QString &key)
 {
     job->setKey(key);
@@ -23,15 +45,43 @@ void configure(QKeychain::Job *job, const QString &key)
 }
 } // namespace
 
+QObject *CredentialStore::jobThreadContext()
+{
+    if (!g_jobThread) {
+        g_jobThread = new QThread;
+        g_jobThread->setObjectName(QStringLiteral("credentials"));
+        g_jobContext = new QObject;
+        g_jobContext->moveToThread(g_jobThread);
+        g_jobThread->start();
+        qAddPostRoutine(stopJobThread);
+    }
+    return g_jobContext;
+}
+
 QString CredentialStore::defaultServiceName()
 {
     return QStandardPaths::isTestModeEnabled() ? kTestServiceName : kServiceName;
 }
 
-CredentialStore::CredentialStore(QString service, QObject *parent) : QObject(parent), m_service(std::move(service))
-{ }
+// Carries a job's outcome back to the store's thread while the store exists. The job thread posts under the lock;
+// the store clears `store` under the lock when it goes, so nothing is posted to it after that.
+struct CredentialStore::Relay {
+    QMutex mutex;
+    CredentialStore *store = nullptr;
+};
 
-CredentialStore::~CredentialStore() = default;
+CredentialStore::CredentialStore(QString service, QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_relay(std::make_shared<Relay>())
+{
+    m_relay->store = this;
+}
+
+CredentialStore::~CredentialStore()
+{
+    // A change under way still reaches the credential store; only its answer is dropped.
+    const QMutexLocker lock(&m_relay->mutex);
+    m_relay->store = nullptr;
+}
 
 void CredentialStore::load(const QStringList &keys, std::function<void()> done)
 {
@@ -49,21 +99,18 @@ void CredentialStore::load(const QStringList &keys, std::function<void()> done)
     }
     for (const QString &key : keys) {
         const quint64 generation = m_generation.value(key);
-        auto *job = new QKeychain::ReadPasswordJob(m_service, this);
-        configure(job, key);
-        startJob(job, [this, key, generation, finishOne](QKeychain::Job *finished) {
+        startJob(Operation::Read, key, {}, [this, key, generation, finishOne](const Outcome &outcome) {
             const bool current = m_generation.value(key) == generation;
-            if (finished->error() == QKeychain::NoError) {
+            if (outcome.error == QKeychain::NoError) {
                 if (current) {
                     // An empty item is a stored empty text, not a missing one.
-                    const QString text = static_cast<QKeychain::ReadPasswordJob *>(finished)->textData();
-                    m_values.insert(key, text.isNull() ? QString(QLatin1String("")) : text);
+                    m_values.insert(key, outcome.text.isNull() ? QString(QLatin1String("")) : outcome.text);
                 }
-            } else if (finished->error() == QKeychain::EntryNotFound) {
+            } else if (outcome.error == QKeychain::EntryNotFound) {
                 if (current)
                     m_values.remove(key);
             } else {
-                markUnavailable(finished->errorString());
+                markUnavailable(outcome.errorString);
             }
             finishOne();
         });
@@ -87,13 +134,10 @@ void CredentialStore::write(const QString &key, const QString &value, std::funct
             QTimer::singleShot(0, this, [done] { done(false); });
         return;
     }
-    auto *job = new QKeychain::WritePasswordJob(m_service, this);
-    configure(job, key);
-    job->setTextData(value);
-    startJob(job, [this, done](QKeychain::Job *finished) {
-        const bool ok = finished->error() == QKeychain::NoError;
+    startJob(Operation::Write, key, value, [this, done](const Outcome &outcome) {
+        const bool ok = outcome.error == QKeychain::NoError;
         if (!ok)
-            markUnavailable(finished->errorString());
+            markUnavailable(outcome.errorString);
         if (done)
             done(ok);
     });
@@ -108,12 +152,10 @@ void CredentialStore::remove(const QString &key, std::function<void(bool)> done)
             QTimer::singleShot(0, this, [done] { done(false); });
         return;
     }
-    auto *job = new QKeychain::DeletePasswordJob(m_service, this);
-    configure(job, key);
-    startJob(job, [this, done](QKeychain::Job *finished) {
-        const bool ok = finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound;
+    startJob(Operation::Remove, key, {}, [this, done](const Outcome &outcome) {
+        const bool ok = outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
         if (!ok)
-            markUnavailable(finished->errorString());
+            markUnavailable(outcome.errorString);
         if (done)
             done(ok);
     });
@@ -133,15 +175,48 @@ bool CredentialStore::waitForPendingJobs(int timeoutMs)
     return m_pendingJobs == 0;
 }
 
-void CredentialStore::startJob(QKeychain::Job *job, std::function<void(QKeychain::Job *)> finished)
+void CredentialStore::startJob(Operation operation, const QString &key, const QString &text,
+                               std::function<void(const Outcome &)> finished)
 {
     ++m_pendingJobs;
-    connect(job, &QKeychain::Job::finished, this, [this, finished = std::move(finished)](QKeychain::Job *j) {
-        finished(j);
+    auto deliver = [this, finished = std::move(finished)](const Outcome &outcome) {
+        finished(outcome);
         if (--m_pendingJobs == 0)
             emit pendingJobsFinished();
+    };
+    // The job is made, run and deleted on the job thread; its outcome is copied and handed back to this thread.
+    QMetaObject::invokeMethod(jobThreadContext(), [relay = m_relay, service = m_service, operation, key, text,
+                                                   deliver = std::move(deliver)]() mutable {
+        QKeychain::Job *job = nullptr;
+        switch (operation) {
+        case Operation::Read:
+            job = new QKeychain::ReadPasswordJob(service);
+            break;
+        case Operation::Write: {
+            auto *write = new QKeychain::WritePasswordJob(service);
+            write->setTextData(text);
+            job = write;
+            break;
+        }
+        case Operation::Remove:
+            job = new QKeychain::DeletePasswordJob(service);
+            break;
+        }
+        configure(job, key);
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [relay, operation, deliver = std::move(deliver)](QKeychain::Job *done) mutable {
+                             Outcome outcome{done->error(), done->errorString(), {}};
+                             if (operation == Operation::Read && done->error() == QKeychain::NoError)
+                                 outcome.text = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
+                             const QMutexLocker lock(&relay->mutex);
+                             if (relay->store)
+                                 QMetaObject::invokeMethod(
+                                     relay->store,
+                                     [deliver = std::move(deliver), outcome = std::move(outcome)] { deliver(outcome); },
+                                     Qt::QueuedConnection);
+                         });
+        job->start();
     });
-    job->start();
 }
 
 void CredentialStore::markUnavailable(const QString &reason)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// Secrets kept in the system credential store (the Secret Service on Linux) through qtkeychain. The store's jobs are
-// asynchronous while callers need their secrets at once, so the store keeps an in-memory copy: load() reads items
-// into it, value() answers from it, write() and remove() change it at once and pass the change on in the background.
+// Secrets kept in the system credential store (the Secret Service on Linux) through qtkeychain. The store's jobs run
+// on a thread of their own while callers need their secrets at once, so the store keeps an in-memory copy: load()
+// reads items into it, value() answers from it, write() and remove() change it at once and pass the change on in the
+// background. Every answer is handled on the thread that made the store.
 // There is never a plaintext fallback: without a working credential store the secrets live in memory for the run
 // only, and one warning says so. Secret values are never logged.
 
@@ -13,11 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-namespace QKeychain {
-class Job;
-}
 
 class CredentialStore : public QObject {
     Q_OBJECT
@@ -56,10 +54,21 @@ signals:
     void pendingJobsFinished();
 
 private:
-    void startJob(QKeychain::Job *job, std::function<void(QKeychain::Job *)> finished);
+    enum class Operation { Read, Write, Remove };
+    struct Outcome {
+        int error = 0; // QKeychain::Error
+        QString errorString;
+        QString text;
+    };
+    struct Relay;
+
+    static QObject *jobThreadContext();
+    void startJob(Operation operation, const QString &key, const QString &text,
+                  std::function<void(const Outcome &)> finished);
     void markUnavailable(const QString &reason);
 
     QString m_service;
+    std::shared_ptr<Relay> m_relay;
     QHash<QString, QString> m_values;
     // Bumped by every write and remove: a read started before a change must not overwrite it.
     QHash<QString, quint64> m_generation;

@@ -18,6 +18,10 @@ public:
     virtual ~AppWindows();
 
     virtual void showLoginWindow() = 0;
+    // Builds the login window without showing it, so that it shows at once when it is asked for: the start builds it
+    // while the stored sign-in is still being read. A login window built so and never shown goes when the home window
+    // opens instead.
+    virtual void prepareLoginWindow() { }
     virtual void showHomeWindow() = 0;
     // Closes the home window and the "我的直播" window, which show the user of a session that is being replaced
     // (a web link switched accounts); nothing when they are not open.

@@ -350,11 +350,11 @@ public:
         ImageCatalogue::paint(painter, rect, m_name, stateFor(mode));
     }
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    // Any size can be drawn; these are the ones window systems ask a scalable icon for.
+    // Any size can be drawn; these are the ones a window's icon is handed to the window system in (each is drawn
+    // when a window is made, so the list is kept short).
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
-        return {QSize(16, 16), QSize(22, 22), QSize(24, 24),   QSize(32, 32),
-                QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {

@@ -201,7 +201,7 @@ private slots:
         }
         // The other start steps run whatever was chosen.
         QVERIFY(delegate.mainMenu());
-        QVERIFY(delegate.displayAwake()->state() != KeepDisplayAwake::State::Idle);
+        WAIT_VERIFY(delegate.displayAwake() && delegate.displayAwake()->state() != KeepDisplayAwake::State::Idle);
         WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/devices")).isEmpty());
         WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/store/lookup")).isEmpty());
         // An empty store lookup falls back to the own endpoint, which offers nothing newer.
@@ -456,7 +456,11 @@ private slots:
 
     void failedFirstFetchLeavesNoTimers()
     {
-        m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), standin::Fault{});
+        // Every fetch fails while this runs: a fetch of an earlier test's window, cancelled when the window went, may
+        // still reach the server meanwhile.
+        standin::Fault fault;
+        fault.count = 100;
+        m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), fault);
         SheetAlertPresenter sheets;
         PZSingleton::getInstance()->setAlertPresenter(&sheets);
         VLMLoginWindowController window;

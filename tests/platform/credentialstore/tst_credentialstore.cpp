@@ -2,11 +2,10 @@
 #include "TestWaits.h"
 #include "platform/CredentialStore.h"
 
-#include <QSignalSpy>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-
-#include <qt6keychain/keychain.h>
+#include <QThread>
 
 namespace {
 // Loads keys into a store and waits for the load to finish.
@@ -86,15 +85,41 @@ private slots:
         QVERIFY(loadAndWait(other, {QStringLiteral("svc")}));
         QVERIFY(!other.value(QStringLiteral("svc")));
 
-        // Read directly through the keychain: the item is there under the store's service name.
-        QKeychain::ReadPasswordJob job(CredentialStore::defaultServiceName());
-        job.setAutoDelete(false);
-        job.setKey(QStringLiteral("svc"));
-        QSignalSpy finished(&job, &QKeychain::Job::finished);
-        job.start();
-        QVERIFY(finished.wait(TestSupport::timeoutMs()));
-        QCOMPARE(job.error(), QKeychain::NoError);
-        QCOMPARE(job.textData(), QStringLiteral("v"));
+        // Read from outside the client, as another program would: the item is there under the store's service name.
+        QProcess lookup;
+        lookup.start(QStringLiteral("secret-tool"),
+                     {QStringLiteral("lookup"), QStringLiteral("server"), CredentialStore::defaultServiceName(),
+                      QStringLiteral("user"), QStringLiteral("svc")});
+        QVERIFY(lookup.waitForFinished(TestSupport::timeoutMs()));
+        QCOMPARE(lookup.exitCode(), 0);
+        QCOMPARE(lookup.readAllStandardOutput(), QByteArray("v"));
+    }
+
+    // The store's work runs on a thread of its own; its answers come on the thread that made the store, and a store
+    // that goes while a change is on its way hears nothing more of it (the change still lands).
+    void answersComeOnTheStoresThread()
+    {
+        const QString key = QStringLiteral("thread");
+        QThread *answeredOn = nullptr;
+        {
+            CredentialStore store;
+            store.write(key, QStringLiteral("one"), [&answeredOn](bool) { answeredOn = QThread::currentThread(); });
+            QVERIFY(store.waitForPendingJobs(TestSupport::timeoutMs()));
+        }
+        QCOMPARE(answeredOn, QThread::currentThread());
+
+        bool called = false;
+        {
+            CredentialStore store;
+            store.write(key, QStringLiteral("two"), [&called](bool) { called = true; });
+        }
+        // Jobs run in the order they were started, so a read started now finds the change of the store that went.
+        CredentialStore reader;
+        QVERIFY(loadAndWait(reader, {key}));
+        QCOMPARE(reader.value(key), std::optional<QString>(QStringLiteral("two")));
+        QVERIFY(!called);
+        reader.remove(key);
+        QVERIFY(reader.waitForPendingJobs(TestSupport::timeoutMs()));
     }
 
     void changeDuringLoadWins()

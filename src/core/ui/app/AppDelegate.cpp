@@ -62,7 +62,6 @@ void AppDelegate::handleURLEvent(const QString &link)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    customAppMenu();
     // The stored tokens are read before the first window is chosen, and before the update check and the device
     // report go out, which carry the access token. Those two wait only so long for a store that does not answer.
     QPointer<AppDelegate> self(this);
@@ -81,11 +80,20 @@ void AppDelegate::applicationDidFinishLaunching()
         sendReports();
     });
     QTimer::singleShot(kReportsWaitForStoreMs, this, sendReports);
-    addStatusBarItem();
-    if (!m_displayAwake) {
-        m_displayAwake = new KeepDisplayAwake(this);
-        m_displayAwake->hold(QStringLiteral("Velmora"), QStringLiteral("Describe Activity Type"));
-    }
+    customAppMenu();
+    // The login window is built while the store is read (on a thread of its own): without a stored sign-in it then
+    // shows as soon as the answer is there.
+    if (m_session.launchToLiveID().isEmpty())
+        m_windows.prepareLoginWindow();
+    // The status item and the display's wake lock both talk to the session bus first: they wait for the event loop,
+    // where they fill the time the store takes to answer.
+    QTimer::singleShot(0, this, [this] {
+        addStatusBarItem();
+        if (!m_displayAwake) {
+            m_displayAwake = new KeepDisplayAwake(this);
+            m_displayAwake->hold(QStringLiteral("Velmora"), QStringLiteral("Describe Activity Type"));
+        }
+    });
 }
 
 void AppDelegate::chooseFirstWindow()
