@@ -116,7 +116,7 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
         }
         GstElement *bin = addBin(
             pipeline, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
-                      "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
+                      "level name=level-local ! audioconvert ! audioresample ! "
                       "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out "
                       "caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
         if (!bin) {

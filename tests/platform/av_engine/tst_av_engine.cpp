@@ -239,6 +239,7 @@ private slots:
     void shareComesAndGoes();
     void muteSilencesTheRemoteLevel();
     void musicIsMixedIntoTheSentSound();
+    void microphoneFlowsBeforeDuringAndAfterMusic();
     void destroyedViewIsUnbound();
     void fitKeepsThePictureWholeOnEveryResize();
     void badSignatureIsRefused_data();
@@ -438,6 +439,44 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
     m_a->engine.playBGM(dir.filePath(QStringLiteral("missing.mp3")), [&](int err) { begun = err; }, {}, {});
     QVERIFY(begun < 0);
     m_a->engine.muteLocalAudio(false);
+}
+
+void TestAvEngine::microphoneFlowsBeforeDuringAndAfterMusic()
+{
+    // The microphone is heard before music, while silent music plays (the mixer then stands in its way) and after the
+    // music is stopped: muting it and unmuting it each time shows that the sound the other member hears is live.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    QVERIFY(TestSupport::writeToneWav(path, 30, 20000));
+    const QString a = m_a->userId;
+    auto heard = [&](bool loud) {
+        return QTest::qWaitFor(
+            [&] {
+                const int volume = m_b->recorder.volumes.value(a);
+                return loud ? volume > 40 : volume < 10;
+            },
+            TestSupport::timeoutMs());
+    };
+    auto microphoneFlows = [&] {
+        m_a->engine.muteLocalAudio(true);
+        const bool silenced = heard(false);
+        m_a->engine.muteLocalAudio(false);
+        return silenced && heard(true);
+    };
+    QVERIFY(microphoneFlows());
+
+    m_a->engine.setBGMVolume(0);
+    auto volumeBack = qScopeGuard([&] { m_a->engine.setBGMVolume(50); });
+    int begun = -1;
+    qint64 elapsed = 0;
+    m_a->engine.playBGM(
+        path, [&](int err) { begun = err; }, [&](qint64 e, qint64) { elapsed = e; }, {});
+    QCOMPARE(begun, 0);
+    QVERIFY(QTest::qWaitFor([&] { return elapsed > 0; }, TestSupport::timeoutMs()));
+    QVERIFY(microphoneFlows());
+
+    m_a->engine.stopBGM();
+    QVERIFY(microphoneFlows());
 }
 
 void TestAvEngine::destroyedViewIsUnbound()
