@@ -86,7 +86,8 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
             "identity name=beauty ! videobalance name=balance ! tee name=t "
-            "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
+            "t. ! valve name=previewgate ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! "
+            "appsink name=preview "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
             "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
             "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
@@ -96,6 +97,7 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
         }
         g_object_set(child(bin, "label"), "text", userId.toUtf8().constData(), "silent", !generated, nullptr);
         g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
+        g_object_set(child(bin, "previewgate"), "drop", !m_previewWanted, nullptr);
         peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
         beauty = std::make_shared<BeautyFilter>();
         m_cameraBeauty = beauty;
@@ -169,6 +171,13 @@ void LocalSources::setBeautyStyle(int beauty, int whiteness, int ruddiness)
     m_whiteness = whiteness;
     m_ruddiness = ruddiness;
     applyBeauty();
+}
+
+void LocalSources::setPreviewWanted(bool wanted)
+{
+    m_previewWanted = wanted;
+    if (GstElement *gate = findInPipeline(m_cameraPeer, "previewgate"))
+        g_object_set(gate, "drop", !wanted, nullptr);
 }
 
 void LocalSources::applyEncoderSettings()

@@ -78,6 +78,7 @@ struct Member {
     Member(const QString &id, const QUrl &server) : userId(id), engine(AvEngineOptions{server, false, true, false})
     {
         engine.setDelegate(&recorder);
+        preview.show(); // the camera's frames come only to a preview that is shown
     }
     bool enter(TestSupport::AvTestServer &servers)
     {
@@ -233,6 +234,7 @@ class TestAvEngine : public QObject {
 private slots:
     void initTestCase();
     void membersSeeEachOther();
+    void previewFramesOnlyWhileShown();
     void feedsFlowWhileAMemberComesAndGoes();
     void memberSendingOnlyH264IsSeen();
     void beautyChangesTheSentPicture();
@@ -300,6 +302,20 @@ void TestAvEngine::membersSeeEachOther()
         },
         TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
+}
+
+void TestAvEngine::previewFramesOnlyWhileShown()
+{
+    // A hidden preview gets at most the few frames already on their way to it; shown again, it gets frames again.
+    QWidget &preview = m_a->preview;
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(&preview) > 0; }, TestSupport::timeoutMs()));
+    preview.hide();
+    const int hidden = framesIn(&preview);
+    TestSupport::quietWindow(1500);
+    QVERIFY2(framesIn(&preview) - hidden <= 4, qPrintable(QString::number(framesIn(&preview) - hidden)));
+    preview.show();
+    const int shown = framesIn(&preview);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(&preview) > shown + 5; }, TestSupport::timeoutMs()));
 }
 
 void TestAvEngine::feedsFlowWhileAMemberComesAndGoes()
