@@ -85,7 +85,7 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
             "valignment=top "
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
-            "identity name=beauty ! videobalance name=balance ! tee name=t "
+            "identity name=beauty ! tee name=t "
             "t. ! valve name=previewgate ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! "
             "appsink name=preview "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
@@ -204,12 +204,10 @@ void LocalSources::applyEncoderSettings()
 
 void LocalSources::applyBeauty()
 {
-    WebRtcPeer *peer = m_cameraPeer;
-    if (const std::shared_ptr<BeautyFilter> filter = m_cameraBeauty.lock())
+    if (const std::shared_ptr<BeautyFilter> filter = m_cameraBeauty.lock()) {
         filter->setLevel(m_beauty);
-    if (GstElement *balance = findInPipeline(peer, "balance"))
-        g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
-                     1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
+        filter->setTone(m_whiteness, m_ruddiness);
+    }
 }
 
 void LocalSources::setMuted(bool mute)

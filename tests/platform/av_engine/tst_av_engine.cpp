@@ -390,6 +390,23 @@ void TestAvEngine::beautyChangesTheSentPicture()
     QVERIFY(largestDifference(plain, smoothed) > 5);
     m_a->engine.setBeautyStyle(1, 0, 0, 0);
     QCOMPARE(largestDifference(plain, band()), 0);
+
+    // Whiteness brightens the picture; ruddiness changes its colours (how, the filter's own test shows: the bars of
+    // the generated picture are too strong to get stronger).
+    auto averageGrey = [](const QImage &image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum / (image.width() * image.height());
+    };
+    m_a->engine.setBeautyStyle(1, 0, 9, 0);
+    const QImage white = band();
+    QVERIFY2(averageGrey(white) > averageGrey(plain) + 15,
+             qPrintable(QStringLiteral("%1 / %2").arg(averageGrey(plain)).arg(averageGrey(white))));
+    m_a->engine.setBeautyStyle(1, 0, 0, 9);
+    QVERIFY(largestDifference(plain, band()) > 5);
+    m_a->engine.setBeautyStyle(1, 0, 0, 0);
 }
 
 void TestAvEngine::shareComesAndGoes()
