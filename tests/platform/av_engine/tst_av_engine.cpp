@@ -243,6 +243,7 @@ private slots:
     void musicIsMixedIntoTheSentSound();
     void microphoneFlowsBeforeDuringAndAfterMusic();
     void destroyedViewIsUnbound();
+    void destroyedPeerReleasesItsPipeline();
     void fitKeepsThePictureWholeOnEveryResize();
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
@@ -521,6 +522,25 @@ void TestAvEngine::destroyedViewIsUnbound()
     TestSupport::quietWindow(500);
     QWidget *again = m_b->viewOf(m_a->userId);
     QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::destroyedPeerReleasesItsPipeline()
+{
+    // A peer that has run leaves nothing of its pipeline behind: none of the messages its elements posted keeps one
+    // of them alive.
+    auto peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, true);
+    GstElement *source = gst_parse_bin_from_description("videotestsrc is-live=true ! fakesink", FALSE, nullptr);
+    QVERIFY(source);
+    gst_bin_add(GST_BIN(peer->pipeline()), source);
+    QVERIFY(peer->start());
+    QCOMPARE(gst_element_get_state(peer->pipeline(), nullptr, nullptr, 10 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+    gpointer pipeline = peer->pipeline();
+    gpointer webrtc = peer->webrtc();
+    g_object_add_weak_pointer(G_OBJECT(pipeline), &pipeline);
+    g_object_add_weak_pointer(G_OBJECT(webrtc), &webrtc);
+    peer.reset();
+    QVERIFY(pipeline == nullptr);
+    QVERIFY(webrtc == nullptr);
 }
 
 // A fitted 16:9 picture fills the tile's width or height and leaves black bars on the other axis, after each
