@@ -17,6 +17,7 @@
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
+// - engines made and destroyed one after the other in one process, for the memory each leaves behind.
 // Other members are helper processes (this program with --member), so only the measured side runs in this process;
 // a helper that watches the measured publisher reports the frames it receives, which gives the publisher's real
 // frame rate (fps_sent). Run it under a display (xvfb-run -a) so that windows are shown through xcb; without one it
@@ -24,7 +25,7 @@
 // a signature the stand-in issues for that room and that member.
 // Counters: cpu_pct (% of one core over the window), vs_bare (cpu_pct over the bare twin's), fps_sent, fps_preview,
 // fps_shown (frames per second drawn in the remote tile), fps_per_feed, cpu_pct_per_feed, rss_mb (resident memory
-// at the end).
+// at the end), rss_growth_mb.
 #include "AvTestServer.h"
 #include "platform/av/BeautyFilter.h"
 #include "platform/av/GstAvEngine.h"
@@ -44,6 +45,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -366,6 +368,39 @@ void BM_EngineHostWithGuest(benchmark::State &state)
         if (g_bare.contains(QStringLiteral("host")))
             state.counters["vs_bare"] = state.counters["cpu_pct"] / g_bare.value(QStringLiteral("host"));
         host.engine.exitRoom();
+    }
+}
+
+// Resident memory over engines made and destroyed one after the other in one process, each entering the room,
+// publishing with its preview shown and leaving (rss_growth_mb: the mean growth per engine after the first).
+// BENCH_AV_TRIM=1 hands freed heap back to the system after each engine, which tells memory still in use from heap
+// that the allocator keeps for later.
+void BM_EngineCycles(benchmark::State &state)
+{
+    const int cycles = int(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QList<double> rss;
+        for (int i = 0; i < cycles; ++i) {
+            {
+                LiveMember member(QStringLiteral("bench-cycle"), av::Resolution640x360);
+                if (!member.start() || !spinUntil([&] { return framesOf(member.preview) > 10; }, 30000)) {
+                    state.SkipWithError("the engine did not publish");
+                    return;
+                }
+                member.engine.exitRoom();
+            }
+            spin(1000);
+            if (!qEnvironmentVariableIsEmpty("BENCH_AV_TRIM"))
+                malloc_trim(0);
+            rss.append(rssMb());
+            if (!qEnvironmentVariableIsEmpty("BENCH_AV_THREADS"))
+                fprintf(stderr, "engine %d: rss %.1f MB\n", i + 1, rss.last());
+        }
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        state.counters["rss_mb"] = rss.last();
+        state.counters["rss_growth_mb"] = cycles > 1 ? (rss.last() - rss.first()) / (cycles - 1) : 0;
     }
 }
 
@@ -864,6 +899,7 @@ BENCHMARK(BM_EngineHostWithGuest)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineCycles)->Arg(6)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EngineSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
