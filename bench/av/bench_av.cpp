@@ -6,14 +6,14 @@
 //   its preview shown in a window;
 // - a host with one guest on stage: one process publishes (beauty at the default, preview shown) and receives the
 //   guest's feed into a tile that is shown. Its bare twin carries the same media over real connections, as the host
-//   does: two webrtcbin pipelines in this process (no code of the engine, the engine's encoder settings, no beauty,
-//   no preview), one sending the camera and microphone, one receiving a feed and decoding it as the engine does (VP8
-//   into frames in memory, Opus into a level meter). Their other ends are webrtcbin pipelines in a helper process:
-//   one takes the sent streams and drops them (where the host's media server would forward them), one encodes and
-//   sends the feed (the guest). Offer, answer and candidates go between the two processes as lines of text; ICE,
-//   DTLS, SRTP, RTCP and the jitter buffers run as in a live, over UDP on 127.0.0.1.
-//   Target: at most 1.5 times the bare twin, frames held at 15 per second. The same host once more doing only the
-//   twin's media work (no beauty, window not shown) tells the engine's own cost from that of beauty and drawing;
+//   does: two webrtcbin pipelines in this process (no code of the engine, the engine's encoder settings and generated
+//   picture, no beauty, no preview), one sending the camera and microphone, one receiving a feed and decoding it as the
+//   engine does (VP8 into frames in memory, Opus into a level meter). Their other ends are webrtcbin pipelines in a
+//   helper process: one takes the sent streams and drops them (where the host's media server would forward them), one
+//   encodes and sends the feed (the guest). Offer, answer and candidates go between the two processes as lines of text;
+//   ICE, DTLS, SRTP, RTCP and the jitter buffers run as in a live, over UDP on 127.0.0.1. Target: at most 1.5 times the
+//   bare twin, frames held at 15 per second. The same host once more doing only the twin's media work (no beauty,
+//   window not shown) tells the engine's own cost from that of beauty and drawing;
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
@@ -409,8 +409,10 @@ void BM_EngineCycles(benchmark::State &state)
 // ---- the bare twin's connections ------------------------------------------------------------------------------------
 
 // One end of a bare connection: a webrtcbin in a pipeline of its own with the media around it. A sending end encodes
-// the camera and microphone as the engine does and makes the offer; a receiving end answers, and decodes what arrives
-// (or drops it). Offer, answer and candidates leave through sendLine as "<id> offer|answer <base64 SDP>" and
+// the camera and microphone as the engine does and makes the offer; its picture is the engine's generated one (the
+// test picture with the member's name and a running clock), so that both encode and decode the same kind of picture; a
+// receiving end answers, and decodes what arrives (or drops it). Offer, answer and candidates leave through sendLine as
+// "<id> offer|answer <base64 SDP>" and
 // "<id> candidate <m-line> <candidate>", and come in through onLine().
 class BareConnection {
 public:
@@ -424,7 +426,10 @@ public:
             + (media != Media::Send
                    ? QString()
                    : QStringLiteral(
-                         "videotestsrc is-live=true ! video/x-raw,width=640,height=360,framerate=%1/1 ! videoconvert ! "
+                         "videotestsrc is-live=true ! video/x-raw,width=640,height=360,framerate=%1/1 ! "
+                         "textoverlay text=%3 valignment=top halignment=left font-desc=\"Sans 16\" ! "
+                         "clockoverlay valignment=bottom halignment=right time-format=\"%H:%M:%S\" "
+                         "font-desc=\"Sans 14\" ! videoconvert ! "
                          "video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 "
                          "error-resilient=default threads=1 target-bitrate=%2 ! rtpvp8pay ! "
                          "application/x-rtp,media=video,encoding-name=VP8,payload=96 ! w. "
@@ -433,7 +438,8 @@ public:
                          "opusenc bitrate=32000 ! rtpopuspay ! application/x-rtp,media=audio,encoding-name=OPUS,"
                          "payload=111 ! w.")
                          .arg(kFps)
-                         .arg(kBitrateKbps * 1000));
+                         .arg(kBitrateKbps * 1000)
+                         .arg(id == 0 ? QStringLiteral("bench-host") : QStringLiteral("bench-guest")));
         GError *error = nullptr;
         m_pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
         if (error)
