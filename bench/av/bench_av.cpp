@@ -5,12 +5,19 @@
 // - a publisher at 640x360 and at 1280x720, 15 fps, beauty at the console's default (7, whiteness 3, ruddiness 3),
 //   its preview shown in a window;
 // - a host with one guest on stage: one process publishes (beauty at the default, preview shown) and receives the
-//   guest's feed into a tile that is shown; the bare twin encodes without beauty and decodes one feed.
-//   Target: at most 1.5 times the bare twin, frames held at 15 per second. The same host once more doing only the
-//   twin's media work (no beauty, window not shown) tells the engine's own cost from that of beauty and drawing;
+//   guest's feed into a tile that is shown. Its bare twin carries the same media over real connections, as the host
+//   does: two webrtcbin pipelines in this process (no code of the engine, the engine's encoder settings and generated
+//   picture, no beauty, no preview), one sending the camera and microphone, one receiving a feed and decoding it as the
+//   engine does (VP8 into frames in memory, Opus into a level meter). Their other ends are webrtcbin pipelines in a
+//   helper process: one takes the sent streams and drops them (where the host's media server would forward them), one
+//   encodes and sends the feed (the guest). Offer, answer and candidates go between the two processes as lines of text;
+//   ICE, DTLS, SRTP, RTCP and the jitter buffers run as in a live, over UDP on 127.0.0.1. Target: at most 1.5 times the
+//   bare twin, frames held at 15 per second. The same host once more doing only the twin's media work (no beauty,
+//   window not shown) tells the engine's own cost from that of beauty and drawing;
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
+// - engines made and destroyed one after the other in one process, for the memory each leaves behind.
 // Other members are helper processes (this program with --member), so only the measured side runs in this process;
 // a helper that watches the measured publisher reports the frames it receives, which gives the publisher's real
 // frame rate (fps_sent). Run it under a display (xvfb-run -a) so that windows are shown through xcb; without one it
@@ -18,7 +25,7 @@
 // a signature the stand-in issues for that room and that member.
 // Counters: cpu_pct (% of one core over the window), vs_bare (cpu_pct over the bare twin's), fps_sent, fps_preview,
 // fps_shown (frames per second drawn in the remote tile), fps_per_feed, cpu_pct_per_feed, rss_mb (resident memory
-// at the end).
+// at the end), rss_growth_mb.
 #include "AvTestServer.h"
 #include "platform/av/BeautyFilter.h"
 #include "platform/av/GstAvEngine.h"
@@ -33,13 +40,17 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -360,7 +371,321 @@ void BM_EngineHostWithGuest(benchmark::State &state)
     }
 }
 
+// Resident memory over engines made and destroyed one after the other in one process, each entering the room,
+// publishing with its preview shown and leaving (rss_growth_mb: the mean growth per engine after the first).
+// BENCH_AV_TRIM=1 hands freed heap back to the system after each engine, which tells memory still in use from heap
+// that the allocator keeps for later.
+void BM_EngineCycles(benchmark::State &state)
+{
+    const int cycles = int(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QList<double> rss;
+        for (int i = 0; i < cycles; ++i) {
+            {
+                LiveMember member(QStringLiteral("bench-cycle"), av::Resolution640x360);
+                if (!member.start() || !spinUntil([&] { return framesOf(member.preview) > 10; }, 30000)) {
+                    state.SkipWithError("the engine did not publish");
+                    return;
+                }
+                member.engine.exitRoom();
+            }
+            spin(1000);
+            if (!qEnvironmentVariableIsEmpty("BENCH_AV_TRIM"))
+                malloc_trim(0);
+            rss.append(rssMb());
+            if (!qEnvironmentVariableIsEmpty("BENCH_AV_THREADS"))
+                fprintf(stderr, "engine %d: rss %.1f MB\n", i + 1, rss.last());
+        }
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        state.counters["rss_mb"] = rss.last();
+        state.counters["rss_growth_mb"] = cycles > 1 ? (rss.last() - rss.first()) / (cycles - 1) : 0;
+    }
+}
+
 // ---- bare twins -----------------------------------------------------------------------------------------------------
+
+// ---- the bare twin's connections ------------------------------------------------------------------------------------
+
+// One end of a bare connection: a webrtcbin in a pipeline of its own with the media around it. A sending end encodes
+// the camera and microphone as the engine does and makes the offer; its picture is the engine's generated one (the
+// test picture with the member's name and a running clock), so that both encode and decode the same kind of picture; a
+// receiving end answers, and decodes what arrives (or drops it). Offer, answer and candidates leave through sendLine as
+// "<id> offer|answer <base64 SDP>" and
+// "<id> candidate <m-line> <candidate>", and come in through onLine().
+class BareConnection {
+public:
+    enum class Media { Send, Decode, Drop };
+
+    BareConnection(int id, Media media, std::function<void(const QByteArray &)> sendLine)
+        : m_id(id), m_media(media), m_sendLine(std::move(sendLine))
+    {
+        const QString description =
+            QStringLiteral("webrtcbin name=w bundle-policy=max-bundle ")
+            + (media != Media::Send
+                   ? QString()
+                   : QStringLiteral(
+                         "videotestsrc is-live=true ! video/x-raw,width=640,height=360,framerate=%1/1 ! "
+                         "textoverlay text=%3 valignment=top halignment=left font-desc=\"Sans 16\" ! "
+                         "clockoverlay valignment=bottom halignment=right time-format=\"%H:%M:%S\" "
+                         "font-desc=\"Sans 14\" ! videoconvert ! "
+                         "video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 "
+                         "error-resilient=default threads=1 target-bitrate=%2 ! rtpvp8pay ! "
+                         "application/x-rtp,media=video,encoding-name=VP8,payload=96 ! w. "
+                         "audiotestsrc is-live=true ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 "
+                         "! "
+                         "opusenc bitrate=32000 ! rtpopuspay ! application/x-rtp,media=audio,encoding-name=OPUS,"
+                         "payload=111 ! w.")
+                         .arg(kFps)
+                         .arg(kBitrateKbps * 1000)
+                         .arg(id == 0 ? QStringLiteral("bench-host") : QStringLiteral("bench-guest")));
+        GError *error = nullptr;
+        m_pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+        if (error)
+            fprintf(stderr, "bench_av: %s\n", error->message);
+        g_clear_error(&error);
+        if (!m_pipeline)
+            return;
+        if (!GST_IS_PIPELINE(m_pipeline)) { // a lone webrtcbin comes back as itself
+            GstElement *pipeline = gst_pipeline_new(nullptr);
+            gst_bin_add(GST_BIN(pipeline), m_pipeline);
+            m_pipeline = pipeline;
+        }
+        m_webrtc = gst_bin_get_by_name(GST_BIN(m_pipeline), "w");
+        GstElement *ice = nullptr;
+        g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+        if (ice) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+            gst_object_unref(ice);
+        }
+        if (media == Media::Send)
+            g_signal_connect(m_webrtc, "on-negotiation-needed", G_CALLBACK(&BareConnection::onNegotiationNeeded), this);
+        else
+            g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&BareConnection::onPadAdded), this);
+        g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&BareConnection::onIceCandidate), this);
+        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    }
+    ~BareConnection()
+    {
+        if (!m_pipeline)
+            return;
+        g_signal_handlers_disconnect_by_data(m_webrtc, this);
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_object_unref(m_webrtc);
+        gst_object_unref(m_pipeline);
+    }
+    BareConnection(const BareConnection &) = delete;
+    BareConnection &operator=(const BareConnection &) = delete;
+
+    [[nodiscard]] bool isValid() const { return m_pipeline != nullptr; }
+    [[nodiscard]] int id() const { return m_id; }
+    // Frames decoded so far (a decoding end).
+    [[nodiscard]] int frames() const { return m_frames.load(); }
+
+    void onLine(const QList<QByteArray> &words)
+    {
+        if (words.size() >= 3 && (words.at(1) == "offer" || words.at(1) == "answer")) {
+            GstSDPMessage *sdp = nullptr;
+            gst_sdp_message_new_from_text(QByteArray::fromBase64(words.at(2)).constData(), &sdp);
+            const bool offer = words.at(1) == "offer";
+            GstWebRTCSessionDescription *description =
+                gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
+            g_signal_emit_by_name(m_webrtc, "set-remote-description", description, nullptr);
+            gst_webrtc_session_description_free(description);
+            if (offer)
+                g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promiseFor("answer"));
+            m_remoteSet = true;
+            for (const auto &[mline, candidate] : std::as_const(m_pending))
+                addCandidate(mline, candidate);
+            m_pending.clear();
+        } else if (words.size() >= 4 && words.at(1) == "candidate") {
+            const QByteArray candidate = words.mid(3).join(' ');
+            if (m_remoteSet)
+                addCandidate(words.at(2).toInt(), candidate);
+            else
+                m_pending.append({words.at(2).toInt(), candidate});
+        }
+    }
+
+private:
+    void addCandidate(int mline, const QByteArray &candidate)
+    {
+        g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(mline), candidate.constData());
+    }
+
+    // Sent from the main loop, in the order they were made: the description before the candidates it brings.
+    void post(const QByteArray &line)
+    {
+        QMetaObject::invokeMethod(
+            qApp, [send = m_sendLine, line] { send(line); }, Qt::QueuedConnection);
+    }
+
+    GstPromise *promiseFor(const char *kind)
+    {
+        struct Reply {
+            BareConnection *connection;
+            const char *kind;
+        };
+        return gst_promise_new_with_change_func(
+            [](GstPromise *promise, gpointer data) {
+                const auto *reply = static_cast<Reply *>(data);
+                GstWebRTCSessionDescription *description = nullptr;
+                if (const GstStructure *s = gst_promise_get_reply(promise))
+                    gst_structure_get(s, reply->kind, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+                gst_promise_unref(promise);
+                if (!description)
+                    return;
+                gchar *text = gst_sdp_message_as_text(description->sdp);
+                BareConnection *self = reply->connection;
+                self->post(QByteArray::number(self->m_id) + ' ' + reply->kind + ' ' + QByteArray(text).toBase64());
+                g_free(text);
+                g_signal_emit_by_name(self->m_webrtc, "set-local-description", description, nullptr);
+                gst_webrtc_session_description_free(description);
+            },
+            new Reply{this, kind}, [](gpointer data) { delete static_cast<Reply *>(data); });
+    }
+
+    static void onNegotiationNeeded(GstElement *webrtc, gpointer data)
+    {
+        g_signal_emit_by_name(webrtc, "create-offer", nullptr,
+                              static_cast<BareConnection *>(data)->promiseFor("offer"));
+    }
+
+    static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
+    {
+        auto *self = static_cast<BareConnection *>(data);
+        // Host candidates on 127.0.0.1 only, as the engine gathers them for a media server on loopback.
+        if (!QByteArray(candidate).contains(" 127.0.0.1 "))
+            return;
+        self->post(QByteArray::number(self->m_id) + " candidate " + QByteArray::number(mline) + ' ' + candidate);
+    }
+
+    static void onPadAdded(GstElement *, GstPad *pad, gpointer data)
+    {
+        auto *self = static_cast<BareConnection *>(data);
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+            return;
+        GstCaps *caps = gst_pad_get_current_caps(pad);
+        if (!caps)
+            caps = gst_pad_query_caps(pad, nullptr);
+        const gchar *media = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+        const bool video = media && qstrcmp(media, "video") == 0;
+
+        gst_caps_unref(caps);
+        const char *description =
+            self->m_media == Media::Drop ? "fakesink sync=false"
+            : video                      ? "queue ! rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=BGRx ! "
+                                           "appsink name=frames sync=false max-buffers=1 drop=true"
+                    : "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level ! fakesink sync=true";
+        GstElement *bin = gst_parse_bin_from_description(description, TRUE, nullptr);
+        if (!bin)
+            return;
+        if (GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), "frames")) {
+            GstAppSinkCallbacks callbacks{};
+            callbacks.new_sample = [](GstAppSink *appsink, gpointer d) {
+                if (GstSample *sample = gst_app_sink_pull_sample(appsink))
+                    gst_sample_unref(sample);
+                ++static_cast<BareConnection *>(d)->m_frames;
+                return GST_FLOW_OK;
+            };
+            gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, self, nullptr);
+            gst_object_unref(sink);
+        }
+        gst_bin_add(GST_BIN(self->m_pipeline), bin);
+        gst_element_sync_state_with_parent(bin);
+        GstPad *sinkPad = gst_element_get_static_pad(bin, "sink");
+        gst_pad_link(pad, sinkPad);
+        gst_object_unref(sinkPad);
+    }
+
+    const int m_id;
+    const Media m_media;
+    const std::function<void(const QByteArray &)> m_sendLine;
+    GstElement *m_pipeline = nullptr;
+    GstElement *m_webrtc = nullptr;
+    bool m_remoteSet = false;
+    QList<std::pair<int, QByteArray>> m_pending;
+    std::atomic<int> m_frames{0};
+};
+
+// Hands each line to the connection it names.
+void dispatch(const QByteArray &line, const std::vector<std::unique_ptr<BareConnection>> &connections)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+
+    for (const auto &connection : connections)
+        if (!words.isEmpty() && words.first().toInt() == connection->id())
+            connection->onLine(words);
+}
+
+// The helper process of the bare twin: the other ends of its two connections (0 takes the sent streams and drops
+// them, 1 sends the guest's feed), talking over standard input and output.
+int barePeer(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    av::gst::ensureInit();
+    auto write = [](const QByteArray &line) {
+        fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    };
+    std::vector<std::unique_ptr<BareConnection>> connections;
+    connections.push_back(std::make_unique<BareConnection>(0, BareConnection::Media::Drop, write));
+    connections.push_back(std::make_unique<BareConnection>(1, BareConnection::Media::Send, write));
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray buffer;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char chunk[65536];
+        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            QCoreApplication::quit(); // the measured side has gone
+            return;
+        }
+        buffer.append(chunk, n);
+        for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n')) {
+            dispatch(buffer.left(end), connections);
+            buffer.remove(0, end + 1);
+        }
+    });
+    return app.exec();
+}
+
+// The measured side of the bare twin: sends the camera and microphone on connection 0 and decodes the feed that
+// arrives on connection 1, with the helper process at the other ends.
+class BareHost {
+public:
+    BareHost()
+    {
+        m_helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_helper, &QProcess::readyReadStandardOutput, [this] {
+            while (m_helper.canReadLine())
+                dispatch(m_helper.readLine(), m_connections);
+        });
+        m_helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-peer")});
+        auto write = [this](const QByteArray &line) { m_helper.write(line + '\n'); };
+        m_connections.push_back(std::make_unique<BareConnection>(0, BareConnection::Media::Send, write));
+        m_connections.push_back(std::make_unique<BareConnection>(1, BareConnection::Media::Decode, write));
+    }
+    ~BareHost()
+    {
+        m_connections.clear();
+        m_helper.closeWriteChannel();
+        if (!m_helper.waitForFinished(3000))
+            m_helper.kill();
+        m_helper.waitForFinished(3000);
+    }
+    [[nodiscard]] bool isValid() const
+    {
+        return std::all_of(m_connections.cbegin(), m_connections.cend(), [](const auto &c) { return c->isValid(); });
+    }
+    [[nodiscard]] int framesReceived() const { return m_connections.at(1)->frames(); }
+
+private:
+    QProcess m_helper;
+    std::vector<std::unique_ptr<BareConnection>> m_connections;
+};
 
 GstElement *launch(const QString &description)
 {
@@ -448,18 +773,13 @@ void BM_BarePublisher(benchmark::State &state)
 void BM_BareHostWithGuest(benchmark::State &state)
 {
     for (auto _ : state) {
-        GstElement *publisher = launch(barePublisher({640, 360}));
-        GstElement *receiver = launch(bareReceiver());
-        if (!publisher || !receiver) {
-            stop(publisher);
-            stop(receiver);
-            state.SkipWithError("cannot build the pipelines");
+        BareHost host;
+        if (!host.isValid() || !spinUntil([&] { return host.framesReceived() > 10; }, 30000)) {
+            state.SkipWithError("the bare connections carry no feed");
             return;
         }
-        measure(state);
+        measure(state, {{QStringLiteral("fps_shown"), [&] { return host.framesReceived(); }}});
         g_bare.insert(QStringLiteral("host"), state.counters["cpu_pct"]);
-        stop(publisher);
-        stop(receiver);
     }
 }
 
@@ -585,6 +905,7 @@ BENCHMARK(BM_EngineHostWithGuest)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_EngineCycles)->Arg(6)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EngineSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -594,6 +915,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--member") == 0)
         return member(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-peer") == 0)
+        return barePeer(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         fprintf(stderr, "bench_av: no display; windows are drawn off screen (run under xvfb-run -a for xcb)\n");
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,16 +7,48 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace av {
+
+namespace {
+
+// Runs fn on the streaming thread once the pad is held between two pieces of data, then lets the data go on to
+// whatever the pad is linked to by then. Calls queued on one pad run in the order they were made.
+void whenBlocked(GstPad *pad, std::function<void()> fn)
+{
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
+        [](GstPad *, GstPadProbeInfo *, gpointer data) -> GstPadProbeReturn {
+            (*static_cast<std::function<void()> *>(data))();
+            return GST_PAD_PROBE_REMOVE;
+        },
+        new std::function<void()>(std::move(fn)),
+        [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
+}
+
+// A reference of its own to a GStreamer object, for calls that may run later or never.
+template <typename T> std::shared_ptr<T> held(T *object)
+{
+    return std::shared_ptr<T>(static_cast<T *>(gst_object_ref(object)), [](T *o) { gst_object_unref(o); });
+}
+
+} // namespace
 
 struct BackgroundMusic::Music {
     GstElement *bin = nullptr;
     GstElement *pipeline = nullptr;
-    GstPad *mixerPad = nullptr;
+    QPointer<WebRtcPeer> peer;
+    // The microphone's pad that the mixer is put behind while the music plays, and the mixer with its two inputs
+    // (all with a reference).
+    GstPad *tap = nullptr;
+    GstElement *mixer = nullptr;
+    GstPad *micPad = nullptr;
+    GstPad *musicPad = nullptr;
     int generation = 0;
     bool finished = false;
     QTimer progress;
@@ -33,11 +65,13 @@ void BackgroundMusic::play(WebRtcPeer *peer, const QString &path, std::function<
                            std::function<void(qint64, qint64)> onProgress, std::function<void(int)> onComplete)
 {
     stop(peer);
-    GstElement *mixer = findInPipeline(peer, "mix");
+    // The microphone's sound leaves its level meter straight for the encoder; only while music plays does a mixer
+    // stand between the two, so that a live without music pays nothing for mixing.
+    GstElement *level = findInPipeline(peer, "level-local");
     const QFileInfo file(path);
-    if (!mixer || !file.isFile() || !file.isReadable()) {
+    if (!level || !file.isFile() || !file.isReadable()) {
         if (onBegin)
-            onBegin(mixer ? ErrInvalidParams : ErrMediaFailed);
+            onBegin(level ? ErrInvalidParams : ErrMediaFailed);
         return;
     }
     GstElement *pipeline = peer->pipeline();
@@ -70,23 +104,25 @@ void BackgroundMusic::play(WebRtcPeer *peer, const QString &path, std::function<
     g_object_set(child(bin, "dec"), "uri", uri, nullptr);
     g_free(uri);
     g_object_set(child(bin, "bgmvolume"), "volume", m_volume / 100.0, nullptr);
-    // Beside the mixer, in the same bin, so that the two can be linked.
-    gst_bin_add(GST_BIN(GST_OBJECT_PARENT(mixer)), bin);
 
+    // The mixer and the music go beside the level meter, in the same bin, so that they can be linked. The mixer's
+    // output starts where the microphone's sound is when it comes in, not at zero.
+    GstBin *micBin = GST_BIN(GST_OBJECT_PARENT(level));
     auto music = std::make_unique<Music>();
     music->bin = bin;
     music->pipeline = pipeline;
+    music->peer = peer;
     music->onProgress = std::move(onProgress);
     music->onComplete = std::move(onComplete);
-    music->mixerPad = gst_element_request_pad_simple(mixer, "sink_%u");
+    music->tap = gst_element_get_static_pad(level, "src");
+    music->mixer = GST_ELEMENT(gst_object_ref_sink(gst::make("audiomixer")));
+    gst_util_set_object_arg(G_OBJECT(music->mixer), "start-time-selection", "first");
+    music->micPad = gst_element_request_pad_simple(music->mixer, "sink_%u");
+    music->musicPad = gst_element_request_pad_simple(music->mixer, "sink_%u");
+    gst_bin_add(micBin, music->mixer);
+    gst_bin_add(micBin, bin);
     GstPad *src = gst_element_get_static_pad(bin, "src");
-    // The file starts at zero; the live mix is already running.
-    GstClock *clock = gst_element_get_clock(pipeline);
-    if (clock) {
-        gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(pipeline)));
-        gst_object_unref(clock);
-    }
-    if (gst_pad_link(src, music->mixerPad) != GST_PAD_LINK_OK)
+    if (gst_pad_link(src, music->musicPad) != GST_PAD_LINK_OK)
         qCWarning(lcAv) << "cannot mix the music in";
     // The end of the file is the end of the music, not of the mix. A playback that has been replaced meanwhile
     // reports nothing (its generation is no longer the current one).
@@ -107,6 +143,37 @@ void BackgroundMusic::play(WebRtcPeer *peer, const QString &path, std::function<
         },
         new End{this, music->generation}, [](gpointer data) { delete static_cast<End *>(data); });
     gst_object_unref(src);
+
+    // Between two buffers of the microphone, the mixer goes in behind its level meter; then the music starts, from
+    // the main loop.
+    {
+        GstPad *tap = music->tap;
+        const auto mixer = held(music->mixer);
+        const auto micPad = held(music->micPad);
+        QPointer<BackgroundMusic> self(this);
+        const int generation = music->generation;
+        whenBlocked(tap, [tap, mixer, micPad, self, generation] {
+            GstPad *next = gst_pad_get_peer(tap);
+            if (!next)
+                return;
+            GstPad *mixed = gst_element_get_static_pad(mixer.get(), "src");
+            gst_pad_unlink(tap, next);
+            if (gst_pad_link(tap, GST_PAD(micPad.get())) != GST_PAD_LINK_OK
+                || gst_pad_link(mixed, next) != GST_PAD_LINK_OK)
+                qCWarning(lcAv) << "cannot put the mixer into the microphone's sound";
+            gst_object_unref(mixed);
+            gst_object_unref(next);
+            gst_element_sync_state_with_parent(mixer.get());
+            QMetaObject::invokeMethod(
+                self,
+                [self, generation] {
+                    if (self)
+                        self->startMusic(generation);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     Music *raw = music.get();
     music->progress.setInterval(500);
     connect(&music->progress, &QTimer::timeout, this, [this, raw] {
@@ -119,9 +186,23 @@ void BackgroundMusic::play(WebRtcPeer *peer, const QString &path, std::function<
     });
     music->progress.start();
     m_music = std::move(music);
-    gst_element_sync_state_with_parent(bin);
     if (onBegin)
         onBegin(0);
+}
+
+void BackgroundMusic::startMusic(int generation)
+{
+    if (!m_music || m_music->generation != generation || !m_music->peer)
+        return;
+    // The file starts at zero; the live mix is already running.
+    GstPad *src = gst_element_get_static_pad(m_music->bin, "src");
+    GstClock *clock = gst_element_get_clock(m_music->pipeline);
+    if (clock) {
+        gst_pad_set_offset(src, gint64(gst_clock_get_time(clock) - gst_element_get_base_time(m_music->pipeline)));
+        gst_object_unref(clock);
+    }
+    gst_object_unref(src);
+    gst_element_sync_state_with_parent(m_music->bin);
 }
 
 void BackgroundMusic::finish(int generation)
@@ -136,6 +217,8 @@ void BackgroundMusic::finish(int generation)
         gst_element_query_duration(m_music->bin, GST_FORMAT_TIME, &duration);
         m_music->onProgress(duration / GST_MSECOND, duration / GST_MSECOND);
     }
+    // The microphone goes straight to the encoder again.
+    stop(m_music->peer);
     if (complete)
         complete(0);
 }
@@ -160,13 +243,36 @@ void BackgroundMusic::stop(WebRtcPeer *peer)
     // The music lives in the publisher's pipeline, which stopPublisher() keeps until the music is stopped.
     if (peer && music->pipeline == peer->pipeline()) {
         gst_element_set_state(music->bin, GST_STATE_NULL);
-        GstElement *mixer = findInPipeline(peer, "mix");
         gst_bin_remove(GST_BIN(GST_OBJECT_PARENT(music->bin)), music->bin);
-        if (mixer && music->mixerPad)
-            gst_element_release_request_pad(mixer, music->mixerPad);
+        gst_element_release_request_pad(music->mixer, music->musicPad);
+        // Between two buffers of the microphone the mixer leaves again, after it has been put in (calls on one pad
+        // run in order) and once it has stopped, so that nothing is on its way through it.
+        GstPad *tap = music->tap;
+        const auto mixer = held(music->mixer);
+        const auto micPad = held(music->micPad);
+        whenBlocked(tap, [tap, mixer, micPad] {
+            gst_element_set_state(mixer.get(), GST_STATE_NULL);
+            GstPad *mixed = gst_element_get_static_pad(mixer.get(), "src");
+            GstPad *next = gst_pad_get_peer(mixed);
+            gst_pad_unlink(tap, GST_PAD(micPad.get()));
+            if (next) {
+                gst_pad_unlink(mixed, next);
+                if (gst_pad_link(tap, next) != GST_PAD_LINK_OK)
+                    qCWarning(lcAv) << "cannot take the mixer out of the microphone's sound";
+                gst_object_unref(next);
+            }
+            gst_object_unref(mixed);
+            gst_element_release_request_pad(mixer.get(), GST_PAD(micPad.get()));
+            if (GstObject *parent = gst_object_get_parent(GST_OBJECT(mixer.get()))) {
+                gst_bin_remove(GST_BIN(parent), mixer.get());
+                gst_object_unref(parent);
+            }
+        });
     }
-    if (music->mixerPad)
-        gst_object_unref(music->mixerPad);
+    gst_object_unref(music->musicPad);
+    gst_object_unref(music->micPad);
+    gst_object_unref(music->mixer);
+    gst_object_unref(music->tap);
 }
 
 void BackgroundMusic::setVolume(int volume)

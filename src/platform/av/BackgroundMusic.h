@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// Background music mixed into the sound the camera publisher sends: a file decoded beside that publisher's audio
-// mixer (the element "mix" of its pipeline) and linked into it, with its progress, its end and its volume. The music
+// Background music mixed into the sound the camera publisher sends: a file decoded beside the microphone's level meter
+// (the element "level-local" of its pipeline) and mixed with the microphone behind it while it plays, with its
+// progress, its end and its volume. The music
 // lives in the publisher's pipeline: every call names the camera publisher's peer as it is now (nullptr: none), and
 // the music is stopped before that peer goes.
 
@@ -21,7 +22,7 @@ public:
     explicit BackgroundMusic(QObject *parent = nullptr);
     ~BackgroundMusic() override;
 
-    // Replaces what plays. onBegin gets 0, or an error code when there is no mixer or the file cannot be read;
+    // Replaces what plays. onBegin gets 0, or an error code when there is no microphone or the file cannot be read;
     // onProgress follows every half second and at the end; onComplete gets 0 at the end of the file.
     void play(WebRtcPeer *peer, const QString &path, std::function<void(int err)> onBegin,
               std::function<void(qint64 elapsedMs, qint64 totalMs)> onProgress,
@@ -34,6 +35,7 @@ public:
 
 private:
     struct Music;
+    void startMusic(int generation);
     void finish(int generation);
 
     std::unique_ptr<Music> m_music;

@@ -50,6 +50,38 @@ void BeautyFilter::setLevel(int level)
     m_level.store(std::clamp(level, 0, kMaxLevel), std::memory_order_relaxed);
 }
 
+void BeautyFilter::setTone(int whiteness, int ruddiness)
+{
+    m_whiteness.store(std::clamp(whiteness, 0, kMaxLevel), std::memory_order_relaxed);
+    m_ruddiness.store(std::clamp(ruddiness, 0, kMaxLevel), std::memory_order_relaxed);
+}
+
+bool BeautyFilter::active() const
+{
+    return m_level.load(std::memory_order_relaxed) > 0 || m_whiteness.load(std::memory_order_relaxed) > 0
+           || m_ruddiness.load(std::memory_order_relaxed) > 0;
+}
+
+void BeautyFilter::prepareWhiteness(int whiteness)
+{
+    if (whiteness != m_preparedWhiteness) {
+        m_preparedWhiteness = whiteness;
+        const int lift = int(std::lround(0.02 * whiteness * 255.0));
+        for (int v = 0; v < 256; ++v)
+            m_whiten[v] = std::uint8_t(std::min(v + lift, 255));
+    }
+}
+
+void BeautyFilter::prepareRuddiness(int ruddiness)
+{
+    if (ruddiness != m_preparedRuddiness) {
+        m_preparedRuddiness = ruddiness;
+        const double stretch = 1.0 + 0.04 * ruddiness;
+        for (int v = 0; v < 256; ++v)
+            m_redden[v] = std::uint8_t(std::clamp(int(std::lround(128.0 + (v - 128) * stretch)), 0, 255));
+    }
+}
+
 void BeautyFilter::prepare(int level, int width, int height)
 {
     if (width != m_width || height != m_height) {
@@ -188,11 +220,12 @@ void BeautyFilter::blend(std::uint8_t *plane, int width, int height, int stride)
             expand(last, last - 1, last);
         std::uint8_t *p = plane + std::ptrdiff_t(y) * stride;
         const int slope = m_slope;
+        const std::uint8_t *whiten = m_whiten;
         for (int x = 0; x < width; ++x) {
             const int d = lineMean[x] - p[x];
             const int near = std::max(0, 256 - ((std::abs(d) * slope) >> 8));
             const int share = (lineShare[x] * near) >> 8;
-            p[x] = std::uint8_t(p[x] + ((d * share + 128) >> 8));
+            p[x] = whiten[p[x] + ((d * share + 128) >> 8)];
         }
     }
 }
@@ -200,15 +233,40 @@ void BeautyFilter::blend(std::uint8_t *plane, int width, int height, int stride)
 void BeautyFilter::apply(std::uint8_t *plane, int width, int height, int stride)
 {
     const int level = m_level.load(std::memory_order_relaxed);
-    if (level <= 0 || width < kFactor || height < kFactor || !plane)
+    const int whiteness = m_whiteness.load(std::memory_order_relaxed);
+    if (!plane || width <= 0 || height <= 0)
         return;
-    prepare(level, width, height);
-    reduce(plane, width, height, stride);
-    const int radius = 1 + level / 4;
-    blur(m_mean, radius);
-    blur(m_squares, radius);
-    weigh();
-    blend(plane, width, height, stride);
+    prepareWhiteness(whiteness);
+    if (level > 0 && width >= kFactor && height >= kFactor) {
+        prepare(level, width, height);
+        reduce(plane, width, height, stride);
+        const int radius = 1 + level / 4;
+        blur(m_mean, radius);
+        blur(m_squares, radius);
+        weigh();
+        blend(plane, width, height, stride); // whitens as it goes
+        return;
+    }
+    if (whiteness == 0)
+        return;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t *p = plane + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x)
+            p[x] = m_whiten[p[x]];
+    }
+}
+
+void BeautyFilter::applyColour(std::uint8_t *plane, int width, int height, int stride)
+{
+    const int ruddiness = m_ruddiness.load(std::memory_order_relaxed);
+    if (!plane || ruddiness == 0)
+        return;
+    prepareRuddiness(ruddiness);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t *p = plane + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x)
+            p[x] = m_redden[p[x]];
+    }
 }
 
 void BeautyFilter::attach(GstElement *element, std::shared_ptr<BeautyFilter> filter)
@@ -218,6 +276,7 @@ void BeautyFilter::attach(GstElement *element, std::shared_ptr<BeautyFilter> fil
         std::shared_ptr<BeautyFilter> filter;
         GstVideoInfo info{};
         bool known = false;
+        bool colour = false;
     };
     GstPad *pad = gst_element_get_static_pad(element, "src");
     if (!pad)
@@ -235,10 +294,14 @@ void BeautyFilter::attach(GstElement *element, std::shared_ptr<BeautyFilter> fil
                                      && GST_VIDEO_INFO_IS_YUV(&context->info)
                                      && GST_VIDEO_INFO_COMP_DEPTH(&context->info, 0) == 8
                                      && GST_VIDEO_INFO_COMP_PSTRIDE(&context->info, 0) == 1;
+                    // Ruddiness needs the two colour planes each on its own (I420 and the like).
+                    context->colour = context->known && GST_VIDEO_INFO_N_COMPONENTS(&context->info) >= 3
+                                      && GST_VIDEO_INFO_COMP_PSTRIDE(&context->info, 1) == 1
+                                      && GST_VIDEO_INFO_COMP_PSTRIDE(&context->info, 2) == 1;
                 }
                 return GST_PAD_PROBE_OK;
             }
-            if (!context->known || context->filter->level() == 0)
+            if (!context->known || !context->filter->active())
                 return GST_PAD_PROBE_OK;
             GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
             GST_PAD_PROBE_INFO_DATA(info) = buffer;
@@ -247,6 +310,11 @@ void BeautyFilter::attach(GstElement *element, std::shared_ptr<BeautyFilter> fil
                 context->filter->apply(static_cast<std::uint8_t *>(GST_VIDEO_FRAME_COMP_DATA(&frame, 0)),
                                        GST_VIDEO_FRAME_COMP_WIDTH(&frame, 0), GST_VIDEO_FRAME_COMP_HEIGHT(&frame, 0),
                                        GST_VIDEO_FRAME_COMP_STRIDE(&frame, 0));
+                for (int c = 1; c <= 2 && context->colour; ++c)
+                    context->filter->applyColour(static_cast<std::uint8_t *>(GST_VIDEO_FRAME_COMP_DATA(&frame, c)),
+                                                 GST_VIDEO_FRAME_COMP_WIDTH(&frame, c),
+                                                 GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c),
+                                                 GST_VIDEO_FRAME_COMP_STRIDE(&frame, c));
                 gst_video_frame_unmap(&frame);
             }
             return GST_PAD_PROBE_OK;

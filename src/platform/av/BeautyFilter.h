@@ -7,9 +7,14 @@
 // of the picture its local mean and how much the brightness varies around it. Each pixel then moves towards the
 // local mean by a share that is large where the picture is flat (skin and its grain) and small where it varies much
 // (eyes, hair, outlines), and smaller still for a pixel far from the mean, so edges keep their contrast. The level
-// (1-9) sets the share and the blur width; 0 leaves the picture untouched. Colour planes are left as they are.
+// (1-9) sets the share and the blur width; 0 leaves the picture untouched.
 //
-// A filter belongs to one stream: apply() runs on that stream's thread; setLevel() may be called from any thread.
+// Whiteness and ruddiness (0-9) are done in the same visit of each pixel: whiteness lifts the brightness by 5.1 steps
+// per level (2 % of the range), ruddiness stretches both colour planes away from grey by 4 % per level. At 0 they
+// cost nothing.
+//
+// A filter belongs to one stream: apply() and applyColour() run on that stream's thread; setLevel() and setTone()
+// may be called from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -26,9 +31,14 @@ public:
 
     void setLevel(int level);
     [[nodiscard]] int level() const { return m_level.load(std::memory_order_relaxed); }
+    void setTone(int whiteness, int ruddiness);
+    // Something to do: smoothing, whiteness or ruddiness.
+    [[nodiscard]] bool active() const;
 
-    // Smooths an 8-bit brightness plane in place.
+    // Smooths and whitens an 8-bit brightness plane in place.
     void apply(std::uint8_t *plane, int width, int height, int stride);
+    // Applies the ruddiness to an 8-bit colour plane (U or V) in place.
+    void applyColour(std::uint8_t *plane, int width, int height, int stride);
 
     // Runs the filter on every frame leaving element (whose output must be planar YUV with 8-bit brightness).
     static void attach(GstElement *element, std::shared_ptr<BeautyFilter> filter);
@@ -39,8 +49,17 @@ private:
     void blur(std::vector<std::uint16_t> &plane, int radius);
     void weigh();
     void blend(std::uint8_t *plane, int width, int height, int stride);
+    void prepareWhiteness(int whiteness);
+    void prepareRuddiness(int ruddiness);
 
     std::atomic<int> m_level{0};
+    std::atomic<int> m_whiteness{0};
+    std::atomic<int> m_ruddiness{0};
+    // Brightness and colour values after whiteness and ruddiness, for the levels they were made for.
+    int m_preparedWhiteness = -1;
+    int m_preparedRuddiness = -1;
+    std::uint8_t m_whiten[256] = {};
+    std::uint8_t m_redden[256] = {};
     int m_preparedLevel = -1;
     int m_width = 0;
     int m_height = 0;

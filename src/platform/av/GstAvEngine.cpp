@@ -34,7 +34,7 @@ int volumeFromDb(double db)
 } // namespace
 
 GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_views(std::make_unique<VideoViews>(&localFrameHook)),
+    : QObject(parent), m_options(std::move(options)), m_views(std::make_unique<VideoViews>(&m_localFrameHook)),
       m_statistics(std::make_unique<CallStatistics>()),
       m_sources(std::make_unique<LocalSources>(m_options.useDevices, m_options.toneWhenNoMicrophone, &audioDataHook)),
       m_publisher(std::make_unique<RoomPublisher>(m_room, *m_sources)),
@@ -43,6 +43,8 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
 {
     gst::ensureInit();
     connect(m_views.get(), &VideoViews::firstFrame, this, &GstAvEngine::firstFrame);
+    connect(m_views.get(), &VideoViews::localFramesWantedChanged, this,
+            [this](bool wanted) { m_sources->setPreviewWanted(wanted); });
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &GstAvEngine::connectServer);
     connect(m_publisher.get(), &RoomPublisher::streamChanged, this, &GstAvEngine::streamChanged);
@@ -457,6 +459,12 @@ VideoSurface *GstAvEngine::bindView(QWidget *view, const QString &userId, bool s
 void GstAvEngine::unbindStream(const QString &userId, bool share)
 {
     m_views->unbindStream(userId, share);
+}
+
+void GstAvEngine::setLocalFrameHook(std::function<void(const QImage &)> hook)
+{
+    m_localFrameHook = std::move(hook);
+    m_views->updateLocalDemand();
 }
 
 void GstAvEngine::setLocalViewMirror(bool mirror)

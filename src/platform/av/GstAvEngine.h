@@ -85,8 +85,9 @@ public:
     VideoSurface *bindView(QWidget *view, const QString &userId, bool share);
     void unbindStream(const QString &userId, bool share);
 
-    // Raw local camera frames (RGB32) and audio buffers for the older stack's hooks.
-    std::function<void(const QImage &frame)> localFrameHook;
+    // Raw local camera frames (RGB32) for the older stack's hook; while it is set, the camera's frames are
+    // converted for it even when no preview is shown.
+    void setLocalFrameHook(std::function<void(const QImage &frame)> hook);
     // Called on a streaming thread: the captured microphone (type 0) and each remote audio stream (type 6).
     std::function<void(const QByteArray &pcm, int type)> audioDataHook;
 
@@ -170,6 +171,7 @@ private:
     int m_reconnectDelayMs = 500;
 
     // The views that show the streams.
+    std::function<void(const QImage &frame)> m_localFrameHook;
     std::unique_ptr<VideoViews> m_views;
 
     // Volume evaluation.

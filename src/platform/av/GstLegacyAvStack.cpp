@@ -406,15 +406,15 @@ void GstLegacyAvStack::setLocalVideoDelegate(LegacyLocalVideoDelegate *delegate)
 {
     m_localVideo = delegate;
     if (!delegate) {
-        m_engine.localFrameHook = {};
+        m_engine.setLocalFrameHook({});
         return;
     }
-    m_engine.localFrameHook = [this](const QImage &frame) {
+    m_engine.setLocalFrameHook([this](const QImage &frame) {
         if (!m_localVideo)
             return;
         QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
         m_localVideo->onLocalVideo(rgba.bits(), int(rgba.sizeInBytes()), rgba.width(), rgba.height(), 1);
-    };
+    });
 }
 
 } // namespace av

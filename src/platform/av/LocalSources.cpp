@@ -85,8 +85,9 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
             "valignment=top "
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
-            "identity name=beauty ! videobalance name=balance ! tee name=t "
-            "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
+            "identity name=beauty ! tee name=t "
+            "t. ! valve name=previewgate ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! "
+            "appsink name=preview "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
             "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
             "rtpvp8pay ! capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
@@ -96,6 +97,7 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
         }
         g_object_set(child(bin, "label"), "text", userId.toUtf8().constData(), "silent", !generated, nullptr);
         g_object_set(child(bin, "clock"), "silent", !generated, nullptr);
+        g_object_set(child(bin, "previewgate"), "drop", !m_previewWanted, nullptr);
         peer.attachVideoSink(keyFor(QString(), false), child(bin, "preview"));
         beauty = std::make_shared<BeautyFilter>();
         m_cameraBeauty = beauty;
@@ -116,7 +118,7 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
         }
         GstElement *bin = addBin(
             pipeline, "audioconvert name=in ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mic ! "
-                      "level name=level-local ! audiomixer name=mix ! audioconvert ! audioresample ! "
+                      "level name=level-local ! audioconvert ! audioresample ! "
                       "opusenc bitrate=32000 ! rtpopuspay ! capsfilter name=out "
                       "caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111\"");
         if (!bin) {
@@ -171,6 +173,13 @@ void LocalSources::setBeautyStyle(int beauty, int whiteness, int ruddiness)
     applyBeauty();
 }
 
+void LocalSources::setPreviewWanted(bool wanted)
+{
+    m_previewWanted = wanted;
+    if (GstElement *gate = findInPipeline(m_cameraPeer, "previewgate"))
+        g_object_set(gate, "drop", !wanted, nullptr);
+}
+
 void LocalSources::applyEncoderSettings()
 {
     WebRtcPeer *peer = m_cameraPeer;
@@ -195,12 +204,10 @@ void LocalSources::applyEncoderSettings()
 
 void LocalSources::applyBeauty()
 {
-    WebRtcPeer *peer = m_cameraPeer;
-    if (const std::shared_ptr<BeautyFilter> filter = m_cameraBeauty.lock())
+    if (const std::shared_ptr<BeautyFilter> filter = m_cameraBeauty.lock()) {
         filter->setLevel(m_beauty);
-    if (GstElement *balance = findInPipeline(peer, "balance"))
-        g_object_set(balance, "brightness", 0.02 * std::clamp(m_whiteness, 0, 9), "saturation",
-                     1.0 + 0.04 * std::clamp(m_ruddiness, 0, 9), nullptr);
+        filter->setTone(m_whiteness, m_ruddiness);
+    }
 }
 
 void LocalSources::setMuted(bool mute)

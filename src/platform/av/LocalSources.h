@@ -45,6 +45,9 @@ public:
     // 2: turned upside down; anything else: as captured.
     void setEncoderRotation(int rotation);
     void setBeautyStyle(int beauty, int whiteness, int ruddiness);
+    // Whether the camera's frames are converted for its preview: only while a preview is shown (or its frames are
+    // otherwise used).
+    void setPreviewWanted(bool wanted);
     void setMuted(bool mute);
     [[nodiscard]] bool isMuted() const { return m_muted; }
     // How often the microphone's level is measured (0: not at all).
@@ -78,6 +81,7 @@ private:
     bool m_usingDevices = false;
     bool m_devicesFailed = false;
     bool m_muted = false;
+    bool m_previewWanted = false;
 
     VideoEncParam m_encoder;
     bool m_encoderMirror = false;

@@ -46,6 +46,13 @@ void VideoSurface::clear()
     update();
 }
 
+bool VideoSurface::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        emit shownChanged();
+    return QWidget::event(event);
+}
+
 bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)

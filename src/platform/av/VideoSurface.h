@@ -3,7 +3,7 @@
 
 // Draws the frames of one stream inside a view that a tile hands over: a child widget that always covers the view,
 // showing the latest frame either filling the view (cropped) or fitting into it (bars). frameCount counts the frames
-// delivered, shown or not.
+// delivered, shown or not. It tells when it is shown or hidden (with its view or window).
 
 #include <QImage>
 #include <QWidget>
@@ -33,7 +33,11 @@ public:
 
     static constexpr const char *kObjectName = "avVideoSurface";
 
+signals:
+    void shownChanged();
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -32,11 +32,15 @@ VideoSurface *VideoViews::bindView(QWidget *view, const QString &userId, bool sh
         surface->clear();
     } else {
         surface = new VideoSurface(view);
+        connect(surface, &VideoSurface::shownChanged, this, &VideoViews::updateLocalDemand);
+        // Queued: the surface has gone from the views by the time this runs.
+        connect(surface, &QObject::destroyed, this, &VideoViews::updateLocalDemand, Qt::QueuedConnection);
     }
     m_views.insert(key, surface);
     surface->setFillMode(m_fillModes.value(key, FillMode::Fill));
     if (userId.isEmpty() && !share)
         surface->setTransform(m_localMirror, m_localRotation);
+    updateLocalDemand();
     return surface;
 }
 
@@ -47,6 +51,18 @@ void VideoViews::unbindStream(const QString &userId, bool share)
         if (surface)
             surface->clear();
     m_views.remove(key);
+    updateLocalDemand();
+}
+
+void VideoViews::updateLocalDemand()
+{
+    bool wanted = *m_localFrameHook != nullptr;
+    for (const QPointer<VideoSurface> &surface : m_views.values(keyFor(QString(), false)))
+        wanted |= surface && surface->isVisible();
+    if (wanted == m_localWanted)
+        return;
+    m_localWanted = wanted;
+    emit localFramesWantedChanged(wanted);
 }
 
 void VideoViews::onFrame(const QString &key, const QImage &image)

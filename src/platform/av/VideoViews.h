@@ -3,7 +3,8 @@
 
 // The views that show the streams: a surface in each bound widget, by stream key (a widget bound again leaves the
 // stream it showed), each stream's fill mode, the local camera's mirror and rotation, and the first frame of each
-// stream. A destroyed widget is simply unbound.
+// stream. A destroyed widget is simply unbound. Frames of the local camera are wanted only while one of its views is
+// shown or the local frame hook is set; localFramesWanted() tells when that changes.
 
 #include "platform/av/CloudAvClient.h"
 
@@ -38,15 +39,20 @@ public:
     void setLocalViewRotation(int rotation);
     // The stream went: its next frame counts as a first frame again.
     void forgetFirstFrame(const QString &key);
+    // Looks again whether the local camera's frames are wanted (after a view or the hook changed).
+    void updateLocalDemand();
+    [[nodiscard]] bool localFramesWanted() const { return m_localWanted; }
 
 signals:
     void firstFrame(const QString &userId, bool share, QSize size);
+    void localFramesWantedChanged(bool wanted);
 
 private:
     const std::function<void(const QImage &)> *m_localFrameHook;
     QMultiHash<QString, QPointer<VideoSurface>> m_views;
     QHash<QString, FillMode> m_fillModes;
     QSet<QString> m_firstFrameSeen;
+    bool m_localWanted = false;
     bool m_localMirror = false;
     int m_localRotation = 0;
 };

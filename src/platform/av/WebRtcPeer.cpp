@@ -424,6 +424,9 @@ GstBusSyncReply WebRtcPeer::onBusMessage(GstBus *, GstMessage *message, gpointer
     default:
         break;
     }
+    // A dropped message is the handler's to release; kept, it would hold its source element (and the pipeline
+    // itself, for the pipeline's own messages) alive for good.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

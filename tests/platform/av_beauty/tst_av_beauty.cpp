@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The beauty filter on a camera-like brightness plane: level 0 leaves it alone, higher levels smooth the grain of flat
 // areas more and more while a sharp outline keeps its contrast, and sizes that do not divide by four or rows with
-// padding are handled without touching the padding.
+// padding are handled without touching the padding. Whiteness lifts the brightness and ruddiness stretches the colour
+// planes away from grey, with or without smoothing, up to the ends of the range.
 #include "platform/av/BeautyFilter.h"
 
 #include <QRandomGenerator>
@@ -72,6 +73,8 @@ private slots:
     void levelsChangeThePictureMoreAndMore();
     void oddSizesAndPaddingAreHandled_data();
     void oddSizesAndPaddingAreHandled();
+    void toneLevels_data();
+    void toneLevels();
 };
 
 void TestAvBeauty::levelsChangeThePictureMoreAndMore()
@@ -132,6 +135,59 @@ void TestAvBeauty::oddSizesAndPaddingAreHandled()
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             QVERIFY(std::abs(int(plane[std::size_t(y) * stride + x]) - 100) <= 10);
+}
+
+void TestAvBeauty::toneLevels_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("whiteness");
+    QTest::addColumn<int>("ruddiness");
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("brightnessAfter");
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<int>("colourAfter");
+    QTest::newRow("all at 0") << 0 << 0 << 0 << 100 << 100 << 100 << 100;
+    QTest::newRow("whiteness 3") << 0 << 3 << 0 << 100 << 115 << 100 << 100;
+    QTest::newRow("whiteness 3 while smoothing") << 7 << 3 << 0 << 100 << 115 << 100 << 100;
+    QTest::newRow("whiteness 9 stops at white") << 0 << 9 << 0 << 230 << 255 << 100 << 100;
+    QTest::newRow("ruddiness 3 below grey") << 0 << 0 << 3 << 100 << 100 << 100 << 97;
+    QTest::newRow("ruddiness 3 above grey") << 7 << 0 << 3 << 100 << 100 << 200 << 209;
+    QTest::newRow("ruddiness 9 stops at the top") << 0 << 0 << 9 << 100 << 100 << 250 << 255;
+    QTest::newRow("ruddiness 9 stops at the bottom") << 0 << 0 << 9 << 100 << 100 << 10 << 0;
+    QTest::newRow("both at the console's default") << 7 << 3 << 3 << 100 << 115 << 200 << 209;
+}
+
+void TestAvBeauty::toneLevels()
+{
+    QFETCH(int, level);
+    QFETCH(int, whiteness);
+    QFETCH(int, ruddiness);
+    QFETCH(int, brightness);
+    QFETCH(int, brightnessAfter);
+    QFETCH(int, colour);
+    QFETCH(int, colourAfter);
+    // Flat planes (smoothing leaves them as they are) with padding that must stay untouched.
+    constexpr int width = 64, height = 36, stride = 70;
+    std::vector<std::uint8_t> luma(std::size_t(stride) * height, 0xEE);
+    std::vector<std::uint8_t> chroma(std::size_t(stride) * height / 2, 0xEE);
+    for (int y = 0; y < height; ++y)
+        std::fill_n(luma.begin() + std::ptrdiff_t(y) * stride, width, std::uint8_t(brightness));
+    for (int y = 0; y < height / 2; ++y)
+        std::fill_n(chroma.begin() + std::ptrdiff_t(y) * stride, width / 2, std::uint8_t(colour));
+    BeautyFilter filter;
+    filter.setLevel(level);
+    filter.setTone(whiteness, ruddiness);
+    QCOMPARE(filter.active(), level + whiteness + ruddiness > 0);
+    filter.apply(luma.data(), width, height, stride);
+    filter.applyColour(chroma.data(), width / 2, height / 2, stride);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < stride; ++x)
+            QCOMPARE(int(luma[std::size_t(y) * stride + x]), x < width ? brightnessAfter : 0xEE);
+    }
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < stride; ++x)
+            QCOMPARE(int(chroma[std::size_t(y) * stride + x]), x < width / 2 ? colourAfter : 0xEE);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestAvBeauty)

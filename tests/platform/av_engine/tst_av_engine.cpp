@@ -78,6 +78,7 @@ struct Member {
     Member(const QString &id, const QUrl &server) : userId(id), engine(AvEngineOptions{server, false, true, false})
     {
         engine.setDelegate(&recorder);
+        preview.show(); // the camera's frames come only to a preview that is shown
     }
     bool enter(TestSupport::AvTestServer &servers)
     {
@@ -233,13 +234,16 @@ class TestAvEngine : public QObject {
 private slots:
     void initTestCase();
     void membersSeeEachOther();
+    void previewFramesOnlyWhileShown();
     void feedsFlowWhileAMemberComesAndGoes();
     void memberSendingOnlyH264IsSeen();
     void beautyChangesTheSentPicture();
     void shareComesAndGoes();
     void muteSilencesTheRemoteLevel();
     void musicIsMixedIntoTheSentSound();
+    void microphoneFlowsBeforeDuringAndAfterMusic();
     void destroyedViewIsUnbound();
+    void destroyedPeerReleasesItsPipeline();
     void fitKeepsThePictureWholeOnEveryResize();
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
@@ -299,6 +303,20 @@ void TestAvEngine::membersSeeEachOther()
         },
         TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
+}
+
+void TestAvEngine::previewFramesOnlyWhileShown()
+{
+    // A hidden preview gets at most the few frames already on their way to it; shown again, it gets frames again.
+    QWidget &preview = m_a->preview;
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(&preview) > 0; }, TestSupport::timeoutMs()));
+    preview.hide();
+    const int hidden = framesIn(&preview);
+    TestSupport::quietWindow(1500);
+    QVERIFY2(framesIn(&preview) - hidden <= 4, qPrintable(QString::number(framesIn(&preview) - hidden)));
+    preview.show();
+    const int shown = framesIn(&preview);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(&preview) > shown + 5; }, TestSupport::timeoutMs()));
 }
 
 void TestAvEngine::feedsFlowWhileAMemberComesAndGoes()
@@ -373,6 +391,23 @@ void TestAvEngine::beautyChangesTheSentPicture()
     QVERIFY(largestDifference(plain, smoothed) > 5);
     m_a->engine.setBeautyStyle(1, 0, 0, 0);
     QCOMPARE(largestDifference(plain, band()), 0);
+
+    // Whiteness brightens the picture; ruddiness changes its colours (how, the filter's own test shows: the bars of
+    // the generated picture are too strong to get stronger).
+    auto averageGrey = [](const QImage &image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum / (image.width() * image.height());
+    };
+    m_a->engine.setBeautyStyle(1, 0, 9, 0);
+    const QImage white = band();
+    QVERIFY2(averageGrey(white) > averageGrey(plain) + 15,
+             qPrintable(QStringLiteral("%1 / %2").arg(averageGrey(plain)).arg(averageGrey(white))));
+    m_a->engine.setBeautyStyle(1, 0, 0, 9);
+    QVERIFY(largestDifference(plain, band()) > 5);
+    m_a->engine.setBeautyStyle(1, 0, 0, 0);
 }
 
 void TestAvEngine::shareComesAndGoes()
@@ -440,6 +475,44 @@ void TestAvEngine::musicIsMixedIntoTheSentSound()
     m_a->engine.muteLocalAudio(false);
 }
 
+void TestAvEngine::microphoneFlowsBeforeDuringAndAfterMusic()
+{
+    // The microphone is heard before music, while silent music plays (the mixer then stands in its way) and after the
+    // music is stopped: muting it and unmuting it each time shows that the sound the other member hears is live.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    QVERIFY(TestSupport::writeToneWav(path, 30, 20000));
+    const QString a = m_a->userId;
+    auto heard = [&](bool loud) {
+        return QTest::qWaitFor(
+            [&] {
+                const int volume = m_b->recorder.volumes.value(a);
+                return loud ? volume > 40 : volume < 10;
+            },
+            TestSupport::timeoutMs());
+    };
+    auto microphoneFlows = [&] {
+        m_a->engine.muteLocalAudio(true);
+        const bool silenced = heard(false);
+        m_a->engine.muteLocalAudio(false);
+        return silenced && heard(true);
+    };
+    QVERIFY(microphoneFlows());
+
+    m_a->engine.setBGMVolume(0);
+    auto volumeBack = qScopeGuard([&] { m_a->engine.setBGMVolume(50); });
+    int begun = -1;
+    qint64 elapsed = 0;
+    m_a->engine.playBGM(
+        path, [&](int err) { begun = err; }, [&](qint64 e, qint64) { elapsed = e; }, {});
+    QCOMPARE(begun, 0);
+    QVERIFY(QTest::qWaitFor([&] { return elapsed > 0; }, TestSupport::timeoutMs()));
+    QVERIFY(microphoneFlows());
+
+    m_a->engine.stopBGM();
+    QVERIFY(microphoneFlows());
+}
+
 void TestAvEngine::destroyedViewIsUnbound()
 {
     QWidget *view = m_b->viewOf(m_a->userId);
@@ -449,6 +522,25 @@ void TestAvEngine::destroyedViewIsUnbound()
     TestSupport::quietWindow(500);
     QWidget *again = m_b->viewOf(m_a->userId);
     QVERIFY(QTest::qWaitFor([&] { return framesIn(again) > 0; }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::destroyedPeerReleasesItsPipeline()
+{
+    // A peer that has run leaves nothing of its pipeline behind: none of the messages its elements posted keeps one
+    // of them alive.
+    auto peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, true);
+    GstElement *source = gst_parse_bin_from_description("videotestsrc is-live=true ! fakesink", FALSE, nullptr);
+    QVERIFY(source);
+    gst_bin_add(GST_BIN(peer->pipeline()), source);
+    QVERIFY(peer->start());
+    QCOMPARE(gst_element_get_state(peer->pipeline(), nullptr, nullptr, 10 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+    gpointer pipeline = peer->pipeline();
+    gpointer webrtc = peer->webrtc();
+    g_object_add_weak_pointer(G_OBJECT(pipeline), &pipeline);
+    g_object_add_weak_pointer(G_OBJECT(webrtc), &webrtc);
+    peer.reset();
+    QVERIFY(pipeline == nullptr);
+    QVERIFY(webrtc == nullptr);
 }
 
 // A fitted 16:9 picture fills the tile's width or height and leaves black bars on the other axis, after each

@@ -66,6 +66,7 @@ struct Client {
                      stack.login(userId, servers.signatureFor(userId, room), ok, fail);
                  }),
                  0);
+        window.show(); // as in the console: the local camera's frames come only to a view that is shown
     }
     int run(const std::function<void(LegacySuccess, LegacyFailure)> &call)
     {
