@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 #include "core/session/UserSession.h"
-#include "platform/app/FontWarmUp.h"
 #include "platform/app/SingleInstance.h"
+#include "platform/app/StartWarmUp.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    // The font configuration loads beside the application object and is there when the first window measures text.
-    FontWarmUp fonts;
+    // The font configuration and the credential store's library load beside the application object.
+    StartWarmUp warmUp;
     // Qt::AA_ShareOpenGLContexts is not set here: it would load the OpenGL driver at every start. The web view makes
     // the shared context the web engine needs when the first page opens.
     QApplication app(argc, argv);
-    fonts.wait();
+    warmUp.waitForFonts();
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));

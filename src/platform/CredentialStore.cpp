@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#endif
+
 namespace {
 const QString kServiceName = QStringLiteral("velmora");
 const QString kTestServiceName = QStringLiteral("velmora-test");
@@ -56,6 +60,15 @@ QObject *CredentialStore::jobThreadContext()
         qAddPostRoutine(stopJobThread);
     }
     return g_jobContext;
+}
+
+void CredentialStore::preloadBackend()
+{
+#if defined(Q_OS_LINUX)
+    // qtkeychain reaches the Secret Service through libsecret, which it opens by name at its first job. Opened here,
+    // the library with its GLib and GIO dependencies is mapped and relocated once and stays (it is never closed).
+    dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NODELETE);
+#endif
 }
 
 QString CredentialStore::defaultServiceName()

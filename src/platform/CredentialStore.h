@@ -24,6 +24,10 @@ public:
     // so tests never see a user's real items.
     [[nodiscard]] static QString defaultServiceName();
 
+    // Loads the store's client library ahead of the first job (qtkeychain opens it on first use): the start does
+    // this beside the application object. Safe from any thread; nothing happens where there is no such library.
+    static void preloadBackend();
+
     explicit CredentialStore(QString service = defaultServiceName(), QObject *parent = nullptr);
     ~CredentialStore() override;
 
