@@ -37,6 +37,9 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     m_stage = new VLMStageController(
         m_onlineUsers, hub(), [this] { return m_displayVC.data(); }, this);
     hub().setStageReceiver(m_stage);
+    // A command refused while the room rejoins: the panel that gave it kept its state, the console says why.
+    connect(&hub(), &VLMSocketManage::commandRefused, this,
+            [this] { HNQProgressHUD::showError(VLMRoomRequests::kRejoiningText, this); });
 }
 
 std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const

@@ -147,7 +147,8 @@ void VLMOnlineUserViewController::cellViewActionButtonClickWithMode(const Entry 
         m_room->socketSendCancelInteractToUserID(uasid);
         break;
     case VLMOnlineUserModel::Invited:
-        m_room->socketSendCancelInviteToUserID(uasid);
+        if (!m_room->socketSendCancelInviteToUserID(uasid))
+            break; // not withdrawn: the member stays invited
         m_room->socketSendCancelInviteUser(uasid);
         m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Idle);
         break;
@@ -205,6 +206,8 @@ void VLMOnlineUserViewController::cellViewSpeakerButtonClick(VLMOnlineUserCellVi
     const Entry member = cell->model();
     if (!member || m_speakerRequests.contains(member.get()))
         return;
+    if (m_room->refuseWhileRejoining())
+        return; // the room could not be told of the new role
     const bool asked = member->is_speaker != 1; // the role the member gets
     m_speakerRequests.insert(member.get(), asked);
     bindCell(cell, member); // the switch shows the new role and waits

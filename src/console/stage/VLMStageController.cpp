@@ -231,8 +231,9 @@ void VLMStageController::answerInvitation(const QString &inviter, int button)
             self->m_hub.socketSendRejectInviteToUserID(inviter);
             return;
         }
-        if (!MemberId::same(inviter, ownId()))
-            self->m_hub.socketSendAgreeInviteToUserID(inviter);
+        // An acceptance the inviter cannot hear of puts nobody on stage; the member stays invited.
+        if (!MemberId::same(inviter, ownId()) && !self->m_hub.socketSendAgreeInviteToUserID(inviter))
+            return;
         self->ownStatus(VLMOnlineUserModel::OnStage);
         if (VLMLiveDisplayViewController *wall = self->m_wall ? self->m_wall() : nullptr)
             wall->upCameraVideo();

@@ -249,6 +249,9 @@ void VLMSlideListViewController::updateListBtnClick()
 
 void VLMSlideListViewController::cellViewActionButtonClickWithMode(const FileFolderModel &deck)
 {
+    // A presentation the room cannot hear of is not started.
+    if (m_room->refuseWhileRejoining())
+        return;
     m_actionRequest = VLMSlideListDataEngine::fileFolderReleaseWithControl(
         this, m_liveID, deck._id, [this, deck](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (error) {

@@ -573,6 +573,9 @@ void VLMSlideShowViewController::closePPT()
 {
     if (!isPresenter())
         return;
+    // The room must hear that the presentation ends: while it rejoins, the slides stay.
+    if (m_room->refuseWhileRejoining())
+        return;
     m_dateTimer.stop();
     sendRemoveLine();
     m_pdfImageView->setIsCanDraw(false);

@@ -181,10 +181,16 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
             const auto *live = dynamic_cast<const LiveConsole *>(console.data());
             if (!console || (live && live->hasLeft()))
                 return;
-            HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
             const QJsonObject record = VLMGiftRules::giftRecordWith(
                 *user, gift, [session](const QString &path) { return session->getCDNURLWithURL(path); });
-            m_room->socketSendGift(record);
+            // Success only once the room has the gift; while the room rejoins the broadcast waits for it.
+            const bool rejoining = m_room->isRejoining();
+            if (!m_room->socketSendGift(record))
+                HNQProgressHUD::showError(QStringLiteral("礼物已赠送，但未能送到直播间"), console);
+            else if (rejoining)
+                HNQProgressHUD::showError(QStringLiteral("房间正在重连，礼物将在重连后送出"), console);
+            else
+                HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
         });
 }
 

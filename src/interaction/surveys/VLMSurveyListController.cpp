@@ -156,6 +156,9 @@ void VLMSurveyListController::surveyStatusChangeWith(const QString &surveyId)
                                  [&](const VLMSurveyModel &s) { return s._id == surveyId; });
     if (it == m_dataSource.end())
         return;
+    // The room must hear of the change: while it rejoins, the survey stays as it is.
+    if (m_room->refuseWhileRejoining())
+        return;
     const QString previous = it->is_show;
     it->is_show = it->published() ? QStringLiteral("0") : QStringLiteral("1");
     const QString isShow = it->is_show;

@@ -5,6 +5,8 @@ namespace {
 
 class NoRoom final : public VLMRoomRequests {
 public:
+    [[nodiscard]] bool isRejoining() const override { return false; }
+    bool refuseWhileRejoining() override { return false; }
     [[nodiscard]] bool isShareScreen() const override { return false; }
     [[nodiscard]] qint64 currentLayout() const override { return 0; }
     [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &) const override
@@ -40,6 +42,8 @@ public:
 };
 
 } // namespace
+
+const QString VLMRoomRequests::kRejoiningText = QStringLiteral("房间正在重连，请稍后再试");
 
 VLMRoomRequests::~VLMRoomRequests() = default;
 

@@ -20,7 +20,17 @@ public:
     // A room that sends nothing and knows nothing.
     static VLMRoomRequests &none();
 
+    // What a refused command shows: the room connection is being retried or the room has not yet answered the
+    // rejoin.
+    static const QString kRejoiningText;
+
     // ---- state ---------------------------------------------------------------------------------------------------
+    // The room is not joined right now (its connection is being retried, or the room has not answered the join yet):
+    // commands are kept or refused as VLMSocketManage::whileRejoining() says.
+    [[nodiscard]] virtual bool isRejoining() const = 0;
+    // For a command that starts with a server request before it reaches the room: true, with the refusal shown,
+    // when the room is rejoining, so that nothing is started or changed.
+    virtual bool refuseWhileRejoining() = 0;
     [[nodiscard]] virtual bool isShareScreen() const = 0;
     [[nodiscard]] virtual qint64 currentLayout() const = 0;
     [[nodiscard]] virtual std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const = 0;

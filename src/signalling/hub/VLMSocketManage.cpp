@@ -9,6 +9,7 @@
 #include "signalling/hub/VLMSocketManageDelegate.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
 namespace {
@@ -115,6 +116,9 @@ void VLMSocketManage::closeConnection()
     m_frames->discard(); // frames of the session that ends
     m_socketIsConnected = false;
     m_joinedOnce = false;
+    if (!m_kept.isEmpty())
+        qCWarning(lcRoomHub) << "the live closes before the room was rejoined; not sent:" << keptActions();
+    m_kept.clear();
     if (!m_connection)
         return;
     VLMSocketConnection *connection = m_connection;
@@ -202,30 +206,153 @@ void VLMSocketManage::alertThenExit(const QString &text)
     });
 }
 
-// ---- senders ------------------------------------------------------------------------------------------------------
-
-bool VLMSocketManage::sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
-                                   const QString &roomId)
+// ---- commands while the room rejoins -------------------------------------------------------------------------------
+//
+// While the room connection is retried, or the socket has reopened but the room has not answered the rejoin yet, a
+// command cannot reach the room. None is written then and none is reported as done; each is either kept and written
+// once the room has answered the rejoin (in the order given), or refused at once, and the console says that the room
+// is rejoining (kRejoiningText):
+// - Kept: what states a fact of this client that stays true after the rejoin. A gift's room broadcast (the gift is
+//   already paid to the server; the giver sees its own animation once the broadcast is written), the local user
+//   leaving the stage (the media are already stopped, and the room would otherwise show the member on stage), the
+//   start and the end of the local screen share, and the local microphone and camera state (only the newest).
+// - Refused: commands that act on the room's state as the user saw it before the drop, which may have changed
+//   meanwhile, and that the user can simply give again: raising or lowering the hand, invitations and all stage,
+//   microphone, camera and speaker commands to other members, a survey's visibility, starting or ending a
+//   presentation (and the live-quiz layouts), chat messages. The caller keeps its state.
+// - Lost: the presenter's page turns and strokes and the hub's own requests. The rejoin asks again for the room's
+//   layout, stage and current slide page, which brings every panel back in step.
+// The kept commands go with the session when the live closes; beyond kMaxKept a command is refused.
+VLMSocketManage::WhileRejoining VLMSocketManage::whileRejoining(const QString &action, int cmd)
 {
-    if (!m_connection) {
-        qCDebug(lcRoomHub) << "not sent, no room connection:" << action;
+    using R = WhileRejoining;
+    static const QHash<QString, R> rules{
+        {QStringLiteral("join_room"), R::Write},
+        {QStringLiteral("hold_mic_cancel"), R::Keep},
+        {QStringLiteral("push_share_sync"), R::Keep},
+        {QStringLiteral("push_share_cancel"), R::Keep},
+        {QStringLiteral("push_live_status"), R::KeepLatest},
+        {QStringLiteral("push_media_sync"), R::Lose},
+        {QStringLiteral("pull_media_sync"), R::Lose},
+        {QStringLiteral("pull_layout_sync"), R::Lose},
+        {QStringLiteral("hold_mic_members"), R::Lose},
+        {QStringLiteral("grab_mic_members"), R::Lose},
+        {QStringLiteral("invite_mic_members"), R::Lose},
+        {QStringLiteral("pull_history_message"), R::Lose},
+        {QStringLiteral("hold_mic_recovery"), R::Lose},
+    };
+    if (action == QLatin1String("send_to_all_room_member") && cmd == Gift)
+        return R::Keep;
+    return rules.value(action, R::Refuse); // every other command, peer commands and unknown actions included
+}
+
+bool VLMSocketManage::isRejoining() const
+{
+    if (!m_connection)
         return false;
-    }
-    QJsonObject envelope{
-        {QStringLiteral("action"), action}, {QStringLiteral("type"), kRoomType}, {QStringLiteral("room_id"), roomId}};
-    if (params)
-        envelope.insert(QStringLiteral("params"), *params);
+    // Open: rejoining until the room has answered the join of this socket.
+    if (m_connection->isOpen())
+        return !m_joinedOnce || m_connection->isConnectRepeat();
+    // Not open: an attempt runs or the next one is due. A transport with neither has given up (the server closed
+    // the room, the last attempt failed, or the connection timed out): the lost-connection sheet says so, and
+    // commands simply fail.
+    return m_connection->webSocket() != nullptr || m_connection->isRetryPending();
+}
+
+bool VLMSocketManage::refuseWhileRejoining()
+{
+    if (!isRejoining())
+        return false;
+    emit commandRefused(QString());
+    return true;
+}
+
+QStringList VLMSocketManage::keptActions() const
+{
+    QStringList actions;
+    for (const Kept &kept : m_kept)
+        actions.append(kept.action);
+    return actions;
+}
+
+bool VLMSocketManage::writeText(const QString &action, const QString &text)
+{
     QString error;
-    if (!m_connection->webSocketsendString(PZTools::dataTOjsonString(envelope), &error)) {
+    if (!m_connection || !m_connection->webSocketsendString(text, &error)) {
         qCDebug(lcRoomHub) << "not sent:" << action << error;
         return false;
     }
     return true;
 }
 
-bool VLMSocketManage::sendAction(const QString &action, const std::optional<QJsonValue> &params)
+bool VLMSocketManage::sendOrKeep(const QJsonObject &envelope, int cmd, std::function<void()> written)
 {
-    return sendEnvelope(action, params, m_roomID);
+    const QString action = envelope.value(QLatin1String("action")).toString();
+    if (!m_connection) {
+        qCDebug(lcRoomHub) << "not sent, no room connection:" << action;
+        return false;
+    }
+    const WhileRejoining rule = isRejoining() ? whileRejoining(action, cmd) : WhileRejoining::Write;
+    switch (rule) {
+    case WhileRejoining::Write:
+        writeKept(); // what waited goes first
+        if (!writeText(action, PZTools::dataTOjsonString(envelope)))
+            return false;
+        if (written)
+            written();
+        return true;
+    case WhileRejoining::KeepLatest:
+        m_kept.removeIf([&action](const Kept &kept) { return kept.action == action; });
+        [[fallthrough]];
+    case WhileRejoining::Keep:
+        if (m_kept.size() >= kMaxKept) {
+            qCWarning(lcRoomHub) << "not sent, too many commands wait for the room:" << action;
+            emit commandRefused(action);
+            return false;
+        }
+        qCDebug(lcRoomHub) << "kept until the room is rejoined:" << action;
+        m_kept.append(Kept{action, PZTools::dataTOjsonString(envelope), std::move(written)});
+        return true;
+    case WhileRejoining::Refuse:
+        qCDebug(lcRoomHub) << "refused while the room rejoins:" << action;
+        emit commandRefused(action);
+        return false;
+    case WhileRejoining::Lose:
+        qCDebug(lcRoomHub) << "not sent while the room rejoins:" << action;
+        return false;
+    }
+    return false;
+}
+
+void VLMSocketManage::writeKept()
+{
+    while (!m_kept.isEmpty() && !isRejoining()) {
+        Kept kept = m_kept.takeFirst();
+        if (!writeText(kept.action, kept.text)) {
+            m_kept.prepend(std::move(kept)); // the socket went again: it waits for the next rejoin
+            return;
+        }
+        if (kept.written)
+            kept.written();
+    }
+}
+
+// ---- senders ------------------------------------------------------------------------------------------------------
+
+bool VLMSocketManage::sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
+                                   const QString &roomId, int cmd, std::function<void()> written)
+{
+    QJsonObject envelope{
+        {QStringLiteral("action"), action}, {QStringLiteral("type"), kRoomType}, {QStringLiteral("room_id"), roomId}};
+    if (params)
+        envelope.insert(QStringLiteral("params"), *params);
+    return sendOrKeep(envelope, cmd, std::move(written));
+}
+
+bool VLMSocketManage::sendAction(const QString &action, const std::optional<QJsonValue> &params, int cmd,
+                                 std::function<void()> written)
+{
+    return sendEnvelope(action, params, m_roomID, cmd, std::move(written));
 }
 
 bool VLMSocketManage::sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat)
@@ -234,7 +361,7 @@ bool VLMSocketManage::sendPeerCommand(const QString &userId, int cmd, const QStr
     if (!msgFormat.isEmpty())
         raw.insert(QStringLiteral("msg"), msgFormat.arg(ownNickname()));
     return sendAction(QStringLiteral("send_to_room_member"),
-                      QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}});
+                      QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}}, cmd);
 }
 
 bool VLMSocketManage::joinRoomWithID(const QString &roomId)
@@ -391,14 +518,7 @@ bool VLMSocketManage::socketSendPullLastSlidePageWithRoomid(const QString &roomI
 
 bool VLMSocketManage::socketSendCustomData(const QJsonObject &envelope)
 {
-    if (!m_connection)
-        return false;
-    QString error;
-    if (!m_connection->webSocketsendString(PZTools::dataTOjsonString(envelope), &error)) {
-        qCDebug(lcRoomHub) << "not sent:" << envelope.value(QStringLiteral("action")).toString() << error;
-        return false;
-    }
-    return true;
+    return sendOrKeep(envelope, 0);
 }
 
 bool VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
@@ -455,14 +575,17 @@ bool VLMSocketManage::socketSendExecuteDisabledCameraToUserID(const QString &use
 bool VLMSocketManage::socketChangeSurveyWith(const QJsonArray &items)
 {
     const QJsonObject raw{{QStringLiteral("cmd"), SurveyChange}, {QStringLiteral("items"), items}};
-    return sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}});
+    return sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}},
+                      SurveyChange);
 }
 
 bool VLMSocketManage::socketSendGift(const QJsonObject &gift)
 {
     const QJsonObject raw{{QStringLiteral("cmd"), Gift}, {QStringLiteral("data"), gift}};
-    const bool sent = sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}});
-    if (sent && m_delegate)
-        m_delegate->VLMSocketShowGift(gift); // the giver sees the gift at once; its echo is not shown again
-    return sent;
+    // The giver sees the gift once the broadcast is written (at once, or after a rejoin); its echo is not shown again.
+    return sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}}, Gift,
+                      [this, gift] {
+                          if (m_delegate)
+                              m_delegate->VLMSocketShowGift(gift);
+                      });
 }

@@ -16,7 +16,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +52,19 @@ public:
         SurveyChange = 3006,
         Gift = 3009,
     };
+
+    // What becomes of a room command given while the room is rejoining (see whileRejoining()).
+    enum class WhileRejoining {
+        Write, // written whenever the socket is open (the join itself)
+        Keep, // kept and written in order once the room has answered the rejoin
+        KeepLatest, // kept like Keep, but only the newest of its action
+        Refuse, // not written; the console shows kRejoiningText and the caller keeps its state
+        Lose, // not written and not shown (sync that the rejoin brings back in step, or the hub's own requests)
+    };
+    // The rule for a room action (and the `cmd` of a peer command); see the table in VLMSocketManage.cpp.
+    [[nodiscard]] static WhileRejoining whileRejoining(const QString &action, int cmd = 0);
+    // Commands kept while the room rejoins; a command beyond them is refused.
+    static constexpr qsizetype kMaxKept = 32;
 
     explicit VLMSocketManage(QObject *parent = nullptr);
     ~VLMSocketManage() override;
@@ -118,6 +133,10 @@ public:
     void socketDidFailWithError() override;
 
     // ---- state ---------------------------------------------------------------------------------------------------
+    [[nodiscard]] bool isRejoining() const override;
+    bool refuseWhileRejoining() override;
+    // Commands waiting for the rejoin, oldest first (their actions).
+    [[nodiscard]] QStringList keptActions() const;
     [[nodiscard]] VLMSocketManageDelegate *delegate() const { return m_delegate; }
     void setDelegate(VLMSocketManageDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] QString roomID() const { return m_roomID; }
@@ -150,10 +169,23 @@ public:
 signals:
     // The local user's stage or speaker state changed ("UserStatusChange"); carries the local user's entry.
     void UserStatusChange(const VLMOnlineUserModel &member);
+    // A command was refused because the room is rejoining; the console shows kRejoiningText.
+    void commandRefused(const QString &action);
 
 private:
-    bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params, const QString &roomId);
-    bool sendAction(const QString &action, const std::optional<QJsonValue> &params = std::nullopt);
+    struct Kept {
+        QString action;
+        QString text; // the envelope as written
+        std::function<void()> written; // runs once it is written
+    };
+    // Writes the envelope now, keeps it or refuses it by the rule; `written` runs once it is written.
+    bool sendOrKeep(const QJsonObject &envelope, int cmd, std::function<void()> written = {});
+    bool writeText(const QString &action, const QString &text);
+    void writeKept();
+    bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params, const QString &roomId,
+                      int cmd = 0, std::function<void()> written = {});
+    bool sendAction(const QString &action, const std::optional<QJsonValue> &params = std::nullopt, int cmd = 0,
+                    std::function<void()> written = {});
     bool sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat);
     void showLostConnectionSheet();
     void exitLiveOnce();
@@ -186,6 +218,9 @@ private:
     QString m_currentSpeakID;
     QString m_currentFolderID;
     bool m_isShareScreen = false;
+    // Commands given while the room was rejoining, written once it has answered the rejoin; dropped with the
+    // session.
+    QList<Kept> m_kept;
     // Members this client invited to the stage whose answer is still open.
     QSet<qint64> m_pendingInvites;
     bool m_lostSheetShown = false;

@@ -402,6 +402,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
         // What changed while the connection was down (a presentation started or ended, pages and strokes): the
         // layout reply brings the slide show back in step, and the slide show pulls the current page.
         socketSendPullLayout();
+        writeKept(); // the commands given meanwhile, in their order
         return;
     }
 
@@ -444,6 +445,8 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             socketSendInviteingList();
         }
     }
+    if (info.isObject())
+        writeKept(); // commands given before the room was joined
 }
 
 void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// Every room action and peer command the hub sends, as the stand-in's room server receives it, and what a send
-// reports when it cannot be written.
+// Every room action and peer command the hub sends, as the stand-in's room server receives it, what a send
+// reports when it cannot be written, and what becomes of each while the room rejoins.
 #include "RoomTestKit.h"
 #include "TestWaits.h"
+
+#include <QSignalSpy>
 
 using namespace roomtest;
 
@@ -125,12 +127,12 @@ private:
     std::unique_ptr<VLMSocketManage> m_hub;
     VLMSocketManage *hub() { return m_hub.get(); }
 
-    // A new hub of its own, in the room as the host.
-    void openAsHost()
+    // A new hub of its own, in the room as the host; its retries wait `retryMs`.
+    void openAsHost(int retryMs = 60)
     {
         m_hub = std::make_unique<VLMSocketManage>();
         hub()->setAlertPresenter(std::make_unique<RecordingPresenter>(m_log));
-        hub()->setConnectionTiming(fastTiming());
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), retryMs));
         m_delegate->hub = hub();
         m_room->reset();
         m_log.calls.clear();
@@ -206,6 +208,97 @@ private slots:
         QVERIFY(!hub()->joinRoomWithID(QStringLiteral("42")));
         QCOMPARE(hub()->roomID(), QStringLiteral("42")); // kept for the join once the socket opens
         openAsHost();
+    }
+
+    // While the room rejoins (the connection is retried, or the socket has reopened but the join is unanswered)
+    // nothing is written. What states the client's own facts is kept and written in order once the room has answered
+    // the rejoin (of the device state only the newest); the giver sees its gift only then. Commands that act on the
+    // room's state are refused and the console is told; page sync and the hub's own requests are let go.
+    void commandsWhileTheRoomRejoins()
+    {
+        constexpr int kRetryWhenTheTestSays = 600000;
+        openAsHost(kRetryWhenTheTestSays);
+        QSignalSpy refused(hub(), &VLMSocketManage::commandRefused);
+        m_room->ignoreNextJoins(1); // the first reopening stays unanswered
+        m_room->drop(QLatin1String(kHost));
+        WAIT_VERIFY(hub()->connection()->isRetryPending());
+        QVERIFY(hub()->isRejoining());
+        m_room->clearFrames();
+        m_log.calls.clear();
+
+        const QStringList keptActions{"push_live_status", "push_share_sync", "push_share_cancel", "hold_mic_cancel",
+                                      "send_to_all_room_member"};
+        const QStringList lostActions{"hold_mic_recovery", "pull_history_message", "push_media_sync",
+                                      "pull_media_sync"};
+        QStringList expectedRefusals;
+        QList<QJsonObject> kept;
+        for (const SenderCase &c : senderCases()) {
+            const QJsonObject envelope = object(c.expected);
+            const QString action = envelope.value(QStringLiteral("action")).toString();
+            const int cmd = envelope[QStringLiteral("params")][QStringLiteral("raw")][QStringLiteral("cmd")].toInt();
+            const bool keep = keptActions.contains(action)
+                              && (action != QLatin1String("send_to_all_room_member") || cmd == VLMSocketManage::Gift);
+            QVERIFY2(c.send(hub()) == keep, c.name);
+            if (keep)
+                kept.append(envelope);
+            else if (!lostActions.contains(action))
+                expectedRefusals.append(action);
+        }
+        QStringList refusals;
+        for (const QList<QVariant> &signal : std::as_const(refused))
+            refusals.append(signal.first().toString());
+        QCOMPARE(refusals, expectedRefusals);
+        QCOMPARE(hub()->keptActions(), keptActions);
+        // The newest device state replaces the one kept before it.
+        QVERIFY(hub()->socketSendPushLiveStatus(true, true));
+        kept.append(kept.takeFirst());
+        kept.last()[QStringLiteral("params")] = object(R"({"push_status":"1",
+            "device_info":{"mic_in_use":"normal","cam_in_use":"normal"}})");
+
+        // Reopened, the join unanswered: still nothing but the join is written.
+        hub()->connection()->threeMinConnect();
+        WAIT_VERIFY(hub()->connection()->isAwaitingJoin());
+        QVERIFY(hub()->isRejoining());
+        QVERIFY(!hub()->socketSendUpHand());
+        QVERIFY(hub()->socketSendGift(object(R"({"gift_id":9})")));
+        kept.append(object(R"({"action":"send_to_all_room_member","type":"room","room_id":"880501",
+            "params":{"raw":{"cmd":3009,"data":{"gift_id":9}}}})"));
+        TestSupport::quietWindow(100);
+        for (const auto &frame : m_room->framesOf(QLatin1String(kHost)))
+            QCOMPARE(frame.object.value(QStringLiteral("action")).toString(), QStringLiteral("join_room"));
+        QVERIFY(m_log.calls.filter(QRegularExpression(QStringLiteral("^gift "))).isEmpty());
+
+        // The room answers the next join: the kept commands follow it, in order, once each.
+        hub()->connection()->threeMinConnect();
+        WAIT_VERIFY(!hub()->isRejoining());
+        const auto keptWritten = [this, &keptActions] {
+            QList<QJsonObject> written;
+            for (const auto &frame : m_room->framesOf(QLatin1String(kHost)))
+                if (keptActions.contains(frame.object.value(QStringLiteral("action")).toString()))
+                    written.append(frame.object);
+            return written;
+        };
+        WAIT_COMPARE(keptWritten().size(), kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            QCOMPARE(compact(keptWritten().at(i)), compact(kept.at(i)));
+        QVERIFY(hub()->keptActions().isEmpty());
+        QVERIFY(m_room->framesOf(QLatin1String(kHost), QStringLiteral("grab_mic")).isEmpty());
+        QCOMPARE(m_log.calls.filter(QRegularExpression(QStringLiteral("^gift "))),
+                 (QStringList{QStringLiteral(R"(gift {"gift_id":5})"), QStringLiteral(R"(gift {"gift_id":9})")}));
+
+        // The room drops again: what is kept is bounded, and goes with the session when the live closes.
+        m_room->drop(QLatin1String(kHost));
+        WAIT_VERIFY(hub()->connection()->isRetryPending());
+        refused.clear();
+        for (qsizetype i = 0; i < VLMSocketManage::kMaxKept; ++i)
+            QVERIFY(hub()->socketSendGift(object(R"({"gift_id":10})")));
+        QVERIFY(!hub()->socketSendGift(object(R"({"gift_id":11})")));
+        QCOMPARE(refused.size(), 1);
+        hub()->closeSocket();
+        QVERIFY(hub()->keptActions().isEmpty());
+        openAsHost();
+        TestSupport::quietWindow(100);
+        QVERIFY(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).isEmpty());
     }
 };
 

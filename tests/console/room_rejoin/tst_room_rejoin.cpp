@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// Commands given on a live console while the stand-in has dropped its room connection: a paid gift waits and
+// reaches another member once the room is rejoined (no success shown before), while a raised hand, a survey's
+// publication and a deck's release are refused with the console's notice and change nothing, here or in the room.
+#include "console/VLMMainViewController.h"
+#include "console/bar/LiveBottomToolsViewController.h"
+#include "content/slides/VLMSlideListViewController.h"
+#include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
+#include "interaction/gifts/VLMGiftPlayer.h"
+#include "interaction/gifts/VLMGiftViews.h"
+#include "interaction/surveys/VLMSurveyListController.h"
+#include "signalling/hub/VLMSocketManage.h"
+
+#include "../../content/slides/RoomPeer.h"
+#include "../../signalling/common/RoomDemoLive.h"
+#include "RecordingAlerts.h"
+#include "Standin.h"
+#include "StandinLives.h"
+#include "StandinRoom.h"
+#include "StandinSupport.h"
+#include "TestSettings.h"
+#include "TestWaits.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using standin::StandinRoom;
+
+namespace {
+
+QString hudText()
+{
+    return HNQProgressHUD::shared() ? HNQProgressHUD::shared()->titleLabel()->text() : QString();
+}
+
+QStringList queuedGifts()
+{
+    QStringList names;
+    for (const VLMAnimationModel &gift : VLMAnimationArrModel::getInstance()->giftArr())
+        names << gift.giftName;
+    return names;
+}
+
+QStringList surveyStates(const QList<VLMSurveyModel> &surveys)
+{
+    QStringList ids;
+    for (const VLMSurveyModel &s : surveys)
+        ids << s._id + QLatin1Char(s.published() ? '+' : '-');
+    return ids;
+}
+
+} // namespace
+
+class TstRoomRejoin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestSupport::startStandin(m_standin));
+        m_room = StandinRoom::of(m_standin);
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+    }
+
+    void cleanup()
+    {
+        delete m_main.data(); // its room hub goes with it
+        m_room->clearFrames();
+        m_standin.http().clearRequests();
+        VLMAnimationArrModel::getInstance()->clearSilently();
+    }
+
+    void paidGiftWaitsForTheRoomAndTheHandIsRefused()
+    {
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
+        QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
+        new VLMGiftPlayer(m_main);
+        auto *gifts = new VLMGiftView(m_main);
+        gifts->setRoom(&hub());
+        auto *bar = new LiveBottomToolsViewController(m_main);
+        bar->setRoom(&hub());
+        WAIT_COMPARE(gifts->dataSource().size(), 4);
+        WAIT_VERIFY(ownStage() == VLMOnlineUserModel::Idle);
+
+        dropRoom();
+        // The gift is paid; its room broadcast waits, and no success is shown.
+        gifts->sendGiftWith(gifts->dataSource().at(0));
+        WAIT_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        QCOMPARE(hudText(), QStringLiteral("房间正在重连，礼物将在重连后送出"));
+        QVERIFY(queuedGifts().isEmpty());
+        // The hand is refused at once and stays down.
+        bar->btn_upHandClick();
+        QCOMPARE(hudText(), QStringLiteral("房间正在重连，请稍后再试"));
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
+        TestSupport::quietWindow(100);
+        QVERIFY(other.messages(QStringLiteral("send_to_all_room_member")).isEmpty());
+
+        // Rejoined: the other member gets the gift once, the giver sees it now; the hand was never raised.
+        hub().connection()->threeMinConnect();
+        WAIT_COMPARE(other.messages(QStringLiteral("send_to_all_room_member")).size(), 1);
+        const QJsonObject raw = other.messages(QStringLiteral("send_to_all_room_member"))
+                                    .first()[QStringLiteral("data")][QStringLiteral("raw")]
+                                    .toObject();
+        QCOMPARE(raw[QStringLiteral("cmd")].toInt(), 3009);
+        QCOMPARE(raw[QStringLiteral("data")][QStringLiteral("giftName")].toString(), QStringLiteral("鲜花"));
+        WAIT_COMPARE(queuedGifts(), QStringList{QStringLiteral("鲜花")});
+        TestSupport::quietWindow(200);
+        QCOMPARE(other.messages(QStringLiteral("send_to_all_room_member")).size(), 1);
+        QCOMPARE(queuedGifts(), QStringList{QStringLiteral("鲜花")});
+        QVERIFY(m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("grab_mic")).isEmpty());
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
+
+        // The room works as before: the hand goes up.
+        bar->btn_upHandClick();
+        WAIT_COMPARE(ownStage(), int(VLMOnlineUserModel::HandRaised));
+    }
+
+    void surveyAndDeckReleaseAreRefused()
+    {
+        enterRoomAs(QLatin1String(roomtest::kHost));
+        VLMSurveyListController *surveys = VLMSurveyListController::addSurveyList(m_main, hub());
+        WAIT_COMPARE(surveyStates(surveys->dataSource()), (QStringList{"601+", "602-"}));
+        auto *decks = new VLMSlideListViewController(m_main);
+        decks->setRoom(&hub());
+        hub().setSlideListReceiver(decks);
+        decks->setSelfUserModel(*PZSingleton::getInstance()->usermodel());
+        decks->setLiveInfo(*PZSingleton::getInstance()->liveInfo());
+        decks->setLiveID(QStringLiteral("501"));
+        decks->show();
+        WAIT_COMPARE(decks->dataAry().size(), 2);
+
+        dropRoom();
+        surveys->cellAt(1)->releaseBtnClick();
+        QCOMPARE(hudText(), QStringLiteral("房间正在重连，请稍后再试"));
+        QCOMPARE(surveyStates(surveys->dataSource()), (QStringList{"601+", "602-"}));
+        QCOMPARE(surveys->cellAt(1)->releaseBtn()->text(), QStringLiteral("发布"));
+        HNQProgressHUD::dismiss();
+        decks->cellViewActionButtonClickWithMode(decks->dataAry().first());
+        QCOMPARE(hudText(), QStringLiteral("房间正在重连，请稍后再试"));
+        QCOMPARE(hub().currentSpeakID(), QString());
+
+        // Rejoined: nothing of either reached the server or the room.
+        hub().connection()->threeMinConnect();
+        WAIT_VERIFY(!hub().isRejoining());
+        TestSupport::quietWindow(200);
+        QVERIFY(m_standin.http().requestsFor(QStringLiteral("/api/v2/editsurveyisshow")).isEmpty());
+        QCOMPARE(releases(), 0);
+        QVERIFY(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("send_to_all_room_member")).isEmpty());
+        QVERIFY(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("push_layout_sync")).isEmpty());
+
+        // Given again in the rejoined room, both go through.
+        surveys->cellAt(1)->releaseBtnClick();
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("send_to_all_room_member")).size(),
+                     1);
+        decks->cellViewActionButtonClickWithMode(decks->dataAry().first());
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("push_layout_sync")).size(), 1);
+        QCOMPARE(releases(), 1);
+    }
+
+private:
+    VLMSocketManage &hub() { return m_main->hub(); }
+
+    int releases()
+    {
+        int count = 0;
+        for (const standin::Request &r : m_standin.http().requests())
+            count += r.path.startsWith(QLatin1String("/api/v1/filerelease/"));
+        return count;
+    }
+
+    int ownStage()
+    {
+        const auto own = hub().getOnlineUserModelWithID(PZSingleton::getInstance()->usermodel()->user_id);
+        return own ? own->interactStatus : -1;
+    }
+
+    // A console of the user in the live's room. Its connection retries only when the test says.
+    void enterRoomAs(const QString &userId)
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setAccesstoken(m_standin.issueTokens(userId).access);
+        TestSupport::setUserField(m_standin, userId, QStringLiteral("availablescore"), QStringLiteral("500"));
+        UserModel user;
+        user.user_id = userId;
+        user.availablescore = QStringLiteral("500");
+        session->setUsermodel(user);
+        session->setLiveInfo(roomtest::demoLive(true));
+        session->setCurrentLiveID(QStringLiteral("501"));
+        session->setSelfIsHost(userId == QLatin1String(roomtest::kHost));
+        session->setIsCompere(false);
+        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), QString()});
+        m_main = new VLMMainViewController(nullptr);
+        m_main->resize(1000, 700);
+        VLMSocketConnection::Timing timing;
+        timing.connectTimeoutMs = TestSupport::timeoutMs();
+        timing.retryDelayMs = 600000;
+        hub().setConnectionTiming(timing);
+        hub().setDelegate(m_main);
+        hub().initSocket();
+        WAIT_VERIFY(hub().socketIsConnected());
+        WAIT_VERIFY(!hub().isRejoining());
+    }
+
+    // The stand-in drops the console's room connection; its retry waits.
+    void dropRoom()
+    {
+        m_room->drop(PZSingleton::getInstance()->usermodel()->user_id);
+        WAIT_VERIFY(hub().connection()->isRetryPending());
+        QVERIFY(hub().isRejoining());
+        m_room->clearFrames();
+    }
+
+    standin::Standin m_standin;
+    StandinRoom *m_room = nullptr;
+    TestSupport::RecordingAlerts m_alerts;
+    QPointer<VLMMainViewController> m_main;
+};
+
+QTEST_MAIN(TstRoomRejoin)
+#include "tst_room_rejoin.moc"
