@@ -345,7 +345,8 @@ private slots:
         QVERIFY(!panel->isVisible());
         WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
         QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("470"));
-        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("赠送成功"));
+        // A panel without a room is paid but cannot show the gift to anyone: no success is claimed.
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("礼物已赠送，但未能送到直播间"));
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param(QStringLiteral("gift_id")), QStringLiteral("302"));
@@ -477,6 +478,7 @@ private slots:
         WAIT_COMPARE(panel->dataSource().size(), 4);
         panel->sendGiftWith(panel->dataSource().at(0));
         WAIT_COMPARE(room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).size(), 1);
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("赠送成功"));
         const QJsonObject raw = room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
                                     .first()
                                     .object[QStringLiteral("params")][QStringLiteral("raw")]
