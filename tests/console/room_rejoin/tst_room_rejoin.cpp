@@ -4,6 +4,7 @@
 // publication and a deck's release are refused with the console's notice and change nothing, here or in the room.
 #include "console/VLMMainViewController.h"
 #include "console/bar/LiveBottomToolsViewController.h"
+#include "console/stage/VLMStageController.h"
 #include "content/slides/VLMSlideListViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -51,6 +52,18 @@ QStringList surveyStates(const QList<VLMSurveyModel> &surveys)
         ids << s._id + QLatin1Char(s.published() ? '+' : '-');
     return ids;
 }
+
+// Keeps the invitation for the test to answer.
+class HeldInvitation : public VLMStageSheets {
+public:
+    std::function<void(int)> answer;
+    void presentInvitation(const QString &, QWidget *, std::function<void(int)> answered) override
+    {
+        answer = std::move(answered);
+    }
+    void endInvitation() override { answer = nullptr; }
+    void showAlert(const QString &, QWidget *) override { }
+};
 
 } // namespace
 
@@ -116,6 +129,36 @@ private slots:
         // The room works as before: the hand goes up.
         bar->btn_upHandClick();
         WAIT_COMPARE(ownStage(), int(VLMOnlineUserModel::HandRaised));
+    }
+
+    // An invitation accepted while the room rejoins: the inviter cannot hear of it, so nobody goes on stage.
+    void acceptingAnInvitationIsRefused()
+    {
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        auto *sheets = new HeldInvitation;
+        m_main->stageController()->setSheets(std::unique_ptr<VLMStageSheets>(sheets));
+        WAIT_VERIFY(m_main->displayVC());
+        const QJsonObject raw{{QStringLiteral("cmd"), VLMSocketManage::InviteInteract},
+                              {QStringLiteral("msg"), QStringLiteral("王主播 邀请您参与视频互动")}};
+        m_room->injectAs(QLatin1String(roomtest::kHost),
+                         {{QStringLiteral("action"), QStringLiteral("send_to_room_member")},
+                          {QStringLiteral("type"), QStringLiteral("room")},
+                          {QStringLiteral("room_id"), QLatin1String(roomtest::kRoomId)},
+                          {QStringLiteral("params"),
+                           QJsonObject{{QStringLiteral("target"), QJsonArray{QLatin1String(roomtest::kViewer)}},
+                                       {QStringLiteral("raw"), raw}}}});
+        WAIT_VERIFY(sheets->answer);
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Invited));
+
+        dropRoom();
+        HNQProgressHUD::dismiss();
+        std::exchange(sheets->answer, nullptr)(0); // "接受"
+        WAIT_COMPARE(hudText(), QStringLiteral("房间正在重连，请稍后再试"));
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Invited));
+        hub().connection()->threeMinConnect();
+        WAIT_VERIFY(!hub().isRejoining());
+        TestSupport::quietWindow(200);
+        QVERIFY(m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("send_to_room_member")).isEmpty());
     }
 
     void surveyAndDeckReleaseAreRefused()
