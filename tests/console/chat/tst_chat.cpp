@@ -121,9 +121,9 @@ private slots:
 
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        WAIT_VERIFY(hub()->socketIsConnected());
-        // Sent at once, before the room's history page may have come: however the page and the echo cross, the text
-        // shows once.
+        // Sent as soon as the room has answered the join (before that the room refuses it), before the room's history
+        // page may have come: however the page and the echo cross, the text shows once.
+        WAIT_VERIFY(hub()->socketIsConnected() && !hub()->isRejoining());
         m_chat->sendButtonClick();
         QCOMPARE(m_chat->inputTF()->text(), QString());
         QVERIFY(m_chat->inputError().isEmpty());
