@@ -336,6 +336,9 @@ void VLMMainViewController::showVideoSetingWindow()
     if (!m_videoSetingWindowC) {
         m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, this);
         m_videoSetingWindowC->setDelegate(this);
+        // The music of an open window follows the local user on and off the stage.
+        connect(&hub(), &VLMSocketManage::UserStatusChange, m_videoSetingWindowC,
+                &VLMVideoSetingWindowController::updateUI);
     }
     m_videoSetingWindowC->show();
     m_videoSetingWindowC->raise();

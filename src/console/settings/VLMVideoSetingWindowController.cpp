@@ -17,6 +17,12 @@ VLMVideoSetingWindowController::VLMVideoSetingWindowController(av::CloudAvClient
     windowDidLoad(client);
 }
 
+void VLMVideoSetingWindowController::updateUI()
+{
+    if (m_cloudSetVC)
+        m_cloudSetVC->updateMusicAccess();
+}
+
 void VLMVideoSetingWindowController::windowDidLoad(av::CloudAvClient *client)
 {
     auto *layout = new QVBoxLayout(this);
