@@ -4,11 +4,13 @@
 #include "platform/app/QtTranslations.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -73,6 +75,12 @@ private slots:
         for (const QString &text : texts)
             QVERIFY2(!word.match(text).hasMatch(), qPrintable(text));
         dialog->reject();
+
+        // The type column of the file list: folders and files by their Chinese names too.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QAbstractFileIconProvider types;
+        QCOMPARE(types.type(QFileInfo(folder.path())), QStringLiteral("文件夹"));
     }
 };
 
