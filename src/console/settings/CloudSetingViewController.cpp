@@ -525,14 +525,15 @@ void CloudSetingViewController::beautySliderValueChange()
 bool CloudSetingViewController::musicAllowed() const
 {
     const PZSingleton *session = PZSingleton::getInstance();
-    return session->isSpeaker() || session->isCompere() || session->selfIsHost();
+    return m_onStage && (session->isSpeaker() || session->isCompere() || session->selfIsHost());
 }
 
 bool CloudSetingViewController::shouldSelectTabViewItem(QWidget *page)
 {
     if (!page || page->objectName() != QLatin1String(kBGMTab))
         return true;
-    if (musicAllowed())
+    const PZSingleton *session = PZSingleton::getInstance();
+    if (session->isSpeaker() || session->isCompere() || session->selfIsHost())
         return true;
     PZSingleton::showAlertWithContent(QStringLiteral("您没有权限"), window());
     return false;
@@ -553,6 +554,12 @@ void CloudSetingViewController::onTabChanged(int index)
 void CloudSetingViewController::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    updateMusicAccess();
+}
+
+void CloudSetingViewController::setOnStage(bool onStage)
+{
+    m_onStage = onStage;
     updateMusicAccess();
 }
 

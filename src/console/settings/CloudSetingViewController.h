@@ -57,10 +57,13 @@ public:
     bool shouldSelectTabViewItem(QWidget *page);
 
     // ---- music ----
-    // Whether the local user may play music (a speaker, compere or host, as for choosing the tab). A user sent off
-    // the stage cannot: the music stops, the tab's controls are disabled and a note says why; back on the stage
-    // they work again. Run when the window shows and whenever the local user's stage state changes.
+    // Whether the local user may play music: a speaker, compere or host (as for choosing the tab) who is on the
+    // stage, since the music goes out with the user's own sound. A user sent off the stage cannot: the music stops,
+    // the tab's controls are disabled and a note says why; back on the stage they work again. Run when the window
+    // shows and whenever the local user's role or stage state changes.
     void updateMusicAccess();
+    // The local user's stage state, as the console knows it (on the stage until told otherwise).
+    void setOnStage(bool onStage);
     [[nodiscard]] bool musicAllowed() const;
     // The note shown on the music tab while the music is not allowed.
     [[nodiscard]] QLabel *musicNote() const { return m_musicNote; }
@@ -139,6 +142,7 @@ private:
     QPushButton *m_playOrStopBtn = nullptr;
     QPushButton *m_addBtn = nullptr;
     QLabel *m_musicNote = nullptr;
+    bool m_onStage = true;
     QSlider *m_voiceSlider = nullptr;
     QPointer<QFileDialog> m_openPanel;
 };

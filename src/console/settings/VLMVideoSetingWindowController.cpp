@@ -23,6 +23,12 @@ void VLMVideoSetingWindowController::updateUI()
         m_cloudSetVC->updateMusicAccess();
 }
 
+void VLMVideoSetingWindowController::setOnStage(bool onStage)
+{
+    if (m_cloudSetVC)
+        m_cloudSetVC->setOnStage(onStage);
+}
+
 void VLMVideoSetingWindowController::windowDidLoad(av::CloudAvClient *client)
 {
     auto *layout = new QVBoxLayout(this);

@@ -36,6 +36,8 @@ public:
     // Each screen keeps what the user last chose in it; the cloud screen's music follows whether the local user may
     // play music now (on the stage or not).
     void updateUI();
+    // The local user's stage state, for the cloud screen's music.
+    void setOnStage(bool onStage);
 
     [[nodiscard]] VLMVideoSetingViewController *videoSetingVC() const { return m_videoSetingVC; }
     [[nodiscard]] CloudSetingViewController *cloudSetVC() const { return m_cloudSetVC; }

@@ -387,12 +387,16 @@ private slots:
     }
 
     // A speaker sent off the stage while the window is open: the music stops, its controls are disabled and a note
-    // says why; back on the stage they work again. The console passes the room's news of the local user on.
+    // says why; back on the stage they work again. The console passes the room's news of the local user on: the
+    // stage state from the online list, the speaker role from the hub.
     void musicFollowsTheStage()
     {
         PZSingleton *session = PZSingleton::getInstance();
         session->setSelfIsHost(false);
         session->setIsSpeaker(true);
+        UserModel user;
+        user.user_id = QStringLiteral("10002");
+        session->setUsermodel(user);
         FakeCloudAvClient client;
         FakeLegacyAvStack legacy;
         auto *owner = new QWidget;
@@ -400,6 +404,10 @@ private slots:
         auto *console = new VLMMainViewController(&legacy, owner);
         console->setCloudClient(&client);
         console->socketJoinRoomSuccess();
+        VLMOnlineUserModel own;
+        own.uasid = user.user_id;
+        console->onlineUsers()->addUserWithModel(own);
+        console->onlineUsers()->updateStatusUserID(own.uasid, VLMOnlineUserModel::OnStage);
         console->showVideoSetingWindow();
         QPointer<VLMVideoSetingWindowController> window = console->videoSetingWindowC();
         QVERIFY(window && window->cloudSetVC());
@@ -411,9 +419,9 @@ private slots:
         QVERIFY(screen->playList().isBGMPlaying());
         QVERIFY(!screen->musicNote()->isVisible());
 
-        session->setIsSpeaker(false);
+        // Sent off the stage.
         client.calls.clear();
-        emit console->hub().UserStatusChange(VLMOnlineUserModel{});
+        console->onlineUsers()->updateStatusUserID(own.uasid, VLMOnlineUserModel::Idle);
         QVERIFY(!screen->playList().isBGMPlaying());
         QCOMPARE(client.calls, QStringList{QStringLiteral("stopBGM")});
         QVERIFY(screen->musicNote()->isVisible());
@@ -426,13 +434,18 @@ private slots:
         QVERIFY(!screen->openPanel());
         QCOMPARE(client.calls, QStringList{QStringLiteral("stopBGM")});
 
-        session->setIsSpeaker(true);
-        emit console->hub().UserStatusChange(VLMOnlineUserModel{});
+        // Back on the stage.
+        console->onlineUsers()->updateStatusUserID(own.uasid, VLMOnlineUserModel::OnStage);
         QVERIFY(!screen->musicNote()->isVisible());
         QVERIFY(screen->playOrStopBtn()->isEnabled() && screen->tableView()->isEnabled());
         screen->stopBGMBtnClick();
         QCOMPARE(client.calls.last(), QStringLiteral("playBGM /m/a.mp3"));
-        screen->stopBGMBtnClick();
+
+        // The speaker role taken while on the stage: no music either.
+        session->setIsSpeaker(false);
+        emit console->hub().UserStatusChange(own);
+        QVERIFY(!screen->playList().isBGMPlaying());
+        QVERIFY(screen->musicNote()->isVisible());
         console->closeLive();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
