@@ -127,9 +127,10 @@ void TestAvWindows::listsShownWindows()
     QCOMPARE(source->icon.size(), kIconSize);
     QVERIFY(near(centreOf(source->icon), iconColour));
 
-    // The screens come first; a screen carries no window id.
+    // The screens come first, named by their number; a screen carries no window id.
     const QList<ScreenCaptureSource> all = engine.getScreenCaptureSources(kThumbnailSize, kIconSize);
     QCOMPARE(all.first().type, int(ScreenCaptureSource::Screen));
+    QCOMPARE(all.first().name, QStringLiteral("屏幕 1"));
     QCOMPARE(windowIdOf(all.first()), quint64(0));
 
     // A hidden window is no longer offered.
