@@ -12,6 +12,8 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools fonts-wqy-microhei
   # the icon font the client's pictures are drawn from (built into the application)
   fonts-material-design-icons-iconfont
+  # Qt's own texts (file dialogs, standard buttons) in Chinese
+  qt6-translations-l10n
   # the stand-in rasterises uploaded PDF files into slide pages
   poppler-utils
   # audio/video engine: GStreamer WebRTC in the client, the room media server for the tests and the demo

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 #include "core/session/UserSession.h"
+#include "platform/app/QtTranslations.h"
 #include "platform/app/SingleInstance.h"
 #include "platform/app/StartWarmUp.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     warmUp.waitForFonts();
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    // The name windows and alerts show: a window's title is followed by it, and a window without one shows it.
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QtTranslations::install(app);
     QApplication::setOrganizationName(QStringLiteral("velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));

@@ -334,12 +334,30 @@ void VLMMainViewController::closeLiveWith(std::function<void(bool)> completion)
         completion(true);
 }
 
+bool VLMMainViewController::ownOnStage() const
+{
+    // The host sends all along; anyone else while the room lists them on the stage.
+    const PZSingleton *session = PZSingleton::getInstance();
+    return session->selfIsHost() || m_onlineUsers->ownStatus() == VLMOnlineUserModel::OnStage;
+}
+
 void VLMMainViewController::showVideoSetingWindow()
 {
     if (!m_videoSetingWindowC) {
         m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, this);
         m_videoSetingWindowC->setDelegate(this);
+        // The music of an open window follows the local user's role and the user on and off the stage.
+        const auto follow = [this] {
+            if (m_videoSetingWindowC)
+                m_videoSetingWindowC->setOnStage(ownOnStage());
+        };
+        connect(&hub(), &VLMSocketManage::UserStatusChange, m_videoSetingWindowC, follow);
+        connect(m_onlineUsers, &VLMOnlineUserListModel::ownStatusUpdated, m_videoSetingWindowC, follow);
+        if (m_displayVC)
+            connect(m_displayVC, &VLMLiveDisplayViewController::stageLeft, m_videoSetingWindowC,
+                    [window = m_videoSetingWindowC] { window->setOnStage(false); });
     }
+    m_videoSetingWindowC->setOnStage(ownOnStage());
     m_videoSetingWindowC->show();
     m_videoSetingWindowC->raise();
     m_videoSetingWindowC->activateWindow();

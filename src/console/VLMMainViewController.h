@@ -139,6 +139,8 @@ public:
     // Makes the settings window on the first call and shows it again on later ones, also after it was closed; the
     // live's closing closes and drops it.
     void showVideoSetingWindow();
+    // Whether the local user sends sound and picture: the host always, anyone else while on the stage.
+    [[nodiscard]] bool ownOnStage() const;
     [[nodiscard]] VLMVideoSetingWindowController *videoSetingWindowC() const { return m_videoSetingWindowC; }
     // The older path's filter levels from the settings window, on to the video wall.
     void setingBeautyValueChange(int level) override;

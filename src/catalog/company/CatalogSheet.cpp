@@ -44,6 +44,8 @@ QVBoxLayout *prepare(QWidget *sheet, const QColor &background)
 TopBar addTopBar(QWidget *sheet, QVBoxLayout *layout, const QString &title, const QString &submitText)
 {
     TopBar top;
+    // A sheet is a window of its own here: it carries its heading as its title.
+    sheet->setWindowTitle(title);
     top.bar = new QWidget(sheet);
     top.bar->setObjectName(QStringLiteral("topBar"));
     top.bar->setFixedHeight(44);

@@ -19,6 +19,28 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// The strip of department tabs: its 35 px are all the tabs' (a scroll bar would cover half of them), and the wheel
+// in either direction moves the tabs sideways. Choosing a tab also brings its neighbours into view.
+class TabStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const QPoint delta = event->angleDelta();
+        const int steps = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() - steps / 3); // one notch (120) is 40 px
+        event->accept();
+    }
+};
+
+} // namespace
 
 VLMAllLiveController::VLMAllLiveController(const QString &jsonStr, QWidget *parent) : QWidget(parent)
 {
@@ -35,17 +57,20 @@ void VLMAllLiveController::setUI(const QString &jsonStr)
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, user ? user->company.title : QString());
     disconnect(top.back, nullptr, this, nullptr);
     connect(top.back, &QPushButton::clicked, this, &VLMAllLiveController::back);
+    if (windowTitle().isEmpty())
+        setWindowTitle(QStringLiteral("全部直播"));
 
     const QJsonObject page = PZTools::jsonStringToNSDictionary(jsonStr).toObject();
     for (const QJsonValue &entry : page.value(QStringLiteral("data"))[QStringLiteral("topmenu")].toArray())
         if (entry.isObject())
             m_dataSource.append(entry.toObject());
 
-    m_strip = new QScrollArea(this);
+    m_strip = new TabStrip(this);
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setFixedHeight(35);
-    m_strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollBar:horizontal { background: white; }"));
+    m_strip->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     auto *content = new QWidget;
     QFont font;
     font.setPixelSize(15);

@@ -26,6 +26,7 @@ struct ReplyValues {
     QString liveStatus;
     QString pushType;
     QString accessType;
+    QString title; // the live's name
 };
 
 ReplyValues replyValues(const QJsonObject &reply, bool signUp)
@@ -34,7 +35,8 @@ ReplyValues replyValues(const QJsonObject &reply, bool signUp)
     const QJsonObject from = signUp ? data : data.value(QStringLiteral("video")).toObject();
     return {LiveLaunchRules::replyText(from.value(QStringLiteral("live_status"))),
             LiveLaunchRules::replyText(from.value(QStringLiteral("pushlivetype"))),
-            LiveLaunchRules::replyText(from.value(QStringLiteral("access_type")))};
+            LiveLaunchRules::replyText(from.value(QStringLiteral("access_type"))),
+            from.value(QStringLiteral("title")).toString()};
 }
 
 } // namespace
@@ -119,6 +121,8 @@ void LiveLauncher::launchLiveWithID(const QString &liveId, const QString &title,
             }
             const ReplyValues values = replyValues(signUp ? error->data : reply, signUp);
             const Decision decision = LiveLaunchRules::decideByReply(signUp, values.liveStatus, values.pushType);
+            // A launch by id alone names its window after the live.
+            const QString windowTitle = title.isEmpty() ? values.title : title;
             switch (decision.kind) {
             case Decision::Alert:
                 finish(launch);
@@ -131,15 +135,15 @@ void LiveLauncher::launchLiveWithID(const QString &liveId, const QString &title,
             case Decision::Console:
             case Decision::Quiz:
                 finish(launch);
-                open(decision.kind, liveId, title);
+                open(decision.kind, liveId, windowTitle);
                 return;
             case Decision::Gate:
                 // After the sign-up the live opens at once; its window loads the detail itself.
                 replyGate(liveId, values.accessType, caller,
-                          [this, launch, liveId, title, opens = decision.afterGate](Outcome outcome) {
+                          [this, launch, liveId, windowTitle, opens = decision.afterGate](Outcome outcome) {
                               finish(launch);
                               if (outcome == Outcome::Yes)
-                                  open(opens, liveId, title);
+                                  open(opens, liveId, windowTitle);
                           });
                 return;
             }

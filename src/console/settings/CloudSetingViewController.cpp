@@ -218,6 +218,12 @@ QWidget *CloudSetingViewController::makeMusicPage()
     auto *page = new QWidget(this);
     page->setObjectName(QLatin1String(kBGMTab));
     auto *layout = new QVBoxLayout(page);
+    m_musicNote = new QLabel(tr("您已不在台上，无法播放背景音乐；重新上台后可以继续播放。"), page);
+    m_musicNote->setObjectName(QStringLiteral("musicNote"));
+    m_musicNote->setWordWrap(true);
+    m_musicNote->setStyleSheet(QStringLiteral("color: rgb(200, 60, 50);"));
+    m_musicNote->hide();
+    layout->addWidget(m_musicNote);
     m_tableView = new QListWidget(page);
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -239,6 +245,7 @@ QWidget *CloudSetingViewController::makeMusicPage()
 
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(tr("添加音乐"), page);
+    m_addBtn = add;
     m_playOrStopBtn = new QPushButton(page);
     m_openLoopBtn = new QPushButton(page);
     makeSwitch(m_openLoopBtn, tr("循环播放"));
@@ -515,6 +522,12 @@ void CloudSetingViewController::beautySliderValueChange()
 
 // ---- tabs --------------------------------------------------------------------------------------------------------
 
+bool CloudSetingViewController::musicAllowed() const
+{
+    const PZSingleton *session = PZSingleton::getInstance();
+    return m_onStage && (session->isSpeaker() || session->isCompere() || session->selfIsHost());
+}
+
 bool CloudSetingViewController::shouldSelectTabViewItem(QWidget *page)
 {
     if (!page || page->objectName() != QLatin1String(kBGMTab))
@@ -538,9 +551,36 @@ void CloudSetingViewController::onTabChanged(int index)
 
 // ---- music -------------------------------------------------------------------------------------------------------
 
+void CloudSetingViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateMusicAccess();
+}
+
+void CloudSetingViewController::setOnStage(bool onStage)
+{
+    m_onStage = onStage;
+    updateMusicAccess();
+}
+
+void CloudSetingViewController::updateMusicAccess()
+{
+    const bool allowed = musicAllowed();
+    if (!allowed) {
+        if (m_playList.isBGMPlaying())
+            m_playList.stopOrPlay();
+        if (m_openPanel)
+            m_openPanel->reject();
+    }
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_tableView, m_addBtn, m_playOrStopBtn, m_openLoopBtn, m_voiceSlider})
+        control->setEnabled(allowed);
+    m_musicNote->setVisible(!allowed);
+}
+
 void CloudSetingViewController::addBtnClick()
 {
-    if (m_openPanel)
+    if (m_openPanel || !musicAllowed())
         return;
     QStringList patterns;
     for (const QString &type : audioFileTypes())
@@ -568,6 +608,10 @@ void CloudSetingViewController::addFiles(const QStringList &paths)
 
 void CloudSetingViewController::stopBGMBtnClick()
 {
+    if (!m_playList.isBGMPlaying() && !musicAllowed()) {
+        updateMusicAccess(); // says why nothing plays
+        return;
+    }
     if (!m_playList.stopOrPlay())
         addBtnClick();
 }

@@ -57,6 +57,16 @@ public:
     bool shouldSelectTabViewItem(QWidget *page);
 
     // ---- music ----
+    // Whether the local user may play music: a speaker, compere or host (as for choosing the tab) who is on the
+    // stage, since the music goes out with the user's own sound. A user sent off the stage cannot: the music stops,
+    // the tab's controls are disabled and a note says why; back on the stage they work again. Run when the window
+    // shows and whenever the local user's role or stage state changes.
+    void updateMusicAccess();
+    // The local user's stage state, as the console knows it (on the stage until told otherwise).
+    void setOnStage(bool onStage);
+    [[nodiscard]] bool musicAllowed() const;
+    // The note shown on the music tab while the music is not allowed.
+    [[nodiscard]] QLabel *musicNote() const { return m_musicNote; }
     void addBtnClick();
     // The files the chooser confirmed, in its order.
     void addFiles(const QStringList &paths);
@@ -89,6 +99,9 @@ public:
     [[nodiscard]] QSlider *voiceSlider() const { return m_voiceSlider; }
     // The file chooser while it is open.
     [[nodiscard]] QFileDialog *openPanel() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeDevicePage();
@@ -127,6 +140,9 @@ private:
     QListWidget *m_tableView = nullptr;
     QPushButton *m_openLoopBtn = nullptr;
     QPushButton *m_playOrStopBtn = nullptr;
+    QPushButton *m_addBtn = nullptr;
+    QLabel *m_musicNote = nullptr;
+    bool m_onStage = true;
     QSlider *m_voiceSlider = nullptr;
     QPointer<QFileDialog> m_openPanel;
 };

@@ -17,6 +17,18 @@ VLMVideoSetingWindowController::VLMVideoSetingWindowController(av::CloudAvClient
     windowDidLoad(client);
 }
 
+void VLMVideoSetingWindowController::updateUI()
+{
+    if (m_cloudSetVC)
+        m_cloudSetVC->updateMusicAccess();
+}
+
+void VLMVideoSetingWindowController::setOnStage(bool onStage)
+{
+    if (m_cloudSetVC)
+        m_cloudSetVC->setOnStage(onStage);
+}
+
 void VLMVideoSetingWindowController::windowDidLoad(av::CloudAvClient *client)
 {
     auto *layout = new QVBoxLayout(this);

@@ -33,8 +33,11 @@ public:
     void setDelegate(VLMVideoSetingWindowControllerDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] VLMVideoSetingWindowControllerDelegate *delegate() const { return m_delegate; }
 
-    // Nothing to refresh: each screen keeps what the user last chose in it.
-    void updateUI() { }
+    // Each screen keeps what the user last chose in it; the cloud screen's music follows whether the local user may
+    // play music now (on the stage or not).
+    void updateUI();
+    // The local user's stage state, for the cloud screen's music.
+    void setOnStage(bool onStage);
 
     [[nodiscard]] VLMVideoSetingViewController *videoSetingVC() const { return m_videoSetingVC; }
     [[nodiscard]] CloudSetingViewController *cloudSetVC() const { return m_cloudSetVC; }

@@ -98,17 +98,18 @@ VLMCaptureSourceWindowController::VLMCaptureSourceWindowController(av::CloudAvCl
     : QWidget(parent, Qt::Sheet), m_client(client)
 {
     setObjectName(QStringLiteral("VLMCaptureSourceWindowController"));
+    setWindowTitle(tr("选择共享内容"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     m_sections = split(m_client.getScreenCaptureSources(kThumbnailSize, kIconSize));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Screen"), this));
+    layout->addWidget(new QLabel(tr("屏幕"), this));
     m_screenGrid = makeGrid(m_sections.screenList, 0);
     // One row of screens; the windows take the rest of the sheet.
     m_screenGrid->setFixedHeight(kItemSize.height() + kSpacing + 2 * kInset);
     layout->addWidget(m_screenGrid);
-    layout->addWidget(new QLabel(QStringLiteral("Window"), this));
+    layout->addWidget(new QLabel(tr("窗口"), this));
     m_windowNote = new QLabel(av::canCaptureWindows() ? tr("没有可共享的窗口")
                                                       : tr("当前桌面（Wayland）不允许共享单个窗口，只能共享整个屏幕"),
                               this);

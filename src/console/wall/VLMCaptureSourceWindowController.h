@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The capture-source picker: a sheet offering the screens (section "Screen") and the windows (section "Window") the
+// The capture-source picker: a sheet offering the screens (section "屏幕") and the windows (section "窗口") the
 // cloud client can capture, as a grid of thumbnails, each with the source's icon beside its name. A click (or Return)
 // on an item hands its source, untouched, to onSelectSource; "endScreenShare" hands over nothing (nil); closing calls
-// nothing. The sources are read once, when it is made. An empty "Window" section says why: no windows are open, or
+// nothing. The sources are read once, when it is made. An empty "窗口" section says why: no windows are open, or
 // the desktop (Wayland) lets no application capture single windows of others.
 
 #include "platform/av/CloudAvClient.h"
@@ -36,7 +36,7 @@ public:
     [[nodiscard]] const Sections &sections() const { return m_sections; }
     [[nodiscard]] QListWidget *screenGrid() const { return m_screenGrid; }
     [[nodiscard]] QListWidget *windowGrid() const { return m_windowGrid; }
-    // The line shown in place of an empty "Window" section (hidden otherwise).
+    // The line shown in place of an empty "窗口" section (hidden otherwise).
     [[nodiscard]] QLabel *windowNote() const { return m_windowNote; }
 
     // Shows the picker over the parent window as a window-modal sheet with the parent's frame.

@@ -318,7 +318,7 @@ void VLMSlideListViewController::uploadFileBtnClick()
 {
     if (!uploadAllowed() || isUploading())
         return;
-    auto *dialog = new QFileDialog(window(), QString());
+    auto *dialog = new QFileDialog(window(), QStringLiteral("上传资料"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);

@@ -7,6 +7,23 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+// A sheet is a child of its window, so it would inherit the style sheet of the panel it opens over (a dark panel's
+// white text on the sheet's light face). Its own sheet sets every colour it shows, and a widget's own style sheet
+// wins over the ones it inherits.
+const QString kSheetStyle = QStringLiteral(
+    "QMessageBox { background: rgb(246, 246, 246); }"
+    "QMessageBox QWidget { color: rgb(34, 34, 34); background: transparent; }"
+    "QMessageBox QLabel { color: rgb(34, 34, 34); background: transparent; }"
+    "QMessageBox QPushButton { color: rgb(34, 34, 34); background: white; border: 1px solid rgb(190, 190, 190);"
+    " border-radius: 4px; padding: 4px 16px; min-width: 48px; }"
+    "QMessageBox QPushButton:hover { background: rgb(236, 246, 245); }"
+    "QMessageBox QPushButton:pressed { background: rgb(220, 220, 220); }"
+    "QMessageBox QPushButton:focus { border-color: rgb(0, 148, 140); }");
+
+} // namespace
+
 namespace Sheet {
 
 QMessageBox *present(const AlertSheet &sheet, QWidget *parent, std::function<void(int button)> answered)
@@ -14,7 +31,10 @@ QMessageBox *present(const AlertSheet &sheet, QWidget *parent, std::function<voi
     QWidget *window = parent ? parent->window() : nullptr;
     const QMessageBox::Icon icon =
         sheet.icon == AlertSheet::Icon::Information ? QMessageBox::Information : QMessageBox::Warning;
-    auto *box = new QMessageBox(icon, sheet.title, sheet.message, QMessageBox::NoButton, window);
+    // A sheet shows as a window of its own: one without a title of its own is titled "提示", as alerts are.
+    const QString title = sheet.title.isEmpty() ? QStringLiteral("提示") : sheet.title;
+    auto *box = new QMessageBox(icon, title, sheet.message, QMessageBox::NoButton, window);
+    box->setStyleSheet(kSheetStyle);
     box->setTextFormat(Qt::PlainText);
     if (!sheet.informative.isEmpty()) {
         box->setInformativeText(sheet.informative);

@@ -42,6 +42,8 @@ VLMAnswerDetailViewController::VLMAnswerDetailViewController(const VLMSurveyMode
     : QDialog(parent), m_survey(survey)
 {
     setObjectName(QStringLiteral("VLMAnswerDetailViewController"));
+    // The sheet is a window of its own: it is named after the quiz set it runs.
+    setWindowTitle(survey.title.isEmpty() ? QStringLiteral("答题") : survey.title);
     setWindowModality(Qt::WindowModal);
     m_statisTimer.setInterval(kStatisticsInterval);
     connect(&m_statisTimer, &QTimer::timeout, this, &VLMAnswerDetailViewController::statisTimerHandler);

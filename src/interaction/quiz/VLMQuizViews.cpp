@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/quiz/VLMQuizViews.h"
 
+#include "core/ui/ImageCatalogue.h"
 #include "interaction/quiz/VLMQuizMessages.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ void VLMSurveyTableCell::setSurvey(const VLMSurveyModel &survey)
 }
 
 VLMAnswerTableCell::VLMAnswerTableCell(QWidget *parent)
-    : QWidget(parent), m_title(new QLabel), m_progress(new QLabel), m_track(new QWidget)
+    : QWidget(parent), m_title(new QLabel), m_progress(new QLabel), m_rightMark(new QLabel), m_track(new QWidget)
 {
     setFixedHeight(60);
     auto *content = new QWidget(this);
@@ -68,7 +69,18 @@ VLMAnswerTableCell::VLMAnswerTableCell(QWidget *parent)
     m_bar = new QWidget(m_track);
     m_bar->setAttribute(Qt::WA_StyledBackground);
     m_bar->setStyleSheet(QStringLiteral("background:%1;").arg(rgb(55, 77, 54)));
-    row->addWidget(m_title, 2);
+    constexpr int kMarkSize = 20;
+    m_rightMark->setObjectName(QStringLiteral("rightMark"));
+    m_rightMark->setPixmap(ImageCatalogue::pixmap(QStringLiteral("icon_select"), QSize(kMarkSize, kMarkSize)));
+    m_rightMark->setFixedSize(kMarkSize, kMarkSize);
+    m_rightMark->setToolTip(QStringLiteral("正确答案"));
+    m_rightMark->hide();
+    auto *title = new QHBoxLayout;
+    title->addWidget(m_title);
+    title->addSpacing(6);
+    title->addWidget(m_rightMark);
+    title->addStretch(1);
+    row->addLayout(title, 2);
     row->addWidget(m_track, 2);
     row->addWidget(m_progress, 1);
     placeBar();
@@ -79,6 +91,7 @@ void VLMAnswerTableCell::setOption(const VLMOptionModel &option)
     const QChar letter(u'A' + m_index);
     if (!option.options_count) {
         m_title->setText(QStringLiteral("%1:%2").arg(letter).arg(option.title));
+        m_rightMark->hide();
         m_progress->clear();
         m_fraction = 0;
         placeBar();
@@ -88,8 +101,8 @@ void VLMAnswerTableCell::setOption(const VLMOptionModel &option)
     const double total = QuizMessages::totalAnswers(statistics);
     const double count = QuizMessages::optionCount(statistics, option._id);
     const bool right = option.isrightkey == QLatin1String("1");
-    m_title->setText(
-        QStringLiteral("%1:%2%3").arg(letter).arg(option.title, right ? QStringLiteral("   ✅") : QString()));
+    m_title->setText(QStringLiteral("%1:%2").arg(letter).arg(option.title));
+    m_rightMark->setVisible(right);
     if (total > 0) {
         m_progress->setText(formatNumber("%.0f \n  %.0f %%", count, count / total * 100));
         m_fraction = qBound(0.0, count / total, 1.0);

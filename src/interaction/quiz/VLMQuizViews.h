@@ -37,6 +37,9 @@ public:
 
     [[nodiscard]] QLabel *titleLabel() const { return m_title; }
     [[nodiscard]] QLabel *progressLabel() const { return m_progress; }
+    // The check mark beside the right answer's title (a picture: no font here draws the emoji); shown only on the
+    // right answer's row once the statistics are in.
+    [[nodiscard]] QLabel *rightMark() const { return m_rightMark; }
     // The bar's share of its track, 0 to 1.
     [[nodiscard]] double barFraction() const { return m_fraction; }
 
@@ -50,6 +53,7 @@ private:
     double m_fraction = 0;
     QLabel *m_title = nullptr;
     QLabel *m_progress = nullptr;
+    QLabel *m_rightMark = nullptr;
     QWidget *m_track = nullptr;
     QWidget *m_bar = nullptr;
 };

@@ -9,10 +9,68 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QSysInfo>
+
+#include <gst/app/gstappsrc.h>
+
+#include <chrono>
+#include <thread>
 
 namespace av {
 
 namespace {
+
+// A shared window, read frame by frame on the share's capture thread (the appsrc's streaming thread): five pictures
+// a second, each the window as far as it is on the screen, the rest as it last showed. A window partly off the screen
+// goes on being sent.
+struct WindowCapture {
+    explicit WindowCapture(quint64 window) : frames(window) { }
+    WindowFrames frames;
+    QSize size;
+    std::chrono::steady_clock::time_point last;
+};
+
+constexpr std::chrono::milliseconds kWindowFrameInterval(200);
+
+void pushWindowFrame(GstAppSrc *source, guint, gpointer data)
+{
+    auto *capture = static_cast<WindowCapture *>(data);
+    if (capture->last != std::chrono::steady_clock::time_point())
+        std::this_thread::sleep_until(capture->last + kWindowFrameInterval);
+    capture->last = std::chrono::steady_clock::now();
+    QImage frame = capture->frames.next();
+    if (frame.isNull()) {
+        // Nothing of the window could be read yet: a black picture keeps the share going.
+        frame = QImage(QSize(16, 16), QImage::Format_RGB32);
+        frame.fill(Qt::black);
+    }
+    if (frame.size() != capture->size) {
+        capture->size = frame.size();
+        const char *format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRx" : "xRGB";
+        GstCaps *caps =
+            gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, "width", G_TYPE_INT, frame.width(),
+                                "height", G_TYPE_INT, frame.height(), "framerate", GST_TYPE_FRACTION, 5, 1, nullptr);
+        gst_app_src_set_caps(source, caps);
+        gst_caps_unref(caps);
+    }
+    const auto bytes = gsize(frame.sizeInBytes());
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    gst_buffer_fill(buffer, 0, frame.constBits(), bytes);
+    gst_app_src_push_buffer(source, buffer);
+}
+
+GstElement *makeWindowSource(quint64 window)
+{
+    GstElement *source = gst::make("appsrc");
+    if (!source)
+        return nullptr;
+    g_object_set(source, "is-live", TRUE, "do-timestamp", TRUE, "format", GST_FORMAT_TIME, nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &pushWindowFrame;
+    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, new WindowCapture(window),
+                              [](gpointer data) { delete static_cast<WindowCapture *>(data); });
+    return source;
+}
 
 DeviceInfo current(const QList<DeviceInfo> &devices, const QString &id)
 {
@@ -233,7 +291,7 @@ QList<ScreenCaptureSource> LocalSources::screenCaptureSources(QSize thumbnailSiz
         const QImage grab = screen->grabWindow(0).toImage();
         ScreenCaptureSource source;
         source.type = ScreenCaptureSource::Screen;
-        source.name = screen->name().isEmpty() ? QStringLiteral("屏幕 %1").arg(i + 1) : screen->name();
+        source.name = QStringLiteral("屏幕 %1").arg(i + 1); // by its number: the system's names are connector names
         source.thumbnail =
             grab.isNull() ? QImage() : grab.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         source.icon = grab.isNull() ? QImage() : grab.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -256,19 +314,20 @@ bool LocalSources::buildSharePipeline(WebRtcPeer &peer, const QString &userId)
     GstElement *pipeline = peer.pipeline();
     GstElement *source = nullptr;
     // Screens can be captured on X11 only; elsewhere the share is a plain moving pattern.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && gst::hasElement("ximagesrc")) {
+    const quint64 window = windowIdOf(m_shareSource);
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window) {
+        // A window is captured by its id, wherever it moves, also while a part of it is off the screen.
+        source = makeWindowSource(window);
+    } else if (QGuiApplication::platformName() == QLatin1String("xcb") && gst::hasElement("ximagesrc")) {
+        // A screen as its area of the root window.
         source = gst::make("ximagesrc");
         g_object_set(source, "use-damage", FALSE, "show-pointer", m_shareMouse, nullptr);
-        // A window is captured by its id, wherever it moves; a screen as its area of the root window.
-        const quint64 window = windowIdOf(m_shareSource);
-        if (window)
-            g_object_set(source, "xid", guint64(window), nullptr);
         QRect area = m_shareRect;
         const QList<QScreen *> screens = QGuiApplication::screens();
         const int index = m_shareSource.sourceId.toInt();
         if (area.isEmpty() && index >= 0 && index < screens.size())
             area = screens.at(index)->geometry();
-        if (!area.isEmpty() && !window)
+        if (!area.isEmpty())
             g_object_set(source, "startx", guint(area.left()), "starty", guint(area.top()), "endx", guint(area.right()),
                          "endy", guint(area.bottom()), nullptr);
     } else {
@@ -276,6 +335,8 @@ bool LocalSources::buildSharePipeline(WebRtcPeer &peer, const QString &userId)
         g_object_set(source, "is-live", TRUE, nullptr);
         gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
     }
+    if (!source)
+        return false;
     GstElement *bin = addBin(
         pipeline,
         "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "

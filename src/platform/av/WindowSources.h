@@ -22,4 +22,27 @@ namespace av {
 // The window id a source of kind Window carries; 0 for any other source.
 [[nodiscard]] quint64 windowIdOf(const ScreenCaptureSource &source);
 
+// The pictures of one shared window, frame by frame, on a connection to the X server of its own (so the share's
+// capture thread may read them while the application uses its own). A window partly off the screen goes on: the part
+// on the screen is read anew, the rest stays as it last showed (black until it ever showed). Made and used by one
+// thread at a time.
+class WindowFrames {
+public:
+    explicit WindowFrames(quint64 window);
+    ~WindowFrames();
+    WindowFrames(const WindowFrames &) = delete;
+    WindowFrames &operator=(const WindowFrames &) = delete;
+
+    // The window's picture now, at the window's size (32-bit RGB). The last picture again while nothing of the
+    // window can be read (wholly off the screen, unmapped for a moment); null when nothing was ever read (the window
+    // is gone, or of another pixel layout, or there is no X server).
+    [[nodiscard]] QImage next();
+
+private:
+    struct Connection;
+    Connection *m_connection = nullptr;
+    quint64 m_window = 0;
+    QImage m_frame;
+};
+
 } // namespace av

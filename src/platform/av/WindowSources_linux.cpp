@@ -5,6 +5,7 @@
 #include "platform/av/WindowSources.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSysInfo>
@@ -24,6 +25,17 @@ constexpr uint32_t kMaxIconSide = 1024;
 constexpr int kMaxContentsPixels = 2 * 3840 * 2160; // a larger window is not read whole for its thumbnail
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The reply to a request; an error (a window gone meanwhile, an area off the screen) is taken here and dropped, so
+// it neither reaches the connection's event queue nor piles up there.
+template <typename T, typename Cookie>
+Reply<T> answer(xcb_connection_t *c, Cookie cookie, T *(*reply)(xcb_connection_t *, Cookie, xcb_generic_error_t **))
+{
+    xcb_generic_error_t *error = nullptr;
+    Reply<T> result(reply(c, cookie, &error), &std::free);
+    std::free(error);
+    return result;
+}
 
 xcb_connection_t *connection()
 {
@@ -134,37 +146,50 @@ QImage icon(xcb_connection_t *c, xcb_window_t window, const Atoms &atoms, QSize 
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// Whether windows of `depth` keep their pixels in 32 bits in the machine's byte order, the layout the pictures are
+// read in.
+bool fourBytesPerPixel(xcb_connection_t *c, uint8_t depth)
+{
+    if (depth != 24 && depth != 32)
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+        return false;
+    bool fourBytes = false;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
+        if (formats.data->depth == depth)
+            fourBytes = formats.data->bits_per_pixel == 32;
+    return fourBytes;
+}
+
+// The pixels of `area` (in the window's coordinates) read from the window itself; null when the server refuses them
+// (the area must be on the screen) or the window is of another pixel layout. The alpha of a 32-bit window is left
+// out: a picture shows the window as it looks on the screen.
+QImage readArea(xcb_connection_t *c, xcb_window_t window, uint8_t depth, const QRect &area)
+{
+    if (area.isEmpty() || area.width() * area.height() > kMaxContentsPixels || !fourBytesPerPixel(c, depth))
+        return {};
+    const auto reply = answer(c,
+                              xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(area.x()), int16_t(area.y()),
+                                            uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                              &xcb_get_image_reply);
+    const int width = area.width();
+    const int height = area.height();
+    if (!reply || xcb_get_image_data_length(reply.get()) < width * height * 4)
+        return {};
+    return QImage(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32).copy();
+}
+
 // The window's own contents, read from the window itself rather than from the screen: under a compositing manager
 // that is the whole window even where others cover it (without one, what shows of it). Null for a window of a pixel
 // layout other than 32 bits per pixel in the machine's byte order (then the screen's picture of it is used).
 QImage contents(xcb_connection_t *c, xcb_window_t window)
 {
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr),
-                                             &std::free);
-    if (!geometry || geometry->width == 0 || geometry->height == 0 || (geometry->depth != 24 && geometry->depth != 32)
-        || int(geometry->width) * int(geometry->height) > kMaxContentsPixels)
+    const auto geometry = answer(c, xcb_get_geometry(c, window), &xcb_get_geometry_reply);
+    if (!geometry)
         return {};
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
-        return {};
-    bool fourBytes = false;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
-        if (formats.data->depth == geometry->depth)
-            fourBytes = formats.data->bits_per_pixel == 32;
-    if (!fourBytes)
-        return {};
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c,
-                                                           xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                                         geometry->width, geometry->height, ~0u),
-                                                           nullptr),
-                                       &std::free);
-    const int width = geometry->width;
-    const int height = geometry->height;
-    if (!reply || xcb_get_image_data_length(reply.get()) < width * height * 4)
-        return {};
-    // The alpha of a 32-bit window is left out: a thumbnail shows the window as it looks on the screen.
-    return QImage(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32).copy();
+    return readArea(c, window, geometry->depth, QRect(0, 0, geometry->width, geometry->height));
 }
 
 } // namespace
@@ -222,6 +247,62 @@ QList<ScreenCaptureSource> windowCaptureSources(QSize thumbnailSize, QSize iconS
 quint64 windowIdOf(const ScreenCaptureSource &source)
 {
     return source.type == ScreenCaptureSource::Window ? source.sourceId.toULongLong() : 0;
+}
+
+struct WindowFrames::Connection {
+    xcb_connection_t *c = nullptr;
+};
+
+WindowFrames::WindowFrames(quint64 window) : m_window(window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    m_connection = new Connection{c};
+}
+
+WindowFrames::~WindowFrames()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection->c);
+    delete m_connection;
+}
+
+QImage WindowFrames::next()
+{
+    if (!m_connection || !m_window)
+        return m_frame;
+    xcb_connection_t *c = m_connection->c;
+    const auto window = xcb_window_t(m_window);
+    const auto geometry = answer(c, xcb_get_geometry(c, window), &xcb_get_geometry_reply);
+    if (!geometry || geometry->width == 0 || geometry->height == 0)
+        return m_frame; // gone, or not there for a moment
+    const QSize size(geometry->width, geometry->height);
+    if (size.width() * size.height() > kMaxContentsPixels)
+        return m_frame;
+    const auto root = answer(c, xcb_get_geometry(c, geometry->root), &xcb_get_geometry_reply);
+    const auto origin =
+        answer(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), &xcb_translate_coordinates_reply);
+    if (!root || !origin)
+        return m_frame;
+    // The part of the window on the screen, in the window's coordinates: only that part can be read.
+    const QPoint at(origin->dst_x, origin->dst_y);
+    const QRect shown = QRect(at, size).intersected(QRect(0, 0, root->width, root->height)).translated(-at);
+    const QImage part = readArea(c, window, geometry->depth, shown);
+    if (part.isNull())
+        return m_frame;
+    if (m_frame.size() != size) {
+        QImage frame(size, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        m_frame = frame;
+    }
+    QPainter painter(&m_frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(shown.topLeft(), part);
+    painter.end();
+    return m_frame;
 }
 
 } // namespace av

@@ -17,12 +17,15 @@
 #include "LaunchRecorder.h"
 #include "TestWaits.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace VLMCatalogRules;
 using Hit = VLMCatalogItemDelegate::Hit;
@@ -238,6 +241,38 @@ private slots:
         QCOMPARE(loaded.count(), 1);
         sheet.selectMenuWithIndex(5);
         QCOMPARE(sheet.strip()->horizontalScrollBar()->value(), 185);
+        QVERIFY(loaded.wait(TestSupport::timeoutMs()));
+    }
+
+    // The tabs keep the strip's whole height (no scroll bar over them) and still scroll, by the wheel or a choice.
+    void allLivesTabsStayWholeAndScroll()
+    {
+        const QStringList titles{"心内科", "内分泌科", "神经内科", "呼吸内科", "肿瘤科",
+                                 "儿科",   "皮肤科",   "眼科",     "骨科",     "口腔科"};
+        VLMAllLiveController sheet(companyLivesJson(titles));
+        QVERIFY(CatalogTestKit::showActive(&sheet));
+        QScrollArea *strip = sheet.strip();
+        QVERIFY(strip->widget()->width() > strip->viewport()->width()); // more tabs than room: it can scroll
+        QVERIFY(!strip->horizontalScrollBar()->isVisible());
+        QCOMPARE(strip->viewport()->height(), 35);
+        for (VLMTopMenuItem *item : sheet.itemArr()) {
+            QCOMPARE(item->height(), 35);
+            const QRect shown(item->mapTo(strip->viewport(), QPoint()), item->size());
+            QVERIFY(shown.top() >= 0 && shown.bottom() < strip->viewport()->height());
+        }
+        const QPoint middle = strip->viewport()->rect().center();
+        QWheelEvent down(middle, strip->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &down);
+        QCOMPARE(strip->horizontalScrollBar()->value(), 40);
+        QWheelEvent up(middle, strip->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &up);
+        QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+        QSignalSpy loaded(&sheet, &VLMAllLiveController::loaded);
+        sheet.selectMenuWithIndex(9);
+        QCOMPARE(strip->horizontalScrollBar()->value(), qMin(70 * 10 - 350, strip->horizontalScrollBar()->maximum()));
+        QVERIFY(strip->horizontalScrollBar()->value() > 0);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
     }
 

@@ -274,6 +274,15 @@ private slots:
         }
     }
 
+    // A launch by id alone names the window after the live, from its detail.
+    void launchByIdAloneTakesTheLiveName()
+    {
+        LiveLauncher launcher(m_ui);
+        launcher.launchLiveWithID(QStringLiteral("523"), QString(), nullptr);
+        WAIT_VERIFY(!launcher.isPending());
+        WAIT_COMPARE(m_ui.events, QStringList{QStringLiteral("quiz:523|全科医生知识竞答（直播中）")});
+    }
+
     void numericStatusActsLikeText()
     {
         TestSupport::setLiveField(m_standin, QStringLiteral("508"), QStringLiteral("live_status"), 3);

@@ -386,6 +386,70 @@ private slots:
         QCOMPARE(client.calls.last(), QStringLiteral("setBGMVolume 80"));
     }
 
+    // A speaker sent off the stage while the window is open: the music stops, its controls are disabled and a note
+    // says why; back on the stage they work again. The console passes the room's news of the local user on: the
+    // stage state from the online list, the speaker role from the hub.
+    void musicFollowsTheStage()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        session->setSelfIsHost(false);
+        session->setIsSpeaker(true);
+        UserModel user;
+        user.user_id = QStringLiteral("10002");
+        session->setUsermodel(user);
+        FakeCloudAvClient client;
+        FakeLegacyAvStack legacy;
+        auto *owner = new QWidget;
+        owner->setAttribute(Qt::WA_DeleteOnClose);
+        auto *console = new VLMMainViewController(&legacy, owner);
+        console->setCloudClient(&client);
+        console->socketJoinRoomSuccess();
+        VLMOnlineUserModel own;
+        own.uasid = user.user_id;
+        console->onlineUsers()->addUserWithModel(own);
+        console->onlineUsers()->updateStatusUserID(own.uasid, VLMOnlineUserModel::OnStage);
+        console->showVideoSetingWindow();
+        QPointer<VLMVideoSetingWindowController> window = console->videoSetingWindowC();
+        QVERIFY(window && window->cloudSetVC());
+        CloudSetingViewController *screen = window->cloudSetVC();
+        QTabWidget *tabs = screen->tabView();
+        tabs->setCurrentIndex(tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("BGM"))));
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestSupport::timeoutMs()));
+        screen->addFiles({"/m/a.mp3"});
+        QVERIFY(screen->playList().isBGMPlaying());
+        QVERIFY(!screen->musicNote()->isVisible());
+
+        // Sent off the stage.
+        client.calls.clear();
+        console->onlineUsers()->updateStatusUserID(own.uasid, VLMOnlineUserModel::Idle);
+        QVERIFY(!screen->playList().isBGMPlaying());
+        QCOMPARE(client.calls, QStringList{QStringLiteral("stopBGM")});
+        QVERIFY(screen->musicNote()->isVisible());
+        QVERIFY(screen->musicNote()->text().contains(QStringLiteral("不在台上")));
+        QCOMPARE(screen->playOrStopBtn()->text(), QStringLiteral("开始播放"));
+        QVERIFY(!screen->playOrStopBtn()->isEnabled());
+        QVERIFY(!screen->tableView()->isEnabled());
+        QVERIFY(!screen->voiceSlider()->isEnabled());
+        screen->stopBGMBtnClick(); // nothing plays and no chooser opens
+        QVERIFY(!screen->openPanel());
+        QCOMPARE(client.calls, QStringList{QStringLiteral("stopBGM")});
+
+        // Back on the stage.
+        console->onlineUsers()->updateStatusUserID(own.uasid, VLMOnlineUserModel::OnStage);
+        QVERIFY(!screen->musicNote()->isVisible());
+        QVERIFY(screen->playOrStopBtn()->isEnabled() && screen->tableView()->isEnabled());
+        screen->stopBGMBtnClick();
+        QCOMPARE(client.calls.last(), QStringLiteral("playBGM /m/a.mp3"));
+
+        // The speaker role taken while on the stage: no music either.
+        session->setIsSpeaker(false);
+        emit console->hub().UserStatusChange(own);
+        QVERIFY(!screen->playList().isBGMPlaying());
+        QVERIFY(screen->musicNote()->isVisible());
+        console->closeLive();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // ---- the window and the older path ---------------------------------------------------------------------------
 
     void windowChoosesScreen()

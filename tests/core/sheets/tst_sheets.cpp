@@ -44,6 +44,27 @@ QAbstractButton *buttonTitled(QMessageBox *box, const QString &title)
     return nullptr;
 }
 
+// How many pixels of a part of a picture are light (the face) and dark (the text).
+struct Shades {
+    int light = 0;
+    int dark = 0;
+    int all = 0;
+};
+
+Shades shadesIn(const QImage &image, const QRect &area)
+{
+    Shades shades;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            shades.light += gray > 200 ? 1 : 0;
+            shades.dark += gray < 110 ? 1 : 0;
+            ++shades.all;
+        }
+    return shades;
+}
+
 QMessageBox *openSheet()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -138,6 +159,69 @@ private slots:
             buttonTitled(box, how)->click();
         WAIT_VERIFY(box.isNull());
         QCOMPARE(confirmations, confirmed ? 1 : 0);
+    }
+
+    // Every kind of sheet shows dark text on its light face, whatever the style of the panel it opens over (here a
+    // dark panel whose labels and buttons are white).
+    void sheetsAreReadableOverDarkPanels_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("onWindow");
+        for (const bool onWindow : {true, false})
+            for (const char *kind : {"alert", "confirm", "information", "custom"})
+                QTest::addRow("%s %s", kind, onWindow ? "on a window" : "alone")
+                    << QString::fromLatin1(kind) << onWindow;
+    }
+    void sheetsAreReadableOverDarkPanels()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, onWindow);
+        ButtonWindow panel;
+        panel.window.setStyleSheet(QStringLiteral("QWidget{background:rgb(68,68,68);color:rgb(250,250,249);}"
+                                                  "QLabel{color:rgb(250,250,249);}"
+                                                  "QPushButton{color:rgb(250,250,249);background:rgb(119,119,119);"
+                                                  "border-radius:5px;}"));
+        QWidget *parent = onWindow ? panel.button : nullptr;
+        // A sheet without a window takes the application's style sheet, as the panel's children do.
+        if (!onWindow)
+            qApp->setStyleSheet(panel.window.styleSheet());
+        QPointer<QMessageBox> box;
+        if (kind == QLatin1String("alert")) {
+            box = Sheet::alert(parent, QStringLiteral("此直播不允许打赏"));
+        } else if (kind == QLatin1String("confirm")) {
+            box = Sheet::confirm(parent, QStringLiteral("温馨提示"), QStringLiteral("确定要结束当前答题?"), [] {});
+        } else {
+            AlertSheet sheet = kind == QLatin1String("information")
+                                   ? AlertSheet{}
+                                   : AlertSheet::confirmation(QStringLiteral("您确定要退出直播?"));
+            if (kind == QLatin1String("information")) {
+                sheet.icon = AlertSheet::Icon::Information;
+                sheet.message = QStringLiteral("图片已保存到桌面");
+            }
+            box = Sheet::present(sheet, parent);
+        }
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box, TestSupport::timeoutMs()));
+        const QImage image = box->grab().toImage();
+        qApp->setStyleSheet(QString());
+
+        QList<QWidget *> parts;
+        for (QLabel *label : box->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                parts << label;
+        const int labels = int(parts.size());
+        QCOMPARE(labels, kind == QLatin1String("alert") || kind == QLatin1String("information") ? 1 : 2);
+        for (QAbstractButton *button : box->buttons())
+            parts << button;
+        for (QWidget *part : parts) {
+            const QRect area(part->mapTo(box, QPoint()), part->size());
+            const Shades shades = shadesIn(image, area);
+            const QString what = part->property("text").toString();
+            QVERIFY2(shades.light * 2 > shades.all, qPrintable(what + QStringLiteral(": the face is not light")));
+            QVERIFY2(shades.dark > 10, qPrintable(what + QStringLiteral(": no dark text")));
+        }
+        box->buttons().first()->click();
+        WAIT_VERIFY(box.isNull());
     }
 
     // What the parts without widgets ask for arrives as the same real sheets.

@@ -140,7 +140,9 @@ private slots:
         // The statistics went out at once and go on every 4 s, and match the answers given.
         WAIT_VERIFY(statisticsRequests() >= 2);
         WAIT_COMPARE(screen->rows().at(1)->progressLabel()->text(), QStringLiteral("1 \n  50 %"));
-        QCOMPARE(screen->rows().at(1)->titleLabel()->text(), QStringLiteral("B:60-100   ✅"));
+        QCOMPARE(screen->rows().at(1)->titleLabel()->text(), QStringLiteral("B:60-100"));
+        QVERIFY(screen->rows().at(1)->rightMark()->isVisibleTo(screen->rows().at(1)));
+        QVERIFY(!screen->rows().at(2)->rightMark()->isVisibleTo(screen->rows().at(2)));
         QCOMPARE(screen->rows().at(2)->progressLabel()->text(), QStringLiteral("0 \n  0 %"));
 
         // The result with each option's share; the question counts from 0 here.

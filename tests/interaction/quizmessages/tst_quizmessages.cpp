@@ -183,10 +183,34 @@ private slots:
         o.isrightkey = QStringLiteral("1");
         cell.setOption(o);
         QCOMPARE(cell.titleLabel()->text(), QStringLiteral("C:选项c"));
+        QVERIFY(!cell.rightMark()->isVisibleTo(&cell)); // no mark before the statistics
         QVERIFY(cell.progressLabel()->text().isEmpty());
         o.options_count = object(R"({"yes_count":3,"wrong_count":1,"options_count":{"c":3}})");
         cell.setOption(o);
-        QCOMPARE(cell.titleLabel()->text(), QStringLiteral("C:选项c   ✅"));
+        // The right answer is marked by a picture beside its title, drawn in the brand colour (an emoji in the text
+        // drew as an empty box); the title itself stays the option's text.
+        QCOMPARE(cell.titleLabel()->text(), QStringLiteral("C:选项c"));
+        QVERIFY(cell.rightMark()->isVisibleTo(&cell));
+        QVERIFY(cell.rightMark()->text().isEmpty());
+        const QImage mark = cell.rightMark()->pixmap().toImage();
+        int brand = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x) {
+                const QColor c = mark.pixelColor(x, y);
+                brand +=
+                    c.alpha() > 200 && qAbs(c.red() - 0) < 30 && qAbs(c.green() - 148) < 30 && qAbs(c.blue() - 140) < 30
+                        ? 1
+                        : 0;
+            }
+        QVERIFY2(brand > mark.width() * mark.height() / 5, qPrintable(QString::number(brand)));
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        QVERIFY(cell.rightMark()->geometry().left() > cell.titleLabel()->geometry().right()); // beside the title
+        VLMAnswerTableCell wrong;
+        VLMOptionModel other = option("d");
+        other.options_count = o.options_count;
+        wrong.setOption(other);
+        QVERIFY(!wrong.rightMark()->isVisibleTo(&wrong));
         QCOMPARE(cell.progressLabel()->text(), QStringLiteral("3 \n  75 %"));
         QCOMPARE(cell.barFraction(), 0.75);
         o.options_count = object(R"({"yes_count":0,"wrong_count":0,"options_count":{}})");

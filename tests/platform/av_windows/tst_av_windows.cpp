@@ -32,6 +32,12 @@ public:
         resize(400, 300);
     }
 
+    void setColour(QColor colour)
+    {
+        m_colour = colour;
+        repaint();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
 
@@ -57,13 +63,43 @@ QColor centreOf(const QImage &image)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// What an engine reports: its room entry, and (the viewer) the share coming and going.
+struct Reports : CloudAvClientDelegate {
+    QList<int> entered;
+    QList<bool> share;
+    void onEnterRoom(int result) override { entered << result; }
+    void onUserSubStreamAvailable(const QString &, bool available) override { share << available; }
+};
+
+// The sharer (10001) and the viewer (10002) enter the test room.
+void enterRoom(TestSupport::AvTestServer &servers, GstAvEngine &sharer, Reports &sharerReports, GstAvEngine &viewer,
+               Reports &viewerReports)
+{
+    sharer.setDelegate(&sharerReports);
+    viewer.setDelegate(&viewerReports);
+    for (auto [engine, user] :
+         {std::pair{&sharer, QStringLiteral("10001")}, std::pair{&viewer, QStringLiteral("10002")}}) {
+        EnterRoomParams params;
+        params.appId = 1400000001;
+        params.userId = user;
+        params.userSig = servers.signatureFor(user, kRoom);
+        params.roomId = kRoom;
+        engine->enterRoom(params, AppScene::VideoCall);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !sharerReports.entered.isEmpty() && !viewerReports.entered.isEmpty(); },
+                            TestSupport::timeoutMs()));
+    QVERIFY(sharerReports.entered.first() >= 0 && viewerReports.entered.first() >= 0);
+}
+
 } // namespace
 
 class TestAvWindows : public QObject {
     Q_OBJECT
 private slots:
     void listsShownWindows();
+    void framesOfAWindowPartlyOffScreen();
     void sharesOneWindow();
+    void sharesAWindowPartlyOffScreen();
 };
 
 void TestAvWindows::listsShownWindows()
@@ -91,14 +127,61 @@ void TestAvWindows::listsShownWindows()
     QCOMPARE(source->icon.size(), kIconSize);
     QVERIFY(near(centreOf(source->icon), iconColour));
 
-    // The screens come first; a screen carries no window id.
+    // The screens come first, named by their number; a screen carries no window id.
     const QList<ScreenCaptureSource> all = engine.getScreenCaptureSources(kThumbnailSize, kIconSize);
     QCOMPARE(all.first().type, int(ScreenCaptureSource::Screen));
+    QCOMPARE(all.first().name, QStringLiteral("屏幕 1"));
     QCOMPARE(windowIdOf(all.first()), quint64(0));
 
     // A hidden window is no longer offered.
     window.hide();
     QVERIFY(QTest::qWaitFor([&] { return !sourceNamed(engine, window.windowTitle()); }, TestSupport::timeoutMs()));
+}
+
+// The frames of a shared window while it is partly off the screen: the window's whole size, the part on the screen
+// as it is now, the rest as it last showed; wholly off the screen, the last frame again.
+void TestAvWindows::framesOfAWindowPartlyOffScreen()
+{
+    const QColor first(40, 90, 220);
+    const QColor second(230, 120, 30);
+    // A window the window manager leaves alone, so that it can be put anywhere.
+    ColourWindow window(QStringLiteral("部分在屏幕外"), first, Qt::yellow);
+    window.setWindowFlag(Qt::X11BypassWindowManagerHint);
+    window.setGeometry(100, 100, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowFrames frames(quint64(window.winId()));
+    QImage frame;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            frame = frames.next();
+            return near(centreOf(frame), first);
+        },
+        TestSupport::timeoutMs()));
+    QCOMPARE(frame.size(), window.size() * window.devicePixelRatio());
+
+    // Its left half off the screen, drawn in another colour: the right half shows it, the left half stays.
+    window.move(-200, 100);
+    window.setColour(second);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            frame = frames.next();
+            return near(frame.pixelColor(frame.width() * 3 / 4, frame.height() / 2), second);
+        },
+        TestSupport::timeoutMs()));
+    QCOMPARE(frame.size(), window.size() * window.devicePixelRatio());
+    QVERIFY(near(frame.pixelColor(frame.width() / 4, frame.height() / 2), first));
+
+    // Wholly off the screen: the last frame again.
+    window.move(-1000, 100);
+    TestSupport::quietWindow(100);
+    const QImage last = frames.next();
+    QCOMPARE(last.size(), frame.size());
+    QVERIFY(near(last.pixelColor(last.width() * 3 / 4, last.height() / 2), second));
+
+    // A window that is gone: no frame at all for a reader that never read one.
+    WindowFrames gone(0);
+    QVERIFY(gone.next().isNull());
 }
 
 void TestAvWindows::sharesOneWindow()
@@ -107,27 +190,10 @@ void TestAvWindows::sharesOneWindow()
     QVERIFY2(servers.start(), qPrintable(servers.janus().error()));
     GstAvEngine sharer(AvEngineOptions{servers.roomServer(), false, true, false});
     GstAvEngine viewer(AvEngineOptions{servers.roomServer(), false, true, false});
-    // What each engine reports: its room entry, and (the viewer) the share coming and going.
-    struct Reports : CloudAvClientDelegate {
-        QList<int> entered;
-        QList<bool> share;
-        void onEnterRoom(int result) override { entered << result; }
-        void onUserSubStreamAvailable(const QString &, bool available) override { share << available; }
-    } sharerReports, viewerReports;
-    sharer.setDelegate(&sharerReports);
-    viewer.setDelegate(&viewerReports);
-    for (auto [engine, user] :
-         {std::pair{&sharer, QStringLiteral("10001")}, std::pair{&viewer, QStringLiteral("10002")}}) {
-        EnterRoomParams params;
-        params.appId = 1400000001;
-        params.userId = user;
-        params.userSig = servers.signatureFor(user, kRoom);
-        params.roomId = kRoom;
-        engine->enterRoom(params, AppScene::VideoCall);
-    }
-    QVERIFY(QTest::qWaitFor([&] { return !sharerReports.entered.isEmpty() && !viewerReports.entered.isEmpty(); },
-                            TestSupport::timeoutMs()));
-    QVERIFY(sharerReports.entered.first() >= 0 && viewerReports.entered.first() >= 0);
+    Reports sharerReports, viewerReports;
+    enterRoom(servers, sharer, sharerReports, viewer, viewerReports);
+    if (QTest::currentTestFailed())
+        return;
 
     // A small window in the middle of an otherwise dark screen: a share of the window is that window's colour to
     // its corners.
@@ -163,6 +229,65 @@ void TestAvWindows::sharesOneWindow()
     window.hide();
     window.windowHandle()->destroy();
     TestSupport::quietWindow(1000);
+    sharer.stopScreenCapture();
+    QVERIFY(QTest::qWaitFor([&] { return viewerReports.share == QList<bool>{true, false}; }, TestSupport::timeoutMs()));
+    sharer.exitRoom();
+    viewer.exitRoom();
+}
+
+// A shared window moved partly off the screen goes on being sent: frames keep coming, and the part on the screen
+// shows what the window draws now.
+void TestAvWindows::sharesAWindowPartlyOffScreen()
+{
+    TestSupport::AvTestServer servers;
+    QVERIFY2(servers.start(), qPrintable(servers.janus().error()));
+    GstAvEngine sharer(AvEngineOptions{servers.roomServer(), false, true, false});
+    GstAvEngine viewer(AvEngineOptions{servers.roomServer(), false, true, false});
+    Reports sharerReports, viewerReports;
+    enterRoom(servers, sharer, sharerReports, viewer, viewerReports);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A window the window manager leaves alone, so that it can be put partly off the screen.
+    const QColor first(40, 90, 220);
+    const QColor second(230, 120, 30);
+    ColourWindow window(QStringLiteral("部分在屏幕外的共享"), first, Qt::yellow);
+    window.setWindowFlag(Qt::X11BypassWindowManagerHint);
+    window.setGeometry(100, 100, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ScreenCaptureSource source;
+    source.type = ScreenCaptureSource::Window;
+    source.name = window.windowTitle();
+    source.sourceId = QVariant::fromValue(quint64(window.winId()));
+
+    QWidget views;
+    auto *seen = new QWidget(&views);
+    seen->resize(320, 180);
+    viewer.startRemoteSubStreamView(QStringLiteral("10001"), seen);
+    sharer.selectScreenCaptureTarget(source, QRect(), false, false);
+    sharer.startScreenCapture(nullptr);
+    VideoSurface *surface = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            surface = seen->findChild<VideoSurface *>(QLatin1String(VideoSurface::kObjectName));
+            return surface && surface->frameCount() >= 3 && near(centreOf(surface->lastFrame()), first);
+        },
+        TestSupport::timeoutMs()));
+
+    window.move(-200, 100);
+    window.setColour(second);
+    const auto framesBefore = surface->frameCount();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage frame = surface->lastFrame();
+            return surface->frameCount() >= framesBefore + 5
+                   && near(frame.pixelColor(frame.width() * 3 / 4, frame.height() / 2), second);
+        },
+        TestSupport::timeoutMs()));
+    const QImage frame = surface->lastFrame();
+    QVERIFY(near(frame.pixelColor(frame.width() / 4, frame.height() / 2), first)); // as it last showed
+
     sharer.stopScreenCapture();
     QVERIFY(QTest::qWaitFor([&] { return viewerReports.share == QList<bool>{true, false}; }, TestSupport::timeoutMs()));
     sharer.exitRoom();

@@ -290,7 +290,7 @@ bool EngineWebView::confirm(const QUrl &origin, const QString &text)
         confirmed = m_confirm(text);
     } else {
         const QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Question, QString(), text, QMessageBox::NoButton, window());
+            new QMessageBox(QMessageBox::Question, QStringLiteral("提示"), text, QMessageBox::NoButton, window());
         box->setAttribute(Qt::WA_DeleteOnClose, false);
         box->setTextFormat(Qt::PlainText);
         box->setWindowModality(Qt::WindowModal);
