@@ -5,6 +5,7 @@
 #include "console/menu/VLMMenuViewController.h"
 
 #include "console/RoomSession.h"
+#include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -15,6 +16,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
@@ -40,6 +43,33 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     // A command refused while the room rejoins: the panel that gave it kept its state, the console says why.
     connect(&hub(), &VLMSocketManage::commandRefused, this,
             [this] { HNQProgressHUD::showError(VLMRoomRequests::kRejoiningText, this); });
+    // The engine's later requests carry the renewed signature, on whichever path the live is.
+    connect(m_start, &ConsoleStartSequence::signatureRenewed, this, [this](const QString &sig) {
+        const auto &detail = PZSingleton::getInstance()->liveInfo();
+        if (detail && detail->setupview.usesCloudPath()) {
+            if (m_cloudClient)
+                m_cloudClient->renewSignature(sig);
+        } else if (m_legacy) {
+            m_legacy->renewSignature(sig);
+        }
+    });
+}
+
+bool VLMMainViewController::mayBeOnWall(const QString &userId) const
+{
+    // The live's hosts and comperes (named by their record id) and speakers (by their account id), and whoever the
+    // room has put on stage or given the speaker's right.
+    if (const auto &detail = PZSingleton::getInstance()->liveInfo()) {
+        const auto named = [&userId](const QList<LecturerModel> &people, bool byAccount) {
+            return std::any_of(people.cbegin(), people.cend(), [&](const LecturerModel &person) {
+                return MemberId::same(userId, byAccount ? person.uasid : person._id);
+            });
+        };
+        if (named(detail->zhubo, false) || named(detail->zhuchiren, false) || named(detail->speak, true))
+            return true;
+    }
+    const VLMOnlineUserListModel::Entry member = m_onlineUsers->entryWithID(userId);
+    return member && (member->interactStatus == VLMOnlineUserModel::OnStage || member->is_speaker == 1);
 }
 
 std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const
@@ -180,6 +210,7 @@ void VLMMainViewController::socketJoinRoomSuccess()
     if (!m_displayVC) {
         m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
         m_displayVC->setRoom(&hub());
+        m_displayVC->setStagePolicy([this](const QString &userId) { return mayBeOnWall(userId); });
         hub().setLiveDisplayReceiver(m_displayVC);
         m_displayVC->setLayout(hub().currentLayout());
         m_displayVC->setDelegate(this);

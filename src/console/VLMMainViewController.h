@@ -79,6 +79,8 @@ public:
     // The room's members and their stage states, for the whole live (the room hub fills it).
     [[nodiscard]] VLMOnlineUserListModel *onlineUsers() const { return m_onlineUsers; }
     [[nodiscard]] std::optional<QList<VLMOnlineUserModel>> onlineMembers() const override;
+    // The room lets the member's pictures on the wall: a host, compere or speaker of the live, or a member on stage.
+    [[nodiscard]] bool mayBeOnWall(const QString &userId) const;
     [[nodiscard]] QWidget *consoleView() override { return this; }
     // The online list in the list column, made the first time it is shown; null before.
     [[nodiscard]] VLMOnlineUserViewController *onlineVC() const { return m_onlineVC; }

@@ -32,6 +32,8 @@ public:
         log(QStringLiteral("enterRoom %1 %2").arg(p.roomId).arg(p.userId));
     }
     void exitRoom() override { log(QStringLiteral("exitRoom")); }
+    void renewSignature(const QString &sig) override { renewedSignatures.append(sig); }
+    QStringList renewedSignatures;
     void startLocalAudio() override { log(QStringLiteral("startLocalAudio")); }
     void stopLocalAudio() override { log(QStringLiteral("stopLocalAudio")); }
     void muteLocalAudio(bool mute) override { log(QStringLiteral("muteLocalAudio %1").arg(mute)); }
@@ -159,6 +161,8 @@ public:
     {
         wait(QStringLiteral("login ") + userId, std::move(ok), std::move(fail));
     }
+    void renewSignature(const QString &sig) override { renewedSignatures.append(sig); }
+    QStringList renewedSignatures;
     void logout(av::LegacySuccess ok, av::LegacyFailure fail) override
     {
         wait(QStringLiteral("logout"), std::move(ok), std::move(fail));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "JanusRunner.h"
 
+#include "JanusGate.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,14 @@ bool plainSecret(const QByteArray &secret)
     return true;
 }
 
+QByteArray randomSecret()
+{
+    QByteArray secret(32, Qt::Uninitialized);
+    for (char &c : secret)
+        c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::system()->bounded(62)];
+    return secret;
+}
+
 } // namespace
 
 JanusRunner::~JanusRunner()
@@ -60,7 +70,7 @@ QString JanusRunner::logPath() const
     return m_dir ? m_dir->filePath(QStringLiteral("janus.log")) : QString();
 }
 
-bool JanusRunner::writeConfig(const QByteArray &tokenSecret, const QByteArray &adminKey)
+bool JanusRunner::writeConfig(const QByteArray &serverSecret, const QByteArray &adminKey)
 {
     QDir dir(m_dir->path());
     for (const char *sub : {"plugins", "transports", "events", "loggers"})
@@ -88,7 +98,7 @@ bool JanusRunner::writeConfig(const QByteArray &tokenSecret, const QByteArray &a
             "media: { rtp_port_range = \"%4-%5\"\n  slowlink_threshold = 4\n  min_nack_queue = 500 }\n"
             "nat: { ice_enforce_list = \"lo\"\n  full_trickle = true\n  ignore_mdns = true\n  nice_debug = false }\n"
             "plugins: { }\ntransports: { }\nevents: { broadcast = false }\nloggers: { }\n")
-            .arg(m_dir->path(), QString::fromLatin1(tokenSecret),
+            .arg(m_dir->path(), QString::fromLatin1(serverSecret),
                  QString::number(QRandomGenerator::global()->generate64(), 16))
             .arg(rtpLow)
             .arg(rtpLow + 199)
@@ -97,7 +107,7 @@ bool JanusRunner::writeConfig(const QByteArray &tokenSecret, const QByteArray &a
         QStringLiteral(
             "general: { json = \"compact\"\n  ws = true\n  ws_ip = \"127.0.0.1\"\n  ws_port = %1\n  wss = false }\n"
             "admin: { admin_ws = false\n  admin_wss = false }\n")
-            .arg(m_port)
+            .arg(m_serverPort)
             .toUtf8();
     // Rooms are made only by whoever holds the admin key (the service that issues the access tokens), which also
     // guards forwarding a room's media elsewhere. Each room has its own secret for changing or destroying it.
@@ -121,11 +131,14 @@ bool JanusRunner::start(const QByteArray &tokenSecret, const QByteArray &adminKe
     }
     m_dir = std::make_unique<QTemporaryDir>();
     m_port = port ? port : freePort();
-    if (!m_dir->isValid() || !m_port) {
+    m_serverPort = freePort();
+    if (!m_dir->isValid() || !m_port || !m_serverPort || m_serverPort == m_port) {
         m_error = QStringLiteral("no temporary folder or free port");
         return false;
     }
-    if (!writeConfig(tokenSecret, adminKey))
+    // The server takes only what the gate signed again: a member's own token is worth nothing at its port.
+    const QByteArray serverSecret = randomSecret();
+    if (!writeConfig(serverSecret, adminKey))
         return false;
 
     m_process = std::make_unique<QProcess>();
@@ -143,13 +156,18 @@ bool JanusRunner::start(const QByteArray &tokenSecret, const QByteArray &adminKe
         m_process.reset();
         return false;
     }
-    // Ready once the WebSocket port accepts.
+    // Ready once the WebSocket port accepts; then the gate opens in front of it.
     const QDeadlineTimer deadline(m_startTimeoutMs);
     while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
         QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(100))
-            return true;
+        probe.connectToHost(QHostAddress::LocalHost, m_serverPort);
+        if (probe.waitForConnected(100)) {
+            if (startGate(tokenSecret, serverSecret))
+                return true;
+            m_error = QStringLiteral("the gate cannot listen on port %1").arg(m_port);
+            stop();
+            return false;
+        }
         QThread::msleep(50);
     }
     QFile log(logPath());
@@ -159,8 +177,40 @@ bool JanusRunner::start(const QByteArray &tokenSecret, const QByteArray &adminKe
     return false;
 }
 
+bool JanusRunner::startGate(const QByteArray &tokenSecret, const QByteArray &serverSecret)
+{
+    m_gateThread = std::make_unique<QThread>();
+    m_gateThread->setObjectName(QStringLiteral("janus-gate"));
+    m_gate = new JanusGate(tokenSecret, serverSecret, QUrl(serverUrl()));
+    m_gate->moveToThread(m_gateThread.get());
+    m_gateThread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        m_gate, [this, &listening] { listening = m_gate->listen(m_port); }, Qt::BlockingQueuedConnection);
+    return listening;
+}
+
+void JanusRunner::stopGate()
+{
+    if (!m_gate)
+        return;
+    // Closed and deleted on its own thread, then the thread ends.
+    JanusGate *gate = std::exchange(m_gate, nullptr);
+    QMetaObject::invokeMethod(
+        gate,
+        [gate] {
+            gate->close();
+            delete gate;
+        },
+        Qt::BlockingQueuedConnection);
+    m_gateThread->quit();
+    m_gateThread->wait();
+    m_gateThread.reset();
+}
+
 void JanusRunner::stop()
 {
+    stopGate();
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {

@@ -83,6 +83,12 @@ VLMStageController::VLMStageController(VLMOnlineUserListModel *members, VLMSocke
             if (wall && entry && entry->interactStatus == VLMOnlineUserModel::OnStage && cloudPath())
                 wall->showRemoteCameraIfAvailable(entry->uasid);
         });
+        // A member who has just come on stage may already be publishing: the wall shows it now.
+        connect(m_members, &VLMOnlineUserListModel::UserStatusChange, this, [this](const VLMOnlineUserModel &member) {
+            VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
+            if (wall && member.interactStatus == VLMOnlineUserModel::OnStage && cloudPath())
+                wall->showRemoteCameraIfAvailable(member.uasid);
+        });
     }
 }
 

@@ -4,13 +4,18 @@
 #include "console/data/VLMAVSigDataEngine.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
 #include "platform/av/LegacyAvStack.h"
+#include "platform/av/RoomSession.h"
 
 #include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QTimer>
+
+#include <algorithm>
+#include <climits>
 
 ConsoleStartHost::~ConsoleStartHost() = default;
 
@@ -20,6 +25,8 @@ const QString kLoading = QStringLiteral("加载中");
 // The older stack's channel mode and log level, passed through as the account reply asks.
 constexpr int kIliveChannelMode = 1;
 constexpr int kQuietLogLevel = 0;
+// A renewal that failed is tried again, at the soonest after this long.
+constexpr qint64 kRenewalRetryMs = 5000;
 
 QString stepName(ConsoleStartSequence::Step step)
 {
@@ -52,7 +59,10 @@ QString dataText(const QJsonObject &data, const char *key)
 
 ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent)
     : QObject(parent), m_host(host), m_legacy(legacy)
-{ }
+{
+    m_renewal.setSingleShot(true);
+    connect(&m_renewal, &QTimer::timeout, this, &ConsoleStartSequence::renewSignature);
+}
 
 QString ConsoleStartSequence::stepFailure(const QString &step, int code, const QString &message)
 {
@@ -68,6 +78,7 @@ void ConsoleStartSequence::setStep(Step step)
 void ConsoleStartSequence::fail(const QString &text)
 {
     m_failure = text;
+    m_renewal.stop();
     setStep(Step::Failed);
     m_host.dismissProgress();
     m_host.showAlert(text);
@@ -144,6 +155,7 @@ void ConsoleStartSequence::getavSing()
             }
             PZSingleton *session = PZSingleton::getInstance();
             session->setAvSig(sig);
+            scheduleSignatureRenewal(sig, 0);
             if (!server.isEmpty()) {
                 m_mediaServer = serverUrl;
                 emit mediaServerReceived(serverUrl);
@@ -158,6 +170,45 @@ void ConsoleStartSequence::getavSing()
                 initSDK();
             }
         });
+}
+
+void ConsoleStartSequence::scheduleSignatureRenewal(const QString &sig, qint64 earliestMs)
+{
+    const qint64 expiry = av::signatureExpiry(sig);
+    if (!expiry) {
+        m_renewal.stop();
+        return;
+    }
+    const qint64 remainingMs = (expiry - QDateTime::currentSecsSinceEpoch()) * 1000;
+    m_renewal.start(int(std::clamp<qint64>(remainingMs / 2, std::max<qint64>(earliestMs, 1000), INT_MAX)));
+}
+
+void ConsoleStartSequence::renewSignature()
+{
+    PZSingleton *session = PZSingleton::getInstance();
+    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+    const auto &detail = session->liveInfo();
+    if (userId.isEmpty() || !detail)
+        return;
+    const bool cloud = detail->setupview.usesCloudPath();
+    VLMAVSigDataEngine::control(this, userId, detail->video.room_id, cloud,
+                                [this, cloud](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+                                    PZSingleton *session = PZSingleton::getInstance();
+                                    const QJsonObject data = replyData(reply);
+                                    const QString sig = error ? QString() : dataText(data, "sig");
+                                    const QString privMap = dataText(data, "privMapEncrypt");
+                                    if (sig.isEmpty() || (cloud && privMap.isEmpty())) {
+                                        qWarning() << "the audio/video signature was not renewed:"
+                                                   << (error ? error->code : 0);
+                                        scheduleSignatureRenewal(session->avSig(), kRenewalRetryMs);
+                                        return;
+                                    }
+                                    session->setAvSig(sig);
+                                    if (cloud)
+                                        session->setPrivMapEncrypt(privMap);
+                                    scheduleSignatureRenewal(sig, 0);
+                                    emit signatureRenewed(sig);
+                                });
 }
 
 void ConsoleStartSequence::initSDK()

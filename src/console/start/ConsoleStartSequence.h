@@ -7,6 +7,10 @@
 // panels and open the room connection. Every failing step removes the overlay and alerts with the step's name, the
 // code and the message; the window stays open without a live.
 //
+// The signature lasts a few hours: while the console stays in the live it fetches the next one half-way to the
+// current one's end (and again later when that fails), stores it and hands it on (signatureRenewed) to the engine,
+// whose later requests carry it.
+//
 // Free of widgets: what it shows and builds goes through ConsoleStartHost, which the console implements. Runs on
 // the main thread; its requests belong to it, so a console that has gone away is never called back.
 
@@ -14,6 +18,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace av {
@@ -86,12 +91,17 @@ signals:
     void stepChanged(ConsoleStartSequence::Step step);
     // The signature reply named the room media server: the engines enter rooms there.
     void mediaServerReceived(const QUrl &server);
+    // A new signature replaced the one that is ending (already stored in the session): for the engine.
+    void signatureRenewed(const QString &sig);
 
 private:
     void setStep(Step step);
     void fail(const QString &text);
     void checkDevices();
     void buildPanels();
+    // The next signature is fetched half-way to the end of `sig` (not before `earliestMs`).
+    void scheduleSignatureRenewal(const QString &sig, qint64 earliestMs);
+    void renewSignature();
 
     ConsoleStartHost &m_host;
     av::LegacyAvStack *m_legacy = nullptr;
@@ -100,4 +110,5 @@ private:
     ConsoleRoles m_roles;
     QString m_failure;
     QUrl m_mediaServer;
+    QTimer m_renewal;
 };

@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWall)
 
@@ -15,6 +16,8 @@ namespace {
 constexpr int kVolumeIntervalMs = 300;
 constexpr int kCloudLogLevel = 4;
 constexpr av::FillMode kFit = av::FillMode::Fit;
+// How long a member's publisher may send nothing before its tile goes.
+constexpr int kUnpublishedAfterMs = 5000;
 
 } // namespace
 
@@ -88,7 +91,8 @@ void CloudWallSession::onEnterRoom(int result)
             qCDebug(lcWall) << "是自己，已经本地加过了，不同再加了";
             continue;
         }
-        showRemoteCamera(uasid);
+        if (admitted(uasid))
+            showRemoteCamera(uasid);
     }
 }
 
@@ -100,6 +104,39 @@ void CloudWallSession::onError(int code, const QString &message)
 }
 
 // ---- remote users ----------------------------------------------------------------------------------------------
+
+bool CloudWallSession::admitted(const QString &userId)
+{
+    if (mayShow(userId)) {
+        m_refused.remove(userId);
+        return true;
+    }
+    if (!m_refused.contains(userId)) {
+        m_refused.insert(userId);
+        qCWarning(lcWall) << "a picture of member" << userId << "who is not on stage is not shown";
+    }
+    return false;
+}
+
+void CloudWallSession::dropRemoteCamera(const QString &userId)
+{
+    if (userId == ownUserId() || !tile(userId))
+        return;
+    takeTile(userId);
+    m_view.layoutTiles();
+}
+
+void CloudWallSession::dropIfUnpublished(const QString &userId)
+{
+    // A publisher that changes what it sends is built again: for a moment nothing of it is there. One that has sent
+    // nothing for a while has gone.
+    if (!m_isEnterRoom || m_remoteVideo.contains(userId) || m_remoteAudio.contains(userId))
+        return;
+    QTimer::singleShot(kUnpublishedAfterMs, this, [this, userId] {
+        if (!m_remoteVideo.contains(userId) && !m_remoteAudio.contains(userId))
+            dropRemoteCamera(userId);
+    });
+}
 
 void CloudWallSession::showRemoteCamera(const QString &userId)
 {
@@ -114,15 +151,19 @@ void CloudWallSession::addMicVideo(const QString &uasid)
         m_cloudVideoArray.append(uasid);
         return;
     }
-    if (uasid == ownUserId())
+    if (uasid == ownUserId() || !admitted(uasid))
         return;
     showRemoteCamera(uasid);
 }
 
 void CloudWallSession::showRemoteCameraIfAvailable(const QString &uasid)
 {
-    if (m_client && m_isEnterRoom && m_remoteVideo.contains(uasid) && uasid != ownUserId() && !tile(uasid))
+    if (!m_client || !m_isEnterRoom || uasid == ownUserId() || !admitted(uasid))
+        return;
+    if (m_remoteVideo.contains(uasid) && !tile(uasid))
         showRemoteCamera(uasid);
+    if (m_remoteShare.contains(uasid) && !tile(uasid + QStringLiteral("SubStream")))
+        onUserSubStreamAvailable(uasid, true);
 }
 
 void CloudWallSession::onUserVideoAvailable(const QString &userId, bool available)
@@ -136,14 +177,22 @@ void CloudWallSession::onUserVideoAvailable(const QString &userId, bool availabl
         addMicVideo(userId);
     else if (!m_isEnterRoom)
         m_cloudVideoArray.removeAll(userId); // a camera gone before entry gets no empty tile
+    else
+        dropIfUnpublished(userId);
 }
 
 void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool available)
 {
+    if (available)
+        m_remoteShare.insert(userId);
+    else
+        m_remoteShare.remove(userId);
     if (!available) {
         removeShareTile(userId);
         return;
     }
+    if (userId != ownUserId() && !admitted(userId))
+        return;
     addShareTile(userId);
     m_client->startRemoteSubStreamView(userId, m_view.tileContent(userId + QStringLiteral("SubStream")));
     m_client->setRemoteSubStreamViewFillMode(userId, kFit);
@@ -152,6 +201,22 @@ void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool avai
 void CloudWallSession::onUserAudioAvailable(const QString &userId, bool available)
 {
     qCDebug(lcWall, "->>>>>麦克风userid:%s   available:%d", qUtf8Printable(userId), available);
+    if (available)
+        m_remoteAudio.insert(userId);
+    else
+        m_remoteAudio.remove(userId);
+    if (!available)
+        dropIfUnpublished(userId);
+}
+
+void CloudWallSession::onRemoteUserLeaveRoom(const QString &userId, int)
+{
+    m_remoteVideo.remove(userId);
+    m_remoteAudio.remove(userId);
+    m_remoteShare.remove(userId);
+    m_cloudVideoArray.removeAll(userId);
+    if (m_isEnterRoom && userId != ownUserId())
+        removeUserTiles(userId);
 }
 
 void CloudWallSession::onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int)

@@ -5,6 +5,11 @@
 // room, shows remote cameras and screen shares (queued until the room is entered), takes the local user on and off
 // stage, switches the microphone, the camera and screen sharing, and passes volumes, network quality and statistics
 // on. The client's callbacks arrive on the main thread.
+//
+// A remote picture is shown only for a member the room lets on the wall (the stage policy); another member's is not
+// shown and is logged once. A member whose publisher has gone (neither picture nor sound left) or who left the room
+// loses its camera tile (a publisher is given a few seconds to come back, as it does when it changes what it sends);
+// one who only turned the camera off keeps it, with the cover.
 
 #include "console/wall/WallSession.h"
 
@@ -46,6 +51,7 @@ public:
     void onUserVideoAvailable(const QString &userId, bool available) override;
     void onUserSubStreamAvailable(const QString &userId, bool available) override;
     void onUserAudioAvailable(const QString &userId, bool available) override;
+    void onRemoteUserLeaveRoom(const QString &userId, int reason) override;
     void onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int totalVolume) override;
     void onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote) override;
     void onStatistics(const av::Statistics &statistics) override;
@@ -55,10 +61,19 @@ private:
     void showRemoteCamera(const QString &userId);
     void stopOwnShare();
     void sendLiveStatus();
+    // The member may be on the wall; logs once for one that may not.
+    bool admitted(const QString &userId);
+    // The member's publisher has gone: its camera tile goes.
+    void dropRemoteCamera(const QString &userId);
+    // Nothing of the member's publisher is there: its tile goes unless it comes back soon.
+    void dropIfUnpublished(const QString &userId);
 
     av::CloudAvClient *m_client = nullptr;
     QStringList m_cloudVideoArray;
     QSet<QString> m_remoteVideo; // members whose camera the audio/video room reports
+    QSet<QString> m_remoteAudio; // members whose sound it reports
+    QSet<QString> m_remoteShare; // members whose screen share it reports
+    QSet<QString> m_refused; // members not let on the wall, logged once
     bool m_isEnterRoom = false;
     bool m_entering = false;
     bool m_isClientDelegate = false;

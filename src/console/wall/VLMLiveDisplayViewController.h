@@ -38,6 +38,8 @@ public:
     void setLegacyStack(av::LegacyAvStack *stack) { m_legacy = stack; }
     // The room of the console's live the wall and its tiles ask for their commands (none: nothing is sent).
     void setRoom(VLMRoomRequests *room);
+    // Whom the room lets on the wall (WallSession::setStagePolicy).
+    void setStagePolicy(WallSession::StagePolicy policy) { m_session->setStagePolicy(std::move(policy)); }
 
     // The start of the path, once the console has placed the wall: the path's session starts.
     void viewDidLoad();

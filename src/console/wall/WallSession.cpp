@@ -33,6 +33,7 @@ void WallSession::takeStateOf(WallSession &other)
     m_layout = other.m_layout;
     m_layoutStatus = other.m_layoutStatus;
     m_room = other.m_room;
+    m_stagePolicy = other.m_stagePolicy;
     m_tiles = std::move(other.m_tiles);
     other.m_tiles.clear();
 }

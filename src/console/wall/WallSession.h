@@ -97,6 +97,10 @@ public:
     void takeStateOf(WallSession &other);
     // The room of the console's live the session sends its commands to (none: nothing is sent).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
+    // Whom the room lets on the wall (its host, comperes and speakers, and the members on stage). The cloud path
+    // shows the pictures of those members only; without a rule it shows every member's.
+    using StagePolicy = std::function<bool(const QString &userId)>;
+    void setStagePolicy(StagePolicy policy) { m_stagePolicy = std::move(policy); }
 
     [[nodiscard]] virtual bool isLegacy() const = 0;
 
@@ -145,8 +149,8 @@ public:
     virtual void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate) { Q_UNUSED(delegate) }
     // Cloud path: the picker starts sharing, or sharing ends.
     virtual void openOrCloseScreenShare(bool open) { Q_UNUSED(open) }
-    // Cloud path: the member's camera tile once more when the audio/video room still has its picture (a member
-    // whose room connection dropped and came back).
+    // Cloud path: the member's camera (and share) tile once more when the audio/video room still has its picture (a
+    // member whose room connection dropped and came back, or who has just come on stage).
     virtual void showRemoteCameraIfAvailable(const QString &uasid) { Q_UNUSED(uasid) }
     [[nodiscard]] virtual bool isEnterRoom() const { return false; }
     // Older path: creates the room as host or joins it.
@@ -186,8 +190,11 @@ protected:
     // Takes the tile under the key out of the wall; the first remaining tile becomes main when it was main.
     void takeTile(const QString &key);
 
+    [[nodiscard]] bool mayShow(const QString &userId) const { return !m_stagePolicy || m_stagePolicy(userId); }
+
     WallSessionView &m_view;
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
+    StagePolicy m_stagePolicy;
 
 private:
     qint64 m_layout = 0;

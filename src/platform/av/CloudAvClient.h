@@ -154,6 +154,9 @@ public:
 
     virtual void enterRoom(const EnterRoomParams &params, AppScene scene) = 0;
     virtual void exitRoom() = 0;
+    // A new user signature of the same user for the same room (the old one ends; the console fetches the next one
+    // while the user stays in the live): the requests from now on carry it. Nothing happens outside a room.
+    virtual void renewSignature(const QString &userSig) = 0;
 
     virtual void startLocalAudio() = 0;
     virtual void stopLocalAudio() = 0;

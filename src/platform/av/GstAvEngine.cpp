@@ -126,6 +126,16 @@ void GstAvEngine::enter(const EnterRoomParams &params, std::function<void(int)> 
     connectServer();
 }
 
+void GstAvEngine::renewSignature(const QString &userSig)
+{
+    // The server's gate holds the session to the user the first token named: a renewed token is the same user's.
+    if (!m_room.inRoom || userSig.isEmpty())
+        return;
+    m_room.params.userSig = userSig;
+    if (m_room.janus)
+        m_room.janus->setToken(sessionTokenOf(userSig));
+}
+
 void GstAvEngine::connectServer()
 {
     if (!m_room.inRoom)

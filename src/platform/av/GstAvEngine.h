@@ -95,6 +95,7 @@ public:
     void setLogLevel(int level) override;
     void setDelegate(CloudAvClientDelegate *delegate) override { m_delegate = delegate; }
     void enterRoom(const EnterRoomParams &params, AppScene scene) override;
+    void renewSignature(const QString &userSig) override;
     void exitRoom() override;
     void startLocalAudio() override;
     void stopLocalAudio() override;

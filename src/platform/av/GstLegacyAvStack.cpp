@@ -118,6 +118,14 @@ void GstLegacyAvStack::login(const QString &userId, const QString &sig, LegacySu
     });
 }
 
+void GstLegacyAvStack::renewSignature(const QString &sig)
+{
+    if (m_userId.isEmpty() || sig.isEmpty())
+        return;
+    m_sig = sig;
+    m_engine.renewSignature(sig);
+}
+
 void GstLegacyAvStack::logout(LegacySuccess ok, LegacyFailure)
 {
     if (m_engine.isInRoom())

@@ -30,6 +30,7 @@ public:
     void setLogLevel(int level) override;
     void setMessagingLogLevel(int level) override;
     void login(const QString &userId, const QString &sig, LegacySuccess ok, LegacyFailure fail) override;
+    void renewSignature(const QString &sig) override;
     void logout(LegacySuccess ok, LegacyFailure fail) override;
 
     void createRoom(int roomNum, const LegacyLiveOptions &options, LegacySuccess ok, LegacyFailure fail) override;

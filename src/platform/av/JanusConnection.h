@@ -30,6 +30,8 @@ public:
     void open(const QUrl &url, const QString &token);
     void close();
     [[nodiscard]] bool isReady() const { return m_sessionId != 0; }
+    // The token later requests carry (a renewed one of the same user).
+    void setToken(const QString &token) { m_token = token; }
 
     using Reply = std::function<void(const QJsonObject &reply)>;
     // Attaches the plugin; done gets the handle id, or 0 on failure.

@@ -135,6 +135,9 @@ public:
     virtual void setLogLevel(int level) = 0;
     virtual void setMessagingLogLevel(int level) = 0;
     virtual void login(const QString &userId, const QString &sig, LegacySuccess ok, LegacyFailure fail) = 0;
+    // A new signature of the logged-in user (the old one ends): rooms entered from now on, and the room the user is
+    // in, use it.
+    virtual void renewSignature(const QString &sig) = 0;
     virtual void logout(LegacySuccess ok, LegacyFailure fail) = 0;
 
     // ---- room ------------------------------------------------------------------------------------------------------

@@ -44,6 +44,15 @@ inline QString roomTokenOf(const QString &signature)
     return signature.section(QLatin1Char(' '), 1, 1);
 }
 
+// When the signature ends (seconds since the epoch, the session token's first field), or 0 when it does not say. The
+// server ends a session whose requests carry an ended token: the signature is renewed before then.
+inline qint64 signatureExpiry(const QString &signature)
+{
+    bool ok = false;
+    const qint64 expiry = sessionTokenOf(signature).section(QLatin1Char(','), 0, 0).toLongLong(&ok);
+    return ok && expiry > 0 ? expiry : 0;
+}
+
 inline QString displayFor(const QString &userId, bool share)
 {
     return (share ? QStringLiteral("s:") : QStringLiteral("c:")) + userId;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The live console's start against the stand-in: roles, window sizes, both audio/video paths, each failing step,
-// the host's device check and a console that goes away while a reply is on its way.
+// the host's device check and a console that goes away while a reply is on its way; the signature is renewed
+// while the console stays in the live.
 #include "console/VLMMainWindowController.h"
 #include "console/start/ConsoleStartSequence.h"
 
@@ -16,6 +17,10 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include "platform/av/RoomSession.h"
+
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using Step = ConsoleStartSequence::Step;
@@ -190,6 +195,32 @@ private slots:
         QVERIFY(!session->privMapEncrypt().isEmpty());
         QVERIFY(session->selfIsHost() && session->isSpeaker() && !session->isCompere());
         QCOMPARE(session->liveInfo()->video._id, QStringLiteral("501"));
+    }
+
+    // The signature lasts a few seconds here: half-way to its end the next one is fetched for the same user and
+    // room, stored and handed on, and so on while the console lives.
+    void signatureIsRenewedWhileInTheLive()
+    {
+        standin::StandinMedia *media = standin::StandinMedia::of(m_standin);
+        media->setValidSeconds(4);
+        auto restore = qScopeGuard([media] { media->setValidSeconds(standin::StandinMedia::kValidSeconds); });
+        ConsoleStartSequence start(m_host, &m_legacy);
+        QSignalSpy renewed(&start, &ConsoleStartSequence::signatureRenewed);
+        start.start(QStringLiteral("501"));
+        WAIT_COMPARE(start.step(), Step::Connecting);
+        PZSingleton *session = PZSingleton::getInstance();
+        const QString first = session->avSig();
+        WAIT_VERIFY(renewed.size() >= 2);
+        const QString next = renewed.last().first().toString();
+        QVERIFY(next != first);
+        QVERIFY(av::signatureExpiry(next) > av::signatureExpiry(first));
+        QCOMPARE(session->avSig(), next);
+        const auto requests = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
+        QVERIFY(requests.size() >= 3);
+        for (const auto &request : requests) {
+            QCOMPARE(request.param(QStringLiteral("user")), QStringLiteral("10001"));
+            QCOMPARE(request.param(QStringLiteral("room_id")), QStringLiteral("880501"));
+        }
     }
 
     // Legacy path (live 502, where 10001 is compere): the stack account and initialisation once per run, then

@@ -3,7 +3,8 @@
 // audio/video room on the real engine and shows the host's preview tile; a second member goes on stage and its tile
 // appears on the host's wall, and shows again after the guest's camera went off and on; closing the live leaves no
 // room, tile or window behind. A speaker invited on stage plays background music and ends the stage time: the music
-// list shows that the music stopped with it.
+// list shows that the music stopped with it. A viewer who publishes while not on stage shows on no wall, and a
+// speaker's tile goes when its publisher stops sending or leaves.
 #include "console/VLMMainWindowController.h"
 #include "console/settings/CloudSetingViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -38,6 +39,7 @@ namespace {
 
 const QString kHost = QStringLiteral("10001");
 const QString kGuest = QStringLiteral("10003");
+const QString kViewer = QStringLiteral("10005");
 
 // The invitation is accepted ("接受") as soon as it is shown.
 struct AcceptingSheets : VLMStageSheets {
@@ -150,6 +152,72 @@ private slots:
         QVERIFY(!wall);
         QVERIFY(!guestTile);
         guest.exitRoom();
+    }
+
+    void onlyTheStageIsOnTheWall()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        TestSupport::signInAs(m_servers.standin(), kHost);
+        av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
+        QSignalSpy streams(&hostEngine, &av::GstAvEngine::streamChanged);
+        const auto seen = [&streams](const QString &userId, char kind, bool on) {
+            return std::any_of(streams.cbegin(), streams.cend(), [&](const QList<QVariant> &s) {
+                return s.at(0).toString() == userId && s.at(1).value<char>() == kind && s.at(2).toBool() == on;
+            });
+        };
+        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        VLMMainViewController *console = window->contentViewController();
+        console->setCloudClient(&hostEngine);
+        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &hostEngine,
+                [&hostEngine](const QUrl &server) { hostEngine.setRoomServer(server); });
+        session->setMainWindowC(window.data());
+        window->setLiveID(QStringLiteral("501"));
+        window->show();
+        WAIT_VERIFY(console->displayVC() && console->displayVC()->isEnterRoom());
+        QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
+
+        auto enter = [this](av::GstAvEngine &engine, const QString &userId) {
+            av::EnterRoomParams params;
+            params.appId = 1400000001;
+            params.userId = userId;
+            params.userSig = m_servers.signatureFor(userId, 880501);
+            params.roomId = 880501;
+            engine.enterRoom(params, av::AppScene::VideoCall);
+        };
+        QWidget preview;
+        // A viewer (no role in the live, not on stage) publishes its camera and sound under its own name.
+        av::GstAvEngine viewer(av::AvEngineOptions{m_servers.roomServer(), false, true, false});
+        enter(viewer, kViewer);
+        viewer.startLocalAudio();
+        viewer.startLocalPreview(&preview);
+        // The live's speaker does the same.
+        av::GstAvEngine speaker(av::AvEngineOptions{m_servers.roomServer(), false, true, false});
+        enter(speaker, kGuest);
+        speaker.startLocalAudio();
+        speaker.startLocalPreview(&preview);
+
+        WAIT_VERIFY(seen(kViewer, 'v', true) && seen(kGuest, 'v', true));
+        WAIT_VERIFY(wall->videoView(kGuest));
+        QVERIFY(!wall->videoView(kViewer));
+        QCOMPARE(wall->videoKeys(), (QStringList{kHost, kGuest}));
+
+        // The speaker stops sending while staying in the room, and sends again: its tile goes and comes back.
+        speaker.stopLocalPreview();
+        speaker.stopLocalAudio();
+        WAIT_VERIFY(!wall->videoView(kGuest));
+        speaker.startLocalAudio();
+        speaker.startLocalPreview(&preview);
+        WAIT_VERIFY(wall->videoView(kGuest));
+
+        // The speaker leaves the room: its tile goes with it.
+        speaker.exitRoom();
+        WAIT_VERIFY(!wall->videoView(kGuest));
+        QCOMPARE(wall->videoKeys(), QStringList{kHost});
+        QVERIFY(!wall->videoView(kViewer));
+
+        viewer.exitRoom();
+        console->closeLive();
+        WAIT_VERIFY(!window);
     }
 
     void musicStopsWithTheStage()

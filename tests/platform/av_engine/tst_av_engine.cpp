@@ -2,7 +2,8 @@
 // The audio/video engine against a real room media server on loopback: members see and hear each other, a share
 // comes and goes, mute silences the remote level, background music is heard by the others, a signature that is bad or
 // not for the room is refused and a room nobody made is not found, the signature stays out of the log, and a server
-// that goes away is reported and rejoined once it is back (and the stand-in has made the room again).
+// that goes away is reported and rejoined once it is back (and the stand-in has made the room again). A signature
+// that is renewed before it ends keeps the member going after the first one has ended.
 #include "AvTestServer.h"
 #include "StandinMedia.h"
 #include "TestWaits.h"
@@ -13,6 +14,7 @@
 #include "platform/av/WebRtcPeer.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -248,6 +250,7 @@ private slots:
     void badSignatureIsRefused_data();
     void badSignatureIsRefused();
     void signatureStaysOutOfTheLog();
+    void renewedSignatureCarriesOn();
     void lostServerIsReportedAndRejoined();
     void cleanupTestCase();
 
@@ -686,6 +689,30 @@ void TestAvEngine::signatureStaysOutOfTheLog()
         for (const QString &line : std::as_const(g_kept))
             QVERIFY2(!line.contains(mac), qPrintable(line));
     }
+}
+
+void TestAvEngine::renewedSignatureCarriesOn()
+{
+    // Entered with a signature that ends in a few seconds, handed the next one at once, and on stage only once the
+    // first has ended: the server takes the renewed one for the session and for the publisher's join.
+    const qsizetype seen = m_a->recorder.events.size();
+    const auto seenNow = [&](const QString &event) { return m_a->recorder.events.indexOf(event, seen) >= 0; };
+    Member member(QStringLiteral("10004"), m_servers.roomServer());
+    EnterRoomParams params;
+    params.userId = member.userId;
+    params.userSig = m_servers.media().signature(member.userId, kRoom, 2);
+    params.roomId = kRoom;
+    member.engine.enterRoom(params, AppScene::VideoCall);
+    QVERIFY(QTest::qWaitFor([&] { return !member.recorder.enterResults.isEmpty(); }, TestSupport::timeoutMs()));
+    QVERIFY(member.recorder.enterResults.first() >= 0);
+    member.engine.renewSignature(m_servers.media().signature(member.userId, kRoom));
+    const qint64 ended = QDateTime::currentSecsSinceEpoch() + 3;
+    QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > ended; }, 10000));
+    member.publish();
+    QVERIFY(QTest::qWaitFor([&] { return seenNow(QStringLiteral("video:10004:1")); }, TestSupport::timeoutMs()));
+    QVERIFY(member.recorder.errors.isEmpty());
+    member.engine.exitRoom();
+    QVERIFY(QTest::qWaitFor([&] { return seenNow(QStringLiteral("video:10004:0")); }, TestSupport::timeoutMs()));
 }
 
 void TestAvEngine::lostServerIsReportedAndRejoined()

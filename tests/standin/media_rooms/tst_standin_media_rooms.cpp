@@ -3,10 +3,12 @@
 // speaking the server's own protocol with what the stand-in's signature endpoint gives an ordinary member. With it a
 // member cannot create, destroy, edit or record a room, nor kick, mute or forward anybody, and it enters its own live's
 // room only. Rooms come from the stand-in: on the cloud path with anybody's signature, on the older path with the
-// first host's; they are made again when the server comes back.
+// first host's; they are made again when the server comes back. A member publishes only under its own user's names,
+// keeps its session to itself, and its signature lasts hours, not days, and is worth nothing past the server's gate.
 #include "AvTestServer.h"
 #include "StandinMedia.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +67,10 @@ public:
             call({{QStringLiteral("janus"), "message"}, {QStringLiteral("handle_id"), m_handle}, {"body", body}});
         return reply.value("plugindata").toObject().value("data").toObject();
     }
+
+    // A request to the server itself: its whole answer.
+    QJsonObject request(const QJsonObject &request) { return call(request); }
+    void setToken(const QString &token) { m_token = token; }
 
     bool exists(quint32 room)
     {
@@ -136,6 +142,11 @@ private slots:
     void memberEntersItsLivesRoomOnly_data();
     void memberEntersItsLivesRoomOnly();
     void roomsComeFromTheSignatures();
+    void memberPublishesOnlyAsItself_data();
+    void memberPublishesOnlyAsItself();
+    void memberRenamesItselfNever();
+    void sessionStaysWithItsUser();
+    void signatureLastsHoursAndOnlyAtTheGate();
     void roomsComeBackWithTheServer();
 
 private:
@@ -279,6 +290,132 @@ void TstStandinMediaRooms::roomsComeFromTheSignatures()
     QVERIFY(!m_member.exists(880510));
     QCOMPARE(signature(QStringLiteral("10002"), 880510).size(), 2);
     QVERIFY(m_member.exists(880510));
+}
+
+void TstStandinMediaRooms::memberPublishesOnlyAsItself_data()
+{
+    QTest::addColumn<QJsonObject>("join");
+    QTest::addColumn<bool>("admitted");
+    const QJsonObject publisher{{"request", "join"}, {"ptype", "publisher"}, {"room", qint64(kRoom)}};
+    auto with = [&publisher](const QJsonObject &more) {
+        QJsonObject join = publisher;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            join.insert(it.key(), it.value());
+        return join;
+    };
+    QTest::newRow("its camera") << with({{"display", "c:10005"}}) << true;
+    QTest::newRow("its screen") << with({{"display", "s:10005"}}) << true;
+    QTest::newRow("the host's camera") << with({{"display", "c:10001"}}) << false;
+    QTest::newRow("the host's screen") << with({{"display", "s:10001"}}) << false;
+    QTest::newRow("the host's camera, zero-padded") << with({{"display", "c:010001"}}) << false;
+    QTest::newRow("a made-up member") << with({{"display", "c:99999"}}) << false;
+    QTest::newRow("another kind of name") << with({{"display", "x:10005"}}) << false;
+    QTest::newRow("no name") << publisher << false;
+    QTest::newRow("its camera under an id it chose") << with({{"display", "c:10005"}, {"id", 4242}}) << false;
+    QTest::newRow("joined and configured as the host")
+        << with({{"request", "joinandconfigure"}, {"display", "c:10001"}}) << false;
+    QTest::newRow("in other letters") << with({{"request", "JOIN"}, {"ptype", "Publisher"}, {"display", "c:10001"}})
+                                      << false;
+}
+
+void TstStandinMediaRooms::memberPublishesOnlyAsItself()
+{
+    QFETCH(QJsonObject, join);
+    QFETCH(bool, admitted);
+    RawClient client;
+    QVERIFY(client.open(m_servers.roomServer(), m_memberSignature[0]));
+    join.insert("token", m_memberSignature[1]);
+    const QJsonObject reply = client.room(join);
+    if (admitted) {
+        QCOMPARE(reply.value("videoroom").toString(), QStringLiteral("joined"));
+        return;
+    }
+    QCOMPARE(reply.value("error_code").toInt(), 433);
+    QVERIFY2(reply.value("error").toString().contains(QStringLiteral("c:10005 or s:10005")),
+             qPrintable(reply.value("error").toString()));
+    // Nobody of that name came into the room besides the host.
+    const QJsonArray participants =
+        client.room({{"request", "listparticipants"}, {"room", qint64(kRoom)}}).value("participants").toArray();
+    QVERIFY(std::none_of(participants.begin(), participants.end(), [&](const QJsonValue &p) {
+        return p.toObject().value("display") == join.value("display")
+               && p.toObject().value("id").toInteger() != m_hostId;
+    }));
+}
+
+void TstStandinMediaRooms::memberRenamesItselfNever()
+{
+    RawClient client;
+    QVERIFY(client.open(m_servers.roomServer(), m_memberSignature[0]));
+    QCOMPARE(client
+                 .room({{"request", "join"},
+                        {"ptype", "publisher"},
+                        {"room", qint64(kRoom)},
+                        {"display", "c:10005"},
+                        {"token", m_memberSignature[1]}})
+                 .value("videoroom")
+                 .toString(),
+             QStringLiteral("joined"));
+    for (const char *request : {"configure", "publish"}) {
+        const QJsonObject reply = client.room({{"request", request}, {"display", "c:10001"}});
+        QCOMPARE(reply.value("error_code").toInt(), 433);
+    }
+    const QJsonArray participants =
+        client.room({{"request", "listparticipants"}, {"room", qint64(kRoom)}}).value("participants").toArray();
+    QVERIFY(std::none_of(participants.begin(), participants.end(), [this](const QJsonValue &p) {
+        return p.toObject().value("display") == QLatin1String("c:10001")
+               && p.toObject().value("id").toInteger() != m_hostId;
+    }));
+}
+
+void TstStandinMediaRooms::sessionStaysWithItsUser()
+{
+    const QStringList host = signature(kHost, kRoom);
+    RawClient client;
+    QVERIFY(client.open(m_servers.roomServer(), m_memberSignature[0]));
+
+    // The host's room token on the member's session, and the host's session token for a request of it.
+    QJsonObject join{{"request", "join"}, {"ptype", "subscriber"}, {"room", qint64(kRoom)}, {"token", host[1]}};
+    join.insert("streams", QJsonArray{QJsonObject{{"feed", m_hostId}}});
+    QCOMPARE(client.room(join).value("error_code").toInt(), 433);
+    client.setToken(host[0]);
+    const QJsonObject attach{{"janus", "attach"}, {"plugin", "janus.plugin.videoroom"}};
+    QCOMPARE(client.request(attach).value("error").toObject().value("code").toInt(), 403);
+
+    // A renewed signature of the same user carries the session on.
+    client.setToken(signature(kMember, kRoom).value(0));
+    QCOMPARE(client.request(attach).value("janus").toString(), QStringLiteral("success"));
+
+    // The service's token, which names no user, opens a session that joins no room.
+    RawClient service;
+    QVERIFY(service.open(m_servers.roomServer(), m_servers.media().sessionToken()));
+    QCOMPARE(service
+                 .room({{"request", "join"},
+                        {"ptype", "publisher"},
+                        {"room", qint64(kRoom)},
+                        {"display", "c:10005"},
+                        {"token", m_memberSignature[1]}})
+                 .value("error_code")
+                 .toInt(),
+             433);
+}
+
+void TstStandinMediaRooms::signatureLastsHoursAndOnlyAtTheGate()
+{
+    // Issued for a few hours from now, not a day.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString &token : std::as_const(m_memberSignature)) {
+        const qint64 expiry = token.section(QLatin1Char(','), 0, 0).toLongLong();
+        QVERIFY(expiry > now + 3600);
+        QVERIFY(expiry <= now + 4 * 3600);
+    }
+
+    // An ended signature opens no session.
+    RawClient ended;
+    QVERIFY(!ended.open(m_servers.roomServer(), m_servers.media().signature(kMember, kRoom, -1).section(' ', 0, 0)));
+
+    // The server's own port takes none of the members' tokens.
+    RawClient direct;
+    QVERIFY(!direct.open(QUrl(m_servers.janus().serverUrl()), m_memberSignature[0]));
 }
 
 void TstStandinMediaRooms::roomsComeBackWithTheServer()

@@ -57,7 +57,7 @@ StandinMedia::StandinMedia(Standin &standin)
         const QByteArray privilege = QMessageAuthenticationCode::hash(QByteArray::number(room) + ':' + caller->toUtf8(),
                                                                       m_secret, QCryptographicHash::Sha256)
                                          .toBase64();
-        QJsonObject data{{QStringLiteral("sig"), signature(*caller, quint32(room))},
+        QJsonObject data{{QStringLiteral("sig"), signature(*caller, quint32(room), m_validSeconds)},
                          {QStringLiteral("server"), m_server.toString()}};
         if (r.param(QStringLiteral("webrtc")) == QLatin1String("1"))
             data.insert(QStringLiteral("privMapEncrypt"), QString::fromLatin1(privilege));

@@ -11,6 +11,10 @@
 // room's signature, on the older path when the live's first host does (until then the others hear that the host has
 // not come). The token secret is made at random when the stand-in starts unless the demo hands one over; without an
 // admin key no room is made. Neither is ever logged, nor leaves the stand-in except to the server's configuration.
+//
+// A signature lasts a few hours (kValidSeconds), not the whole day: a member who stays in the live asks for a new one
+// before it ends, as the client does, and one that leaves the live cannot come back with it hours later. The server's
+// gate holds a session to the user its token names and lets that user publish only under its own names.
 
 #include "StandinMediaRooms.h"
 
@@ -33,6 +37,9 @@ public:
     void setAdminKey(const QByteArray &key);
     [[nodiscard]] QByteArray tokenSecret() const { return m_secret; }
     [[nodiscard]] QUrl roomServer() const { return m_server; }
+    // How long the signatures the endpoint issues last (tests shorten it to see them renewed).
+    void setValidSeconds(qint64 seconds) { m_validSeconds = seconds; }
+    [[nodiscard]] qint64 validSeconds() const { return m_validSeconds; }
 
     // The user signature of a user for a room, valid for validSeconds: "<session token> <room token>", where the
     // session token is "<expiry>,janus,janus.plugin.videoroom,room=<room>,user=<user>:<signature>" and the room
@@ -46,7 +53,7 @@ public:
     // The stand-in's media part.
     static StandinMedia *of(Standin &standin);
 
-    static constexpr qint64 kValidSeconds = 24 * 3600;
+    static constexpr qint64 kValidSeconds = 3 * 3600;
 
 private:
     [[nodiscard]] QString signedToken(const QByteArray &realm, const QByteArrayList &descriptors,
@@ -57,6 +64,7 @@ private:
     QByteArray m_secret;
     QByteArray m_adminKey;
     MediaRooms *m_rooms = nullptr;
+    qint64 m_validSeconds = kValidSeconds;
 };
 
 } // namespace standin
