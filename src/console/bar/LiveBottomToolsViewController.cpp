@@ -30,7 +30,7 @@ constexpr int kGap = 15;
 constexpr int kTightGap = 8;
 constexpr int kSmallWidth = 36;
 constexpr int kWideWidth = 92;
-constexpr int kEndCompactWidth = 72;
+constexpr int kEndLeastWidth = 64;
 constexpr int kReenableMs = 500;
 constexpr int kPictureSide = 24;
 const QColor kBarColor(48, 54, 68);
@@ -248,12 +248,12 @@ void LiveBottomToolsViewController::creatUI()
 // right edge inwards, and no two of them ever overlap. When the bar is too short for all of them, they give way in
 // this order until the row fits:
 //   1. the spacing narrows from 15 to 8;
-//   2. the layout and screen-share buttons narrow to the width of the others (their picture stays whole), and
-//      "结束互动" to a little more than its title;
-//   3. whole buttons step aside, dimmed ones before usable ones, and within each: tip, share the live, gift, layout,
+//   2. the layout and screen-share buttons narrow to the width of the others (their picture stays whole);
+//   3. "结束互动" narrows to its title;
+//   4. whole buttons step aside, dimmed ones before usable ones, and within each: tip, share the live, gift, layout,
 //      hand, screen share.
-// The microphone, camera, survey and "结束互动" never step aside; with the console's smallest size on a 1280x720
-// screen (a bar of 325) they and at least one more button always fit.
+// The microphone, camera, survey and "结束互动" never step aside: the console is never narrower than they need
+// (VLMMainWindowController), and with its smallest size on a 1280x720 screen (a bar of 325) two more buttons fit.
 void LiveBottomToolsViewController::placeButtons()
 {
     if (!m_built)
@@ -270,27 +270,30 @@ void LiveBottomToolsViewController::placeButtons()
     for (QPushButton *b : leftGroup + rightGroup)
         if (wanted(b))
             shown << b;
-    const auto widthOf = [this](const QPushButton *b, bool compact) {
+    // Steps 2 and 3 of the order above.
+    enum Narrow { Full, NarrowPictures, NarrowAll };
+    const auto widthOf = [this](const QPushButton *b, Narrow narrow) {
         if (b == m_cancelHoldMic)
-            return compact ? kEndCompactWidth : kWideWidth;
+            return narrow == NarrowAll ? endTitleWidth() : kWideWidth;
         if (b == m_updataLayoutBtn || b == m_btn_desktopShared)
-            return compact ? kSmallWidth : kWideWidth;
+            return narrow == Full ? kWideWidth : kSmallWidth;
         return kSmallWidth;
     };
-    const auto needed = [&](int gap, bool compact) {
+    const auto needed = [&](int gap, Narrow narrow) {
         int sum = gap;
         for (const QPushButton *b : shown)
-            sum += widthOf(b, compact) + gap;
+            sum += widthOf(b, narrow) + gap;
         return sum;
     };
 
     int gap = kGap;
-    bool compact = false;
-    if (needed(kGap, false) > width()) {
+    Narrow narrow = Full;
+    if (needed(kGap, Full) > width()) {
         gap = kTightGap;
-        compact = needed(kTightGap, false) > width();
+        if (needed(gap, Full) > width())
+            narrow = needed(gap, NarrowPictures) > width() ? NarrowAll : NarrowPictures;
     }
-    // Step 3: dimmed before usable, then the fixed order.
+    // Step 4: dimmed before usable, then the fixed order.
     QList<QPushButton *> giveWay;
     for (QPushButton *b :
          {m_btn_daShang, m_btn_shared, m_btn_gift, m_updataLayoutBtn, m_btn_upHand, m_btn_desktopShared})
@@ -299,7 +302,7 @@ void LiveBottomToolsViewController::placeButtons()
     std::stable_sort(giveWay.begin(), giveWay.end(),
                      [](const QPushButton *a, const QPushButton *b) { return !a->isEnabled() && b->isEnabled(); });
     for (QPushButton *b : giveWay) {
-        if (needed(gap, compact) <= width())
+        if (needed(gap, narrow) <= width())
             break;
         shown.removeOne(b);
     }
@@ -315,13 +318,19 @@ void LiveBottomToolsViewController::placeButtons()
     for (QPushButton *b : rightGroup) {
         if (!shown.contains(b))
             continue;
-        b->setFixedWidth(widthOf(b, compact));
+        b->setFixedWidth(widthOf(b, narrow));
         right -= b->width();
         b->move(right, 5);
         right -= gap;
     }
     for (QPushButton *b : leftGroup + rightGroup)
         b->setVisible(shown.contains(b));
+}
+
+int LiveBottomToolsViewController::endTitleWidth() const
+{
+    m_cancelHoldMic->ensurePolished();
+    return std::max(kEndLeastWidth, m_cancelHoldMic->fontMetrics().horizontalAdvance(m_cancelHoldMic->text()) + 16);
 }
 
 void LiveBottomToolsViewController::resizeEvent(QResizeEvent *event)

@@ -38,6 +38,10 @@ public:
 class LiveBottomToolsViewController : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest bar that still holds the buttons that never give way: microphone, camera, survey and
+    // "结束互动".
+    static constexpr int kLeastWidth = 250;
+
     explicit LiveBottomToolsViewController(QWidget *parent = nullptr);
     ~LiveBottomToolsViewController() override;
 
@@ -118,6 +122,7 @@ private:
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
     void creatUI();
     void placeButtons();
+    [[nodiscard]] int endTitleWidth() const;
     // Whether the member's role and stage state call for the button; the row may still leave it out when short.
     void setWanted(QPushButton *button, bool wanted);
     void setImage(QPushButton *button, const QString &name);

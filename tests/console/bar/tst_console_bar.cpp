@@ -427,8 +427,12 @@ void TstConsoleBar::rowFits_data()
 {
     QTest::addColumn<int>("console");
     QTest::addColumn<QString>("role");
-    const QList<QPair<const char *, int>> sizes{
-        {"640x360", 640}, {"853x480", 853}, {"1280x720", 1280}, {"1366x768 at 2/3", 910}, {"1920x1080", 1920}};
+    const QList<QPair<const char *, int>> sizes{{"least", 315 + LiveBottomToolsViewController::kLeastWidth},
+                                                {"640x360", 640},
+                                                {"853x480", 853},
+                                                {"1280x720", 1280},
+                                                {"1366x768 at 2/3", 910},
+                                                {"1920x1080", 1920}};
     for (const auto &[name, width] : sizes)
         for (const char *role : {"host", "compere", "guest on stage", "viewer", "legacy guest on stage"})
             QTest::addRow("%s %s", name, role) << width << QString::fromLatin1(role);
@@ -473,6 +477,9 @@ void TstConsoleBar::rowFits()
                      qPrintable(b->objectName() + QStringLiteral(" on ") + other->objectName()));
         QCOMPARE(bar.childAt(b->geometry().center()), b);
     }
+    // "结束互动" keeps its whole title however narrow it gets.
+    const QPushButton *end = bar.cancelHoldMic();
+    QVERIFY(end->width() >= end->fontMetrics().horizontalAdvance(end->text()) + 8);
     // A real click at the centre of each usable button presses that button ("结束互动" last: it opens a sheet).
     std::stable_partition(shown.begin(), shown.end(), [&bar](QPushButton *b) { return b != bar.cancelHoldMic(); });
     for (QPushButton *b : shown) {
