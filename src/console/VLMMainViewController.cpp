@@ -254,8 +254,8 @@ void VLMMainViewController::layoutDidChange(bool slides)
     // The materials panel offers starting a presentation only while the room shows no slides.
     if (m_slideListVC && m_panels.setSlideListLayout)
         m_panels.setSlideListLayout(m_slideListVC, layout);
-    if (m_liveBottomToolsVC && m_liveBottomToolsVC->updataLayoutBtn())
-        m_liveBottomToolsVC->updataLayoutBtn()->setEnabled(!slides);
+    if (m_liveBottomToolsVC)
+        m_liveBottomToolsVC->setLayoutUsable(!slides);
     if (slides && m_panels.makeSlideShow) {
         if (!m_slideShowView) {
             m_slideShowVC = m_panels.makeSlideShow(this, hub());

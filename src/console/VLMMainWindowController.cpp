@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/VLMMainWindowController.h"
 
+#include "console/bar/LiveBottomToolsViewController.h"
+
 #include "core/session/PZSingleton.h"
 #include "core/ui/WindowPlacement.h"
 
@@ -20,6 +22,11 @@ VLMMainWindowController::VLMMainWindowController(av::LegacyAvStack *legacy, QWid
     layout->addWidget(m_console);
     m_console->setDelegate(this);
     WindowPlacement::sizeForPrimaryScreen(this);
+    // On a small screen half its width may be too little: never narrower than the side menu, the chat column and
+    // the bottom bar's buttons that never give way.
+    const int least = m_console->menuWidth() + m_console->chatWidth() + LiveBottomToolsViewController::kLeastWidth;
+    if (minimumWidth() < least)
+        setMinimumWidth(std::min(least, maximumWidth()));
 }
 
 void VLMMainWindowController::setLiveID(const QString &liveID)

@@ -11,6 +11,7 @@
 #include "platform/av/LegacyAvStack.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -26,7 +27,10 @@ namespace {
 
 constexpr int kBarHeight = 40;
 constexpr int kGap = 15;
-constexpr int kHandAfterGift = 66;
+constexpr int kTightGap = 8;
+constexpr int kSmallWidth = 36;
+constexpr int kWideWidth = 92;
+constexpr int kEndLeastWidth = 64;
 constexpr int kReenableMs = 500;
 constexpr int kPictureSide = 24;
 const QColor kBarColor(48, 54, 68);
@@ -41,6 +45,18 @@ const QString kHandRaised = QStringLiteral("liveBottom_3_d");
 const QString kShareIdle = QStringLiteral("liveBottom_6");
 const QString kShareOn = QStringLiteral("liveBottom_6_d");
 const QString kOtherSharing = QStringLiteral("当前有用户正在共享桌面或视频，需要等对方关闭共享您才能进行该操作");
+
+// Why a dimmed button cannot be used: its tooltip says this instead of what a press would do.
+const QString kWhyOffStage = QStringLiteral("上台互动后才能使用");
+const QString kWhyHostCamera = QStringLiteral("主播的摄像头在直播中保持开启");
+const QString kWhyHostHand = QStringLiteral("主播无需举手");
+const QString kWhyOnStage = QStringLiteral("您已在台上互动");
+const QString kWhyInvited = QStringLiteral("您已收到互动邀请");
+const QString kWhyNotSpeaker = QStringLiteral("只有讲者可以共享屏幕");
+const QString kWhySwitching = QStringLiteral("正在切换，请稍候");
+const QString kWhySlides = QStringLiteral("正在展示课件，不能切换布局");
+const char *const kWhyProperty = "dimmedBecause";
+const char *const kWantedProperty = "wanted";
 
 // What pressing a picture button does, by the picture it shows.
 QString toolTipFor(const QString &image)
@@ -114,6 +130,53 @@ QString LiveBottomToolsViewController::imageOf(const QPushButton *button)
 void LiveBottomToolsViewController::setImage(QPushButton *button, const QString &name)
 {
     ButtonStyle::setPicture(button, name, toolTipFor(name));
+    showTip(button);
+}
+
+// A usable button says what a press does; a dimmed one says why it cannot be pressed.
+void LiveBottomToolsViewController::showTip(QPushButton *button)
+{
+    if (!button || button == m_cancelHoldMic)
+        return;
+    const QString why = button->property(kWhyProperty).toString();
+    const QString tip = !button->isEnabled() && !why.isEmpty() ? why : toolTipFor(imageOf(button));
+    button->setToolTip(tip);
+    button->setAccessibleDescription(button->isEnabled() ? QString() : why);
+}
+
+void LiveBottomToolsViewController::dim(QPushButton *button, const QString &why)
+{
+    button->setProperty(kWhyProperty, why);
+    button->setEnabled(false);
+    showTip(button);
+}
+
+void LiveBottomToolsViewController::setLayoutUsable(bool usable)
+{
+    if (!m_updataLayoutBtn)
+        return;
+    if (usable)
+        m_updataLayoutBtn->setEnabled(true);
+    else
+        dim(m_updataLayoutBtn, kWhySlides);
+}
+
+void LiveBottomToolsViewController::setWanted(QPushButton *button, bool wanted)
+{
+    button->setProperty(kWantedProperty, wanted);
+    placeButtons();
+}
+
+bool LiveBottomToolsViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (auto *button = qobject_cast<QPushButton *>(watched)) {
+            showTip(button);
+            // Dimmed buttons give way first: the row may change.
+            placeButtons();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- building -----------------------------------------------------------------------------------------------------
@@ -130,38 +193,40 @@ void LiveBottomToolsViewController::creatUI()
         auto *button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
         button->setFixedSize(size);
+        button->setProperty(kWantedProperty, true);
         ButtonStyle::picture(button, image, toolTipFor(image), QSize(kPictureSide, kPictureSide));
+        button->installEventFilter(this);
         return button;
     };
-    const QSize small(36, 29);
-    const QSize wide(92, 29);
+    const QSize small(kSmallWidth, 29);
+    const QSize wide(kWideWidth, 29);
     m_btn_shared = imageButton("btn_shared", QStringLiteral("liveBottom_1"), small);
     m_btn_daShang = imageButton("btn_daShang", QStringLiteral("liveBottom_2"), small);
     const bool host = PZSingleton::getInstance()->selfIsHost();
     if (m_liveInfo.video.is_show_gift == QLatin1String("1") && !host)
-        m_btn_gift = imageButton("btn_gift", QStringLiteral("gift"), QSize(36, 36));
+        m_btn_gift = imageButton("btn_gift", QStringLiteral("gift"), QSize(kSmallWidth, 36));
     m_btn_upHand = imageButton("btn_upHand", kHandIdle, small);
     m_btn_mic = imageButton("btn_mic", kMicOn, small);
     m_btn_camera = imageButton("btn_camera", kCameraOn, small);
     m_btn_survey = imageButton("btn_survey", QStringLiteral("icon_sursey"), small);
-    m_btn_survey->setVisible(m_liveInfo.video.has_survey == QLatin1String("1"));
+    m_btn_survey->setProperty(kWantedProperty, m_liveInfo.video.has_survey == QLatin1String("1"));
     m_updataLayoutBtn = imageButton("updataLayoutBtn", QString(), wide);
     m_btn_desktopShared = imageButton("btn_desktopShared", kShareIdle, wide);
     m_cancelHoldMic = new QPushButton(QStringLiteral("结束互动"), this);
     m_cancelHoldMic->setObjectName(QStringLiteral("cancelHoldMic"));
-    m_cancelHoldMic->setFixedSize(92, 30);
+    m_cancelHoldMic->setFixedSize(kWideWidth, 30);
+    m_cancelHoldMic->setProperty(kWantedProperty, false);
     ButtonStyle::filled(m_cancelHoldMic, kEndColor);
     ButtonStyle::setTitleColor(m_cancelHoldMic, Qt::white);
-    m_cancelHoldMic->hide();
     showLayoutImage();
 
     if (host) {
-        m_btn_camera->setEnabled(false);
-        m_btn_upHand->setEnabled(false);
+        dim(m_btn_camera, kWhyHostCamera);
+        dim(m_btn_upHand, kWhyHostHand);
     } else {
-        m_btn_mic->setEnabled(false);
-        m_btn_camera->setEnabled(false);
-        m_btn_desktopShared->setEnabled(false);
+        dim(m_btn_mic, kWhyOffStage);
+        dim(m_btn_camera, kWhyOffStage);
+        dim(m_btn_desktopShared, kWhyOffStage);
     }
 
     connect(m_btn_shared, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_sharedClick);
@@ -175,34 +240,97 @@ void LiveBottomToolsViewController::creatUI()
     connect(m_updataLayoutBtn, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_UpdataLayoutClick);
     connect(m_btn_desktopShared, &QPushButton::clicked, this, &LiveBottomToolsViewController::btn_desktopSharedClick);
     connect(m_cancelHoldMic, &QPushButton::clicked, this, &LiveBottomToolsViewController::cancelHoldMicBtnClick);
+    m_built = true;
     placeButtons();
 }
 
+// One row: the member's own buttons from the left edge, the layout, screen-share and end-interaction buttons from the
+// right edge inwards, and no two of them ever overlap. When the bar is too short for all of them, they give way in
+// this order until the row fits:
+//   1. the spacing narrows from 15 to 8;
+//   2. the layout and screen-share buttons narrow to the width of the others (their picture stays whole);
+//   3. "结束互动" narrows to its title;
+//   4. whole buttons step aside, dimmed ones before usable ones, and within each: tip, share the live, gift, layout,
+//      hand, screen share.
+// The microphone, camera, survey and "结束互动" never step aside: the console is never narrower than they need
+// (VLMMainWindowController), and with its smallest size on a 1280x720 screen (a bar of 325) two more buttons fit.
 void LiveBottomToolsViewController::placeButtons()
 {
-    if (!m_btn_shared)
+    if (!m_built)
         return;
-    int x = kGap;
-    m_btn_shared->move(x, 5);
-    x += m_btn_shared->width() + kGap;
-    m_btn_daShang->move(x, 5);
-    x += m_btn_daShang->width();
-    if (m_btn_gift) {
-        m_btn_gift->move(x + kGap, 0);
-        x += kHandAfterGift;
-    } else {
-        x += kGap;
+    QList<QPushButton *> leftGroup{m_btn_shared, m_btn_daShang};
+    if (m_btn_gift)
+        leftGroup << m_btn_gift;
+    leftGroup << m_btn_upHand << m_btn_mic << m_btn_camera << m_btn_survey;
+    // From the right edge inwards.
+    const QList<QPushButton *> rightGroup{m_updataLayoutBtn, m_btn_desktopShared, m_cancelHoldMic};
+    const auto wanted = [](const QPushButton *b) { return b->property(kWantedProperty).toBool(); };
+
+    QList<QPushButton *> shown;
+    for (QPushButton *b : leftGroup + rightGroup)
+        if (wanted(b))
+            shown << b;
+    // Steps 2 and 3 of the order above.
+    enum Narrow { Full, NarrowPictures, NarrowAll };
+    const auto widthOf = [this](const QPushButton *b, Narrow narrow) {
+        if (b == m_cancelHoldMic)
+            return narrow == NarrowAll ? endTitleWidth() : kWideWidth;
+        if (b == m_updataLayoutBtn || b == m_btn_desktopShared)
+            return narrow == Full ? kWideWidth : kSmallWidth;
+        return kSmallWidth;
+    };
+    const auto needed = [&](int gap, Narrow narrow) {
+        int sum = gap;
+        for (const QPushButton *b : shown)
+            sum += widthOf(b, narrow) + gap;
+        return sum;
+    };
+
+    int gap = kGap;
+    Narrow narrow = Full;
+    if (needed(kGap, Full) > width()) {
+        gap = kTightGap;
+        if (needed(gap, Full) > width())
+            narrow = needed(gap, NarrowPictures) > width() ? NarrowAll : NarrowPictures;
     }
-    for (QPushButton *button : {m_btn_upHand, m_btn_mic, m_btn_camera, m_btn_survey}) {
-        button->move(x, 5);
-        x += button->width() + kGap;
+    // Step 4: dimmed before usable, then the fixed order.
+    QList<QPushButton *> giveWay;
+    for (QPushButton *b :
+         {m_btn_daShang, m_btn_shared, m_btn_gift, m_updataLayoutBtn, m_btn_upHand, m_btn_desktopShared})
+        if (b && shown.contains(b))
+            giveWay << b;
+    std::stable_sort(giveWay.begin(), giveWay.end(),
+                     [](const QPushButton *a, const QPushButton *b) { return !a->isEnabled() && b->isEnabled(); });
+    for (QPushButton *b : giveWay) {
+        if (needed(gap, narrow) <= width())
+            break;
+        shown.removeOne(b);
     }
-    int right = width() - kGap;
-    for (QPushButton *button : {m_updataLayoutBtn, m_btn_desktopShared, m_cancelHoldMic}) {
-        right -= button->width();
-        button->move(right, 5);
-        right -= kGap;
+
+    int x = gap;
+    for (QPushButton *b : leftGroup) {
+        if (!shown.contains(b))
+            continue;
+        b->move(x, b == m_btn_gift ? 0 : 5);
+        x += b->width() + gap;
     }
+    int right = width() - gap;
+    for (QPushButton *b : rightGroup) {
+        if (!shown.contains(b))
+            continue;
+        b->setFixedWidth(widthOf(b, narrow));
+        right -= b->width();
+        b->move(right, 5);
+        right -= gap;
+    }
+    for (QPushButton *b : leftGroup + rightGroup)
+        b->setVisible(shown.contains(b));
+}
+
+int LiveBottomToolsViewController::endTitleWidth() const
+{
+    m_cancelHoldMic->ensurePolished();
+    return std::max(kEndLeastWidth, m_cancelHoldMic->fontMetrics().horizontalAdvance(m_cancelHoldMic->text()) + 16);
 }
 
 void LiveBottomToolsViewController::resizeEvent(QResizeEvent *event)
@@ -307,7 +435,7 @@ void LiveBottomToolsViewController::cloudDevicePress(bool camera)
     QTimer *&timer = camera ? m_cameraTimer : m_micTimer;
     bool &closed = camera ? m_isCameraClose : m_isMicClose;
     delete std::exchange(timer, nullptr);
-    button->setEnabled(false);
+    dim(button, kWhySwitching);
     timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [button, &timer] {
@@ -337,7 +465,7 @@ void LiveBottomToolsViewController::legacyDevice(bool camera)
         return;
     QPushButton *button = camera ? m_btn_camera : m_btn_mic;
     const bool on = camera ? m_legacy->isCameraOn() : m_legacy->isMicOn();
-    button->setEnabled(false);
+    dim(button, kWhySwitching);
     QPointer<LiveBottomToolsViewController> self(this);
     const auto done = [self, button, camera, on] {
         if (!self)
@@ -587,12 +715,12 @@ void LiveBottomToolsViewController::endInteraction()
 void LiveBottomToolsViewController::downLoadVideo()
 {
     setImage(m_btn_desktopShared, kShareIdle);
-    m_btn_desktopShared->setEnabled(false);
+    dim(m_btn_desktopShared, kWhyOffStage);
     m_isScreenShare = false;
-    m_cancelHoldMic->hide();
-    m_btn_mic->setEnabled(false);
+    setWanted(m_cancelHoldMic, false);
+    dim(m_btn_mic, kWhyOffStage);
     setImage(m_btn_mic, kMicOn);
-    m_btn_camera->setEnabled(false);
+    dim(m_btn_camera, kWhyOffStage);
     setImage(m_btn_camera, kCameraOn);
     m_isMicClose = false;
     m_isCameraClose = false;
@@ -605,39 +733,39 @@ void LiveBottomToolsViewController::userStatusChnange(const VLMOnlineUserModel &
 {
     if (!m_btn_shared || !MemberId::same(member.uasid, ownUserId()))
         return;
-    m_cancelHoldMic->hide();
+    setWanted(m_cancelHoldMic, false);
     switch (member.interactStatus) {
     case VLMOnlineUserModel::Idle:
-        m_btn_mic->setEnabled(false);
-        m_btn_camera->setEnabled(false);
-        m_btn_desktopShared->setEnabled(false);
+        dim(m_btn_mic, kWhyOffStage);
+        dim(m_btn_camera, kWhyOffStage);
+        dim(m_btn_desktopShared, kWhyOffStage);
         m_btn_upHand->setEnabled(true);
         setImage(m_btn_upHand, kHandIdle);
         return;
     case VLMOnlineUserModel::HandRaised:
-        m_btn_mic->setEnabled(false);
-        m_btn_camera->setEnabled(false);
-        m_btn_desktopShared->setEnabled(false);
+        dim(m_btn_mic, kWhyOffStage);
+        dim(m_btn_camera, kWhyOffStage);
+        dim(m_btn_desktopShared, kWhyOffStage);
         setImage(m_btn_upHand, kHandRaised);
         return;
     default:
         break;
     }
-    m_btn_upHand->setEnabled(false);
+    dim(m_btn_upHand, member.interactStatus == VLMOnlineUserModel::OnStage ? kWhyOnStage : kWhyInvited);
     setImage(m_btn_upHand, kHandIdle);
     if (member.interactStatus != VLMOnlineUserModel::OnStage)
         return;
     m_btn_mic->setEnabled(true);
     m_btn_camera->setEnabled(true);
     if (PZSingleton::getInstance()->selfIsHost())
-        m_btn_camera->setEnabled(false);
+        dim(m_btn_camera, kWhyHostCamera);
     else
-        m_cancelHoldMic->show();
+        setWanted(m_cancelHoldMic, true);
     if (PZSingleton::getInstance()->isSpeaker()) {
         m_btn_desktopShared->setEnabled(true);
         return;
     }
-    m_btn_desktopShared->setEnabled(false);
+    dim(m_btn_desktopShared, kWhyNotSpeaker);
     if (m_room->isShareScreen()) {
         closeScreenShare();
         if (cloudPath()) {

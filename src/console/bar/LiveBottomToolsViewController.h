@@ -38,6 +38,10 @@ public:
 class LiveBottomToolsViewController : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest bar that still holds the buttons that never give way: microphone, camera, survey and
+    // "结束互动".
+    static constexpr int kLeastWidth = 250;
+
     explicit LiveBottomToolsViewController(QWidget *parent = nullptr);
     ~LiveBottomToolsViewController() override;
 
@@ -62,6 +66,8 @@ public:
     [[nodiscard]] bool isScreenShare() const { return m_isScreenShare; }
 
     [[nodiscard]] QPushButton *updataLayoutBtn() const { return m_updataLayoutBtn; }
+    // The console dims the layout button while the wall shows slides.
+    void setLayoutUsable(bool usable);
     void closeMicrophone();
     // The host's command turned the local microphone on again: the button shows it on; on the cloud path the room
     // hears the new state, as after a press.
@@ -110,12 +116,19 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
     void creatUI();
     void placeButtons();
+    [[nodiscard]] int endTitleWidth() const;
+    // Whether the member's role and stage state call for the button; the row may still leave it out when short.
+    void setWanted(QPushButton *button, bool wanted);
     void setImage(QPushButton *button, const QString &name);
+    void showTip(QPushButton *button);
+    // Disables the button; its tooltip says why.
+    void dim(QPushButton *button, const QString &why);
     void showLayoutImage();
     [[nodiscard]] bool cloudPath() const;
     [[nodiscard]] QString ownUserId() const;
@@ -140,6 +153,7 @@ private:
     QTimer *m_micTimer = nullptr;
     QTimer *m_cameraTimer = nullptr;
     QMenu *m_statusMenu = nullptr;
+    bool m_built = false;
     std::function<void(QMenu *menu)> m_showStatusItemMenu;
 
     QPushButton *m_btn_shared = nullptr;

@@ -73,6 +73,7 @@ VLMOnlineUserViewController::VLMOnlineUserViewController(VLMOnlineUserListModel 
     m_searchTF = new SearchField(this);
     m_searchTF->setObjectName(QStringLiteral("searchTF"));
     m_searchTF->setClearButtonEnabled(true);
+    m_searchTF->setPlaceholderText(QStringLiteral("搜索昵称"));
     m_tableview = new VLMOnlineUserTableView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

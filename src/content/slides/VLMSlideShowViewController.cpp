@@ -881,10 +881,16 @@ void VLMSlideShowViewController::layoutPageView()
     layoutPlayerView();
     m_videoPlayBtn->move((m_pdfImageView->width() - 80) / 2, (m_pdfImageView->height() - 80) / 2);
     updatePlaceholder();
-    m_rightMenuView->setGeometry(width() - 10 - 60, (height() - 250) / 2, 60, 250);
     placeInfoLabels();
     m_closePPTBtn->adjustSize();
     m_closePPTBtn->move(width() - m_closePPTBtn->width() - 10, 10);
+    // The pen tools sit between "结束演讲" and the thumbnail strip, in the middle of that band when it is tall
+    // enough, else from its top: on a small console they never cover the end button and the strip as little as can be.
+    constexpr int kMenuHeight = 250;
+    const int bandTop = (m_closePPTBtn->isVisibleTo(this) ? m_closePPTBtn->geometry().bottom() + 1 : 0) + 6;
+    const int bandBottom = std::min(stripTop, height()) - 6;
+    const int menuTop = std::max(bandTop, bandTop + (bandBottom - bandTop - kMenuHeight) / 2);
+    m_rightMenuView->setGeometry(width() - 10 - 60, menuTop, 60, kMenuHeight);
     for (QWidget *top : {static_cast<QWidget *>(m_fileNameLabel), static_cast<QWidget *>(m_dateLabel),
                          static_cast<QWidget *>(m_closePPTBtn), static_cast<QWidget *>(m_rightMenuView)})
         top->raise();

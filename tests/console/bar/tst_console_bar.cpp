@@ -14,6 +14,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +77,16 @@ QString flags(const LiveBottomToolsViewController &bar)
         .arg(bar.cancelHoldMic()->isHidden() ? 0 : 1);
 }
 
+QList<QPushButton *> allButtons(const LiveBottomToolsViewController &bar)
+{
+    QList<QPushButton *> buttons{bar.btn_shared(),      bar.btn_daShang(),       bar.btn_upHand(),
+                                 bar.btn_mic(),         bar.btn_camera(),        bar.btn_survey(),
+                                 bar.updataLayoutBtn(), bar.btn_desktopShared(), bar.cancelHoldMic()};
+    if (bar.btn_gift())
+        buttons << bar.btn_gift();
+    return buttons;
+}
+
 } // namespace
 
 class TstConsoleBar : public QObject {
@@ -98,6 +109,9 @@ private slots:
     void legacyShareFailuresPutTheStateBack();
     void legacyShareIsBlockedOnlyByAnotherMember();
     void legacyEndInteractionWaitsForTheWall();
+    void rowFits_data();
+    void rowFits();
+    void dimmedButtonsSayWhy();
 
 private:
     TestSupport::RecordingAlerts m_alerts;
@@ -403,6 +417,114 @@ void TstConsoleBar::legacyEndInteractionWaitsForTheWall()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(flags(*bar), QStringLiteral("mic0 cam0 share0 hand1 end0"));
     QVERIFY(!bar->isMicClose() && !bar->isCameraClose());
+}
+
+// The console's sizes (its default is two thirds of the screen, its smallest half of it) against the roles: the bar
+// is the console's width less the side menu and the chat column (315). Every visible button lies inside the bar and
+// on no other, a click at its centre reaches it, and the microphone, camera, survey and "结束互动" are always there
+// when the role calls for them.
+void TstConsoleBar::rowFits_data()
+{
+    QTest::addColumn<int>("console");
+    QTest::addColumn<QString>("role");
+    const QList<QPair<const char *, int>> sizes{{"least", 315 + LiveBottomToolsViewController::kLeastWidth},
+                                                {"640x360", 640},
+                                                {"853x480", 853},
+                                                {"1280x720", 1280},
+                                                {"1366x768 at 2/3", 910},
+                                                {"1920x1080", 1920}};
+    for (const auto &[name, width] : sizes)
+        for (const char *role : {"host", "compere", "guest on stage", "viewer", "legacy guest on stage"})
+            QTest::addRow("%s %s", name, role) << width << QString::fromLatin1(role);
+}
+
+void TstConsoleBar::rowFits()
+{
+    QFETCH(int, console);
+    QFETCH(QString, role);
+    const bool host = role == QLatin1String("host");
+    const bool onStage = role != QLatin1String("viewer");
+    LiveDetailModel detail = live(!role.startsWith(QLatin1String("legacy")));
+    detail.video.is_show_gift = QStringLiteral("1");
+    detail.video.has_survey = QStringLiteral("1");
+    detail.setupview.layout_mode = QStringLiteral("1");
+    setSession(detail, host, host);
+    PZSingleton::getInstance()->setIsCompere(role == QLatin1String("compere"));
+    Presses presses;
+    LiveBottomToolsViewController bar;
+    bar.setDelegate(&presses);
+    bar.setLiveInfo(detail);
+    bar.viewDidLoad();
+    postStatus(bar, kOwn, onStage ? 3 : 1);
+    bar.resize(console - 315, 40);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    PZSingleton::getInstance()->setIsCompere(false);
+
+    QList<QPushButton *> shown;
+    for (QPushButton *b : allButtons(bar))
+        if (b->isVisible())
+            shown << b;
+    QList<QPushButton *> kept{bar.btn_mic(), bar.btn_camera(), bar.btn_survey()};
+    if (onStage && !host)
+        kept << bar.cancelHoldMic();
+    for (QPushButton *b : kept)
+        QVERIFY2(shown.contains(b), qPrintable(b->objectName()));
+    for (QPushButton *b : shown) {
+        QVERIFY2(bar.rect().contains(b->geometry()), qPrintable(b->objectName()));
+        for (QPushButton *other : shown)
+            QVERIFY2(b == other || !b->geometry().intersects(other->geometry()),
+                     qPrintable(b->objectName() + QStringLiteral(" on ") + other->objectName()));
+        QCOMPARE(bar.childAt(b->geometry().center()), b);
+    }
+    // "结束互动" keeps its whole title however narrow it gets.
+    const QPushButton *end = bar.cancelHoldMic();
+    QVERIFY(end->width() >= end->fontMetrics().horizontalAdvance(end->text()) + 8);
+    // A real click at the centre of each usable button presses that button ("结束互动" last: it opens a sheet).
+    std::stable_partition(shown.begin(), shown.end(), [&bar](QPushButton *b) { return b != bar.cancelHoldMic(); });
+    for (QPushButton *b : shown) {
+        if (!b->isEnabled())
+            continue;
+        QSignalSpy pressed(b, &QPushButton::clicked);
+        QTest::mouseClick(bar.windowHandle(), Qt::LeftButton, {}, b->geometry().center());
+        QVERIFY2(pressed.size() == 1, qPrintable(b->objectName()));
+    }
+    // At the default size on a 1920x1080 screen nothing needs to give way.
+    if (console >= 1280)
+        QCOMPARE(shown.size(), host ? 8 : onStage ? 10 : 9);
+}
+
+// A dimmed button's tooltip says why it cannot be pressed; usable again, it says what a press does.
+void TstConsoleBar::dimmedButtonsSayWhy()
+{
+    setSession(live(true), true, true);
+    LiveBottomToolsViewController hostBar;
+    hostBar.setLiveInfo(live(true));
+    hostBar.viewDidLoad();
+    postStatus(hostBar, kOwn, 3);
+    QVERIFY(!hostBar.btn_camera()->isEnabled());
+    QCOMPARE(hostBar.btn_camera()->toolTip(), QStringLiteral("主播的摄像头在直播中保持开启"));
+    QCOMPARE(hostBar.btn_upHand()->toolTip(), QStringLiteral("您已在台上互动"));
+    QCOMPARE(hostBar.btn_mic()->toolTip(), QStringLiteral("关闭麦克风"));
+    hostBar.btn_mic()->click();
+    QCOMPARE(hostBar.btn_mic()->toolTip(), QStringLiteral("正在切换，请稍候"));
+    WAIT_VERIFY(hostBar.btn_mic()->isEnabled());
+    QCOMPARE(hostBar.btn_mic()->toolTip(), QStringLiteral("打开麦克风"));
+    hostBar.setLayoutUsable(false);
+    QCOMPARE(hostBar.updataLayoutBtn()->toolTip(), QStringLiteral("正在展示课件，不能切换布局"));
+
+    setSession(live(true), false, false);
+    LiveBottomToolsViewController guest;
+    guest.setLiveInfo(live(true));
+    guest.viewDidLoad();
+    for (QPushButton *b : {guest.btn_mic(), guest.btn_camera(), guest.btn_desktopShared()})
+        QCOMPARE(b->toolTip(), QStringLiteral("上台互动后才能使用"));
+    postStatus(guest, kOwn, 3);
+    QCOMPARE(guest.btn_camera()->toolTip(), QStringLiteral("关闭摄像头"));
+    QCOMPARE(guest.btn_desktopShared()->toolTip(), QStringLiteral("只有讲者可以共享屏幕"));
+    guest.downLoadVideo();
+    QCOMPARE(guest.btn_mic()->toolTip(), QStringLiteral("上台互动后才能使用"));
+    QCOMPARE(guest.btn_upHand()->toolTip(), QStringLiteral("举手申请互动"));
 }
 
 QTEST_MAIN(TstConsoleBar)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -526,6 +527,18 @@ private slots:
         QCOMPARE(pane->collectionView()->count(), 4);
         QCOMPARE(pane->collectionView()->currentRow(), 0);
         QVERIFY(!pane->rightMenuView()->isHidden());
+        // In the console's default size on a 1280x720 screen the pen tools lie between "结束演讲" and the strip.
+        const QSize before = pane->size();
+        const auto resize = [pane](const QSize &size) {
+            QResizeEvent event(size, pane->size()); // the console is not shown: no resize event of its own
+            pane->resize(size);
+            QCoreApplication::sendEvent(pane, &event);
+        };
+        resize(QSize(853 - 315 - 154, 480 - 40));
+        QVERIFY(!pane->rightMenuView()->geometry().intersects(pane->collectionView()->geometry()));
+        QVERIFY(!pane->rightMenuView()->geometry().intersects(pane->closePPTBtn()->geometry()));
+        QVERIFY(pane->rect().contains(pane->rightMenuView()->geometry()));
+        resize(before);
         QCOMPARE(pane->shownImageUrl(), page(QStringLiteral("7001"), 1).filePath);
         WAIT_COMPARE(viewer.pageStates().size(), 1);
         QCOMPARE(viewer.pageStates().first(),
