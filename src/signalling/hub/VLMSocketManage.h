@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -160,6 +161,8 @@ private:
     void alertThenExit(const QString &text);
 
     // The receiver (VLMSocketManageDispatch.cpp).
+    // What the reader makes on its thread from a long frame: the chat models of a chat message or history page.
+    [[nodiscard]] static QVariant prepareFrame(const QJsonValue &frame);
     void dispatchFrame(const QJsonValue &frame);
     void dispatchError(int code, const QString &action, const QJsonObject &message);
     void dispatchAction(const QString &action, const QJsonObject &message);
