@@ -58,10 +58,10 @@ private:
 class VLMChatTableView : public VLMRowPoolView {
     Q_OBJECT
 public:
-    // Longest part of a message a row shows, in UTF-16 units. Far more than anyone reads in a chat row (a long
-    // paragraph is under a thousand characters), and more than a row can hold: a row is at most 1000 points high,
-    // about 50 lines, which even a wide pane fills with fewer characters. Short enough that laying it out stays
-    // well under a millisecond or two, so a row never holds the window whatever a member sends.
+    // Longest part of a message a row shows, in UTF-16 units. A readable length: more than anyone reads in a chat
+    // row (a long paragraph is under a thousand characters), and more than a row holds (at most 1000 points high,
+    // about 50 lines of 148 points). Short enough that measuring and laying it out takes a few milliseconds at most,
+    // so a row never holds the window, whatever a member sends.
     static constexpr qsizetype kMaxShownChars = 3000;
     // Longest part of an author's nickname a row shows (the name column is 70 points wide).
     static constexpr qsizetype kMaxShownNicknameChars = 32;

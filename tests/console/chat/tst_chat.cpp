@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The chat pane on the stand-in's room: who may send, a text that could not be sent, history requests at the top
-// (once per page, only `reverse` on an empty pane, given up when unanswered) and the order of older pages.
+// (once per page, only `reverse` on an empty pane, given up when unanswered), the order of older pages, and a message
+// of megabytes shown cut while the pane's list keeps it whole.
 #include "console/chat/VLMChatViewController.h"
 
 #include "RecordingAlerts.h"
@@ -227,6 +228,17 @@ private slots:
         // Resizing the pane binds the row again with the same cut text.
         m_chat->resize(400, 300);
         QCOMPARE(qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0))->msgLabel()->text(), shown);
+
+        // A long history page arrives whole too, in its order.
+        const QJsonArray list{message(78, text.left(300 * 1000)), message(79, QStringLiteral("短"))};
+        const QJsonObject page{{QStringLiteral("code"), 200},
+                               {QStringLiteral("action"), QStringLiteral("pull_history_message")},
+                               {QStringLiteral("from_id"), 10004},
+                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("chat_message_list"), list}}}};
+        m_room->sendRaw(QLatin1String(kGuest), QJsonDocument(page).toJson(QJsonDocument::Compact));
+        WAIT_COMPARE(m_chat->dataArray().size(), 3);
+        QCOMPARE(m_chat->dataArray().at(1).content, text.left(300 * 1000));
+        QCOMPARE(m_chat->dataArray().at(2).content, QStringLiteral("短"));
     }
 
 private:
