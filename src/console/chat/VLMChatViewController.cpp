@@ -2,6 +2,7 @@
 #include "console/chat/VLMChatViewController.h"
 
 #include "core/models/MemberId.h"
+#include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
 
 #include <QHBoxLayout>
@@ -70,9 +71,14 @@ VLMChatCell::VLMChatCell(QWidget *parent) : QWidget(parent)
 
 void VLMChatCell::setModel(const TopicMessageModel &model)
 {
+    setModel(model, VLMChatTableView::shownText(model.content));
+}
+
+void VLMChatCell::setModel(const TopicMessageModel &model, const QString &shownText)
+{
     m_model = model;
-    m_nicknameLabel->setText(QStringLiteral("%1：").arg(model.nickname));
-    m_msgLabel->setText(model.content);
+    m_nicknameLabel->setText(QStringLiteral("%1：").arg(VLMChatTableView::shownNickname(model.nickname)));
+    m_msgLabel->setText(shownText);
 }
 
 void VLMChatCell::resizeEvent(QResizeEvent *event)
@@ -96,9 +102,24 @@ VLMChatTableView::VLMChatTableView(QWidget *parent) : VLMRowPoolView(parent)
             [this] { emit liveScrolled(verticalScrollBar()->sliderPosition()); });
 }
 
+QString VLMChatTableView::shownText(const QString &content)
+{
+    return ServerText::cut(content, kMaxShownChars);
+}
+
+QString VLMChatTableView::shownNickname(const QString &nickname)
+{
+    return ServerText::cut(nickname, kMaxShownNicknameChars);
+}
+
 int VLMChatTableView::heightForMessage(const TopicMessageModel &message)
 {
-    const QSizeF size = PZSingleton::sizeWithText(message.content, messageFont(), QSizeF(kTextWidth, kTextMaxHeight));
+    return heightForShownText(shownText(message.content));
+}
+
+int VLMChatTableView::heightForShownText(const QString &shown)
+{
+    const QSizeF size = PZSingleton::sizeWithText(shown, messageFont(), QSizeF(kTextWidth, kTextMaxHeight));
     return int(std::ceil(size.height())) + kRowPadding;
 }
 
@@ -116,7 +137,8 @@ void VLMChatTableView::append(const TopicMessageModel &message)
     if (!takeNew(message))
         return;
     m_messages.append(message);
-    m_tops.push_back(m_tops.back() + heightForMessage(message));
+    m_shown.append(shownText(message.content));
+    m_tops.push_back(m_tops.back() + heightForShownText(m_shown.last()));
 }
 
 void VLMChatTableView::appendAll(const QList<TopicMessageModel> &messages)
@@ -128,17 +150,27 @@ void VLMChatTableView::appendAll(const QList<TopicMessageModel> &messages)
 void VLMChatTableView::prepend(const QList<TopicMessageModel> &messages)
 {
     QList<TopicMessageModel> page;
+    QList<QString> shown;
+    std::vector<int> tops{0};
     page.reserve(messages.size());
-    for (const TopicMessageModel &message : messages)
-        if (takeNew(message))
-            page.append(message);
+    shown.reserve(messages.size());
+    for (const TopicMessageModel &message : messages) {
+        if (!takeNew(message))
+            continue;
+        page.append(message);
+        shown.append(shownText(message.content));
+        tops.push_back(tops.back() + heightForShownText(shown.last()));
+    }
     if (page.isEmpty())
         return;
+    // The rows already here keep their measured heights and move down by the page's height.
+    const int added = tops.back();
+    tops.reserve(tops.size() + m_tops.size() - 1);
+    for (size_t i = 1; i < m_tops.size(); ++i)
+        tops.push_back(m_tops[i] + added);
+    m_tops = std::move(tops);
     m_messages = page + m_messages;
-    m_tops.assign(1, 0);
-    m_tops.reserve(size_t(m_messages.size()) + 1);
-    for (const TopicMessageModel &message : std::as_const(m_messages))
-        m_tops.push_back(m_tops.back() + heightForMessage(message));
+    m_shown = shown + m_shown;
 }
 
 int VLMChatTableView::rowAtY(int y) const
@@ -155,7 +187,7 @@ QWidget *VLMChatTableView::makeRow(QWidget *parent)
 
 void VLMChatTableView::bindRow(QWidget *widget, int row)
 {
-    static_cast<VLMChatCell *>(widget)->setModel(m_messages.at(row));
+    static_cast<VLMChatCell *>(widget)->setModel(m_messages.at(row), m_shown.at(row));
 }
 
 void VLMChatTableView::wheelEvent(QWheelEvent *event)
@@ -238,7 +270,11 @@ void VLMChatViewController::showInputError(bool shown)
 
 void VLMChatViewController::addMsgWithModel(const QJsonObject &message)
 {
-    const TopicMessageModel model = messageFrom(message);
+    addMessage(messageFrom(message));
+}
+
+void VLMChatViewController::addMessage(const TopicMessageModel &model)
+{
     if (MemberId::same(model.uasid, ownId())) {
         const qsizetype sent = m_unconfirmed.indexOf(model.content);
         if (sent >= 0)
@@ -256,6 +292,11 @@ void VLMChatViewController::addMsgWithArray(const QJsonArray &messages)
     page.reserve(messages.size());
     for (const QJsonValue &value : messages)
         page.append(messageFrom(value));
+    addMessages(page);
+}
+
+void VLMChatViewController::addMessages(const QList<TopicMessageModel> &page)
+{
     m_isLoading = false;
     m_historyTimer->stop();
     if (m_isReverse) {

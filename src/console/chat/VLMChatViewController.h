@@ -26,12 +26,15 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-// One row: the author's nickname followed by a full-width colon, and the message.
+// One row: the author's nickname followed by a full-width colon, and the message, each cut to what a row shows
+// (VLMChatTableView::shownText, shownNickname).
 class VLMChatCell : public QWidget {
     Q_OBJECT
 public:
     explicit VLMChatCell(QWidget *parent = nullptr);
     void setModel(const TopicMessageModel &model);
+    // The same with the message's shown text already cut.
+    void setModel(const TopicMessageModel &model, const QString &shownText);
     [[nodiscard]] const TopicMessageModel &model() const { return m_model; }
     [[nodiscard]] QLabel *nicknameLabel() const { return m_nicknameLabel; }
     [[nodiscard]] QLabel *msgLabel() const { return m_msgLabel; }
@@ -48,17 +51,34 @@ private:
 // The message rows, oldest first. Row heights are kept with their running sums, so appending costs the same however
 // long the chat is. A message whose id is already shown is left out: the same message can come twice, as the echo of
 // a sent text and again in a history page asked for on joining.
+//
+// Any member can send a text of megabytes, and laying out or measuring a text takes time in its length: a row shows
+// a message cut to kMaxShownChars (dataArray() keeps it whole). The shown text is cut and measured once, when its
+// row is added; binding a row to a widget, scrolling and resizing use what was kept.
 class VLMChatTableView : public VLMRowPoolView {
     Q_OBJECT
 public:
+    // Longest part of a message a row shows, in UTF-16 units. A readable length: more than anyone reads in a chat
+    // row (a long paragraph is under a thousand characters), and more than a row holds (at most 1000 points high,
+    // about 50 lines of 148 points). Short enough that measuring and laying it out takes a few milliseconds at most,
+    // so a row never holds the window, whatever a member sends.
+    static constexpr qsizetype kMaxShownChars = 3000;
+    // Longest part of an author's nickname a row shows (the name column is 70 points wide).
+    static constexpr qsizetype kMaxShownNicknameChars = 32;
+
     explicit VLMChatTableView(QWidget *parent = nullptr);
 
     [[nodiscard]] const QList<TopicMessageModel> &dataArray() const { return m_messages; }
     void append(const TopicMessageModel &message);
     void appendAll(const QList<TopicMessageModel> &messages);
     void prepend(const QList<TopicMessageModel> &messages);
-    // The height of a message's row: its text at 14 points within 148 x 1000, plus 10.
+    // What a row shows of a message's text: all of it up to kMaxShownChars, otherwise cut there with "…" between two
+    // characters (a surrogate pair, a letter with its combining marks or an emoji sequence stays whole).
+    [[nodiscard]] static QString shownText(const QString &content);
+    [[nodiscard]] static QString shownNickname(const QString &nickname);
+    // The height of a message's row: its shown text at 14 points within 148 x 1000, plus 10.
     [[nodiscard]] static int heightForMessage(const TopicMessageModel &message);
+    [[nodiscard]] static int heightForShownText(const QString &shown);
 
 signals:
     // The user scrolled the list (also when a scroll up at the top moved nothing); `top` is the content height at
@@ -79,6 +99,7 @@ private:
     bool takeNew(const TopicMessageModel &message);
 
     QList<TopicMessageModel> m_messages;
+    QList<QString> m_shown; // m_shown[i] is what row i shows of m_messages[i]'s text
     QSet<QString> m_ids; // the ids of the shown messages
     std::vector<int> m_tops{0}; // m_tops[i] is the top of row i; the last entry is the content height
 };
@@ -97,6 +118,8 @@ public:
     // ---- VLMChatReceiver ----
     void addMsgWithModel(const QJsonObject &message) override;
     void addMsgWithArray(const QJsonArray &messages) override;
+    void addMessage(const TopicMessageModel &message) override;
+    void addMessages(const QList<TopicMessageModel> &messages) override;
 
     void sendButtonClick();
     // The room connection was reopened: an outstanding history request is given up, and texts the room did not echo

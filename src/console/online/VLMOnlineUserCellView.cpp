@@ -2,6 +2,7 @@
 #include "console/online/VLMOnlineUserCellView.h"
 
 #include "core/models/MemberId.h"
+#include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/ButtonStyle.h"
@@ -108,7 +109,7 @@ void VLMOnlineUserCellView::setModel(const std::shared_ptr<VLMOnlineUserModel> &
     if (!member)
         return;
     const VLMOnlineUserModel &m = *member;
-    m_nameLabel->setText(m.nickname);
+    m_nameLabel->setText(ServerText::cut(m.nickname, kMaxShownNameChars));
     m_avatarAddress = avatarAddressOf(m.avatar);
     m_avatarImageView->setProperty("placeholder", QStringLiteral("defaultAvatar"));
     // Rows are bound only while in sight; a picture asked for an earlier member and arriving late is not shown.

@@ -28,6 +28,10 @@ public:
 class VLMOnlineUserCellView : public QWidget {
     Q_OBJECT
 public:
+    // Longest part of a nickname the row shows (members choose their names; a longer one would only cost time to lay
+    // out, the name column shows fewer characters than this).
+    static constexpr qsizetype kMaxShownNameChars = 32;
+
     explicit VLMOnlineUserCellView(QWidget *parent = nullptr);
 
     void setCellDelegate(VLMOnlineUserCellViewDelegate *delegate) { m_delegate = delegate; }

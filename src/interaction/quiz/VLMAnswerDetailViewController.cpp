@@ -202,7 +202,7 @@ void VLMAnswerDetailViewController::switchQuestion()
     for (VLMOptionModel &option : question->options)
         option.options_count.reset();
     questionStatusChange();
-    m_questionTitle->setText(question->title);
+    m_questionTitle->setText(QuizViews::shownTitle(question->title));
     reloadRows();
     m_progressLabel->setText(QStringLiteral("%1/%2").arg(m_index + 1).arg(m_dataSource.size()));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "interaction/quiz/VLMQuizViews.h"
 
+#include "core/models/ServerText.h"
 #include "core/ui/ImageCatalogue.h"
 #include "interaction/quiz/VLMQuizMessages.h"
 
@@ -27,7 +28,17 @@ QString rgb(int r, int g, int b)
     return QStringLiteral("rgb(%1,%2,%3)").arg(r).arg(g).arg(b);
 }
 
+QString shownCount(const QJsonValue &count)
+{
+    return ServerText::cut(QuizMessages::textOf(count), QuizViews::kMaxShownCountChars);
+}
+
 } // namespace
+
+QString QuizViews::shownTitle(const QString &title)
+{
+    return ServerText::cut(title, kMaxShownTitleChars);
+}
 
 VLMSurveyTableCell::VLMSurveyTableCell(QWidget *parent) : QWidget(parent), m_title(new QLabel(this))
 {
@@ -45,7 +56,8 @@ VLMSurveyTableCell::VLMSurveyTableCell(QWidget *parent) : QWidget(parent), m_tit
 
 void VLMSurveyTableCell::setSurvey(const VLMSurveyModel &survey)
 {
-    m_title->setText(QStringLiteral("[%1]%2").arg(survey.type_text, survey.title));
+    m_title->setText(
+        QStringLiteral("[%1]%2").arg(QuizViews::shownTitle(survey.type_text), QuizViews::shownTitle(survey.title)));
 }
 
 VLMAnswerTableCell::VLMAnswerTableCell(QWidget *parent)
@@ -90,7 +102,7 @@ void VLMAnswerTableCell::setOption(const VLMOptionModel &option)
 {
     const QChar letter(u'A' + m_index);
     if (!option.options_count) {
-        m_title->setText(QStringLiteral("%1:%2").arg(letter).arg(option.title));
+        m_title->setText(QStringLiteral("%1:%2").arg(letter).arg(QuizViews::shownTitle(option.title)));
         m_rightMark->hide();
         m_progress->clear();
         m_fraction = 0;
@@ -101,7 +113,7 @@ void VLMAnswerTableCell::setOption(const VLMOptionModel &option)
     const double total = QuizMessages::totalAnswers(statistics);
     const double count = QuizMessages::optionCount(statistics, option._id);
     const bool right = option.isrightkey == QLatin1String("1");
-    m_title->setText(QStringLiteral("%1:%2").arg(letter).arg(option.title));
+    m_title->setText(QStringLiteral("%1:%2").arg(letter).arg(QuizViews::shownTitle(option.title)));
     m_rightMark->setVisible(right);
     if (total > 0) {
         m_progress->setText(formatNumber("%.0f \n  %.0f %%", count, count / total * 100));
@@ -162,9 +174,8 @@ void VLMPushView::refreshProgressWith(const QJsonObject &statistics)
     const QJsonValue wrong = statistics.value(QStringLiteral("wrong_count"));
     const qint64 sum = static_cast<qint64>(QuizMessages::numberOf(yes).value_or(0))
                        + static_cast<qint64>(QuizMessages::numberOf(wrong).value_or(0));
-    m_resultLabel->setText(QStringLiteral("答对：%1，答错：%2，总人数：%3")
-                               .arg(QuizMessages::textOf(yes), QuizMessages::textOf(wrong))
-                               .arg(sum));
+    m_resultLabel->setText(
+        QStringLiteral("答对：%1，答错：%2，总人数：%3").arg(shownCount(yes), shownCount(wrong)).arg(sum));
 }
 
 void VLMPushView::stop()

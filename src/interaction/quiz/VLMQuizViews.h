@@ -15,6 +15,16 @@
 
 class QLabel;
 
+namespace QuizViews {
+// Longest part of a quiz set's, question's or option's title shown, in UTF-16 units: far more than a question is
+// written with, short enough that a title of megabytes sent in a room record cannot hold the window laying it out.
+inline constexpr qsizetype kMaxShownTitleChars = 500;
+// Longest part of an answer count shown (a count is a number; a text sent in its place is cut).
+inline constexpr qsizetype kMaxShownCountChars = 20;
+// The title as shown: cut to kMaxShownTitleChars with "…", a character never split.
+[[nodiscard]] QString shownTitle(const QString &title);
+} // namespace QuizViews
+
 class VLMSurveyTableCell : public QWidget {
     Q_OBJECT
 public:

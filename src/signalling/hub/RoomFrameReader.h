@@ -6,12 +6,16 @@
 // hold the main thread, and the frames that come after it wait for it. flush() hands on everything waiting at once
 // (waiting for the worker if need be), for events that must come after the frames received before them; discard()
 // forgets what is waiting, for a session that ends.
+//
+// A frame read on the worker can also be prepared there (setPrepare): the values made from it (a chat message of
+// megabytes made into its model, its text decoded) reach the main thread ready, beside the frame (prepared()).
 
 #include <QFuture>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -26,6 +30,12 @@ public:
     explicit RoomFrameReader(std::function<void(const QJsonValue &frame)> deliver, QObject *parent = nullptr);
     ~RoomFrameReader() override;
 
+    // What the worker makes from each frame it reads, beside the frame; it runs on the worker thread, so it may only
+    // read the frame. Frames read at once are not prepared.
+    void setPrepare(std::function<QVariant(const QJsonValue &frame)> prepare) { m_prepare = std::move(prepare); }
+    // While a frame is handed on: what was prepared from it; none for a frame read at once.
+    [[nodiscard]] const QVariant &prepared() const { return m_prepared; }
+
     void read(const QString &text);
     void flush();
     void discard();
@@ -33,14 +43,21 @@ public:
     [[nodiscard]] qsizetype waiting() const { return m_queue.size(); }
 
 private:
+    struct Read {
+        QJsonValue value;
+        QVariant prepared;
+    };
     struct Pending {
-        QFuture<QJsonValue> future; // a frame read on the worker
+        QFuture<Read> future; // a frame read on the worker
         QJsonValue value; // a frame read at once
         bool aside = false;
+        QVariant prepared;
     };
     void handOnReady(bool wait);
 
     std::function<void(const QJsonValue &frame)> m_deliver;
+    std::function<QVariant(const QJsonValue &frame)> m_prepare;
+    QVariant m_prepared;
     QList<Pending> m_queue;
     bool m_handingOn = false;
 };

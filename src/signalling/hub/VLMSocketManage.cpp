@@ -58,6 +58,7 @@ VLMSocketManage::VLMSocketManage(QObject *parent)
     : QObject(parent), m_frames(new RoomFrameReader([this](const QJsonValue &frame) { dispatchFrame(frame); }, this)),
       m_presenter(std::make_unique<VLMMessageBoxAlertPresenter>())
 {
+    m_frames->setPrepare(&VLMSocketManage::prepareFrame);
     liveHubs().append(this);
 }
 

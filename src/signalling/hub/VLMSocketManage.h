@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -192,6 +193,8 @@ private:
     void alertThenExit(const QString &text);
 
     // The receiver (VLMSocketManageDispatch.cpp).
+    // What the reader makes on its thread from a long frame: the chat models of a chat message or history page.
+    [[nodiscard]] static QVariant prepareFrame(const QJsonValue &frame);
     void dispatchFrame(const QJsonValue &frame);
     void dispatchError(int code, const QString &action, const QJsonObject &message);
     void dispatchAction(const QString &action, const QJsonObject &message);

@@ -162,6 +162,36 @@ void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
     m_frames->read(text); // on to dispatchFrame(), in the order the frames came
 }
 
+namespace {
+
+TopicMessageModel chatMessageFrom(const QJsonValue &value)
+{
+    return JsonModel::fromJson<TopicMessageModel>(value.toObject()).value_or(TopicMessageModel{});
+}
+
+} // namespace
+
+QVariant VLMSocketManage::prepareFrame(const QJsonValue &frame)
+{
+    const QJsonObject message = frame.toObject();
+    const QString action = message.value(QLatin1String("action")).toString();
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    if (action == QLatin1String("push_message_text")) {
+        const QJsonValue chat = data.value(QLatin1String("chat_message"));
+        if (chat.isObject())
+            return QVariant::fromValue(chatMessageFrom(chat));
+    } else if (action == QLatin1String("pull_history_message")) {
+        const QJsonValue list = data.value(QLatin1String("chat_message_list"));
+        if (list.isArray()) {
+            QList<TopicMessageModel> page;
+            for (const QJsonValue &value : list.toArray())
+                page.append(chatMessageFrom(value));
+            return QVariant::fromValue(page);
+        }
+    }
+    return {};
+}
+
 void VLMSocketManage::dispatchFrame(const QJsonValue &parsed)
 {
     if (!parsed.isObject())
@@ -334,13 +364,22 @@ void VLMSocketManage::dispatchAction(const QString &actionName, const QJsonObjec
         break;
     case Action::PushMessageText: {
         const QJsonValue chat = data.value(QLatin1String("chat_message"));
-        if (chat.isObject() && m_chat)
+        if (!chat.isObject() || !m_chat)
+            break;
+        if (const QVariant &ready = m_frames->prepared(); ready.metaType() == QMetaType::fromType<TopicMessageModel>())
+            m_chat->addMessage(ready.value<TopicMessageModel>());
+        else
             m_chat->addMsgWithModel(chat.toObject());
         break;
     }
     case Action::PullHistoryMessage: {
         const QJsonValue list = data.value(QLatin1String("chat_message_list"));
-        if (list.isArray() && m_chat)
+        if (!list.isArray() || !m_chat)
+            break;
+        if (const QVariant &ready = m_frames->prepared();
+            ready.metaType() == QMetaType::fromType<QList<TopicMessageModel>>())
+            m_chat->addMessages(ready.value<QList<TopicMessageModel>>());
+        else
             m_chat->addMsgWithArray(list.toArray());
         break;
     }

@@ -6,6 +6,7 @@
 // calls a receiver only while one is registered; a receiver unregisters itself when it is destroyed.
 
 #include "core/models/ReplyModels.h"
+#include "core/models/TopicMessageModel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -60,6 +61,16 @@ class VLMChatReceiver : public VLMRoomReceiver {
 public:
     virtual void addMsgWithModel(const QJsonObject &message) = 0;
     virtual void addMsgWithArray(const QJsonArray &messages) = 0;
+    // The same, made into models already: the hub makes those of a long frame while reading it, off the main thread
+    // (decoding a text of megabytes takes tens of milliseconds). By default they are handed on as JSON.
+    virtual void addMessage(const TopicMessageModel &message) { addMsgWithModel(JsonModel::toJson(message)); }
+    virtual void addMessages(const QList<TopicMessageModel> &messages)
+    {
+        QJsonArray array;
+        for (const TopicMessageModel &message : messages)
+            array.append(JsonModel::toJson(message));
+        addMsgWithArray(array);
+    }
 };
 
 // The slide show.

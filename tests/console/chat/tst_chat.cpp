@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The chat pane on the stand-in's room: who may send, a text that could not be sent, history requests at the top
-// (once per page, only `reverse` on an empty pane, given up when unanswered) and the order of older pages.
+// (once per page, only `reverse` on an empty pane, given up when unanswered), the order of older pages, and a message
+// of megabytes shown cut while the pane's list keeps it whole.
 #include "console/chat/VLMChatViewController.h"
 
 #include "RecordingAlerts.h"
 #include "RoomTestKit.h"
 #include "TestWaits.h"
 
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -197,6 +199,46 @@ private slots:
         QCOMPARE(cell->msgLabel()->text(), QStringLiteral("<b>粗体</b>"));
         QCOMPARE(cell->msgLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(cell->height(), VLMChatTableView::heightForMessage(cell->model()));
+    }
+
+    // A member's text of megabytes (inside the room's limit) stays whole in the pane's list, while its row shows it cut
+    // to a readable length with "…", before a letter whose combining marks straddle the cut; a long nickname is cut.
+    void longMessageShowsCutAndStaysWhole()
+    {
+        const qsizetype keep = VLMChatTableView::kMaxShownChars - 1;
+        const QString text = QString(keep - 1, QLatin1Char('x')) + QString::fromUtf8("e\xCC\x81\xCC\xA3")
+                             + QString(3900 * 1000 - keep - 2, QLatin1Char('y'));
+        QJsonObject chat = message(77, text);
+        chat.insert(QStringLiteral("nickname"), QString(1000, QChar(u'名')));
+        const QJsonObject frame{{QStringLiteral("code"), 200},
+                                {QStringLiteral("action"), QStringLiteral("push_message_text")},
+                                {QStringLiteral("from_id"), 10004},
+                                {QStringLiteral("data"), QJsonObject{{QStringLiteral("chat_message"), chat}}}};
+        m_room->sendRaw(QLatin1String(kGuest), QJsonDocument(frame).toJson(QJsonDocument::Compact));
+        WAIT_COMPARE(m_chat->dataArray().size(), 1);
+        QCOMPARE(m_chat->dataArray().first().content, text);
+
+        auto *cell = qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0));
+        QVERIFY(cell);
+        const QString shown = QString(keep - 1, QLatin1Char('x')) + QChar(0x2026);
+        QCOMPARE(cell->msgLabel()->text(), shown);
+        QCOMPARE(cell->nicknameLabel()->text(),
+                 QString(VLMChatTableView::kMaxShownNicknameChars - 1, QChar(u'名')) + QStringLiteral("…："));
+        QCOMPARE(cell->height(), VLMChatTableView::heightForShownText(shown));
+        // Resizing the pane binds the row again with the same cut text.
+        m_chat->resize(400, 300);
+        QCOMPARE(qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0))->msgLabel()->text(), shown);
+
+        // A long history page arrives whole too, in its order.
+        const QJsonArray list{message(78, text.left(300 * 1000)), message(79, QStringLiteral("短"))};
+        const QJsonObject page{{QStringLiteral("code"), 200},
+                               {QStringLiteral("action"), QStringLiteral("pull_history_message")},
+                               {QStringLiteral("from_id"), 10004},
+                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("chat_message_list"), list}}}};
+        m_room->sendRaw(QLatin1String(kGuest), QJsonDocument(page).toJson(QJsonDocument::Compact));
+        WAIT_COMPARE(m_chat->dataArray().size(), 3);
+        QCOMPARE(m_chat->dataArray().at(1).content, text.left(300 * 1000));
+        QCOMPARE(m_chat->dataArray().at(2).content, QStringLiteral("短"));
     }
 
 private:

@@ -216,6 +216,12 @@ private slots:
         QVERIFY(!cell.setSpeakerBtn()->isEnabled()); // the presenter's switch is shown but disabled
         QVERIFY(cell.controlsShown());
         QCOMPARE(cell.nameLabel()->textFormat(), Qt::PlainText);
+        // A name of megabytes is shown cut; the entry keeps it whole.
+        m->nickname = QString(4000 * 1000, QChar(u'赵'));
+        cell.setModel(m);
+        QCOMPARE(cell.nameLabel()->text(),
+                 QString(VLMOnlineUserCellView::kMaxShownNameChars - 1, QChar(u'赵')) + QChar(0x2026));
+        QCOMPARE(cell.model()->nickname.size(), 4000 * 1000);
         m->avatar = QStringLiteral("https://127.0.0.1:9/b.png");
         m->isSpeaking = 0;
         cell.setModel(m);

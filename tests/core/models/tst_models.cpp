@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/models/MemberId.h"
 #include "core/models/ReplyModels.h"
+#include "core/models/ServerText.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -200,6 +201,38 @@ private slots:
         const auto back = JsonModel::fromJson<VLMOnlineUserModel>(json);
         QVERIFY(back);
         QCOMPARE(back->interactStatus, int(VLMOnlineUserModel::Invited));
+    }
+
+    // A shown text is cut between two characters as the reader sees them, with "…" in the last place.
+    void cutKeepsCharactersWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("shown");
+        const QString ell(QChar(0x2026));
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+        const QString accented = QString::fromUtf8("e\xCC\x81\xCC\xA3"); // e with two combining marks
+        const QString family = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // joined emoji
+        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"); // two regional indicators
+        QTest::newRow("short enough") << QStringLiteral("abc") << 3 << QStringLiteral("abc");
+        QTest::newRow("plain") << QStringLiteral("abcdef") << 4 << QStringLiteral("abc") + ell;
+        QTest::newRow("surrogate pair") << QStringLiteral("ab") + face + QStringLiteral("cd") << 4
+                                        << QStringLiteral("ab") + ell;
+        QTest::newRow("combining marks") << QStringLiteral("ab") + accented + QStringLiteral("cd") << 5
+                                         << QStringLiteral("ab") + ell;
+        QTest::newRow("whole cluster fits")
+            << QStringLiteral("ab") + accented + QStringLiteral("cd") << 6 << QStringLiteral("ab") + accented + ell;
+        QTest::newRow("joined emoji") << QStringLiteral("a") + family + QStringLiteral("b") << 5
+                                      << QStringLiteral("a") + ell;
+        QTest::newRow("flag") << QStringLiteral("a") + flag + flag << 8 << QStringLiteral("a") + flag + ell;
+        QTest::newRow("one long character") << QStringLiteral("e") + QString(50, QChar(0x0301)) << 10 << ell;
+    }
+    void cutKeepsCharactersWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, shown);
+        QCOMPARE(ServerText::cut(text, maxChars), shown);
     }
 };
 

@@ -217,6 +217,24 @@ private slots:
         cell.setOption(o);
         QCOMPARE(cell.progressLabel()->text(), QStringLiteral("0 \n  0 %"));
         QCOMPARE(cell.barFraction(), 0.0);
+
+        // Titles of megabytes are shown cut, and so is a text sent in place of a count.
+        o.title = QString(2000 * 1000, QChar(u'题'));
+        o.options_count.reset();
+        cell.setOption(o);
+        const QString cut = QString(QuizViews::kMaxShownTitleChars - 1, QChar(u'题')) + QChar(0x2026);
+        QCOMPARE(cell.titleLabel()->text(), QStringLiteral("C:") + cut);
+        VLMSurveyTableCell row;
+        VLMSurveyModel survey;
+        survey.type_text = QStringLiteral("单选");
+        survey.title = o.title;
+        row.setSurvey(survey);
+        QCOMPARE(row.titleLabel()->text(), QStringLiteral("[单选]") + cut);
+        VLMPushView banner;
+        banner.refreshProgressWith(QJsonObject{{QStringLiteral("yes_count"), QString(100000, QLatin1Char('x'))},
+                                               {QStringLiteral("wrong_count"), 2}});
+        QCOMPARE(banner.resultLabel()->text(), QStringLiteral("答对：%1…，答错：2，总人数：2")
+                                                   .arg(QString(QuizViews::kMaxShownCountChars - 1, QLatin1Char('x'))));
     }
 
     void bannerCountsDownOnceAndTakesClicks()

@@ -240,6 +240,12 @@ private slots:
         row("gift from another", viewer, {all("10004", R"({"cmd":3009,"data":{"gift_id":1}})")},
             {R"(gift {"gift_id":1})"});
         row("own gift echo", viewer, {all("10005", R"({"cmd":3009,"data":{"gift_id":1}})")}, {});
+        // Names written as numbers keep the text they came as (escaped keys and nesting are read as the parser does).
+        row("gift names sent as numbers", viewer,
+            {frame("send_to_all_room_member", "10004",
+                   "{\"raw\":{\"x\":[{\"giftName\":1},\"}\"],\"cmd\":3009,\"data\":{\"gift\\u004eame\":1e308,"
+                   "\"userName\" : 123456789012345678901234,\"giftType\":1.0}}}")},
+            {R"(gift {"giftName":"1e308","giftType":1,"userName":"123456789012345678901234"})"});
 
         // ---- refusals
         row("pushed out", viewer, {frame("anything", "10005", "{}", 301, "您已被移出房间")}, {"alert 您已被移出房间"});
