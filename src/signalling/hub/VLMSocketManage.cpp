@@ -10,6 +10,7 @@
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace {
 
@@ -50,7 +51,11 @@ VLMSocketManageDelegate::~VLMSocketManageDelegate()
 
 VLMSocketManage *VLMSocketManage::getInstance()
 {
-    return liveHubs().isEmpty() ? nullptr : liveHubs().constLast();
+    const QList<VLMSocketManage *> &hubs = liveHubs();
+    for (auto it = hubs.crbegin(); it != hubs.crend(); ++it)
+        if ((*it)->m_sessionOpen)
+            return *it;
+    return nullptr;
 }
 
 VLMSocketManage::VLMSocketManage(QObject *parent)
@@ -104,6 +109,7 @@ void VLMSocketManage::initSocket()
     m_lostSheetShown = false;
     m_exitAlertShown = false;
     m_pendingInvites.clear();
+    m_sessionOpen = true;
     m_connection = new VLMSocketConnection(this);
     m_connection->setTiming(m_timing);
     m_connection->setDelegate(this);
@@ -126,6 +132,7 @@ void VLMSocketManage::closeConnection()
 
 void VLMSocketManage::closeSocket()
 {
+    m_sessionOpen = false;
     m_delegate = nullptr;
     closeConnection();
 }
@@ -176,9 +183,12 @@ void VLMSocketManage::showLostConnectionSheet()
     if (m_lostSheetShown)
         return; // one sheet at a time: it already says the connection is lost
     m_lostSheetShown = true;
-    m_presenter->showLostConnectionSheet([this] {
-        m_lostSheetShown = false;
-        exitLiveOnce();
+    // The sheet may be answered after this hub is gone (its window closed under it).
+    m_presenter->showLostConnectionSheet([self = QPointer<VLMSocketManage>(this)] {
+        if (!self)
+            return;
+        self->m_lostSheetShown = false;
+        self->exitLiveOnce();
     });
 }
 
@@ -196,9 +206,11 @@ void VLMSocketManage::alertThenExit(const QString &text)
     if (m_exitAlertShown)
         return;
     m_exitAlertShown = true;
-    m_presenter->showAlert(text, [this] {
-        m_exitAlertShown = false;
-        exitLiveOnce();
+    m_presenter->showAlert(text, [self = QPointer<VLMSocketManage>(this)] {
+        if (!self)
+            return;
+        self->m_exitAlertShown = false;
+        self->exitLiveOnce();
     });
 }
 
