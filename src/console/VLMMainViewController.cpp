@@ -37,6 +37,11 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     m_stage = new VLMStageController(
         m_onlineUsers, hub(), [this] { return m_displayVC.data(); }, this);
     hub().setStageReceiver(m_stage);
+    // The host ended the local user's stage time: the side menu loses what only a member on stage has.
+    connect(m_stage, &VLMStageController::menuUpdateRequested, this, [this] {
+        if (m_menuVC)
+            m_menuVC->updateMenu();
+    });
 }
 
 std::optional<QList<VLMOnlineUserModel>> VLMMainViewController::onlineMembers() const
