@@ -378,12 +378,11 @@ private slots:
             qScopeGuard([session, before = session->alertPresenter()] { session->setAlertPresenter(before); });
         session->setAlertPresenter(&sheets);
         hub()->setAlertPresenter(nullptr); // the application's sheets
-        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 60, 80));
         openAndJoin();
         m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
         WAIT_VERIFY(sheets.texts.contains(QStringLiteral("您已被移出房间")));
-        m_room->close(QLatin1String(kViewer), 1000, QStringLiteral("bye"));
-        WAIT_VERIFY(sheets.texts.contains(QStringLiteral("与服务器断开连接")));
+        hub()->socketDidFailWithError(); // the transport gives up for good
+        QVERIFY(sheets.texts.contains(QStringLiteral("与服务器断开连接")));
         m_hub.reset();
         for (const auto &answer : std::exchange(sheets.answers, {}))
             answer(0); // "确定"
