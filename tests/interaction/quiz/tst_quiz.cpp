@@ -137,8 +137,9 @@ private slots:
         // The countdown ends: state 2, the step "1" goes out, the banner goes.
         WAIT_COMPARE(screen->questionStatus(), 2);
         WAIT_VERIFY(!screen->pushView());
-        QVERIFY(rawSent(QStringLiteral("10001"))
-                    .contains(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
+        // Sent when the state changed; the stand-in has it once it has crossed the socket.
+        WAIT_VERIFY(rawSent(QStringLiteral("10001"))
+                        .contains(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
         // The statistics went out at once and go on every 4 s, and match the answers given.
         WAIT_VERIFY(statisticsRequests() >= 2);
         WAIT_COMPARE(screen->rows().at(1)->progressLabel()->text(), QStringLiteral("1 \n  50 %"));
