@@ -79,6 +79,14 @@ endfunction()
 # installed in lib/velmora. It links only what it lists (never a library of the project with classes that cross to
 # the client): what crosses is plain C++ interfaces and Qt's own types. FOR names the client-side library that
 # loads it, so that everything linking that library has the module built before it runs.
+# An installed target is linked with its install run-time path ($ORIGIN and $ORIGIN/../lib) in the build tree too:
+# CMake's build path for it would be empty entries, padded for the install step to rewrite, and the loader reads an
+# empty entry as the current folder. No target links a library of the build tree (every library of the project is
+# static); the targets that are not installed get no run-time path at all.
+function(velmora_installed_rpath target)
+    set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+endfunction()
+
 set(VELMORA_MODULE_BUILD_DIR ${CMAKE_BINARY_DIR}/modules)
 function(velmora_add_module name)
     cmake_parse_arguments(ARG "" "FOR" "SOURCES;LIBS" ${ARGN})
@@ -87,6 +95,7 @@ function(velmora_add_module name)
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME velmora-${name} PREFIX lib
                           LIBRARY_OUTPUT_DIRECTORY ${VELMORA_MODULE_BUILD_DIR})
+    velmora_installed_rpath(${target})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     velmora_target_warnings(${target})

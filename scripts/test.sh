@@ -19,5 +19,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="$werror" \
       -DVELMORA_SANITIZE="$sanitize"
 cmake --build "$build"
+# No built program or library may look for libraries in the current folder (scripts/check-runpath.sh says why).
+bash scripts/check-runpath.sh "$build"
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$(nproc)"

@@ -43,6 +43,11 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     // A command refused while the room rejoins: the panel that gave it kept its state, the console says why.
     connect(&hub(), &VLMSocketManage::commandRefused, this,
             [this] { HNQProgressHUD::showError(VLMRoomRequests::kRejoiningText, this); });
+    // The host ended the local user's stage time: the side menu loses what only a member on stage has.
+    connect(m_stage, &VLMStageController::menuUpdateRequested, this, [this] {
+        if (m_menuVC)
+            m_menuVC->updateMenu();
+    });
     // The engine's later requests carry the renewed signature, on whichever path the live is.
     connect(m_start, &ConsoleStartSequence::signatureRenewed, this, [this](const QString &sig) {
         const auto &detail = PZSingleton::getInstance()->liveInfo();

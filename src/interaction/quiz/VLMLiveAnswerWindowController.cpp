@@ -14,6 +14,7 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/WindowPlacement.h"
+#include "signalling/hub/VLMRoomAlertPresenter.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,8 @@ VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWid
             [this](QListWidgetItem *item) { selectSurveyAt(m_table->row(item)); });
     PZSingleton::getInstance()->setLiveAnswerVC(this);
     m_room = std::make_unique<RoomSession>(this);
+    // The room's alerts go on this window and close with it: none is left to answer for a room that is gone.
+    m_room->hub().setAlertPresenter(std::make_unique<VLMMessageBoxAlertPresenter>(this));
 }
 
 VLMLiveAnswerViewController::~VLMLiveAnswerViewController()

@@ -44,8 +44,12 @@ struct BridgeLimits {
     static constexpr qsizetype kMaxMessageChars = 64 * 1024;
     static constexpr int kBridgeBurst = 50;
     static constexpr int kBridgePerSecond = 20;
+    // Page dialogs (confirm(), prompt()) one view shows in a row before it answers "cancel" without showing any.
     static constexpr int kMaxDialogsInRow = 3;
-    static constexpr int kDialogPauseMs = 10000;
+    // The quiet period that ends a row: this long after the last dialog was answered without another one shown,
+    // the page may ask again. Loading or reloading a page does not end a row, so a page that asks and reloads
+    // itself cannot put up dialogs without end.
+    static constexpr int kDialogQuietPeriodMs = 10000;
 };
 
 class Module {

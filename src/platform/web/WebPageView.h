@@ -8,9 +8,10 @@
 // - no new window is ever opened: a link that asks for one (or a navigation inside a sub-frame) first clears the
 //   target of every link of the page, so that the next click opens in the same view;
 // - alert() is acknowledged without being shown; confirm() asks the user with a "取消"/"确定" sheet, and prompt() with
-//   the engine's own dialog, both only for a page (and frame) of the trusted site and one at a time; a page that asks
-//   again and again (kMaxDialogsInRow dialogs, each asked within kDialogPauseMs of the last one's answer) gets
-//   "cancel" at once for every further dialog until it navigates; other pages get "cancel" without a dialog;
+//   the engine's own dialog, both only for a page (and frame) of the trusted site and one at a time; after
+//   kMaxDialogsInRow dialogs, each asked within kDialogQuietPeriodMs of the last one's answer, every further dialog
+//   of the view gets "cancel" at once until the user has had kDialogQuietPeriodMs without one (loading or
+//   reloading a page does not start the count afresh); other pages get "cancel" without a dialog;
 // - bridge messages are bounded in the page, before they cross to the client: a message longer than
 //   kMaxMessageChars is dropped there, and so is every message beyond kBridgeBurst at once or kBridgePerSecond on
 //   average; the client checks both again;
@@ -37,7 +38,7 @@ public:
     static constexpr int kBridgeBurst = webmodule::BridgeLimits::kBridgeBurst;
     static constexpr int kBridgePerSecond = webmodule::BridgeLimits::kBridgePerSecond;
     static constexpr int kMaxDialogsInRow = webmodule::BridgeLimits::kMaxDialogsInRow;
-    static constexpr int kDialogPauseMs = webmodule::BridgeLimits::kDialogPauseMs;
+    static constexpr int kDialogQuietPeriodMs = webmodule::BridgeLimits::kDialogQuietPeriodMs;
 
     explicit WebPageView(QWidget *parent = nullptr);
     ~WebPageView() override;

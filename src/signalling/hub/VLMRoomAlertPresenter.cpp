@@ -7,7 +7,7 @@
 
 namespace {
 
-void present(AlertSheet::Icon icon, const QString &text, std::function<void()> onClosed)
+void present(AlertSheet::Icon icon, const QString &text, QObject *window, std::function<void()> onClosed)
 {
     PZSingleton *session = PZSingleton::getInstance();
     AlertPresenter *presenter = session->alertPresenter();
@@ -19,7 +19,7 @@ void present(AlertSheet::Icon icon, const QString &text, std::function<void()> o
     sheet.icon = icon;
     sheet.title = QStringLiteral("提示");
     sheet.message = text; // server and peer texts are shown as plain text by every presenter
-    presenter->present(sheet, session->mainWindowObject(), [onClosed = std::move(onClosed)](int) {
+    presenter->present(sheet, window, [onClosed = std::move(onClosed)](int) {
         if (onClosed)
             onClosed();
     });
@@ -27,12 +27,21 @@ void present(AlertSheet::Icon icon, const QString &text, std::function<void()> o
 
 } // namespace
 
+QObject *VLMMessageBoxAlertPresenter::window() const
+{
+    return m_ownWindow ? m_window.data() : PZSingleton::getInstance()->mainWindowObject();
+}
+
 void VLMMessageBoxAlertPresenter::showLostConnectionSheet(std::function<void()> onConfirm)
 {
-    present(AlertSheet::Icon::Warning, QStringLiteral("与服务器断开连接"), std::move(onConfirm));
+    if (m_ownWindow && !m_window)
+        return; // the window of the live is gone
+    present(AlertSheet::Icon::Warning, QStringLiteral("与服务器断开连接"), window(), std::move(onConfirm));
 }
 
 void VLMMessageBoxAlertPresenter::showAlert(const QString &text, std::function<void()> onClosed)
 {
-    present(AlertSheet::Icon::Information, text, std::move(onClosed));
+    if (m_ownWindow && !m_window)
+        return;
+    present(AlertSheet::Icon::Information, text, window(), std::move(onClosed));
 }

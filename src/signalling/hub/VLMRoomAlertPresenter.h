@@ -4,6 +4,8 @@
 // How the room hub shows its alerts. The default shows the application's sheets (the session's alert presenter) on
 // the console window; a hub may be given another presenter (the room tests answer the alerts themselves).
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -17,9 +19,20 @@ public:
     virtual void showAlert(const QString &text, std::function<void()> onClosed) = 0;
 };
 
-// The application's sheets: window-modal on the console window when there is one, else application-modal.
+// The application's sheets. Without a window: window-modal on the console window when there is one, else
+// application-modal. Given a window (the live window the hub belongs to), they are window-modal on it and go with
+// it; once it is gone, nothing more is shown.
 class VLMMessageBoxAlertPresenter : public VLMRoomAlertPresenter {
 public:
+    VLMMessageBoxAlertPresenter() = default;
+    explicit VLMMessageBoxAlertPresenter(QObject *window) : m_window(window), m_ownWindow(true) { }
     void showLostConnectionSheet(std::function<void()> onConfirm) override;
     void showAlert(const QString &text, std::function<void()> onClosed) override;
+
+private:
+    // The window the sheets go on; none for the console window (or none at all).
+    [[nodiscard]] QObject *window() const;
+
+    QPointer<QObject> m_window;
+    bool m_ownWindow = false;
 };

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace {
 
@@ -51,7 +52,11 @@ VLMSocketManageDelegate::~VLMSocketManageDelegate()
 
 VLMSocketManage *VLMSocketManage::getInstance()
 {
-    return liveHubs().isEmpty() ? nullptr : liveHubs().constLast();
+    const QList<VLMSocketManage *> &hubs = liveHubs();
+    for (auto it = hubs.crbegin(); it != hubs.crend(); ++it)
+        if ((*it)->m_sessionOpen)
+            return *it;
+    return nullptr;
 }
 
 VLMSocketManage::VLMSocketManage(QObject *parent)
@@ -106,6 +111,7 @@ void VLMSocketManage::initSocket()
     m_lostSheetShown = false;
     m_exitAlertShown = false;
     m_pendingInvites.clear();
+    m_sessionOpen = true;
     m_connection = new VLMSocketConnection(this);
     m_connection->setTiming(m_timing);
     m_connection->setDelegate(this);
@@ -131,6 +137,7 @@ void VLMSocketManage::closeConnection()
 
 void VLMSocketManage::closeSocket()
 {
+    m_sessionOpen = false;
     m_delegate = nullptr;
     closeConnection();
 }
@@ -181,9 +188,12 @@ void VLMSocketManage::showLostConnectionSheet()
     if (m_lostSheetShown)
         return; // one sheet at a time: it already says the connection is lost
     m_lostSheetShown = true;
-    m_presenter->showLostConnectionSheet([this] {
-        m_lostSheetShown = false;
-        exitLiveOnce();
+    // The sheet may be answered after this hub is gone (its window closed under it).
+    m_presenter->showLostConnectionSheet([self = QPointer<VLMSocketManage>(this)] {
+        if (!self)
+            return;
+        self->m_lostSheetShown = false;
+        self->exitLiveOnce();
     });
 }
 
@@ -201,9 +211,11 @@ void VLMSocketManage::alertThenExit(const QString &text)
     if (m_exitAlertShown)
         return;
     m_exitAlertShown = true;
-    m_presenter->showAlert(text, [this] {
-        m_exitAlertShown = false;
-        exitLiveOnce();
+    m_presenter->showAlert(text, [self = QPointer<VLMSocketManage>(this)] {
+        if (!self)
+            return;
+        self->m_exitAlertShown = false;
+        self->exitLiveOnce();
     });
 }
 

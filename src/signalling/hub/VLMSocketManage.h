@@ -70,7 +70,8 @@ public:
     explicit VLMSocketManage(QObject *parent = nullptr);
     ~VLMSocketManage() override;
 
-    // The hub of the live that is open (the newest hub still alive); null while no live is open.
+    // The hub of the live that is open: the newest hub whose room session runs (opened with initSocket, not yet
+    // ended with closeSocket); null while none does.
     static VLMSocketManage *getInstance();
 
     // ---- connection ------------------------------------------------------------------------------------------------
@@ -214,6 +215,7 @@ private:
     // Received frames, read as JSON (large ones on a worker thread) and dispatched in order.
     RoomFrameReader *m_frames = nullptr;
     bool m_socketIsConnected = false;
+    bool m_sessionOpen = false; // between initSocket() and closeSocket()
     bool m_joinedOnce = false; // the current session has had its first join reply
     VLMSocketManageDelegate *m_delegate = nullptr;
     QString m_roomID;

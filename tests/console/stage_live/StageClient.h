@@ -8,6 +8,7 @@
 #include "console/VLMMainWindowController.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/chat/VLMChatViewController.h"
+#include "console/menu/VLMMenuViewController.h"
 #include "console/stage/VLMStageController.h"
 #include "console/wall/VLMLiveDisplayViewController.h"
 #include "core/session/AlertPresenter.h"
@@ -143,6 +144,10 @@ public:
         if (chat())
             for (const TopicMessageModel &m : chat()->dataArray())
                 chatTexts.append(m.content);
+        QJsonArray menuItems;
+        if (const VLMMenuViewController *menu = console() ? console()->menuVC() : nullptr)
+            for (const VLMMenuCellModel &item : menu->dataAry())
+                menuItems.append(item.itemName);
         const ScriptedSheets *sheet = console() ? scripted() : nullptr;
         const LiveBottomToolsViewController *bar = console() ? console()->liveBottomToolsVC() : nullptr;
         return {{QStringLiteral("members"), members},
@@ -160,7 +165,8 @@ public:
                 {QStringLiteral("micClosed"), bar ? bar->isMicClose() : false},
                 {QStringLiteral("cameraImage"),
                  bar ? LiveBottomToolsViewController::imageOf(bar->btn_camera()) : QString()},
-                {QStringLiteral("cameraClosed"), bar ? bar->isCameraClose() : false}};
+                {QStringLiteral("cameraClosed"), bar ? bar->isCameraClose() : false},
+                {QStringLiteral("sideMenu"), menuItems}};
     }
 
     RecordedAlerts alerts;

@@ -222,6 +222,8 @@ private slots:
         WAIT_COMPARE(hostStatuses(kMember), QStringList{"3"});
         WAIT_VERIFY(statuses(m_member.state(), kMember) == QStringList{"3"});
         WAIT_COMPARE(texts(m_member.state(), "tiles"), (QStringList{kHost, kMember}));
+        // On stage, the member's side menu has the settings item.
+        WAIT_COMPARE(texts(m_member.state(), "sideMenu"), (QStringList{"user", "seting"}));
         m_host.setVideoAvailable(kMember, true); // the member's picture reaches the audio/video room
         QCOMPARE(m_host.wall()->videoKeys(), (QStringList{kHost, kMember}));
         QCOMPARE(memberCell()->actionButton()->text(), QStringLiteral("停止互动"));
@@ -320,6 +322,8 @@ private slots:
         QCOMPARE(texts(m_member.state(), "tiles"), QStringList{kHost});
         QCOMPARE(texts(m_member.state(), "alerts").size(), alerts); // the host's text is not shown
         QCOMPARE(menuTexts(), QStringList{}); // not on stage: no menu
+        // The member's side menu no longer has the settings item of a member on stage.
+        WAIT_COMPARE(texts(m_member.state(), "sideMenu"), QStringList{"user"});
     }
 
     void memberRefuses()

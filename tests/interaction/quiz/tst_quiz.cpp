@@ -7,6 +7,7 @@
 #include "interaction/quiz/VLMQuizViews.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/Sheet.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "RecordingAlerts.h"
@@ -28,6 +29,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -135,8 +137,9 @@ private slots:
         // The countdown ends: state 2, the step "1" goes out, the banner goes.
         WAIT_COMPARE(screen->questionStatus(), 2);
         WAIT_VERIFY(!screen->pushView());
-        QVERIFY(rawSent(QStringLiteral("10001"))
-                    .contains(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
+        // Sent when the state changed; the stand-in has it once it has crossed the socket.
+        WAIT_VERIFY(rawSent(QStringLiteral("10001"))
+                        .contains(object(R"({"layout":"normal","send_user_id":"10001","current_step":"1"})")));
         // The statistics went out at once and go on every 4 s, and match the answers given.
         WAIT_VERIFY(statisticsRequests() >= 2);
         WAIT_COMPARE(screen->rows().at(1)->progressLabel()->text(), QStringLiteral("1 \n  50 %"));
@@ -374,6 +377,28 @@ private slots:
         QVERIFY(!screen->pushView());
     }
 
+    // The room's alert goes on the quiz window and with it: when the window closes under the open alert (as the
+    // switch to another account closes it), nothing is left to answer for the room that is gone.
+    void roomAlertGoesWithItsWindow()
+    {
+        SheetAlertPresenter sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
+        const auto restore = qScopeGuard([this] { PZSingleton::getInstance()->setAlertPresenter(&m_alerts); });
+        open(QStringLiteral("10001"));
+        StandinRoom::of(m_standin)->kick(m_user, QStringLiteral("您已被移出房间"));
+        QPointer<QMessageBox> sheet;
+        WAIT_VERIFY((sheet = roomAlert(QStringLiteral("您已被移出房间"))));
+
+        m_window->contentViewController()->closeLive();
+        WAIT_VERIFY(!m_window);
+        const bool outlived = sheet;
+        if (sheet) { // "确定"
+            sheet->buttons().constFirst()->click();
+            TestSupport::quietWindow(100);
+        }
+        QVERIFY(!outlived);
+    }
+
     void othersAreSentAway()
     {
         openWindow(QStringLiteral("10005"));
@@ -416,6 +441,14 @@ private:
             if (b->text() == button)
                 b->click();
         WAIT_VERIFY(!openSheet(text));
+    }
+    // The room's open alert with the text.
+    static QMessageBox *roomAlert(const QString &text)
+    {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->text() == text && box->isVisible())
+                return box;
+        return nullptr;
     }
     QMessageBox *openSheet(const QString &text) const
     {

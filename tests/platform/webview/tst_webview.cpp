@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
 
 using TestSupport::evaluate;
@@ -39,6 +41,7 @@ class TestWebView : public QObject {
 private:
     standin::Standin m_site;
     standin::Standin m_other;
+    std::atomic<int> m_reloads = 0;
 
     QUrl siteUrl(const QString &path) const { return QUrl(m_site.baseUrl() + path); }
 
@@ -83,6 +86,15 @@ private slots:
         });
         m_site.http().route(QStringLiteral("/t/dialogs"), [](const standin::Request &) {
             return standin::Reply::raw(200, html(QString()), "text/html; charset=utf-8");
+        });
+        // A page that asks and reloads itself; its sixth load asks once more and stops.
+        m_site.http().route(QStringLiteral("/t/reloading"), [this](const standin::Request &) {
+            const bool last = ++m_reloads >= 6;
+            return standin::Reply::raw(
+                200,
+                html(last ? QStringLiteral("<script>confirm('最后?');document.title='done';</script>")
+                          : QStringLiteral("<script>confirm('再来?');location.reload();</script>")),
+                "text/html; charset=utf-8");
         });
     }
 
@@ -162,15 +174,30 @@ private slots:
         });
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
         // A confirm() loop: three dialogs, then "cancel" at once, and the loop ends.
+        QElapsedTimer sinceLastDialog; // started before the last dialog was answered
+        sinceLastDialog.start();
         const QString loop = QStringLiteral("var n = 0; for (var i = 0; i < 1000 && confirm('再来?'); i++) n++; n");
         QCOMPARE(evaluate(view, loop).toInt(), WebPageView::kMaxDialogsInRow);
         QCOMPARE(asked, WebPageView::kMaxDialogsInRow);
         QCOMPARE(evaluate(view, QStringLiteral("confirm('还有?')")).toBool(), false);
         QCOMPARE(asked, WebPageView::kMaxDialogsInRow);
-        // Once the page has navigated it may ask again.
+
+        // Neither a new page nor a page that asks and reloads itself starts the count afresh.
+        m_reloads = 0;
+        view.load(siteUrl(QStringLiteral("/t/reloading")));
+        WAIT_COMPARE(view.title(), QStringLiteral("done"));
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/dialogs"))));
-        QCOMPARE(evaluate(view, QStringLiteral("confirm('新页面')")).toBool(), true);
-        QCOMPARE(asked, WebPageView::kMaxDialogsInRow + 1);
+        const bool refused = !evaluate(view, QStringLiteral("confirm('新页面')")).toBool();
+        if (TestSupport::stillBefore(sinceLastDialog, WebPageView::kDialogQuietPeriodMs)) {
+            QVERIFY(refused);
+            QCOMPARE(asked, WebPageView::kMaxDialogsInRow);
+        }
+
+        // After a quiet period the view may ask again.
+        TestSupport::quietWindow(WebPageView::kDialogQuietPeriodMs + 200);
+        const int before = asked;
+        QCOMPARE(evaluate(view, QStringLiteral("confirm('安静之后')")).toBool(), true);
+        QCOMPARE(asked, before + 1);
 
         // A page of another site, or a frame of one, gets no dialog at all: confirm() and prompt() answer "cancel".
         QVERIFY(loadPage(view, QUrl(m_other.baseUrl() + QStringLiteral("/t/post"))));
@@ -178,7 +205,7 @@ private slots:
                  QStringLiteral("false null"));
         QVERIFY(loadPage(view, siteUrl(QStringLiteral("/t/confirmframe"))));
         WAIT_COMPARE(view.title(), QStringLiteral("loaded")); // after the frame's confirm()
-        QCOMPARE(asked, WebPageView::kMaxDialogsInRow + 1);
+        QCOMPARE(asked, before + 1);
     }
 
     void bridgeMessagesAreBoundedInThePage()

@@ -4,16 +4,30 @@
 #include "RoomTestKit.h"
 #include "TestWaits.h"
 
+#include "core/session/AlertPresenter.h"
 #include "core/tools/PZTools.h"
 #include "signalling/connection/VLMSocketConnection.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
 
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QUrlQuery>
 
 using namespace roomtest;
 
 namespace {
+
+// The application's sheets as the session's presenter shows them: they stay open, outside the hub, until answered.
+struct OpenSheets : AlertPresenter {
+    QStringList texts;
+    QList<std::function<void(int)>> answers;
+    void present(const AlertSheet &sheet, QObject *, std::function<void(int)> answered) override
+    {
+        texts.append(sheet.message);
+        answers.append(std::move(answered));
+    }
+    void showErrorToast(const QString &) override { }
+};
 
 // A transport delegate that keeps what the transport reports.
 struct TransportLog : VLMSocketConnectionDelegate {
@@ -353,6 +367,49 @@ private slots:
         QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
         m_presenter->confirmAll();
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    // The window of a live closes while its room's alerts are open: answered afterwards, they do nothing.
+    void alertsAnsweredAfterTheHubIsGone()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        OpenSheets sheets;
+        const auto restore =
+            qScopeGuard([session, before = session->alertPresenter()] { session->setAlertPresenter(before); });
+        session->setAlertPresenter(&sheets);
+        hub()->setAlertPresenter(nullptr); // the application's sheets
+        openAndJoin();
+        m_room->kick(QLatin1String(kViewer), QStringLiteral("您已被移出房间"));
+        WAIT_VERIFY(sheets.texts.contains(QStringLiteral("您已被移出房间")));
+        hub()->socketDidFailWithError(); // the transport gives up for good
+        QVERIFY(sheets.texts.contains(QStringLiteral("与服务器断开连接")));
+        m_hub.reset();
+        for (const auto &answer : std::exchange(sheets.answers, {}))
+            answer(0); // "确定"
+        QVERIFY(!m_log.calls.contains(QStringLiteral("exit")));
+    }
+
+    // The hub reached as the open live's: the newest one whose room session runs.
+    void theOpenLivesHub()
+    {
+        QCOMPARE(VLMSocketManage::getInstance(), nullptr); // made, not opened
+        hub()->initSocket();
+        QCOMPARE(VLMSocketManage::getInstance(), hub());
+        {
+            VLMSocketManage next;
+            QCOMPARE(VLMSocketManage::getInstance(), hub());
+            next.initSocket();
+            QCOMPARE(VLMSocketManage::getInstance(), &next);
+            next.closeSocket();
+            QCOMPARE(VLMSocketManage::getInstance(), hub());
+            next.initSocket();
+        } // destroyed while open
+        QCOMPARE(VLMSocketManage::getInstance(), hub());
+        hub()->closeSocket();
+        QCOMPARE(VLMSocketManage::getInstance(), nullptr);
+        hub()->initSocket();
+        m_hub.reset();
+        QCOMPARE(VLMSocketManage::getInstance(), nullptr);
     }
 
     void closeSocketStopsPendingRetry()

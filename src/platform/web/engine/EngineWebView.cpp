@@ -95,7 +95,8 @@ private:
     void injectBridge();
     void receive(const QString &text);
     bool confirm(const QUrl &origin, const QString &text);
-    // Whether a page dialog may be shown now; counts it when it may. dialogClosed() when it has been answered.
+    // Whether a page dialog may be shown now (see WebPageView.h); counts it when it may. dialogClosed() when it has
+    // been answered.
     bool dialogAllowed(const QUrl &origin);
     void dialogClosed();
 
@@ -109,9 +110,8 @@ private:
     double m_bridgeTokens = Limits::kBridgeBurst;
     qint64 m_bridgeTokensAt = 0;
     bool m_dialogOpen = false;
-    int m_dialogsInRow = 0;
+    int m_dialogsInRow = 0; // dialogs shown since the last quiet period
     qint64 m_lastDialogClosedAt = -1;
-    bool m_dialogsRefused = false;
 };
 
 const QString EngineWebView::kClearLinkTargetsScript = QStringLiteral(
@@ -220,10 +220,6 @@ void EngineWebView::runPageScript(const QString &script)
 
 void EngineWebView::navigationStarts(const QUrl &url)
 {
-    // A new page: its dialogs start afresh.
-    m_dialogsRefused = false;
-    m_dialogsInRow = 0;
-
     // The scripts go with the document the navigation makes: only a trusted page's main frame gets them.
     QWebEngineScriptCollection &scripts = page()->scripts();
     for (const QString &name : {kHostScriptName, kPageScriptName})
@@ -261,14 +257,16 @@ void EngineWebView::receive(const QString &text)
 
 bool EngineWebView::dialogAllowed(const QUrl &origin)
 {
-    if (!isTrusted(url()) || !isTrusted(origin) || m_dialogOpen || m_dialogsRefused)
+    if (!isTrusted(url()) || !isTrusted(origin) || m_dialogOpen)
         return false;
-    const bool inRow = m_lastDialogClosedAt >= 0 && m_clock.elapsed() - m_lastDialogClosedAt < Limits::kDialogPauseMs;
-    m_dialogsInRow = inRow ? m_dialogsInRow + 1 : 1;
-    if (m_dialogsInRow > Limits::kMaxDialogsInRow) {
-        m_dialogsRefused = true; // until the page navigates
-        return false;
-    }
+    // The count belongs to the view, not to the page: a page that reloads itself goes on counting.
+    const bool quiet =
+        m_lastDialogClosedAt < 0 || m_clock.elapsed() - m_lastDialogClosedAt >= Limits::kDialogQuietPeriodMs;
+    if (quiet)
+        m_dialogsInRow = 0;
+    if (m_dialogsInRow >= Limits::kMaxDialogsInRow)
+        return false; // refused without a dialog: the quiet period goes on
+    ++m_dialogsInRow;
     m_dialogOpen = true;
     return true;
 }
