@@ -91,6 +91,7 @@ private:
 
     QTimer m_subscriptionTimer;
     std::unique_ptr<JanusSubscription> m_subscription;
+    bool m_rebuiltAfterOfferFailure = false;
     int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
     std::unique_ptr<QMutex> m_speakerMutex;
     QString m_speakerSink; // read on the streaming thread under m_speakerMutex
