@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMaxFailures = 3;
 constexpr int kRetryMs = 500;
+constexpr int kKeyFrameRequestMs = 1000;
 
 // The version of a session description ("o=- <session> <version> IN IP4 ..."), or 0.
 qint64 offerVersion(const QString &sdp)
@@ -302,6 +303,18 @@ void JanusSubscription::finished()
         onEvent(queued.value(QStringLiteral("data")).toObject(), queued.value(QStringLiteral("jsep")).toObject());
     if (!m_busy)
         pump();
+}
+
+void JanusSubscription::requestKeyFrame(quint32 ssrc)
+{
+    const qint64 feed = stream(ssrc, -1).feed;
+    if (!feed || !m_joined || m_busy)
+        return; // a change on its way asks for the key frames of the feeds it adds
+    QElapsedTimer &asked = m_keyFrameAsked[feed];
+    if (asked.isValid() && asked.elapsed() < kKeyFrameRequestMs)
+        return;
+    asked.start();
+    askServerForKeyFrames({feed});
 }
 
 void JanusSubscription::askServerForKeyFrames(const QSet<qint64> &feeds)

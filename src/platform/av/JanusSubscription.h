@@ -13,6 +13,7 @@
 // reports an incoming pad (stream() tells what it carries), and makes a new subscription after ended() when it
 // wants feeds.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QMutex>
@@ -59,6 +60,9 @@ public:
     // An event of the server for handle() that answers no request of ours.
     void onEvent(const QJsonObject &data, const QJsonObject &jsep);
     void addRemoteCandidate(int mline, const QString &candidate);
+    // The decoder of the stream with this SSRC cannot decode: its publisher is asked for a key frame (at most once
+    // a second per feed).
+    void requestKeyFrame(quint32 ssrc);
 
 signals:
     // The connection's peer was made; its incoming pads follow once it starts. Connect before returning.
@@ -93,7 +97,9 @@ private:
     bool m_ended = false;
     bool m_offerFailed = false;
     QSet<qint64> m_keyFramesFor; // feeds added by the change on its way: their senders are asked for a key frame
-    QHash<qint64, QStringList> m_videoMids; // the m-line ids of each feed's video streams, from the server's list
+    QHash<qint64, QStringList> m_videoMids;
+    QHash<qint64, QElapsedTimer> m_keyFrameAsked; // per feed, when its publisher was last asked // the m-line ids of
+                                                  // each feed's video streams, from the server's list
     qint64 m_offerVersion = 0; // of the latest offer of the server taken
     bool m_busy = false; // a request or an offer of the server is on its way
     QJsonObject m_queuedOffer; // an offer of the server that came while another was being answered

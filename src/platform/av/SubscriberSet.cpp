@@ -272,8 +272,10 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
                               "! avdec_h264"))
             + kDecoderRecovery + "! valve name=gate ! videoconvertscale ! appsink name=sink";
         bin = addBin(pipeline, description.constData());
-        if (bin)
+        if (bin) {
             peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"), child(bin, "gate"));
+            watchKeyFrameRequests(subscription, pad, ssrc);
+        }
     } else if (media == "audio" && encoding == "OPUS") {
         const bool play = m_playRemoteAudio && soundServerRunning();
         // The level's name says which stream it measures: "lvl-<ssrc>-<m-line>".
@@ -302,6 +304,34 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
     if (gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
         qCWarning(lcAv) << "cannot link incoming stream" << mline;
     gst_object_unref(sink);
+}
+
+void SubscriberSet::watchKeyFrameRequests(JanusSubscription *subscription, GstPad *pad, quint32 ssrc)
+{
+    // The decoder asks for a key frame when it cannot decode. Sent as RTCP, the request may reach the wrong member
+    // (the server routes a compound packet by the first stream it reports on): the server is asked as well.
+    struct Watch {
+        SubscriberSet *set;
+        JanusSubscription *subscription;
+        quint32 ssrc;
+    };
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+            GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (!gst_video_event_is_force_key_unit(event))
+                return GST_PAD_PROBE_OK;
+            const Watch watch = *static_cast<Watch *>(data);
+            QMetaObject::invokeMethod(
+                watch.set,
+                [watch] {
+                    if (watch.set->m_subscription.get() == watch.subscription)
+                        watch.subscription->requestKeyFrame(watch.ssrc);
+                },
+                Qt::QueuedConnection);
+            return GST_PAD_PROBE_OK;
+        },
+        new Watch{this, subscription, ssrc}, [](gpointer data) { delete static_cast<Watch *>(data); });
 }
 
 } // namespace av

@@ -79,6 +79,7 @@ private:
     void updateSubscription();
     void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
     void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
+    void watchKeyFrameRequests(JanusSubscription *subscription, GstPad *pad, quint32 ssrc);
 
     const RoomSession *m_room;
     const bool m_playRemoteAudio;
