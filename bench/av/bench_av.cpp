@@ -12,8 +12,9 @@
 //   helper process: one takes the sent streams and drops them (where the host's media server would forward them), one
 //   encodes and sends the feed (the guest). Offer, answer and candidates go between the two processes as lines of text;
 //   ICE, DTLS, SRTP, RTCP and the jitter buffers run as in a live, over UDP on 127.0.0.1. Target: at most 1.5 times the
-//   bare twin, frames held at 15 per second. The same host once more doing only the twin's media work (no beauty,
-//   window not shown) tells the engine's own cost from that of beauty and drawing;
+//   bare twin, frames held at 15 per second. The same host once more without beauty and with its window not shown
+//   (the engine then receives and decodes the guest's feed but neither converts nor draws its frames: only views on
+//   screen get them, fps_shown 0) tells the engine's own cost from that of beauty, conversion and drawing;
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
@@ -255,6 +256,7 @@ int member(int argc, char **argv)
     QTimer report;
     if (watch != QLatin1String("-")) {
         view.resize(640, 360);
+        view.show(); // the engine converts a stream's frames only for a view on screen
         engine.startRemoteView(watch, &view);
         QObject::connect(&report, &QTimer::timeout, [&] {
             printf("frames %d\n", framesOf(&view));
@@ -358,8 +360,11 @@ void BM_EngineHostWithGuest(benchmark::State &state)
             state.SkipWithError("cannot enter the room");
             return;
         }
+        // A plain host's tile is not on screen: the guest's feed is received and decoded, but no frame of it is
+        // converted or drawn.
+        const bool plain = state.range(0) == 1;
         QWidget *tile = host.tileOf(QStringLiteral("bench-guest"));
-        if (!spinUntil([&] { return guest.frames() > 10 && framesOf(tile) > 10; }, 30000)) {
+        if (!spinUntil([&] { return guest.frames() > 10 && (plain || framesOf(tile) > 10); }, 30000)) {
             state.SkipWithError("the feeds did not arrive");
             return;
         }

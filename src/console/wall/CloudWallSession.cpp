@@ -99,8 +99,33 @@ void CloudWallSession::onEnterRoom(int result)
 void CloudWallSession::onError(int code, const QString &message)
 {
     qCWarning(lcWall) << "cloud client error" << code << message;
-    if (m_entering)
+    if (m_entering) {
         failEntering(code, message);
+        return;
+    }
+    if (code == av::ErrConnectionLost && m_isEnterRoom && !m_mediaConnectionLost) {
+        // The pictures stop: every signal icon shows the connection down, and one notice says that the client is
+        // trying again (the client reports the loss once, however many attempts it takes).
+        m_mediaConnectionLost = true;
+        setAllTilesNet(av::QualityInfo::kDown);
+        m_view.showMediaConnectionLost(true);
+    }
+}
+
+void CloudWallSession::onConnectionRecovery()
+{
+    if (!std::exchange(m_mediaConnectionLost, false))
+        return;
+    qCInfo(lcWall) << "audio/video room connection back";
+    setAllTilesNet(0); // unknown until the next quality report
+    m_view.showMediaConnectionLost(false);
+}
+
+void CloudWallSession::setAllTilesNet(long quality)
+{
+    for (const WallTile &tile : tiles())
+        if (!tile.isSubStream)
+            m_view.setTileNet(tile.key, quality);
 }
 
 // ---- remote users ----------------------------------------------------------------------------------------------
@@ -231,6 +256,10 @@ void CloudWallSession::onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, i
 
 void CloudWallSession::onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote)
 {
+    if (m_mediaConnectionLost) {
+        setAllTilesNet(av::QualityInfo::kDown);
+        return;
+    }
     for (const av::QualityInfo &entry : remote) {
         if (tile(entry.userId))
             m_view.setTileNet(entry.userId, entry.quality);
@@ -387,6 +416,8 @@ void CloudWallSession::openOrCloseScreenShare(bool open)
 void CloudWallSession::exitLive()
 {
     m_entering = false;
+    if (std::exchange(m_mediaConnectionLost, false))
+        m_view.showMediaConnectionLost(false);
     // The path this wall started on counts, even when the session has already forgotten the live.
     if (!m_client || !m_isClientDelegate)
         return;

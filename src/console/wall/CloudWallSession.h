@@ -43,11 +43,14 @@ public:
     void exitLiveWith(const std::function<void(bool)> &completion) override;
 
     [[nodiscard]] bool isEnterRoom() const override { return m_isEnterRoom; }
+    // The connection with the audio/video room is lost and not back yet.
+    [[nodiscard]] bool isMediaConnectionLost() const { return m_mediaConnectionLost; }
     [[nodiscard]] QStringList cloudVideoArray() const { return m_cloudVideoArray; }
 
     // ---- av::CloudAvClientDelegate ----
     void onEnterRoom(int result) override;
     void onError(int code, const QString &message) override;
+    void onConnectionRecovery() override;
     void onUserVideoAvailable(const QString &userId, bool available) override;
     void onUserSubStreamAvailable(const QString &userId, bool available) override;
     void onUserAudioAvailable(const QString &userId, bool available) override;
@@ -67,6 +70,8 @@ private:
     void dropRemoteCamera(const QString &userId);
     // Nothing of the member's publisher is there: its tile goes unless it comes back soon.
     void dropIfUnpublished(const QString &userId);
+    // Every camera tile's network icon.
+    void setAllTilesNet(long quality);
 
     av::CloudAvClient *m_client = nullptr;
     QStringList m_cloudVideoArray;
@@ -79,4 +84,5 @@ private:
     bool m_isClientDelegate = false;
     bool m_micOn = false;
     bool m_cameraOn = false;
+    bool m_mediaConnectionLost = false;
 };

@@ -8,6 +8,7 @@
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
 
+#include <QLabel>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWall)
@@ -241,6 +242,19 @@ void VLMLiveDisplayViewController::showProgress()
 void VLMLiveDisplayViewController::dismissProgress()
 {
     HNQProgressHUD::dismiss();
+}
+
+const QString VLMLiveDisplayViewController::kMediaConnectionLostText = QStringLiteral("媒体连接已断开，正在重连…");
+
+void VLMLiveDisplayViewController::showMediaConnectionLost(bool lost)
+{
+    if (lost) {
+        HNQProgressHUD::showMessage(kMediaConnectionLostText, this);
+        return;
+    }
+    // Only the notice itself goes: a message shown over it meanwhile stays.
+    if (HNQProgressHUD *hud = HNQProgressHUD::shared(); hud && hud->titleLabel()->text() == kMediaConnectionLostText)
+        HNQProgressHUD::dismiss();
 }
 
 // ---- the path --------------------------------------------------------------------------------------------------

@@ -87,6 +87,8 @@ public:
     // ---- cloud path ----
     void showRemoteCameraIfAvailable(const QString &uasid) { m_session->showRemoteCameraIfAvailable(uasid); }
     [[nodiscard]] bool isEnterRoom() const { return m_session->isEnterRoom(); }
+    // The notice shown while the connection with the audio/video room is lost.
+    static const QString kMediaConnectionLostText;
     [[nodiscard]] VLMCaptureSourceWindowController *captureSourceWindowController() const
     {
         return m_captureSourceWindowController;
@@ -144,6 +146,7 @@ private:
     [[nodiscard]] QWidget *renderViewParent() override { return this; }
     void showProgress() override;
     void dismissProgress() override;
+    void showMediaConnectionLost(bool lost) override;
     [[nodiscard]] QObject *sheetWindow() const override { return window(); }
     void pickScreenSource(std::function<void(const std::optional<av::ScreenCaptureSource> &)> chosen) override;
 

@@ -68,6 +68,8 @@ public:
     // The progress overlay over the wall while the room is being entered.
     virtual void showProgress() = 0;
     virtual void dismissProgress() = 0;
+    // The notice over the wall while the connection with the audio/video room is lost and being made again.
+    virtual void showMediaConnectionLost(bool lost) { Q_UNUSED(lost) }
     // The window alerts of the older path show on as sheets.
     [[nodiscard]] virtual QObject *sheetWindow() const = 0;
     // The screen-share picker: `chosen` learns the source, or none when sharing is to end.

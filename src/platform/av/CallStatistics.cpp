@@ -79,7 +79,8 @@ void CallStatistics::onSlowlink()
     m_slowlinkClock.start();
 }
 
-void CallStatistics::report(CloudAvClientDelegate *delegate, bool up, bool down, const QHash<QString, UserState> &users)
+void CallStatistics::report(CloudAvClientDelegate *delegate, bool up, bool down, const QHash<QString, UserState> &users,
+                            bool connected)
 {
     Statistics statistics;
     quint64 ticks = 0, busy = 0, total = 0;
@@ -108,10 +109,13 @@ void CallStatistics::report(CloudAvClientDelegate *delegate, bool up, bool down,
     local.quality = qualityFor(statistics.rtt, std::max(statistics.upLoss, statistics.downLoss));
     if (slow)
         local.quality = std::max(local.quality, 4);
+    if (!connected)
+        local.quality = QualityInfo::kDown;
     QList<QualityInfo> remote;
     for (auto it = users.cbegin(); it != users.cend(); ++it)
         if (it.value().present)
-            remote.append({it.key(), std::max(qualityFor(statistics.rtt, statistics.downLoss), slow ? 4 : 0)});
+            remote.append({it.key(), connected ? std::max(qualityFor(statistics.rtt, statistics.downLoss), slow ? 4 : 0)
+                                               : QualityInfo::kDown});
     if (delegate) {
         delegate->onStatistics(statistics);
         delegate->onNetworkQuality(local, remote);

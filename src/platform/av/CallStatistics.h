@@ -30,8 +30,10 @@ public:
     void setDownStats(const PeerStats &stats);
     void onSlowlink();
 
-    // up: the camera is published; down: a subscription runs. Each present member of users gets a quality.
-    void report(CloudAvClientDelegate *delegate, bool up, bool down, const QHash<QString, UserState> &users);
+    // up: the camera is published; down: a subscription runs. Each present member of users gets a quality. While
+    // the connection with the room server is lost (connected false) the member's quality is "down".
+    void report(CloudAvClientDelegate *delegate, bool up, bool down, const QHash<QString, UserState> &users,
+                bool connected = true);
 
 private:
     std::unique_ptr<PeerStats> m_upStats;

@@ -61,6 +61,7 @@ struct VolumeInfo {
 struct QualityInfo {
     QString userId; // empty for the local user
     int quality = 0; // 0 unknown, 1 excellent, 2 good, 3 poor, 4 bad, 5 very bad, 6 down
+    static constexpr int kDown = 6;
 };
 
 struct Statistics {
@@ -98,6 +99,8 @@ public:
         Q_UNUSED(code)
         Q_UNUSED(message)
     }
+    // The client is back in the room after it reported ErrConnectionLost.
+    virtual void onConnectionRecovery() { }
     virtual void onRemoteUserEnterRoom(const QString &userId) { Q_UNUSED(userId) }
     virtual void onRemoteUserLeaveRoom(const QString &userId, int reason)
     {

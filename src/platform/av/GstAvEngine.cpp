@@ -49,7 +49,14 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     connect(&m_reconnectTimer, &QTimer::timeout, this, &GstAvEngine::connectServer);
     connect(m_publisher.get(), &RoomPublisher::streamChanged, this, &GstAvEngine::streamChanged);
     connect(m_publisher.get(), &RoomPublisher::error, this, &GstAvEngine::reportError);
+    connect(m_views.get(), &VideoViews::frameDemandChanged, this,
+            [this](const QString &key, const VideoViews::Demand &demand) {
+                m_peers.removeAll(nullptr);
+                for (const QPointer<WebRtcPeer> &peer : std::as_const(m_peers))
+                    peer->setFrameDemand(key, demand.shown, demand.box, demand.cover);
+            });
     connect(m_publisher.get(), &RoomPublisher::peerCreated, this, [this](WebRtcPeer *peer, bool share) {
+        watchFrameDemand(peer);
         connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
         connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
         if (!share)
@@ -61,6 +68,7 @@ GstAvEngine::GstAvEngine(AvEngineOptions options, QObject *parent)
     });
     connect(m_subscribers.get(), &SubscriberSet::userChanged, this, &GstAvEngine::onUserChanged);
     connect(m_subscribers.get(), &SubscriberSet::peerCreated, this, [this](WebRtcPeer *peer) {
+        watchFrameDemand(peer);
         connect(peer, &WebRtcPeer::frame, m_views.get(), &VideoViews::onFrame);
         connect(peer, &WebRtcPeer::level, this, &GstAvEngine::onLevel);
         connect(peer, &WebRtcPeer::stats, this, [this](const PeerStats &s) { m_statistics->setDownStats(s); });
@@ -74,6 +82,17 @@ GstAvEngine::~GstAvEngine()
 {
     stopBGM();
     leaveServer();
+}
+
+void GstAvEngine::watchFrameDemand(WebRtcPeer *peer)
+{
+    // Each stream's frames are converted only while a view shows them, at the size of its largest view.
+    m_peers.removeAll(nullptr);
+    m_peers.append(peer);
+    connect(peer, &WebRtcPeer::videoSinkAttached, this, [this, peer](const QString &key) {
+        const VideoViews::Demand demand = m_views->demandOf(key);
+        peer->setFrameDemand(key, demand.shown, demand.box, demand.cover);
+    });
 }
 
 bool GstAvEngine::loopbackServer() const
@@ -211,6 +230,8 @@ void GstAvEngine::finishEnter(int result)
     // Streams already in the room came with the join reply, before the engine counted as entered: subscribe to them
     // now, or they would only be seen once someone else comes or goes.
     m_subscribers->scheduleSubscriptionUpdate();
+    if (std::exchange(m_connectionLost, false) && m_delegate)
+        m_delegate->onConnectionRecovery();
     if (first && m_enterDone) {
         auto done = std::move(m_enterDone);
         m_enterDone = {};
@@ -256,6 +277,7 @@ void GstAvEngine::onServerLost()
         m_room.janus = nullptr;
     }
     if (wasConnected) {
+        m_connectionLost = true;
         emit connectionLost();
         reportError(ErrConnectionLost, QStringLiteral("音视频服务器连接断开，正在重连"));
     }
@@ -282,6 +304,7 @@ void GstAvEngine::leaveServer()
         m_room.janus = nullptr;
     }
     m_presenceHandle = 0;
+    m_connectionLost = false;
     m_volumes.clear();
     m_room.inRoom = false;
     m_room.entered = false;
@@ -474,7 +497,7 @@ void GstAvEngine::unbindStream(const QString &userId, bool share)
 void GstAvEngine::setLocalFrameHook(std::function<void(const QImage &)> hook)
 {
     m_localFrameHook = std::move(hook);
-    m_views->updateLocalDemand();
+    m_views->updateDemand();
 }
 
 void GstAvEngine::setLocalViewMirror(bool mirror)
@@ -608,7 +631,8 @@ void GstAvEngine::pollStatistics()
         return;
     const RoomPublisher::Publisher &camera = m_publisher->camera();
     WebRtcPeer *subscriber = m_subscribers->subscription() ? m_subscribers->subscription()->peer() : nullptr;
-    m_statistics->report(m_delegate, camera.published, subscriber != nullptr, m_subscribers->users());
+    m_statistics->report(m_delegate, camera.published, subscriber != nullptr, m_subscribers->users(),
+                         !m_connectionLost);
     if (camera.peer)
         camera.peer->requestStats();
     if (subscriber)

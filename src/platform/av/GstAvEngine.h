@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -156,6 +157,7 @@ private:
     // Chooses a camera or microphone (kind of AvDevices); one in use is opened at once.
     void chooseDevice(int kind, const QString &id, bool inUse);
 
+    void watchFrameDemand(WebRtcPeer *peer);
     void onLevel(const QString &key, double db);
     void reportVolumes();
     void pollStatistics();
@@ -168,12 +170,14 @@ private:
     std::function<void(int)> m_enterDone;
     QElapsedTimer m_enterClock;
     qint64 m_presenceHandle = 0;
+    bool m_connectionLost = false; // reported lost and not back yet
     QTimer m_reconnectTimer;
     int m_reconnectDelayMs = 500;
 
     // The views that show the streams.
     std::function<void(const QImage &frame)> m_localFrameHook;
     std::unique_ptr<VideoViews> m_views;
+    QList<QPointer<WebRtcPeer>> m_peers; // every peer whose frames the views show
 
     // Volume evaluation.
     QTimer m_volumeTimer;

@@ -334,7 +334,16 @@ QWidget *GstLegacyAvStack::addRenderView(QWidget *parent, QRect rect, const QStr
     const bool share = srcType != LegacySrcType::Camera;
     const bool own = identifier == m_userId;
     // The own camera is the local preview; the own share is keyed by the own id like any member's.
-    m_engine.bindView(view, own && !share ? QString() : identifier, share);
+    const QString userId = own && !share ? QString() : identifier;
+    // The stack's views show the whole picture, with bars where the view's shape differs from it (a tile alone on
+    // the wall is taller than a camera's picture: filled, the picture would lose both its sides).
+    if (share)
+        m_engine.setRemoteSubStreamViewFillMode(userId, FillMode::Fit);
+    else if (userId.isEmpty())
+        m_engine.setLocalViewFillMode(FillMode::Fit);
+    else
+        m_engine.setRemoteViewFillMode(userId, FillMode::Fit);
+    m_engine.bindView(view, userId, share);
     return view;
 }
 

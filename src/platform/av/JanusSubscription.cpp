@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMaxFailures = 3;
 constexpr int kRetryMs = 500;
+constexpr int kKeyFrameRequestMs = 1000;
 
 // The version of a session description ("o=- <session> <version> IN IP4 ..."), or 0.
 qint64 offerVersion(const QString &sdp)
@@ -158,6 +159,7 @@ void JanusSubscription::onAnswer(const QJsonObject &reply, const QSet<qint64> &a
     if (!takeStreams(reply.value(QStringLiteral("streams")).toArray()))
         return;
     m_skipped += adding - m_carried;
+    m_keyFramesFor = adding & m_carried;
     const QJsonObject jsep = reply.value(QStringLiteral("jsep")).toObject();
     if (jsep.value(QStringLiteral("type")).toString() == QLatin1String("offer"))
         takeOffer(jsep.value(QStringLiteral("sdp")).toString());
@@ -192,6 +194,7 @@ bool JanusSubscription::takeStreams(const QJsonArray &streams)
     // The server lists every m-line of the connection, those no longer in use as inactive.
     QHash<int, Stream> now;
     QSet<qint64> carried;
+    QHash<qint64, QStringList> videoMids;
     for (const QJsonValue &value : streams) {
         const QJsonObject s = value.toObject();
         const QString type = s.value(QStringLiteral("type")).toString();
@@ -202,6 +205,8 @@ bool JanusSubscription::takeStreams(const QJsonArray &streams)
         now.insert(s.value(QStringLiteral("mindex")).toInt(),
                    Stream{feed, s.value(QStringLiteral("feed_display")).toString(), type == QLatin1String("audio")});
         carried.insert(feed);
+        if (type == QLatin1String("video"))
+            videoMids[feed].append(s.value(QStringLiteral("mid")).toString());
     }
     if (carried.isEmpty()) {
         // A connection whose every stream was switched off takes none again (the receiving side leaves it for
@@ -210,6 +215,7 @@ bool JanusSubscription::takeStreams(const QJsonArray &streams)
         return false;
     }
     m_carried = carried;
+    m_videoMids = videoMids;
     QMutexLocker lock(&m_streamsMutex);
     m_streams = now;
     return true;
@@ -236,6 +242,12 @@ void JanusSubscription::takeOffer(const QString &sdp)
         connect(peer, &WebRtcPeer::localCandidate, this, [this, handle](int mline, const QString &candidate) {
             if (m_janus && handle == m_handle)
                 m_janus->trickle(handle, mline, candidate);
+        });
+        connect(peer, &WebRtcPeer::remoteDescriptionFailed, this, [this](const QString &reason) {
+            // Left unanswered, the server's offer would leave the connection between two states: it is made anew.
+            qCWarning(lcSubscription) << "the server's offer was not taken:" << reason;
+            m_offerFailed = true;
+            end("offer not taken");
         });
         connect(peer, &WebRtcPeer::iceFailed, this, [this] {
             qCWarning(lcSubscription) << "subscriber connection failed";
@@ -283,11 +295,49 @@ void JanusSubscription::takeSsrcs(const QString &sdp)
 void JanusSubscription::finished()
 {
     m_busy = false;
+    // A feed added to a connection that already runs gets no key frame from the server by itself: its picture
+    // would wait for its sender's next one, which may be many seconds away.
+    askServerForKeyFrames(std::exchange(m_keyFramesFor, {}));
     const QJsonObject queued = std::exchange(m_queuedOffer, {});
     if (!queued.isEmpty())
         onEvent(queued.value(QStringLiteral("data")).toObject(), queued.value(QStringLiteral("jsep")).toObject());
     if (!m_busy)
         pump();
+}
+
+void JanusSubscription::requestKeyFrame(quint32 ssrc)
+{
+    const qint64 feed = stream(ssrc, -1).feed;
+    if (!feed || !m_joined || m_busy)
+        return; // a change on its way asks for the key frames of the feeds it adds
+    QElapsedTimer &asked = m_keyFrameAsked[feed];
+    if (asked.isValid() && asked.elapsed() < kKeyFrameRequestMs)
+        return;
+    asked.start();
+    askServerForKeyFrames({feed});
+}
+
+void JanusSubscription::askServerForKeyFrames(const QSet<qint64> &feeds)
+{
+    // The server asks a publisher for a key frame when a subscriber's stream of it is switched back on: each new
+    // video stream is paused and resumed at once.
+    QJsonArray off, on;
+    for (qint64 feed : feeds)
+        for (const QString &mid : m_videoMids.value(feed)) {
+            off.append(QJsonObject{{QStringLiteral("mid"), mid}, {QStringLiteral("send"), false}});
+            on.append(QJsonObject{{QStringLiteral("mid"), mid}, {QStringLiteral("send"), true}});
+        }
+    if (off.isEmpty() || !m_janus || !m_handle || m_ended)
+        return;
+    const QPointer<JanusSubscription> self = this;
+    const qint64 handle = m_handle;
+    m_janus->message(handle,
+                     {{QStringLiteral("request"), QStringLiteral("configure")}, {QStringLiteral("streams"), off}}, {},
+                     [self, handle, on](const QJsonObject &) {
+                         if (self && self->m_janus && handle == self->m_handle)
+                             self->m_janus->message(handle, {{QStringLiteral("request"), QStringLiteral("configure")},
+                                                             {QStringLiteral("streams"), on}});
+                     });
 }
 
 void JanusSubscription::end(const char *why)

@@ -13,6 +13,7 @@
 // reports an incoming pad (stream() tells what it carries), and makes a new subscription after ended() when it
 // wants feeds.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QMutex>
@@ -48,6 +49,8 @@ public:
     [[nodiscard]] QSet<qint64> carried() const { return m_carried; }
 
     [[nodiscard]] qint64 handle() const { return m_handle; }
+    // The connection could not take an offer of the server (and ended).
+    [[nodiscard]] bool offerFailed() const { return m_offerFailed; }
     [[nodiscard]] WebRtcPeer *peer() const { return m_peer.get(); }
     // The stream an incoming pad carries, by its SSRC as the server's offer lists it (the receiving side may give
     // a stream that takes over an m-line to another m-line of the same codec), else by its m-line; a stream
@@ -57,12 +60,16 @@ public:
     // An event of the server for handle() that answers no request of ours.
     void onEvent(const QJsonObject &data, const QJsonObject &jsep);
     void addRemoteCandidate(int mline, const QString &candidate);
+    // The decoder of the stream with this SSRC cannot decode: its publisher is asked for a key frame (at most once
+    // a second per feed).
+    void requestKeyFrame(quint32 ssrc);
 
 signals:
     // The connection's peer was made; its incoming pads follow once it starts. Connect before returning.
     void peerCreated(av::WebRtcPeer *peer);
-    // Every stream is gone, the server refused the subscription, or the connection failed: the owner deletes this
-    // and makes a new one when it wants feeds. Emitted from inside the subscription's own work: connect it queued.
+    // Every stream is gone, the server refused the subscription, the connection could not take the server's offer,
+    // or the connection failed: the owner deletes this and makes a new one when it wants feeds. Emitted from inside
+    // the subscription's own work: connect it queued.
     void ended();
 
 private:
@@ -75,6 +82,7 @@ private:
     void takeOffer(const QString &sdp);
     void takeSsrcs(const QString &sdp);
     void finished();
+    void askServerForKeyFrames(const QSet<qint64> &feeds);
     void end(const char *why);
 
     QPointer<JanusConnection> m_janus;
@@ -87,6 +95,11 @@ private:
     bool m_attaching = false;
     bool m_joined = false;
     bool m_ended = false;
+    bool m_offerFailed = false;
+    QSet<qint64> m_keyFramesFor; // feeds added by the change on its way: their senders are asked for a key frame
+    QHash<qint64, QStringList> m_videoMids;
+    QHash<qint64, QElapsedTimer> m_keyFrameAsked; // per feed, when its publisher was last asked // the m-line ids of
+                                                  // each feed's video streams, from the server's list
     qint64 m_offerVersion = 0; // of the latest offer of the server taken
     bool m_busy = false; // a request or an offer of the server is on its way
     QJsonObject m_queuedOffer; // an offer of the server that came while another was being answered

@@ -144,7 +144,7 @@ bool LocalSources::buildCameraPipeline(WebRtcPeer &peer, bool video, bool audio,
             "halignment=left font-desc=\"Sans 16\" ! clockoverlay name=clock valignment=bottom halignment=right "
             "time-format=\"%H:%M:%S\" font-desc=\"Sans 14\" ! videoconvert ! video/x-raw,format=I420 ! "
             "identity name=beauty ! tee name=t "
-            "t. ! valve name=previewgate ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! "
+            "t. ! valve name=previewgate ! queue leaky=downstream max-size-buffers=2 ! videoconvertscale ! "
             "appsink name=preview "
             "t. ! queue leaky=downstream max-size-buffers=2 ! videoflip name=mirror ! videoflip name=rotate ! "
             "vp8enc name=enc deadline=1 cpu-used=8 keyframe-max-dist=30 error-resilient=default threads=1 ! "
@@ -340,7 +340,8 @@ bool LocalSources::buildSharePipeline(WebRtcPeer &peer, const QString &userId)
     GstElement *bin = addBin(
         pipeline,
         "videoconvert name=in ! videoscale ! videorate ! video/x-raw,width=1280,height=720,framerate=5/1 ! tee name=t "
-        "t. ! queue leaky=downstream max-size-buffers=2 ! videoconvert ! appsink name=preview "
+        "t. ! valve name=previewgate ! queue leaky=downstream max-size-buffers=2 ! videoconvertscale ! "
+        "appsink name=preview "
         "t. ! queue leaky=downstream max-size-buffers=2 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=10 "
         "target-bitrate=1000000 threads=1 ! rtpvp8pay ! "
         "capsfilter name=out caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
@@ -348,7 +349,8 @@ bool LocalSources::buildSharePipeline(WebRtcPeer &peer, const QString &userId)
         gst_object_unref(source);
         return false;
     }
-    peer.attachVideoSink(keyFor(userId, true), child(bin, "preview"));
+    // The share's own preview is converted only while a view shows it.
+    peer.attachVideoSink(keyFor(userId, true), child(bin, "preview"), child(bin, "previewgate"));
     gst_bin_add(GST_BIN(pipeline), source);
     return linkBranch(source, bin, peer.webrtc());
 }

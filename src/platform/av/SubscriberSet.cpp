@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kSubscriberSettleMs = 150;
 
+// A decoder that cannot decode asks the sender for a key frame (at most every 300 ms) and shows no broken picture.
+constexpr const char *kDecoderRecovery =
+    " automatic-request-sync-points=true discard-corrupted-frames=true min-force-key-unit-interval=300000000 ";
+
 bool soundServerRunning()
 {
     if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
@@ -160,6 +164,7 @@ void SubscriberSet::updateUsers()
         users.insert(it.key());
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         users.insert(it.key());
+    m_rebuiltAfterOfferFailure = false;
     const QHash<QString, UserState> before = std::exchange(m_users, now);
     for (const QString &userId : std::as_const(users))
         emit userChanged(userId, before.value(userId), now.value(userId));
@@ -207,7 +212,14 @@ void SubscriberSet::updateSubscription()
             [this, generation] {
                 if (generation != m_subscriptionGeneration || !m_subscription)
                     return;
+                const bool offerFailed = m_subscription->offerFailed();
                 dropSubscription();
+                // One whose offer could not be taken is made anew once; when that fails too, the next change of
+                // the members tries again.
+                if (offerFailed && std::exchange(m_rebuiltAfterOfferFailure, true)) {
+                    qCWarning(lcAv) << "the subscription failed again; it is made anew when the members change";
+                    return;
+                }
                 scheduleSubscriptionUpdate();
             },
             Qt::QueuedConnection);
@@ -250,11 +262,20 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
     if (userId.isEmpty()) {
         bin = addBin(pipeline, "fakesink name=in sync=false");
     } else if (media == "video" && (encoding == "VP8" || encoding == "H264")) {
-        bin = addBin(pipeline, encoding == "VP8"
-                                   ? "queue name=in ! rtpvp8depay ! vp8dec ! videoconvert ! appsink name=sink"
-                                   : "queue name=in ! rtph264depay ! avdec_h264 ! videoconvert ! appsink name=sink");
-        if (bin)
-            peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"));
+        // The depayloader and the decoder ask the sender for a key frame after a loss and when decoding fails; the
+        // decoded frames are converted (and scaled to the views' size) only while a view shows them.
+        const QByteArray description =
+            (encoding == "VP8"
+                 ? QByteArray("queue name=in ! rtpvp8depay request-keyframe=true wait-for-keyframe=true ! "
+                              "vp8dec")
+                 : QByteArray("queue name=in ! rtph264depay request-keyframe=true wait-for-keyframe=true "
+                              "! avdec_h264"))
+            + kDecoderRecovery + "! valve name=gate ! videoconvertscale ! appsink name=sink";
+        bin = addBin(pipeline, description.constData());
+        if (bin) {
+            peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"), child(bin, "gate"));
+            watchKeyFrameRequests(subscription, pad, ssrc);
+        }
     } else if (media == "audio" && encoding == "OPUS") {
         const bool play = m_playRemoteAudio && soundServerRunning();
         // The level's name says which stream it measures: "lvl-<ssrc>-<m-line>".
@@ -283,6 +304,34 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
     if (gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
         qCWarning(lcAv) << "cannot link incoming stream" << mline;
     gst_object_unref(sink);
+}
+
+void SubscriberSet::watchKeyFrameRequests(JanusSubscription *subscription, GstPad *pad, quint32 ssrc)
+{
+    // The decoder asks for a key frame when it cannot decode. Sent as RTCP, the request may reach the wrong member
+    // (the server routes a compound packet by the first stream it reports on): the server is asked as well.
+    struct Watch {
+        SubscriberSet *set;
+        JanusSubscription *subscription;
+        quint32 ssrc;
+    };
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+            GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (!gst_video_event_is_force_key_unit(event))
+                return GST_PAD_PROBE_OK;
+            const Watch watch = *static_cast<Watch *>(data);
+            QMetaObject::invokeMethod(
+                watch.set,
+                [watch] {
+                    if (watch.set->m_subscription.get() == watch.subscription)
+                        watch.subscription->requestKeyFrame(watch.ssrc);
+                },
+                Qt::QueuedConnection);
+            return GST_PAD_PROBE_OK;
+        },
+        new Watch{this, subscription, ssrc}, [](gpointer data) { delete static_cast<Watch *>(data); });
 }
 
 } // namespace av

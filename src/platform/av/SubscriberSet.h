@@ -79,6 +79,7 @@ private:
     void updateSubscription();
     void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
     void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
+    void watchKeyFrameRequests(JanusSubscription *subscription, GstPad *pad, quint32 ssrc);
 
     const RoomSession *m_room;
     const bool m_playRemoteAudio;
@@ -91,6 +92,7 @@ private:
 
     QTimer m_subscriptionTimer;
     std::unique_ptr<JanusSubscription> m_subscription;
+    bool m_rebuiltAfterOfferFailure = false;
     int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
     std::unique_ptr<QMutex> m_speakerMutex;
     QString m_speakerSink; // read on the streaming thread under m_speakerMutex

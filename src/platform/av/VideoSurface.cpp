@@ -48,7 +48,7 @@ void VideoSurface::clear()
 
 bool VideoSurface::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize)
         emit shownChanged();
     return QWidget::event(event);
 }
@@ -77,6 +77,11 @@ void VideoSurface::paintEvent(QPaintEvent *)
     }
     QSize target =
         image.size().scaled(size(), m_mode == FillMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    // A frame scaled for this view before it came may differ from the exact size by the rounding of its own
+    // scaling: it is drawn as it is, a plain copy.
+    const QSize own = image.deviceIndependentSize().toSize();
+    if (qAbs(own.width() - target.width()) <= 2 && qAbs(own.height() - target.height()) <= 2)
+        target = own;
     const QRect area((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(), target.height());
     // Only the bars beside or above and below an opaque picture are filled: the picture covers the rest, and filling
     // the whole view first would write every pixel twice for each frame.

@@ -2,8 +2,9 @@
 #pragma once
 
 // Draws the frames of one stream inside a view that a tile hands over: a child widget that always covers the view,
-// showing the latest frame either filling the view (cropped) or fitting into it (bars). frameCount counts the frames
-// delivered, shown or not. It tells when it is shown or hidden (with its view or window).
+// showing the latest frame either filling the view (cropped) or fitting into it (bars). Frames that come already at
+// that size are copied as they are, without scaling. frameCount counts the frames delivered, shown or not. It tells
+// when it is shown, hidden or resized (with its view or window).
 
 #include <QImage>
 #include <QWidget>
@@ -25,6 +26,7 @@ public:
     [[nodiscard]] FillMode fillMode() const { return m_mode; }
     // Mirror and quarter turns applied when drawing (the local preview's own settings).
     void setTransform(bool mirror, int quarterTurns);
+    [[nodiscard]] int quarterTurns() const { return m_turns; }
     void clear();
 
     [[nodiscard]] int frameCount() const { return m_frames; }

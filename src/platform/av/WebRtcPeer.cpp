@@ -171,18 +171,48 @@ void WebRtcPeer::setRemoteDescription(const QString &type, const QString &sdp)
     GstWebRTCSessionDescription *description =
         gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
     disableUpnpIn(m_webrtc);
-    g_signal_emit_by_name(m_webrtc, "set-remote-description", description, nullptr);
+    // An offer is answered only once it has been taken: answering one that was refused would answer the offer
+    // before it, which the other side no longer has.
+    const GstPromiseChangeFunc taken =
+        offer ? +[](GstPromise *p, gpointer d) { static_cast<WebRtcPeer *>(d)->onSetRemote(p, true); }
+              : +[](GstPromise *p, gpointer d) { static_cast<WebRtcPeer *>(d)->onSetRemote(p, false); };
+    GstPromise *promise = gst_promise_new_with_change_func(taken, this, nullptr);
+    g_signal_emit_by_name(m_webrtc, "set-remote-description", description, promise);
     gst_webrtc_session_description_free(description);
     m_remoteSet = true;
-    if (offer) {
-        GstPromise *promise = gst_promise_new_with_change_func(
-            [](GstPromise *p, gpointer d) { static_cast<WebRtcPeer *>(d)->onDescriptionCreated(p, "answer"); }, this,
-            nullptr);
-        g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise);
-    }
     for (const auto &[mline, candidate] : std::as_const(m_pendingCandidates))
         addRemoteCandidate(mline, candidate);
     m_pendingCandidates.clear();
+}
+
+void WebRtcPeer::onSetRemote(GstPromise *promise, bool offer)
+{
+    // On the session's own thread; the peer lives until the pipeline has stopped.
+    QString failure;
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) {
+        failure = QStringLiteral("not answered");
+    } else if (const GstStructure *reply = gst_promise_get_reply(promise);
+               reply && gst_structure_has_field(reply, "error")) {
+        GError *error = nullptr;
+        gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+        failure = QString::fromUtf8(error ? error->message : "refused");
+        g_clear_error(&error);
+    }
+    gst_promise_unref(promise);
+    if (!failure.isEmpty()) {
+        qCWarning(lcPeer) << "remote session description not taken:" << failure;
+        post([this, failure] { emit remoteDescriptionFailed(failure); });
+        return;
+    }
+    if (!offer)
+        return;
+    // Asked from the main thread: the session may still hold its own lock while it replies.
+    post([this] {
+        GstPromise *answer = gst_promise_new_with_change_func(
+            [](GstPromise *p, gpointer d) { static_cast<WebRtcPeer *>(d)->onDescriptionCreated(p, "answer"); }, this,
+            nullptr);
+        g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, answer);
+    });
 }
 
 void WebRtcPeer::addRemoteCandidate(int mlineIndex, const QString &candidate)
@@ -303,7 +333,7 @@ void WebRtcPeer::releaseBranch(GstPad *source)
     gst_object_unref(branch);
 }
 
-GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink)
+GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink, GstElement *gate)
 {
     if (!sink)
         sink = gst::make("appsink");
@@ -313,12 +343,112 @@ GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink)
     auto context = std::make_unique<SinkContext>();
     context->peer = this;
     context->key = key;
+    context->sink = sink;
+    context->gate = gate;
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &WebRtcPeer::onNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, context.get(), nullptr);
-    QMutexLocker lock(&m_elementsMutex);
-    m_sinks.push_back(std::move(context));
+
+    // When the element before the sink scales, the size of what it takes in is watched: the size asked of it
+    // follows from that and the views' size.
+    GstPad *in = gst_element_get_static_pad(sink, "sink");
+    GstPad *upstream = in ? gst_pad_get_peer(in) : nullptr;
+    GstElement *scaler = upstream ? gst_pad_get_parent_element(upstream) : nullptr;
+    GstElementFactory *factory = scaler ? gst_element_get_factory(scaler) : nullptr;
+    if (factory && qstrcmp(GST_OBJECT_NAME(factory), "videoconvertscale") == 0) {
+        GstPad *scalerIn = gst_element_get_static_pad(scaler, "sink");
+        gst_pad_add_probe(
+            scalerIn, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+                GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+                    return GST_PAD_PROBE_OK;
+                GstCaps *caps = nullptr;
+                gst_event_parse_caps(event, &caps);
+                int width = 0, height = 0;
+                const GstStructure *s = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+                if (!s || !gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height))
+                    return GST_PAD_PROBE_OK;
+                auto *context = static_cast<SinkContext *>(data);
+                QPointer<WebRtcPeer> peer = context->peer;
+                if (!peer)
+                    return GST_PAD_PROBE_OK;
+                {
+                    QMutexLocker lock(&peer->m_elementsMutex);
+                    context->native = QSize(width, height);
+                }
+                peer->post([peer, context] {
+                    if (peer)
+                        peer->resize(context);
+                });
+                return GST_PAD_PROBE_OK;
+            },
+            context.get(), nullptr);
+        gst_object_unref(scalerIn);
+    }
+    if (scaler)
+        gst_object_unref(scaler);
+    if (upstream)
+        gst_object_unref(upstream);
+    if (in)
+        gst_object_unref(in);
+
+    {
+        QMutexLocker lock(&m_elementsMutex);
+        m_sinks.push_back(std::move(context));
+    }
+    post([this, key] { emit videoSinkAttached(key); });
     return sink;
+}
+
+void WebRtcPeer::setFrameDemand(const QString &key, bool shown, QSize box, bool cover)
+{
+    QList<SinkContext *> changed;
+    {
+        QMutexLocker lock(&m_elementsMutex);
+        for (const std::unique_ptr<SinkContext> &context : m_sinks) {
+            if (context->key != key)
+                continue;
+            if (context->gate)
+                g_object_set(context->gate, "drop", !shown, nullptr);
+            context->box = box;
+            context->cover = cover;
+            changed.append(context.get());
+        }
+    }
+    for (SinkContext *context : std::as_const(changed))
+        resize(context);
+}
+
+void WebRtcPeer::resize(SinkContext *context)
+{
+    QSize target;
+    {
+        QMutexLocker lock(&m_elementsMutex);
+        if (context->native.isEmpty())
+            return; // the size of the frames is not known yet: they come as they are
+        target = context->box.isEmpty()
+                     ? context->native
+                     : context->native.scaled(context->box,
+                                              context->cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        // Frames are only made smaller here: a larger picture costs more to convert and to copy than to draw
+        // enlarged.
+        if (target.width() > context->native.width() || target.height() > context->native.height())
+            target = context->native;
+        target = target.expandedTo(QSize(2, 2));
+        if (target == context->asked)
+            return;
+        context->asked = target;
+    }
+    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                        target.width(), "height", G_TYPE_INT, target.height(), "pixel-aspect-ratio",
+                                        GST_TYPE_FRACTION, 1, 1, nullptr);
+    g_object_set(context->sink, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    if (GstPad *in = gst_element_get_static_pad(context->sink, "sink")) {
+        gst_pad_push_event(in, gst_event_new_reconfigure());
+        gst_object_unref(in);
+    }
 }
 
 GstFlowReturn WebRtcPeer::onNewSample(GstAppSink *sink, gpointer data)

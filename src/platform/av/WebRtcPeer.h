@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 
 #include <atomic>
 #include <functional>
@@ -44,6 +45,8 @@ public:
 
     // Sets the pipeline playing. A publisher's offer follows as localDescription().
     bool start();
+    // A remote offer is answered (localDescription) only once it has been taken; one that is not taken is reported
+    // as remoteDescriptionFailed and left unanswered.
     void setRemoteDescription(const QString &type, const QString &sdp);
     void addRemoteCandidate(int mlineIndex, const QString &candidate);
     void requestStats();
@@ -56,8 +59,13 @@ public:
     void releaseIncomingExcept(const QSet<quint32> &ssrcs);
 
     // Makes appsink deliver its frames as frame(key, image) (frames are dropped while one is still on its way to
-    // the main thread). A new appsink is made when sink is null.
-    GstElement *attachVideoSink(const QString &key, GstElement *sink = nullptr);
+    // the main thread). A new appsink is made when sink is null. When the element before the sink converts and
+    // scales, frames come at the size setFrameDemand() asks for; a valve given as gate drops the decoded frames
+    // before they are converted while nobody shows them.
+    GstElement *attachVideoSink(const QString &key, GstElement *sink = nullptr, GstElement *gate = nullptr);
+    // What the views want of the frames under key: whether they are shown at all, and the size of the largest view
+    // (device pixels; invalid: the stream's own size) with the picture fitted into it or covering it.
+    void setFrameDemand(const QString &key, bool shown, QSize box, bool cover);
     // A level element whose readings come out as level(key, dB) every intervalMs: made with the name key when
     // level is null, else the given one, which must already be named key.
     GstElement *makeLevel(const QString &key, int intervalMs, GstElement *level = nullptr);
@@ -67,10 +75,13 @@ public:
 
 signals:
     void localDescription(const QString &type, const QString &sdp);
+    void remoteDescriptionFailed(const QString &reason);
     void localCandidate(int mlineIndex, const QString &candidate);
     void iceConnected();
     void iceFailed();
     void frame(const QString &key, const QImage &image);
+    // A video sink was attached under key (its frames follow): the owner tells it what the views want.
+    void videoSinkAttached(const QString &key);
     void level(const QString &key, double db);
     void stats(const PeerStats &stats);
     void pipelineError(const QString &message);
@@ -80,6 +91,13 @@ private:
         QPointer<WebRtcPeer> peer;
         QString key;
         std::atomic<bool> pending{false};
+        GstElement *sink = nullptr;
+        GstElement *gate = nullptr;
+        // Guarded by the peer's m_elementsMutex.
+        QSize native; // the size of the frames before scaling, once known
+        QSize box;
+        bool cover = false;
+        QSize asked; // the size the sink's caps ask for now
     };
     static GstFlowReturn onNewSample(GstAppSink *sink, gpointer data);
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer data);
@@ -91,6 +109,8 @@ private:
     void onDescriptionCreated(GstPromise *promise, const char *kind);
     void releaseBranch(GstPad *source);
     void post(std::function<void()> fn);
+    void onSetRemote(GstPromise *promise, bool offer);
+    void resize(SinkContext *context);
 
     Role m_role;
     bool m_loopbackOnly;

@@ -4,7 +4,8 @@
 // appears on the host's wall, and shows again after the guest's camera went off and on; closing the live leaves no
 // room, tile or window behind. A speaker invited on stage plays background music and ends the stage time: the music
 // list shows that the music stopped with it. A viewer who publishes while not on stage shows on no wall, and a
-// speaker's tile goes when its publisher stops sending or leaves.
+// speaker's tile goes when its publisher stops sending or leaves. A media server that stops mid-live shows on the
+// signal icons and in a notice over the wall until both clients are back by themselves.
 #include "console/VLMMainWindowController.h"
 #include "console/settings/CloudSetingViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -12,6 +13,7 @@
 #include "console/wall/VLMLiveDisplayViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/VideoSurface.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -26,6 +28,7 @@
 #include "ToneWav.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -272,6 +275,74 @@ private slots:
 
         console->closeLive();
         WAIT_VERIFY(!window);
+        session->setAlertPresenter(nullptr);
+    }
+
+    void lostMediaServerIsShown()
+    {
+        PZSingleton *session = PZSingleton::getInstance();
+        TestSupport::RecordingAlerts alerts;
+        session->setAlertPresenter(&alerts);
+        session->setAccesstoken(m_servers.standin().issueTokens(kHost).access);
+        UserModel user;
+        user.user_id = kHost;
+        session->setUsermodel(user);
+        av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
+        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        VLMMainViewController *console = window->contentViewController();
+        console->setCloudClient(&hostEngine);
+        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &hostEngine,
+                [&hostEngine](const QUrl &server) { hostEngine.setRoomServer(server); });
+        session->setMainWindowC(window.data());
+        window->setLiveID(QStringLiteral("501"));
+        window->show();
+        WAIT_VERIFY(console->displayVC() && console->displayVC()->isEnterRoom());
+        QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
+
+        const quint32 room = session->liveInfo()->video.room_id.toUInt();
+        av::GstAvEngine guest(av::AvEngineOptions{m_servers.roomServer(), false, true, false});
+        av::EnterRoomParams params;
+        params.userId = kGuest;
+        params.userSig = m_servers.signatureFor(kGuest, room);
+        params.roomId = room;
+        guest.enterRoom(params, av::AppScene::VideoCall);
+        QWidget preview;
+        guest.startLocalPreview(&preview);
+        const auto framesOfGuest = [&] {
+            VLMVideoView *tile = wall->videoView(kGuest);
+            auto *surface = tile ? tile->contentView()->findChild<av::VideoSurface *>() : nullptr;
+            return surface ? surface->frameCount() : 0;
+        };
+        WAIT_VERIFY(framesOfGuest() > 5);
+        const auto hostSignal = [&] { return wall->videoView(kHost)->netImageName(); };
+        const auto noticeShown = [&] {
+            HNQProgressHUD *hud = HNQProgressHUD::shared();
+            return hud && hud->isVisible() && hud->parentWidget() == wall
+                   && hud->titleLabel()->text() == VLMLiveDisplayViewController::kMediaConnectionLostText;
+        };
+        WAIT_VERIFY(hostSignal() != QLatin1String("net_signal_6") && hostSignal() != QLatin1String("net_signal_0"));
+        QVERIFY(!noticeShown());
+
+        // The server goes: the signal shows no connection and the notice says that the client tries again.
+        m_servers.stopMediaServer();
+        WAIT_VERIFY(noticeShown());
+        QCOMPARE(hostSignal(), QStringLiteral("net_signal_6"));
+        // Quality reports meanwhile keep it so.
+        TestSupport::quietWindow(2500);
+        QCOMPARE(hostSignal(), QStringLiteral("net_signal_6"));
+        QVERIFY(noticeShown());
+
+        // Back: both clients rejoin by themselves, the notice goes and the signal with it; the guest shows again.
+        QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
+        WAIT_VERIFY(!noticeShown());
+        QVERIFY(hostSignal() != QLatin1String("net_signal_6"));
+        const int before = framesOfGuest();
+        WAIT_VERIFY(framesOfGuest() > before + 5);
+        QVERIFY2(alerts.texts.isEmpty(), qPrintable(alerts.last()));
+
+        console->closeLive();
+        WAIT_VERIFY(!window);
+        guest.exitRoom();
         session->setAlertPresenter(nullptr);
     }
 

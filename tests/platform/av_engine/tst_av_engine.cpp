@@ -39,6 +39,7 @@ class Recorder : public CloudAvClientDelegate {
 public:
     void onEnterRoom(int result) override { enterResults.append(result); }
     void onError(int code, const QString &) override { errors.append(code); }
+    void onConnectionRecovery() override { ++recoveries; }
     void onRemoteUserEnterRoom(const QString &userId) override { events.append(QStringLiteral("enter:") + userId); }
     void onRemoteUserLeaveRoom(const QString &userId, int) override
     {
@@ -63,6 +64,7 @@ public:
 
     QList<int> enterResults;
     QList<int> errors;
+    int recoveries = 0;
     QStringList events;
     QHash<QString, int> volumes;
     QList<Statistics> statistics;
@@ -81,6 +83,8 @@ struct Member {
     {
         engine.setDelegate(&recorder);
         preview.show(); // the camera's frames come only to a preview that is shown
+        window.resize(4 * kViewWidth, 4 * kViewHeight);
+        window.show(); // and other members' only to views on screen
     }
     bool enter(TestSupport::AvTestServer &servers)
     {
@@ -99,13 +103,20 @@ struct Member {
         engine.startLocalAudio();
         engine.startLocalPreview(&preview);
     }
+    // A view of the member's camera, beside the views made before (views that overlap cover each other).
     QWidget *viewOf(const QString &other)
     {
         auto *view = new QWidget(&window);
-        view->resize(320, 180);
+        view->setGeometry((views % 4) * kViewWidth, (views / 4 % 4) * kViewHeight, kViewWidth, kViewHeight);
+        ++views;
+        view->show();
         engine.startRemoteView(other, view);
         return view;
     }
+
+    static constexpr int kViewWidth = 320;
+    static constexpr int kViewHeight = 180;
+    int views = 0;
 
     QString userId;
     Recorder recorder;
@@ -162,12 +173,14 @@ private:
     int m_frames = 0;
 };
 
-// A member whose client can send only H.264 video (no VP8): the engine's own connection pieces with a pipeline of
-// Debian's H.264 encoder.
-class H264Publisher : public QObject {
+// A member whose client sends only video, encoded as the given pipeline does (for one that sends only H.264, or one
+// whose key frames are far apart): the engine's own connection pieces with a pipeline of its own.
+class RawPublisher : public QObject {
 public:
-    // signature: the session token and the room token, as the stand-in issues them.
-    H264Publisher(const QUrl &server, const QString &signature, const QString &userId, quint32 room)
+    // signature: the session token and the room token, as the stand-in issues them; encoder: from raw video to RTP.
+    RawPublisher(const QUrl &server, const QString &signature, const QString &userId, quint32 room,
+                 const QString &encoder)
+        : m_encoder(encoder)
     {
         const QString roomToken = signature.section(QLatin1Char(' '), 1, 1);
         connect(&m_janus, &JanusConnection::ready, this, [this, userId, room, roomToken] {
@@ -198,11 +211,10 @@ private:
     {
         m_peer = std::make_unique<WebRtcPeer>(WebRtcPeer::Role::Publisher, true);
         GError *error = nullptr;
-        GstElement *source = gst_parse_bin_from_description(
+        const QByteArray description =
             "videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=15/1 ! videoconvert ! "
-            "openh264enc ! h264parse ! rtph264pay config-interval=-1 ! "
-            "capsfilter caps=\"application/x-rtp,media=video,encoding-name=H264,payload=102\"",
-            TRUE, &error);
+            + m_encoder.toUtf8();
+        GstElement *source = gst_parse_bin_from_description(description.constData(), TRUE, &error);
         QVERIFY2(source, error ? error->message : "");
         g_clear_error(&error);
         gst_bin_add(GST_BIN(m_peer->pipeline()), source);
@@ -223,11 +235,16 @@ private:
         QVERIFY(m_peer->start());
     }
 
+    QString m_encoder;
     JanusConnection m_janus;
     qint64 m_handle = 0;
     std::unique_ptr<WebRtcPeer> m_peer;
     bool m_published = false;
 };
+
+const QString kH264 =
+    QStringLiteral("openh264enc ! h264parse ! rtph264pay config-interval=-1 ! "
+                   "capsfilter caps=\"application/x-rtp,media=video,encoding-name=H264,payload=102\"");
 
 } // namespace
 
@@ -239,6 +256,10 @@ private slots:
     void previewFramesOnlyWhileShown();
     void feedsFlowWhileAMemberComesAndGoes();
     void memberSendingOnlyH264IsSeen();
+    void lateMemberShowsAtOnce_data();
+    void lateMemberShowsAtOnce();
+    void remoteFramesOnlyWhileOnScreenAtItsSize();
+    void offerNotTakenIsNotAnswered();
     void beautyChangesTheSentPicture();
     void shareComesAndGoes();
     void muteSilencesTheRemoteLevel();
@@ -285,8 +306,9 @@ void TestAvEngine::membersSeeEachOther()
     QVERIFY(
         QTest::qWaitFor([&] { return framesIn(bSeenByA) > 5 && framesIn(aSeenByB) > 5; }, TestSupport::timeoutMs()));
     QVERIFY(framesIn(&m_a->preview) > 0);
+    // Frames come scaled to the view (320 x 180), the picture covering it.
     auto *surface = bSeenByA->findChild<VideoSurface *>();
-    QCOMPARE(surface->frameSize(), QSize(640, 360));
+    QVERIFY(QTest::qWaitFor([&] { return surface->frameSize() == QSize(320, 180); }, TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.has(QStringLiteral("enter:10002")));
     QVERIFY(m_a->recorder.has(QStringLiteral("video:10002:1")));
     QVERIFY(m_a->recorder.has(QStringLiteral("audio:10002:1")));
@@ -306,6 +328,7 @@ void TestAvEngine::membersSeeEachOther()
         },
         TestSupport::timeoutMs()));
     QVERIFY(m_a->recorder.quality >= 1 && m_a->recorder.quality <= 5); // known, and not down
+    m_b->engine.setVideoEncoderParam(VideoEncParam{});
 }
 
 void TestAvEngine::previewFramesOnlyWhileShown()
@@ -357,15 +380,114 @@ void TestAvEngine::memberSendingOnlyH264IsSeen()
     const QString id = QStringLiteral("10007");
     QWidget *seen = m_a->viewOf(id);
     {
-        H264Publisher publisher(m_servers.roomServer(), m_servers.signatureFor(id, kRoom), id, kRoom);
+        RawPublisher publisher(m_servers.roomServer(), m_servers.signatureFor(id, kRoom), id, kRoom, kH264);
         QVERIFY(QTest::qWaitFor([&] { return publisher.isPublished(); }, TestSupport::timeoutMs()));
         QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10007:1")); },
                                 TestSupport::timeoutMs()));
         QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 5; }, TestSupport::timeoutMs()));
-        QCOMPARE(seen->findChild<VideoSurface *>()->frameSize(), QSize(320, 240));
+        QCOMPARE(seen->findChild<VideoSurface *>()->frameSize(), QSize(320, 240)); // covering the 320 x 180 view
     }
     QVERIFY(
         QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:10007:0")); }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::lateMemberShowsAtOnce_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("encoder");
+    // Key frames 60 s apart at 15 frames a second: the picture shows in time only when the subscriber asks for one.
+    QTest::newRow("VP8") << QStringLiteral("10011")
+                         << QStringLiteral("vp8enc deadline=1 keyframe-max-dist=900 ! rtpvp8pay ! capsfilter "
+                                           "caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
+    QTest::newRow("H.264") << QStringLiteral("10012")
+                           << QStringLiteral("openh264enc gop-size=900 ! h264parse ! rtph264pay config-interval=-1 ! "
+                                             "capsfilter "
+                                             "caps=\"application/x-rtp,media=video,encoding-name=H264,payload=102\"");
+}
+
+void TestAvEngine::lateMemberShowsAtOnce()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, encoder);
+    // A's subscription already carries B; the late member's feed is added to it.
+    QWidget *bSeenByA = m_a->viewOf(m_b->userId);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 0; }, TestSupport::timeoutMs()));
+    QWidget *seen = m_a->viewOf(userId);
+    RawPublisher late(m_servers.roomServer(), m_servers.signatureFor(userId, kRoom), userId, kRoom, encoder);
+    QVERIFY(QTest::qWaitFor([&] { return late.isPublished(); }, TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:%1:1").arg(userId)); },
+                            TestSupport::timeoutMs()));
+    QElapsedTimer announced;
+    announced.start();
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 0; }, TestSupport::timeoutMs()));
+    qInfo("the late member's first picture came %lld ms after it was announced", announced.elapsed());
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 5; }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::remoteFramesOnlyWhileOnScreenAtItsSize()
+{
+    QWidget *view = m_a->viewOf(m_b->userId);
+    auto *surface = view->findChild<VideoSurface *>();
+    QVERIFY(surface);
+    const auto sizeBecomes = [&](QSize size) {
+        return QTest::qWaitFor([&] { return surface->frameSize() == size; }, TestSupport::timeoutMs());
+    };
+    // Only this view of A's shows anything now.
+    QList<QWidget *> others;
+    for (QWidget *other : m_a->window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != view && other->isVisible()) {
+            other->hide();
+            others.append(other);
+        }
+    auto showOthers = qScopeGuard([&] {
+        for (QWidget *other : std::as_const(others))
+            other->show();
+    });
+    // B sends 640 x 360: covering the view, or fitted into it, never enlarged.
+    QVERIFY(sizeBecomes(QSize(320, 180)));
+    view->resize(160, 160);
+    QVERIFY(sizeBecomes(QSize(284, 160)));
+    m_a->engine.setRemoteViewFillMode(m_b->userId, FillMode::Fit);
+    QVERIFY(sizeBecomes(QSize(160, 90)));
+    view->resize(960, 720);
+    QVERIFY(sizeBecomes(QSize(640, 360)));
+    m_a->engine.setRemoteViewFillMode(m_b->userId, FillMode::Fill);
+    view->resize(Member::kViewWidth, Member::kViewHeight);
+    QVERIFY(sizeBecomes(QSize(320, 180)));
+
+    // Moved out of its window, the view gets at most the few frames already on their way; back, it gets frames.
+    const QPoint place = view->pos();
+    view->move(m_a->window.width() + 100, 0);
+    TestSupport::quietWindow(700); // the views are looked at every 300 ms
+    const int away = framesIn(view);
+    TestSupport::quietWindow(1500);
+    QVERIFY2(framesIn(view) - away <= 2, qPrintable(QString::number(framesIn(view) - away)));
+    view->move(place);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > away + 5; }, TestSupport::timeoutMs()));
+    // Hidden, the same.
+    view->hide();
+    TestSupport::quietWindow(300);
+    const int hidden = framesIn(view);
+    TestSupport::quietWindow(1500);
+    QVERIFY2(framesIn(view) - hidden <= 2, qPrintable(QString::number(framesIn(view) - hidden)));
+    view->show();
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > hidden + 5; }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::offerNotTakenIsNotAnswered()
+{
+    // An offer the connection refuses (its stream has no ICE credentials) is reported and gets no answer.
+    WebRtcPeer peer(WebRtcPeer::Role::Subscriber, true);
+    QSignalSpy refused(&peer, &WebRtcPeer::remoteDescriptionFailed);
+    QSignalSpy answered(&peer, &WebRtcPeer::localDescription);
+    QVERIFY(peer.start());
+    peer.setRemoteDescription(QStringLiteral("offer"),
+                              QStringLiteral("v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+                                             "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 127.0.0.1\r\n"
+                                             "a=mid:0\r\na=sendonly\r\na=rtpmap:96 VP8/90000\r\n"));
+    QVERIFY(QTest::qWaitFor([&] { return refused.size() == 1; }, TestSupport::timeoutMs()));
+    TestSupport::quietWindow(300);
+    QCOMPARE(answered.size(), 0);
 }
 
 void TestAvEngine::beautyChangesTheSentPicture()
@@ -416,6 +538,8 @@ void TestAvEngine::beautyChangesTheSentPicture()
 void TestAvEngine::shareComesAndGoes()
 {
     auto *view = new QWidget(&m_b->window);
+    view->setGeometry(0, 3 * Member::kViewHeight, Member::kViewWidth, Member::kViewHeight);
+    view->show(); // frames come only to a view on screen
     m_b->engine.startRemoteSubStreamView(m_a->userId, view);
     m_a->engine.startScreenCapture(nullptr);
     QVERIFY(
@@ -723,6 +847,10 @@ void TestAvEngine::lostServerIsReportedAndRejoined()
     m_servers.stopMediaServer();
     QVERIFY(
         QTest::qWaitFor([&] { return m_a->recorder.errors.contains(ErrConnectionLost); }, TestSupport::timeoutMs()));
+    // While the server is away the quality is "down", and the loss is reported once however often it tries again.
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.quality == QualityInfo::kDown; }, TestSupport::timeoutMs()));
+    TestSupport::quietWindow(1500);
+    QCOMPARE(m_a->recorder.errors.count(ErrConnectionLost), 1);
     QVERIFY(m_a->recorder.has(QStringLiteral("video:10002:0")));
     QVERIFY(m_a->recorder.has(QStringLiteral("leave:10002")));
 
@@ -736,6 +864,8 @@ void TestAvEngine::lostServerIsReportedAndRejoined()
         TestSupport::timeoutMs()));
     QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > seen + 5; }, TestSupport::timeoutMs()));
     QCOMPARE(m_a->recorder.enterResults.size(), 1); // rejoining is not a new entry
+    QCOMPARE(m_a->recorder.recoveries, 1);
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.quality != QualityInfo::kDown; }, TestSupport::timeoutMs()));
 }
 
 QTEST_MAIN(TestAvEngine)

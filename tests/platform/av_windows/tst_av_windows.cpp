@@ -206,9 +206,16 @@ void TestAvWindows::sharesOneWindow()
     QVERIFY(QTest::qWaitFor([&] { return (source = sourceNamed(sharer, window.windowTitle())).has_value(); },
                             TestSupport::timeoutMs()));
 
+    // The viewer's view is on screen (a stream's frames come only to views on screen), its window below the shared
+    // one.
     QWidget views;
     auto *seen = new QWidget(&views);
     seen->resize(320, 180);
+    views.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&views));
+    window.raise();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     viewer.startRemoteSubStreamView(QStringLiteral("10001"), seen);
     sharer.selectScreenCaptureTarget(*source, QRect(), false, false);
     sharer.startScreenCapture(nullptr);
