@@ -218,12 +218,19 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
     }
 }
 
+void VLMStageController::declineInvitation(const QString &inviter)
+{
+    // The member is idle once the decline is on its way (while the room rejoins it waits for the rejoin); a decline
+    // the inviter cannot hear of leaves the member invited, as the inviter still shows it.
+    if (m_hub.socketSendRejectInviteToUserID(inviter))
+        ownStatus(VLMOnlineUserModel::Idle);
+}
+
 void VLMStageController::answerInvitation(const QString &inviter, int button)
 {
     ++m_invitation; // answered: a later end does not count
     if (button == Refuse) {
-        ownStatus(VLMOnlineUserModel::Idle);
-        m_hub.socketSendRejectInviteToUserID(inviter);
+        declineInvitation(inviter);
         return;
     }
     if (button != Accept)
@@ -233,8 +240,7 @@ void VLMStageController::answerInvitation(const QString &inviter, int button)
         if (!self)
             return;
         if (!granted) {
-            self->ownStatus(VLMOnlineUserModel::Idle);
-            self->m_hub.socketSendRejectInviteToUserID(inviter);
+            self->declineInvitation(inviter);
             return;
         }
         // An acceptance the inviter cannot hear of puts nobody on stage; the member stays invited.

@@ -79,6 +79,7 @@ private:
     // text) only when the sender is not listed.
     [[nodiscard]] QString textFrom(const QString &fromId, const QString &format, const QString &received) const;
     void answerInvitation(const QString &inviter, int button);
+    void declineInvitation(const QString &inviter);
     void ownStatus(int status);
 
     VLMOnlineUserListModel *m_members = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "content/history/VLMVideoChatViewController.h"
 
+#include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/RemoteImage.h"
 
@@ -20,6 +21,13 @@ namespace {
 
 constexpr int kAvatarSize = 36;
 constexpr int kThumbSize = 100;
+
+int textRowHeight(const QString &shown)
+{
+    QFont font;
+    font.setPixelSize(14);
+    return int(std::ceil(PZSingleton::sizeWithText(shown, font, QSizeF(200, 1000)).height())) + 62;
+}
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -108,16 +116,17 @@ void VLMVideoChatViewController::sendMsgBtnClick()
         m_sendBtn->setEnabled(false);
 }
 
-int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message)
+QString VLMVideoChatViewController::shownText(const QString &content)
 {
-    if (VLMTopicThread::isPicture(message))
-        return kPictureRowHeight;
-    QFont font;
-    font.setPixelSize(14);
-    return int(std::ceil(PZSingleton::sizeWithText(message.content, font, QSizeF(200, 1000)).height())) + 62;
+    return ServerText::cut(content, kMaxShownChars);
 }
 
-QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message)
+int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message)
+{
+    return VLMTopicThread::isPicture(message) ? kPictureRowHeight : textRowHeight(shownText(message.content));
+}
+
+QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, const QString &shown)
 {
     const bool own = VLMTopicThread::isOwn(message);
     const bool picture = VLMTopicThread::isPicture(message);
@@ -136,7 +145,7 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel *nickname = plainLabel(message.nickname, row);
+    QLabel *nickname = plainLabel(ServerText::cut(message.nickname, kMaxShownNicknameChars), row);
     nickname->setObjectName(QStringLiteral("nicknameLabel"));
     nickname->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
     column->addWidget(nickname, 0, own ? Qt::AlignRight : Qt::AlignLeft);
@@ -148,7 +157,7 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message)
                           RemoteImage::defaultImage(thumb->size()));
         column->addWidget(thumb, 0, own ? Qt::AlignRight : Qt::AlignLeft);
     } else {
-        QLabel *content = plainLabel(message.content, row);
+        QLabel *content = plainLabel(shown, row);
         content->setObjectName(QStringLiteral("contentLabel"));
         content->setWordWrap(true);
         content->setMaximumWidth(200 + 16);
@@ -169,16 +178,41 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message)
     return row;
 }
 
+void VLMVideoChatViewController::insertRow(int index, const TopicMessageModel &message)
+{
+    const bool picture = VLMTopicThread::isPicture(message);
+    const QString shown = picture ? QString() : shownText(message.content);
+    auto *item = new QListWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setSizeHint(QSize(0, picture ? kPictureRowHeight : textRowHeight(shown)));
+    item->setData(Qt::UserRole, message._id);
+    m_tableView->insertItem(index, item);
+    m_tableView->setItemWidget(item, rowFor(message, shown));
+}
+
 void VLMVideoChatViewController::reloadData(VLMTopicThread::PageKind kind, int added)
 {
     m_reloading = true;
-    m_tableView->clear();
-    for (const TopicMessageModel &message : m_thread->dataSource()) {
-        auto *item = new QListWidgetItem(m_tableView);
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setSizeHint(QSize(0, rowHeight(message)));
-        item->setData(Qt::UserRole, message._id);
-        m_tableView->setItemWidget(item, rowFor(message));
+    const QList<TopicMessageModel> &comments = m_thread->dataSource();
+    if (kind == VLMTopicThread::PageKind::Older) {
+        // The page went in front of the comments shown.
+        for (int i = 0; i < added && i < comments.size(); ++i)
+            insertRow(i, comments.at(i));
+    } else {
+        // Newer comments went to the end; a local copy of the user's own comment that the server's copy replaced
+        // left its place, and its row goes with it.
+        int next = 0;
+        for (int row = 0; row < m_tableView->count();) {
+            if (next < comments.size()
+                && m_tableView->item(row)->data(Qt::UserRole).toString() == comments.at(next)._id) {
+                ++row;
+                ++next;
+            } else {
+                delete m_tableView->takeItem(row);
+            }
+        }
+        for (; next < comments.size(); ++next)
+            insertRow(m_tableView->count(), comments.at(next));
     }
     if (kind == VLMTopicThread::PageKind::Newer)
         m_tableView->scrollToBottom();

@@ -4,6 +4,10 @@
 // The comment thread beside a recorded live: the topic's comments, the user's own on the right and everyone else's
 // on the left, text or picture, and a field to add one. The comments and their polling are the topic thread's; the
 // thread asks for older comments when the user scrolls up to the list's very top (or further up while there).
+//
+// Anyone can store a comment of megabytes, and laying out or measuring a text takes time in its length: a row shows
+// a comment cut to kMaxShownChars (the thread's dataSource() keeps it whole). A row is made, and its text cut and
+// measured, once, when its comment arrives; a page that arrives later adds its own rows and leaves the others be.
 
 #include "signalling/topic/VLMTopicThread.h"
 
@@ -17,6 +21,11 @@ class VLMVideoChatViewController : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPictureRowHeight = 147;
+    // Longest part of a comment a row shows, in UTF-16 units: more than anyone reads in a comment, and short enough
+    // that measuring and laying it out never holds the window.
+    static constexpr qsizetype kMaxShownChars = 3000;
+    // Longest part of an author's nickname a row shows.
+    static constexpr qsizetype kMaxShownNicknameChars = 32;
 
     explicit VLMVideoChatViewController(QWidget *parent = nullptr);
 
@@ -31,7 +40,11 @@ public:
     [[nodiscard]] QLineEdit *chatTextField() const { return m_chatTextField; }
     [[nodiscard]] QPushButton *sendBtn() const { return m_sendBtn; }
 
-    // The height of a comment's row: 147 for a picture, else the text's height at 14 pt within 200 wide, plus 62.
+    // What a row shows of a comment's text: all of it up to kMaxShownChars, otherwise cut there with "…" between two
+    // characters (a surrogate pair, a letter with its combining marks or an emoji sequence stays whole).
+    [[nodiscard]] static QString shownText(const QString &content);
+    // The height of a comment's row: 147 for a picture, else the shown text's height at 14 pt within 200 wide,
+    // plus 62.
     [[nodiscard]] static int rowHeight(const TopicMessageModel &message);
 
 protected:
@@ -42,7 +55,9 @@ private:
     void reloadData(VLMTopicThread::PageKind kind, int added);
     // The user scrolled the list to `top`: at the very top the older page is asked for.
     void userScrolled(int top);
-    QWidget *rowFor(const TopicMessageModel &message);
+    QWidget *rowFor(const TopicMessageModel &message, const QString &shown);
+    // A row for the comment, made at `index` of the list.
+    void insertRow(int index, const TopicMessageModel &message);
 
     VLMTopicThread *m_thread;
     QListWidget *m_tableView = nullptr;

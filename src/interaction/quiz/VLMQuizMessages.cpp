@@ -51,6 +51,14 @@ std::optional<double> numberOf(const QJsonValue &value)
     return std::nullopt;
 }
 
+std::optional<qint64> countOf(const QJsonValue &value)
+{
+    const std::optional<qint64> n = JsonModel::exactInteger(value);
+    if (n && *n >= 0 && *n <= kMaxCount)
+        return n;
+    return std::nullopt;
+}
+
 QString textOf(const QJsonValue &value)
 {
     if (value.isDouble())

@@ -69,6 +69,11 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 
 // A value read by its numeric or text value ("30" and 30 alike); none for anything else.
 [[nodiscard]] std::optional<double> numberOf(const QJsonValue &value);
+// A count read exactly: a whole number from 0 to kMaxCount (the largest every JSON number holds exactly), as a JSON
+// number or a text that names one; none for anything else (a fraction, a number out of that range, "1e3", a text
+// that is no number).
+inline constexpr qint64 kMaxCount = (qint64(1) << 53) - 1;
+[[nodiscard]] std::optional<qint64> countOf(const QJsonValue &value);
 // A value formatted as text: numbers without a fraction as integers ("1" for 1 and "1").
 [[nodiscard]] QString textOf(const QJsonValue &value);
 

@@ -172,8 +172,8 @@ void VLMPushView::refreshProgressWith(const QJsonObject &statistics)
 {
     const QJsonValue yes = statistics.value(QStringLiteral("yes_count"));
     const QJsonValue wrong = statistics.value(QStringLiteral("wrong_count"));
-    const qint64 sum = static_cast<qint64>(QuizMessages::numberOf(yes).value_or(0))
-                       + static_cast<qint64>(QuizMessages::numberOf(wrong).value_or(0));
+    // A count that is no whole number in range is shown as it came and adds nothing to the total.
+    const qint64 sum = QuizMessages::countOf(yes).value_or(0) + QuizMessages::countOf(wrong).value_or(0);
     m_resultLabel->setText(
         QStringLiteral("答对：%1，答错：%2，总人数：%3").arg(shownCount(yes), shownCount(wrong)).arg(sum));
 }

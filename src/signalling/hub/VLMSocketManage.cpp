@@ -228,7 +228,11 @@ void VLMSocketManage::alertThenExit(const QString &text)
 // - Kept: what states a fact of this client that stays true after the rejoin. A gift's room broadcast (the gift is
 //   already paid to the server; the giver sees its own animation once the broadcast is written), the local user
 //   leaving the stage (the media are already stopped, and the room would otherwise show the member on stage), the
-//   start and the end of the local screen share, and the local microphone and camera state (only the newest).
+//   start and the end of the local screen share, and the local microphone and camera state (only the newest). A
+//   declined stage invitation too: the member has gone back to idle at once, and the inviter would otherwise keep
+//   showing the member invited. Unlike an acceptance, which puts the member on a stage that may have changed during
+//   the drop, a decline asks nothing of the room, and an inviter whose invitation has ended meanwhile (cancelled, or
+//   forgotten by a rejoin of its own) drops the late answer.
 // - Refused: commands that act on the room's state as the user saw it before the drop, which may have changed
 //   meanwhile, and that the user can simply give again: raising or lowering the hand, invitations and all stage,
 //   microphone, camera and speaker commands to other members, a survey's visibility, starting or ending a
@@ -255,6 +259,8 @@ VLMSocketManage::WhileRejoining VLMSocketManage::whileRejoining(const QString &a
         {QStringLiteral("hold_mic_recovery"), R::Lose},
     };
     if (action == QLatin1String("send_to_all_room_member") && cmd == Gift)
+        return R::Keep;
+    if (action == QLatin1String("send_to_room_member") && cmd == RejectInvite)
         return R::Keep;
     return rules.value(action, R::Refuse); // every other command, peer commands and unknown actions included
 }

@@ -134,21 +134,8 @@ private slots:
     // An invitation accepted while the room rejoins: the inviter cannot hear of it, so nobody goes on stage.
     void acceptingAnInvitationIsRefused()
     {
-        enterRoomAs(QLatin1String(roomtest::kViewer));
-        auto *sheets = new HeldInvitation;
-        m_main->stageController()->setSheets(std::unique_ptr<VLMStageSheets>(sheets));
-        WAIT_VERIFY(m_main->displayVC());
-        const QJsonObject raw{{QStringLiteral("cmd"), VLMSocketManage::InviteInteract},
-                              {QStringLiteral("msg"), QStringLiteral("王主播 邀请您参与视频互动")}};
-        m_room->injectAs(QLatin1String(roomtest::kHost),
-                         {{QStringLiteral("action"), QStringLiteral("send_to_room_member")},
-                          {QStringLiteral("type"), QStringLiteral("room")},
-                          {QStringLiteral("room_id"), QLatin1String(roomtest::kRoomId)},
-                          {QStringLiteral("params"),
-                           QJsonObject{{QStringLiteral("target"), QJsonArray{QLatin1String(roomtest::kViewer)}},
-                                       {QStringLiteral("raw"), raw}}}});
-        WAIT_VERIFY(sheets->answer);
-        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Invited));
+        HeldInvitation *sheets = invitedByHost();
+        QVERIFY(sheets);
 
         dropRoom();
         HNQProgressHUD::dismiss();
@@ -159,6 +146,33 @@ private slots:
         WAIT_VERIFY(!hub().isRejoining());
         TestSupport::quietWindow(200);
         QVERIFY(m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("send_to_room_member")).isEmpty());
+    }
+
+    void decliningAnInvitationWaitsForTheRoom()
+    {
+        HeldInvitation *sheets = invitedByHost();
+        QVERIFY(sheets);
+
+        // Declined during the drop: the member is idle at once and the host hears of it once the room is rejoined.
+        dropRoom();
+        HNQProgressHUD::dismiss();
+        std::exchange(sheets->answer, nullptr)(1); // "拒绝"
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
+        QCOMPARE(hudText(), QString());
+        QCOMPARE(hub().keptActions(), QStringList{QStringLiteral("send_to_room_member")});
+        hub().connection()->threeMinConnect();
+        WAIT_VERIFY(!hub().isRejoining());
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("send_to_room_member")).size(),
+                     1);
+        const QJsonObject params =
+            m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("send_to_room_member"))
+                .first()
+                .object.value(QStringLiteral("params"))
+                .toObject();
+        QCOMPARE(params.value(QStringLiteral("target")).toArray(), QJsonArray{QLatin1String(roomtest::kHost)});
+        QCOMPARE(params.value(QStringLiteral("raw"))[QStringLiteral("cmd")].toInt(),
+                 int(VLMSocketManage::RejectInvite));
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
     }
 
     void surveyAndDeckReleaseAreRefused()
@@ -248,6 +262,30 @@ private:
     }
 
     // The stand-in drops the console's room connection; its retry waits.
+    // The viewer in the room with the host's stage invitation held open; null when it did not arrive.
+    HeldInvitation *invitedByHost()
+    {
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        if (QTest::currentTestFailed())
+            return nullptr;
+        auto *sheets = new HeldInvitation;
+        m_main->stageController()->setSheets(std::unique_ptr<VLMStageSheets>(sheets));
+        if (!QTest::qWaitFor([this] { return m_main->displayVC() != nullptr; }, TestSupport::timeoutMs()))
+            return nullptr;
+        const QJsonObject raw{{QStringLiteral("cmd"), VLMSocketManage::InviteInteract},
+                              {QStringLiteral("msg"), QStringLiteral("王主播 邀请您参与视频互动")}};
+        m_room->injectAs(QLatin1String(roomtest::kHost),
+                         {{QStringLiteral("action"), QStringLiteral("send_to_room_member")},
+                          {QStringLiteral("type"), QStringLiteral("room")},
+                          {QStringLiteral("room_id"), QLatin1String(roomtest::kRoomId)},
+                          {QStringLiteral("params"),
+                           QJsonObject{{QStringLiteral("target"), QJsonArray{QLatin1String(roomtest::kViewer)}},
+                                       {QStringLiteral("raw"), raw}}}});
+        if (!QTest::qWaitFor([sheets] { return bool(sheets->answer); }, TestSupport::timeoutMs()))
+            return nullptr;
+        return ownStage() == VLMOnlineUserModel::Invited ? sheets : nullptr;
+    }
+
     void dropRoom()
     {
         m_room->drop(PZSingleton::getInstance()->usermodel()->user_id);

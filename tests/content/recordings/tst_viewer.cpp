@@ -531,6 +531,42 @@ private slots:
         PZSingleton::getInstance()->setLiveInfo(std::nullopt);
     }
 
+    void longCommentsAreShownCutAndRowsAreMadeOnce()
+    {
+        // A comment far longer than a row shows, with a letter and its accent where the cut falls.
+        const qsizetype max = VLMVideoChatViewController::kMaxShownChars;
+        const QString head(max - 2, QChar(u'评'));
+        const QString full = head + QStringLiteral("e\u0301") + QString(300 * 1000, QChar(u'长'));
+        const QString other = m_standin.issueTokens(QStringLiteral("10002")).access;
+        QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7540"), QStringLiteral("短评")).isEmpty());
+        QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7540"), full).isEmpty());
+        LiveDetailModel detail;
+        detail.video._id = QStringLiteral("540");
+        detail.topic.topic_id = QStringLiteral("7540");
+        PZSingleton::getInstance()->setLiveInfo(detail);
+        VLMVideoChatViewController chat;
+        chat.resize(320, 600);
+        chat.show();
+        WAIT_COMPARE(chat.tableView()->count(), 2);
+        WAIT_VERIFY(!chat.thread()->isLoading());
+        QCOMPARE(chat.thread()->dataSource().at(1).content, full);
+        QWidget *longRow = chat.tableView()->itemWidget(chat.tableView()->item(1));
+        QCOMPARE(longRow->findChild<QLabel *>(QStringLiteral("contentLabel"))->text(), head + QChar(0x2026));
+        QVERIFY(chat.tableView()->item(1)->sizeHint().height() <= 1000 + 62);
+
+        // The user's own comment adds its row; the rows shown stay as they were made.
+        QWidget *shortRow = chat.tableView()->itemWidget(chat.tableView()->item(0));
+        chat.chatTextField()->setText(QStringLiteral("我的评论"));
+        chat.sendMsgBtnClick();
+        WAIT_COMPARE(chat.tableView()->count(), 3);
+        QCOMPARE(chat.tableView()->itemWidget(chat.tableView()->item(0)), shortRow);
+        QCOMPARE(chat.tableView()->itemWidget(chat.tableView()->item(1)), longRow);
+        QCOMPARE(chat.tableView()->itemWidget(chat.tableView()->item(2))->objectName(),
+                 QStringLiteral("VLMRightMsgCell"));
+        chat.removeTimer();
+        PZSingleton::getInstance()->setLiveInfo(std::nullopt);
+    }
+
     void failedAndEmptyRecordings_data()
     {
         QTest::addColumn<QString>("field");

@@ -237,6 +237,39 @@ private slots:
                                                    .arg(QString(QuizViews::kMaxShownCountChars - 1, QLatin1Char('x'))));
     }
 
+    // The banner shows each count as it came; only whole counts in range make up the total, so a count of 1e300 or
+    // one beyond the 64-bit range is never turned into an integer.
+    void bannerCounts_data()
+    {
+        QTest::addColumn<QString>("statistics");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("numbers and texts") << R"({"yes_count":"3","wrong_count":1})"
+                                           << "答对：3，答错：1，总人数：4";
+        QTest::newRow("largest counts") << R"({"yes_count":9007199254740991,"wrong_count":"9007199254740991"})"
+                                        << "答对：9007199254740991，答错：9007199254740991，总人数：18014398509481982";
+        QTest::newRow("huge number") << R"({"yes_count":1e300,"wrong_count":2})"
+                                     << "答对：1e+300，答错：2，总人数：2";
+        QTest::newRow("beyond 64 bits") << R"({"yes_count":3,"wrong_count":1e19})"
+                                        << "答对：3，答错：1e+19，总人数：3";
+        QTest::newRow("just past the largest") << R"({"yes_count":9007199254740992,"wrong_count":1})"
+                                               << "答对：9007199254740992，答错：1，总人数：1";
+        QTest::newRow("huge text") << R"({"yes_count":"1e300","wrong_count":2})"
+                                   << "答对：1e300，答错：2，总人数：2";
+        QTest::newRow("fraction") << R"({"yes_count":2.5,"wrong_count":1})"
+                                  << "答对：2.5，答错：1，总人数：1";
+        QTest::newRow("negative") << R"({"yes_count":-5,"wrong_count":1})"
+                                  << "答对：-5，答错：1，总人数：1";
+    }
+
+    void bannerCounts()
+    {
+        QFETCH(QString, statistics);
+        QFETCH(QString, shown);
+        VLMPushView banner;
+        banner.refreshProgressWith(object(statistics.toUtf8().constData()));
+        QCOMPARE(banner.resultLabel()->text(), shown);
+    }
+
     void bannerCountsDownOnceAndTakesClicks()
     {
         VLMPushView banner;

@@ -211,9 +211,10 @@ private slots:
     }
 
     // While the room rejoins (the connection is retried, or the socket has reopened but the join is unanswered)
-    // nothing is written. What states the client's own facts is kept and written in order once the room has answered
-    // the rejoin (of the device state only the newest); the giver sees its gift only then. Commands that act on the
-    // room's state are refused and the console is told; page sync and the hub's own requests are let go.
+    // nothing is written. What states the client's own facts (a declined invitation among them) is kept and written in
+    // order once the room has answered the rejoin (of the device state only the newest); the giver sees its gift only
+    // then. Commands that act on the room's state are refused and the console is told; page sync and the hub's own
+    // requests are let go.
     void commandsWhileTheRoomRejoins()
     {
         constexpr int kRetryWhenTheTestSays = 600000;
@@ -226,29 +227,35 @@ private slots:
         m_room->clearFrames();
         m_log.calls.clear();
 
-        const QStringList keptActions{"push_live_status", "push_share_sync", "push_share_cancel", "hold_mic_cancel",
-                                      "send_to_all_room_member"};
+        const QStringList keptActions{"push_live_status", "push_share_sync",         "push_share_cancel",
+                                      "hold_mic_cancel",  "send_to_all_room_member", "send_to_room_member"};
         const QStringList lostActions{"hold_mic_recovery", "pull_history_message", "push_media_sync",
                                       "pull_media_sync"};
         QStringList expectedRefusals;
         QList<QJsonObject> kept;
+        QStringList keptInOrder;
         for (const SenderCase &c : senderCases()) {
             const QJsonObject envelope = object(c.expected);
             const QString action = envelope.value(QStringLiteral("action")).toString();
             const int cmd = envelope[QStringLiteral("params")][QStringLiteral("raw")][QStringLiteral("cmd")].toInt();
-            const bool keep = keptActions.contains(action)
-                              && (action != QLatin1String("send_to_all_room_member") || cmd == VLMSocketManage::Gift);
+            // Of the peer commands only a gift's broadcast and the decline of an invitation are kept.
+            const bool keep =
+                keptActions.contains(action)
+                && (action == QLatin1String("send_to_all_room_member") ? cmd == VLMSocketManage::Gift
+                    : action == QLatin1String("send_to_room_member")   ? cmd == VLMSocketManage::RejectInvite
+                                                                       : true);
             QVERIFY2(c.send(hub()) == keep, c.name);
-            if (keep)
+            if (keep) {
                 kept.append(envelope);
-            else if (!lostActions.contains(action))
+                keptInOrder.append(action);
+            } else if (!lostActions.contains(action))
                 expectedRefusals.append(action);
         }
         QStringList refusals;
         for (const QList<QVariant> &signal : std::as_const(refused))
             refusals.append(signal.first().toString());
         QCOMPARE(refusals, expectedRefusals);
-        QCOMPARE(hub()->keptActions(), keptActions);
+        QCOMPARE(hub()->keptActions(), keptInOrder);
         // The newest device state replaces the one kept before it.
         QVERIFY(hub()->socketSendPushLiveStatus(true, true));
         kept.append(kept.takeFirst());

@@ -22,6 +22,9 @@ struct Comments {
     qint64 lastId = 9000;
 };
 
+// The longest comment kept, in UTF-16 units: far beyond any real comment, so that clients can be tried with huge ones.
+constexpr qsizetype kMaxCommentChars = 1024 * 1024;
+
 QByteArray pageImage(int number)
 {
     QImage image(320, 240, QImage::Format_RGB32);
@@ -181,7 +184,7 @@ void registerRecordingRoutes(Standin &standin)
         if (topic.isEmpty() || info.isEmpty() || r.param(QStringLiteral("parent_id")) != QLatin1String("0"))
             return Standin::error(400, QStringLiteral("评论内容不能为空"));
         const qint64 id = ++comments->lastId;
-        comments->byTopic[topic].append(commentOf(standin, id, *userId, info.left(2000), now()));
+        comments->byTopic[topic].append(commentOf(standin, id, *userId, info.left(kMaxCommentChars), now()));
         return Standin::ok(QJsonObject{{QStringLiteral("id"), QString::number(id)}});
     });
 }
