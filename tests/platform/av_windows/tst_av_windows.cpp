@@ -255,6 +255,14 @@ void TestAvWindows::sharesAWindowPartlyOffScreen()
     if (QTest::currentTestFailed())
         return;
 
+    // The viewer's view is on screen (a stream's frames come only to views on screen), shown before the shared
+    // window so that it lies below it.
+    QWidget views;
+    auto *seen = new QWidget(&views);
+    seen->resize(320, 180);
+    views.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&views));
+
     // A window the window manager leaves alone, so that it can be put partly off the screen.
     const QColor first(40, 90, 220);
     const QColor second(230, 120, 30);
@@ -268,9 +276,6 @@ void TestAvWindows::sharesAWindowPartlyOffScreen()
     source.name = window.windowTitle();
     source.sourceId = QVariant::fromValue(quint64(window.winId()));
 
-    QWidget views;
-    auto *seen = new QWidget(&views);
-    seen->resize(320, 180);
     viewer.startRemoteSubStreamView(QStringLiteral("10001"), seen);
     sharer.selectScreenCaptureTarget(source, QRect(), false, false);
     sharer.startScreenCapture(nullptr);
