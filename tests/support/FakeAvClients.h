@@ -9,6 +9,7 @@
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
     void stopLocalAudio() override { log(QStringLiteral("stopLocalAudio")); }
     void muteLocalAudio(bool mute) override { log(QStringLiteral("muteLocalAudio %1").arg(mute)); }
     void enableAudioVolumeEvaluation(int ms) override { log(QStringLiteral("enableAudioVolumeEvaluation %1").arg(ms)); }
+    void muteRemoteAudio(const QString &userId, bool mute) override { remoteAudioMuted.insert(userId, mute); }
+    QHash<QString, bool> remoteAudioMuted; // the last call per user
     void startLocalPreview(QWidget *) override { log(QStringLiteral("startLocalPreview")); }
     void stopLocalPreview() override { log(QStringLiteral("stopLocalPreview")); }
     void setLocalViewFillMode(av::FillMode m) override { log(QStringLiteral("setLocalViewFillMode %1").arg(int(m))); }

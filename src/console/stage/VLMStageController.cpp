@@ -80,13 +80,19 @@ VLMStageController::VLMStageController(VLMOnlineUserListModel *members, VLMSocke
         connect(m_members, &VLMOnlineUserListModel::memberInserted, this, [this](int row) {
             const VLMOnlineUserListModel::Entry entry = m_members->entryAt(row);
             VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
-            if (wall && entry && entry->interactStatus == VLMOnlineUserModel::OnStage && cloudPath())
+            if (!wall || !entry || !cloudPath())
+                return;
+            wall->applyStageRuleTo(entry->uasid);
+            if (entry->interactStatus == VLMOnlineUserModel::OnStage)
                 wall->showRemoteCameraIfAvailable(entry->uasid);
         });
         // A member who has just come on stage may already be publishing: the wall shows it now.
         connect(m_members, &VLMOnlineUserListModel::UserStatusChange, this, [this](const VLMOnlineUserModel &member) {
             VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
-            if (wall && member.interactStatus == VLMOnlineUserModel::OnStage && cloudPath())
+            if (!wall || !cloudPath())
+                return;
+            wall->applyStageRuleTo(member.uasid); // heard on stage, silent once it leaves
+            if (member.interactStatus == VLMOnlineUserModel::OnStage)
                 wall->showRemoteCameraIfAvailable(member.uasid);
         });
     }

@@ -2,6 +2,7 @@
 #include "console/wall/CloudWallSession.h"
 
 #include "console/settings/VideoConfig.h"
+#include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
 
@@ -191,6 +192,18 @@ void CloudWallSession::showRemoteCameraIfAvailable(const QString &uasid)
         onUserSubStreamAvailable(uasid, true);
 }
 
+void CloudWallSession::applyStageRuleTo(const QString &uasid)
+{
+    // A member kept off the wall is not heard either; the client drops its sound (and its level) until it may be.
+    if (!m_client || uasid == ownUserId())
+        return;
+    QString userId = uasid; // as the audio/video room spells it when it reports the member's sound
+    for (const QString &id : std::as_const(m_remoteAudio))
+        if (MemberId::same(id, uasid))
+            userId = id;
+    m_client->muteRemoteAudio(userId, !mayShow(userId));
+}
+
 void CloudWallSession::onUserVideoAvailable(const QString &userId, bool available)
 {
     qCDebug(lcWall, "->>>>>摄像头userid:%s   available:%d", qUtf8Printable(userId), available);
@@ -226,12 +239,13 @@ void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool avai
 void CloudWallSession::onUserAudioAvailable(const QString &userId, bool available)
 {
     qCDebug(lcWall, "->>>>>麦克风userid:%s   available:%d", qUtf8Printable(userId), available);
-    if (available)
+    if (available) {
         m_remoteAudio.insert(userId);
-    else
+        applyStageRuleTo(userId); // before its first sound is played
+    } else {
         m_remoteAudio.remove(userId);
-    if (!available)
         dropIfUnpublished(userId);
+    }
 }
 
 void CloudWallSession::onRemoteUserLeaveRoom(const QString &userId, int)

@@ -31,6 +31,7 @@ public:
     void joinRoom();
     void addMicVideo(const QString &uasid);
     void showRemoteCameraIfAvailable(const QString &uasid) override;
+    void applyStageRuleTo(const QString &uasid) override;
     void upCameraVideo() override;
     void configVideo();
     void dowmCameraVideo(const std::function<void(bool left)> &done) override;

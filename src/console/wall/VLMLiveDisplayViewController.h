@@ -86,6 +86,7 @@ public:
 
     // ---- cloud path ----
     void showRemoteCameraIfAvailable(const QString &uasid) { m_session->showRemoteCameraIfAvailable(uasid); }
+    void applyStageRuleTo(const QString &uasid) { m_session->applyStageRuleTo(uasid); }
     [[nodiscard]] bool isEnterRoom() const { return m_session->isEnterRoom(); }
     // The notice shown while the connection with the audio/video room is lost.
     static const QString kMediaConnectionLostText;

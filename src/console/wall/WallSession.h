@@ -154,6 +154,9 @@ public:
     // Cloud path: the member's camera (and share) tile once more when the audio/video room still has its picture (a
     // member whose room connection dropped and came back, or who has just come on stage).
     virtual void showRemoteCameraIfAvailable(const QString &uasid) { Q_UNUSED(uasid) }
+    // Cloud path: the member's sound is heard only while the room lets it on the wall; called when its place in the
+    // room changes (it comes on stage or leaves it).
+    virtual void applyStageRuleTo(const QString &uasid) { Q_UNUSED(uasid) }
     [[nodiscard]] virtual bool isEnterRoom() const { return false; }
     // Older path: creates the room as host or joins it.
     virtual void enterRoom() { }

@@ -165,6 +165,9 @@ public:
     virtual void stopLocalAudio() = 0;
     virtual void muteLocalAudio(bool mute) = 0;
     virtual void enableAudioVolumeEvaluation(int intervalMs) = 0;
+    // A muted remote user's sound is not played and its level not reported (onUserVoiceVolume leaves it out), from
+    // now until it is unmuted or the room is left; a user may be muted before it sends any sound.
+    virtual void muteRemoteAudio(const QString &userId, bool mute) = 0;
 
     virtual void startLocalPreview(QWidget *view) = 0;
     virtual void stopLocalPreview() = 0;

@@ -593,6 +593,13 @@ void GstAvEngine::setCurrentSpeakerDevice(const QString &id)
 
 // ---- volumes and statistics -----------------------------------------------------------------------------------------
 
+void GstAvEngine::muteRemoteAudio(const QString &userId, bool mute)
+{
+    m_subscribers->muteAudioOf(userId, mute);
+    if (mute)
+        m_volumes.remove(userId);
+}
+
 void GstAvEngine::onLevel(const QString &key, double db)
 {
     QString userId;
@@ -603,7 +610,7 @@ void GstAvEngine::onLevel(const QString &key, double db)
             || !parseDisplay(
                 m_subscribers->subscription()->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
                 &share)
-            || share)
+            || share || m_subscribers->isAudioMuted(userId))
             return;
     } else if (key == QLatin1String("level-local")) {
         if (m_sources->isMuted())

@@ -102,6 +102,7 @@ public:
     void stopLocalAudio() override;
     void muteLocalAudio(bool mute) override;
     void enableAudioVolumeEvaluation(int intervalMs) override;
+    void muteRemoteAudio(const QString &userId, bool mute) override;
     void startLocalPreview(QWidget *view) override;
     void stopLocalPreview() override;
     void setLocalViewFillMode(FillMode mode) override;

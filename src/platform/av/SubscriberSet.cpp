@@ -41,7 +41,10 @@ SubscriberSet::SubscriberSet(const RoomSession &room, bool playRemoteAudio, cons
     connect(&m_subscriptionTimer, &QTimer::timeout, this, &SubscriberSet::updateSubscription);
 }
 
-SubscriberSet::~SubscriberSet() = default;
+SubscriberSet::~SubscriberSet()
+{
+    dropSubscription();
+}
 
 bool SubscriberSet::ownsHandle(qint64 handle) const
 {
@@ -74,6 +77,8 @@ void SubscriberSet::leave()
     m_feeds.clear();
     m_participants.clear();
     m_users.clear();
+    QMutexLocker lock(m_speakerMutex.get());
+    m_mutedAudio.clear();
 }
 
 void SubscriberSet::setSpeakerSink(const QString &sink)
@@ -85,6 +90,47 @@ void SubscriberSet::setSpeakerSink(const QString &sink)
 void SubscriberSet::setLevelInterval(int intervalMs)
 {
     m_levelIntervalMs = intervalMs;
+}
+
+void SubscriberSet::muteAudioOf(const QString &userId, bool mute)
+{
+    QMutexLocker lock(m_speakerMutex.get());
+    if (mute)
+        m_mutedAudio.insert(userId);
+    else
+        m_mutedAudio.remove(userId);
+    forgetReleasedSounds();
+    for (const Sound &sound : std::as_const(m_sounds))
+        if (sound.userId == userId)
+            g_object_set(child(sound.bin, "speaker"), "mute", gboolean(mute), nullptr);
+}
+
+bool SubscriberSet::isAudioMuted(const QString &userId) const
+{
+    QMutexLocker lock(m_speakerMutex.get());
+    return m_mutedAudio.contains(userId);
+}
+
+void SubscriberSet::forgetReleasedSounds()
+{
+    for (auto it = m_sounds.begin(); it != m_sounds.end();) {
+        GstObject *pipeline = gst_object_get_parent(GST_OBJECT(it->bin));
+        if (pipeline) {
+            gst_object_unref(pipeline);
+            ++it;
+            continue;
+        }
+        gst_object_unref(it->bin);
+        it = m_sounds.erase(it);
+    }
+}
+
+void SubscriberSet::forgetAllSounds()
+{
+    QMutexLocker lock(m_speakerMutex.get());
+    for (const Sound &sound : std::as_const(m_sounds))
+        gst_object_unref(sound.bin);
+    m_sounds.clear();
 }
 
 // ---- room members ---------------------------------------------------------------------------------------------------
@@ -231,6 +277,7 @@ void SubscriberSet::dropSubscription()
 {
     m_subscriptionTimer.stop();
     m_subscription.reset();
+    forgetAllSounds(); // their pipeline has stopped with the subscription's peer
 }
 
 void SubscriberSet::onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer)
@@ -285,10 +332,14 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
             + (play ? " ! volume name=speaker ! pulsesink name=playout"
                     : " ! volume name=speaker ! fakesink sync=true");
         bin = addBin(pipeline, description.constData());
-        if (bin && play) {
+        if (bin) {
             QMutexLocker lock(m_speakerMutex.get());
-            if (!m_speakerSink.isEmpty())
+            if (play && !m_speakerSink.isEmpty())
                 g_object_set(child(bin, "playout"), "device", m_speakerSink.toUtf8().constData(), nullptr);
+            // Muted from its first buffer when its member is; a later (un)mute finds it in the list.
+            g_object_set(child(bin, "speaker"), "mute", gboolean(m_mutedAudio.contains(userId)), nullptr);
+            forgetReleasedSounds();
+            m_sounds.append({userId, GST_ELEMENT(gst_object_ref(bin))});
         }
         if (bin) {
             peer->makeLevel(QString::fromLatin1(levelName), m_levelIntervalMs, child(bin, levelName.constData()));

@@ -57,6 +57,10 @@ public:
     void setSpeakerSink(const QString &sink);
     // How often each remote sound's level is measured (0: not at all), for streams starting from now on.
     void setLevelInterval(int intervalMs);
+    // A muted member's sound is played (and handed to the audio-data hook) as silence, its streams now and later
+    // alike, until it is unmuted.
+    void muteAudioOf(const QString &userId, bool mute);
+    [[nodiscard]] bool isAudioMuted(const QString &userId) const;
 
 signals:
     // Every member whose state may have changed, with its state before and now.
@@ -80,6 +84,9 @@ private:
     void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
     void onSubscriberPad(JanusSubscription *subscription, WebRtcPeer *peer, GstPad *pad, int mline, quint32 ssrc);
     void watchKeyFrameRequests(JanusSubscription *subscription, GstPad *pad, quint32 ssrc);
+    // Under m_speakerMutex: the sound branches that are gone from their pipeline are let go.
+    void forgetReleasedSounds();
+    void forgetAllSounds();
 
     const RoomSession *m_room;
     const bool m_playRemoteAudio;
@@ -96,6 +103,13 @@ private:
     int m_subscriptionGeneration = 0; // counts the subscriptions made, so that a late report of an old one is ignored
     std::unique_ptr<QMutex> m_speakerMutex;
     QString m_speakerSink; // read on the streaming thread under m_speakerMutex
+    // Under m_speakerMutex as well: the muted members, and each sound branch (held) with its member.
+    QSet<QString> m_mutedAudio;
+    struct Sound {
+        QString userId;
+        GstElement *bin = nullptr;
+    };
+    QList<Sound> m_sounds;
 };
 
 } // namespace av

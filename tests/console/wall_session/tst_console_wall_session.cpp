@@ -10,6 +10,7 @@
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
 
+#include <QSet>
 #include <QTest>
 
 using TestSupport::FakeCloudAvClient;
@@ -144,6 +145,33 @@ private slots:
         QCOMPARE(view.calls, (QStringList{"voice 10002 60", "net 20 5", "net 10002 2", "video 10002 0"}));
         session.exitLive();
         QVERIFY(!client.delegate());
+    }
+
+    // The sound of a member follows the room's rule for the wall: a member off stage is muted as soon as its sound is
+    // reported, heard once it comes on stage (named as the member list spells it) and muted again when it leaves.
+    void onlyTheStageIsHeard()
+    {
+        openLive(QStringLiteral("10002"), QStringLiteral("1"));
+        RecordingView view;
+        FakeCloudAvClient client;
+        CloudWallSession session(&client, view);
+        QSet<QString> onStage{QStringLiteral("30")};
+        session.setStagePolicy([&onStage](const QString &userId) { return onStage.contains(userId); });
+        session.start();
+        session.onEnterRoom(0);
+        session.onUserAudioAvailable(QStringLiteral("20"), true);
+        session.onUserAudioAvailable(QStringLiteral("30"), true);
+        QCOMPARE(client.remoteAudioMuted, (QHash<QString, bool>{{"20", true}, {"30", false}}));
+
+        onStage.insert(QStringLiteral("20"));
+        session.applyStageRuleTo(QStringLiteral("020"));
+        QCOMPARE(client.remoteAudioMuted.value(QStringLiteral("20")), false);
+        onStage.remove(QStringLiteral("20"));
+        session.applyStageRuleTo(QStringLiteral("20"));
+        QCOMPARE(client.remoteAudioMuted.value(QStringLiteral("20")), true);
+        session.applyStageRuleTo(QStringLiteral("10002")); // the own sound is never played here
+        QVERIFY(!client.remoteAudioMuted.contains(QStringLiteral("10002")));
+        session.exitLive();
     }
 
     // The older path's tiles under stream codes: marks for a member without a tile reach nobody, a stage tile is

@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace av;
@@ -82,6 +84,11 @@ struct Member {
     Member(const QString &id, const QUrl &server) : userId(id), engine(AvEngineOptions{server, false, true, false})
     {
         engine.setDelegate(&recorder);
+        // The other members' sound as it leaves for the speaker, counted as heard or silent buffers.
+        engine.audioDataHook = [this](const QByteArray &pcm, int type) {
+            if (type == 6)
+                ++(std::any_of(pcm.cbegin(), pcm.cend(), [](char c) { return c != 0; }) ? heard : silent);
+        };
         preview.show(); // the camera's frames come only to a preview that is shown
         window.resize(4 * kViewWidth, 4 * kViewHeight);
         window.show(); // and other members' only to views on screen
@@ -120,6 +127,8 @@ struct Member {
 
     QString userId;
     Recorder recorder;
+    std::atomic<int> heard{0};
+    std::atomic<int> silent{0};
     GstAvEngine engine;
     QWidget window;
     QWidget preview;
@@ -263,6 +272,7 @@ private slots:
     void beautyChangesTheSentPicture();
     void shareComesAndGoes();
     void muteSilencesTheRemoteLevel();
+    void mutedMemberIsNeitherPlayedNorReported();
     void musicIsMixedIntoTheSentSound();
     void microphoneFlowsBeforeDuringAndAfterMusic();
     void destroyedViewIsUnbound();
@@ -565,6 +575,41 @@ void TestAvEngine::muteSilencesTheRemoteLevel()
 
     m_a->engine.muteLocalAudio(false);
     QVERIFY(QTest::qWaitFor([&] { return m_b->recorder.volumes.value(a) > 40; }, TestSupport::timeoutMs()));
+}
+
+void TestAvEngine::mutedMemberIsNeitherPlayedNorReported()
+{
+    const QString a = m_a->userId;
+    WAIT_VERIFY(m_b->recorder.volumes.value(a) > 40);
+    int heard = m_b->heard;
+    WAIT_VERIFY(m_b->heard > heard + 10);
+
+    // Muted: silence goes to the speaker and no level is reported.
+    m_b->engine.muteRemoteAudio(a, true);
+    m_b->recorder.volumes.clear();
+    int silent = m_b->silent;
+    WAIT_VERIFY(m_b->silent > silent + 10);
+    heard = m_b->heard;
+    TestSupport::quietWindow(600); // three level reports
+    QVERIFY(m_b->silent > silent + 20);
+    QCOMPARE(int(m_b->heard), heard);
+    QVERIFY(!m_b->recorder.volumes.contains(a));
+
+    // Its sound sent anew comes muted from the first buffer.
+    m_a->engine.stopLocalAudio();
+    WAIT_VERIFY(m_b->recorder.has(QStringLiteral("audio:10001:0")));
+    m_a->engine.startLocalAudio();
+    WAIT_VERIFY(m_b->recorder.lastIndexOf(QStringLiteral("audio:10001:1"))
+                > m_b->recorder.lastIndexOf(QStringLiteral("audio:10001:0")));
+    silent = m_b->silent;
+    WAIT_VERIFY(m_b->silent > silent + 20);
+    QCOMPARE(int(m_b->heard), heard);
+    QVERIFY(!m_b->recorder.volumes.contains(a));
+
+    // Unmuted: heard and reported again.
+    m_b->engine.muteRemoteAudio(a, false);
+    WAIT_VERIFY(m_b->heard > heard + 10);
+    WAIT_VERIFY(m_b->recorder.volumes.value(a) > 40);
 }
 
 void TestAvEngine::musicIsMixedIntoTheSentSound()
