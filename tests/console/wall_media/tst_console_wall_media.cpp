@@ -85,14 +85,8 @@ private slots:
         session->setUsermodel(user);
 
         av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        QPointer<VLMMainWindowController> window = openConsole(hostEngine);
         VLMMainViewController *console = window->contentViewController();
-        console->setCloudClient(&hostEngine);
-        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &hostEngine,
-                [&hostEngine](const QUrl &server) { hostEngine.setRoomServer(server); });
-        session->setMainWindowC(window.data());
-        window->setLiveID(QStringLiteral("501"));
-        window->show();
 
         WAIT_VERIFY(console->displayVC());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
@@ -159,7 +153,6 @@ private slots:
 
     void onlyTheStageIsOnTheWall()
     {
-        PZSingleton *session = PZSingleton::getInstance();
         TestSupport::signInAs(m_servers.standin(), kHost);
         av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
         QSignalSpy streams(&hostEngine, &av::GstAvEngine::streamChanged);
@@ -168,14 +161,8 @@ private slots:
                 return s.at(0).toString() == userId && s.at(1).value<char>() == kind && s.at(2).toBool() == on;
             });
         };
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        QPointer<VLMMainWindowController> window = openConsole(hostEngine);
         VLMMainViewController *console = window->contentViewController();
-        console->setCloudClient(&hostEngine);
-        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &hostEngine,
-                [&hostEngine](const QUrl &server) { hostEngine.setRoomServer(server); });
-        session->setMainWindowC(window.data());
-        window->setLiveID(QStringLiteral("501"));
-        window->show();
         WAIT_VERIFY(console->displayVC() && console->displayVC()->isEnterRoom());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
 
@@ -235,15 +222,9 @@ private slots:
 
         av::GstAvEngine engine(av::AvEngineOptions{QUrl(), false, true, false});
         QSignalSpy streams(&engine, &av::GstAvEngine::streamChanged);
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        QPointer<VLMMainWindowController> window = openConsole(engine);
         VLMMainViewController *console = window->contentViewController();
-        console->setCloudClient(&engine);
         console->stageController()->setSheets(std::make_unique<AcceptingSheets>());
-        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &engine,
-                [&engine](const QUrl &server) { engine.setRoomServer(server); });
-        session->setMainWindowC(window.data());
-        window->setLiveID(QStringLiteral("501"));
-        window->show();
         WAIT_VERIFY(console->displayVC() && console->liveBottomToolsVC());
         WAIT_VERIFY(console->displayVC()->isEnterRoom());
 
@@ -288,14 +269,8 @@ private slots:
         user.user_id = kHost;
         session->setUsermodel(user);
         av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        QPointer<VLMMainWindowController> window = openConsole(hostEngine);
         VLMMainViewController *console = window->contentViewController();
-        console->setCloudClient(&hostEngine);
-        connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &hostEngine,
-                [&hostEngine](const QUrl &server) { hostEngine.setRoomServer(server); });
-        session->setMainWindowC(window.data());
-        window->setLiveID(QStringLiteral("501"));
-        window->show();
         WAIT_VERIFY(console->displayVC() && console->displayVC()->isEnterRoom());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
 
@@ -347,6 +322,19 @@ private slots:
     }
 
 private:
+    // The console of live 501 for the signed-in user, on the given engine, which is handed the live's media server.
+    QPointer<VLMMainWindowController> openConsole(av::GstAvEngine &engine)
+    {
+        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        window->contentViewController()->setCloudClient(&engine);
+        connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived, &engine,
+                [&engine](const QUrl &server) { engine.setRoomServer(server); });
+        PZSingleton::getInstance()->setMainWindowC(window.data());
+        window->setLiveID(QStringLiteral("501"));
+        window->show();
+        return window;
+    }
+
     TestSupport::AvTestServer m_servers;
 };
 
