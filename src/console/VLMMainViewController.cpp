@@ -4,7 +4,7 @@
 #include "console/chat/VLMChatViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 
-#include "console/RoomSession.h"
+#include "console/WindowRoom.h"
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -33,7 +33,7 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     session->setMainVideoViewVC(this);
     // The live's state so far (the id the launcher set) is this console's from now on.
     session->openLive(&m_live);
-    m_room = std::make_unique<RoomSession>(this);
+    m_room = std::make_unique<WindowRoom>(this);
     hub().setDelegate(this);
     m_onlineUsers = new VLMOnlineUserListModel(this);
     hub().setOnlineUserReceiver(m_onlineUsers);

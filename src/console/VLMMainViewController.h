@@ -13,9 +13,9 @@
 #include "console/start/ConsoleStartSequence.h"
 
 #include "console/ConsoleSlideShow.h"
-#include "console/RoomSession.h"
 #include "console/VLMConsoleCheckIn.h"
 #include "console/VLMConsolePanels.h"
+#include "console/WindowRoom.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserViewController.h"
@@ -179,7 +179,7 @@ private:
     void dropSlideShow();
 
     ConsoleStartSequence *m_start = nullptr;
-    std::unique_ptr<RoomSession> m_room;
+    std::unique_ptr<WindowRoom> m_room;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
     VLMStageController *m_stage = nullptr;
     QString m_liveID;

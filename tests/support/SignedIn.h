@@ -6,18 +6,26 @@
 
 #include "Standin.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 
 namespace TestSupport {
 
-inline void signInAs(standin::Standin &standin, const QString &userId, const QString &nickname = QString())
+// Signs the given session in; the test hands it to what it builds.
+inline void signInAs(standin::Standin &standin, UserSession &session, const QString &userId,
+                     const QString &nickname = QString())
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    session->setAccesstoken(standin.issueTokens(userId).access);
+    session.setAccesstoken(standin.issueTokens(userId).access);
     UserModel user;
     user.user_id = userId;
     user.nickname = nickname;
-    session->setUsermodel(user);
-    session->setCdnModel(CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), {}});
+    session.setUsermodel(user);
+    session.setCdnModel(CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), {}});
+}
+
+// Signs in the session the process-wide entry forwards to, for code that is not handed one.
+inline void signInAs(standin::Standin &standin, const QString &userId, const QString &nickname = QString())
+{
+    signInAs(standin, PZSingleton::getInstance()->session(), userId, nickname);
 }
 
 } // namespace TestSupport

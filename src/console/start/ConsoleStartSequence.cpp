@@ -4,7 +4,7 @@
 #include "console/data/VLMAVSigDataEngine.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
 #include "platform/av/LegacyAvStack.h"
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 
 #include "core/models/JsonModel.h"
 #include "core/session/PZSingleton.h"

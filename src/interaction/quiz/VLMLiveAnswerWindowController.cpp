@@ -7,7 +7,7 @@
 #include "interaction/quiz/VLMQuizViews.h"
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
-#include "console/RoomSession.h"
+#include "console/WindowRoom.h"
 #include "console/data/VLMLiveDetailDataEngine.h"
 
 #include "core/models/JsonModel.h"
@@ -39,7 +39,7 @@ VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWid
     connect(m_table, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectSurveyAt(m_table->row(item)); });
     PZSingleton::getInstance()->setLiveAnswerVC(this);
-    m_room = std::make_unique<RoomSession>(this);
+    m_room = std::make_unique<WindowRoom>(this);
     // The room's alerts go on this window and close with it: none is left to answer for a room that is gone.
     m_room->hub().setAlertPresenter(std::make_unique<VLMMessageBoxAlertPresenter>(this));
 }

@@ -19,7 +19,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
-class RoomSession;
+class WindowRoom;
 class VLMSocketManage;
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
 
@@ -77,7 +77,7 @@ private:
     QPointer<VLMAnswerDetailViewController> m_detail;
     qsizetype m_online = 0;
     // The room session of the window's live (its hub made and destroyed with the controller).
-    std::unique_ptr<RoomSession> m_room;
+    std::unique_ptr<WindowRoom> m_room;
     bool m_closed = false;
 };
 

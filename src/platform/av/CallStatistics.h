@@ -7,7 +7,7 @@
 // reports a slow link).
 
 #include "platform/av/CloudAvClient.h"
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 
 #include <QElapsedTimer>
 #include <QHash>

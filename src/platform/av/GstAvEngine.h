@@ -17,27 +17,20 @@
 // CallStatistics.
 
 #include "platform/av/CloudAvClient.h"
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QMutex;
-using GstPad = struct _GstPad;
-using GstElement = struct _GstElement;
-
 namespace av {
 
-class JanusConnection;
-class JanusSubscription;
 class VideoSurface;
 class VideoViews;
 class WebRtcPeer;
@@ -167,7 +160,7 @@ private:
 
     AvEngineOptions m_options;
     CloudAvClientDelegate *m_delegate = nullptr;
-    RoomSession m_room;
+    MediaRoomSession m_room;
     std::function<void(int)> m_enterDone;
     QElapsedTimer m_enterClock;
     qint64 m_presenceHandle = 0;

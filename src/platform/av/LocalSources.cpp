@@ -2,7 +2,7 @@
 #include "platform/av/LocalSources.h"
 
 #include "platform/av/BeautyFilter.h"
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 #include "platform/av/WebRtcPeer.h"
 #include "platform/av/WindowSources.h"
 

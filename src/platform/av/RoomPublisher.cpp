@@ -22,7 +22,7 @@ void settle(QList<std::function<void(int)>> &waiters, int err)
 
 } // namespace
 
-RoomPublisher::RoomPublisher(const RoomSession &room, LocalSources &sources, QObject *parent)
+RoomPublisher::RoomPublisher(const MediaRoomSession &room, LocalSources &sources, QObject *parent)
     : QObject(parent), m_room(&room), m_sources(&sources), m_camera(std::make_unique<Publisher>()),
       m_share(std::make_unique<Publisher>())
 {

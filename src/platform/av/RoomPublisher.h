@@ -7,7 +7,7 @@
 // publisher again when its connection fails or the server hangs it up. Completions learn the outcome once it is on
 // the server.
 
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 
 #include <QList>
 #include <QObject>
@@ -37,7 +37,7 @@ public:
     };
 
     // Both must outlive the publisher.
-    RoomPublisher(const RoomSession &room, LocalSources &sources, QObject *parent = nullptr);
+    RoomPublisher(const MediaRoomSession &room, LocalSources &sources, QObject *parent = nullptr);
     ~RoomPublisher() override;
 
     // What is wanted; done gets 0 once it is on the server, or an error code.
@@ -80,7 +80,7 @@ private:
     void stopPublisher(Publisher &publisher);
     void republishLater(Publisher &publisher, int generation);
 
-    const RoomSession *m_room;
+    const MediaRoomSession *m_room;
     LocalSources *m_sources;
     std::unique_ptr<Publisher> m_camera;
     std::unique_ptr<Publisher> m_share;

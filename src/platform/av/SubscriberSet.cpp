@@ -31,7 +31,7 @@ bool soundServerRunning()
 
 } // namespace
 
-SubscriberSet::SubscriberSet(const RoomSession &room, bool playRemoteAudio, const AudioDataHook *audioDataHook,
+SubscriberSet::SubscriberSet(const MediaRoomSession &room, bool playRemoteAudio, const AudioDataHook *audioDataHook,
                              QObject *parent)
     : QObject(parent), m_room(&room), m_playRemoteAudio(playRemoteAudio), m_audioDataHook(audioDataHook),
       m_speakerMutex(std::make_unique<QMutex>())

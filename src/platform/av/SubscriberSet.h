@@ -8,7 +8,7 @@
 // here: video to the peer's frames under the stream's key, sound to the speaker (or only measured) with its level.
 
 #include "platform/av/MediaBranches.h"
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -29,7 +29,7 @@ class SubscriberSet : public QObject {
     Q_OBJECT
 public:
     // room must outlive the set; audioDataHook gets each remote sound (type 6) and must outlive every subscription.
-    SubscriberSet(const RoomSession &room, bool playRemoteAudio, const AudioDataHook *audioDataHook,
+    SubscriberSet(const MediaRoomSession &room, bool playRemoteAudio, const AudioDataHook *audioDataHook,
                   QObject *parent = nullptr);
     ~SubscriberSet() override;
 
@@ -88,7 +88,7 @@ private:
     void forgetReleasedSounds();
     void forgetAllSounds();
 
-    const RoomSession *m_room;
+    const MediaRoomSession *m_room;
     const bool m_playRemoteAudio;
     const AudioDataHook *m_audioDataHook;
     int m_levelIntervalMs = 0;

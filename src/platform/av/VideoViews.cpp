@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "platform/av/VideoViews.h"
 
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 #include "platform/av/VideoSurface.h"
 
 #include <QWidget>

@@ -17,7 +17,7 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
-#include "platform/av/RoomSession.h"
+#include "platform/av/MediaRoomSession.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

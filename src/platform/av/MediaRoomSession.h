@@ -13,7 +13,7 @@ namespace av {
 
 class JanusConnection;
 
-struct RoomSession {
+struct MediaRoomSession {
     EnterRoomParams params;
     JanusConnection *janus = nullptr; // the server session, while there is one
     qint64 presenceId = 0; // the member's private id in the room, which its subscriptions name

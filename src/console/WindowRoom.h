@@ -9,12 +9,12 @@
 
 class VLMSocketManageDelegate;
 
-class RoomSession {
+class WindowRoom {
 public:
-    explicit RoomSession(VLMSocketManageDelegate *owner);
-    RoomSession(const RoomSession &) = delete;
-    RoomSession &operator=(const RoomSession &) = delete;
-    ~RoomSession();
+    explicit WindowRoom(VLMSocketManageDelegate *owner);
+    WindowRoom(const WindowRoom &) = delete;
+    WindowRoom &operator=(const WindowRoom &) = delete;
+    ~WindowRoom();
 
     [[nodiscard]] VLMSocketManage &hub() { return m_hub; }
     [[nodiscard]] const VLMSocketManage &hub() const { return m_hub; }

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-#include "console/RoomSession.h"
+#include "console/WindowRoom.h"
 
-RoomSession::RoomSession(VLMSocketManageDelegate *owner) : m_owner(owner)
+WindowRoom::WindowRoom(VLMSocketManageDelegate *owner) : m_owner(owner)
 { }
 
-RoomSession::~RoomSession() = default;
+WindowRoom::~WindowRoom() = default;
 
-void RoomSession::open()
+void WindowRoom::open()
 {
     m_opened = true;
     m_hub.initSocket();
 }
 
-void RoomSession::end()
+void WindowRoom::end()
 {
     if (m_opened)
         m_hub.closeSocket();
