@@ -7,6 +7,7 @@
 #include "console/VLMMainWindowController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserDefaults.h"
 
@@ -27,21 +28,21 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         bool loaded = false;
-        PZSingleton::getInstance()->loadStoredTokens([&loaded] { loaded = true; });
+        m_session.loadStoredTokens([&loaded] { loaded = true; });
         WAIT_VERIFY(loaded);
     }
 
     void init()
     {
-        TestSupport::signInAs(m_standin, QStringLiteral("10001"), QStringLiteral("王主播"));
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setRefreshtoken(QStringLiteral("rt-10001"));
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"), QStringLiteral("王主播"));
+        m_session.setRefreshtoken(QStringLiteral("rt-10001"));
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QStringLiteral("10001"));
-        UserModel user = *session->usermodel();
+        UserModel user = *m_session.usermodel();
         user.company.title = QStringLiteral("示例医院");
-        session->setUsermodel(user);
-        session->setAvSig(QStringLiteral("sig"));
-        session->setLaunchToLiveID(QStringLiteral("501"));
+        m_session.setUsermodel(user);
+        // The log-out clears the live's signature, which the live's context behind the process-wide entry holds.
+        PZSingleton::getInstance()->setAvSig(QStringLiteral("sig"));
+        m_session.setLaunchToLiveID(QStringLiteral("501"));
         m_alerts.texts.clear();
         m_alerts.answer = 0;
     }
@@ -58,7 +59,7 @@ private slots:
     void logOutClosesEverything()
     {
         QFETCH(QString, liveId);
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
@@ -95,11 +96,11 @@ private slots:
 
     void liveOpenAndCancelled()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         root.showHomeWindow();
         root.showMyLivesWindow();
-        QPointer<QObject> myLives(session->liveListTwoWindowVC());
+        QPointer<QObject> myLives(root.myLivesWindow());
         QVERIFY(myLives);
         openConsole();
         session->setAlertPresenter(&m_alerts);
@@ -117,7 +118,7 @@ private slots:
 
     void liveOpenAndConfirmed()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         root.showHomeWindow();
         openConsole();
@@ -148,13 +149,13 @@ private slots:
         QFETCH(QString, avatar);
         QFETCH(bool, cdnData);
         QFETCH(QString, expected);
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         if (!cdnData)
             session->setCdnModel(CDNModel{});
         if (expected == QLatin1String("signed"))
             expected = session->getCDNURLWithURL(avatar);
         QVERIFY(expected != QLatin1String("signed"));
-        QCOMPARE(VLMLogoutoutView::avatarAddress(avatar), expected);
+        QCOMPARE(VLMLogoutoutView::avatarAddress(m_session, avatar), expected);
     }
 
 private:
@@ -189,6 +190,9 @@ private:
 
     standin::Standin m_standin;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
 };
 
 QTEST_MAIN(TstLogout)

@@ -14,6 +14,7 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -38,6 +39,9 @@ private:
     standin::Standin m_standin;
     TestSupport::RecordingAlerts m_alerts;
     QTemporaryDir m_runtime;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
 
     QString link(const QString &token, const QString &liveId, const QString &userId = QStringLiteral("10001"))
     {
@@ -81,10 +85,9 @@ private:
     }
     void forgetSession()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setUsermodel(std::nullopt);
-        session->setAccesstoken(QString());
-        session->setRefreshtoken(QString());
+        m_session.setUsermodel(std::nullopt);
+        m_session.setAccesstoken(QString());
+        m_session.setRefreshtoken(QString());
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QString());
         m_standin.http().clearRequests();
     }
@@ -116,7 +119,7 @@ private slots:
 
     void linkStartsTheClientAndReachesItWhileRunning()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         AppDelegate &delegate = root.delegate();
         QSignalSpy choice(&delegate, &AppDelegate::startChoiceMade);
@@ -134,8 +137,7 @@ private slots:
         WAIT_VERIFY(liveAsked(QStringLiteral("990001")));
         QVERIFY(root.homeWindow());
         QVERIFY(!root.loginWindowController());
-        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
-                 std::optional(QStringLiteral("10001")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10001")));
 
         // A second start hands its link to this client and ends.
         const QString second = link(QStringLiteral("lt-second"), QStringLiteral("990002"));
@@ -153,7 +155,7 @@ private slots:
     void coldLaunchOpensTheLiveForTheLoadedUser()
     {
         forgetSession();
-        AppRoot root;
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-cold"), QStringLiteral("501")));
@@ -171,8 +173,8 @@ private slots:
     {
         forgetSession();
         PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
-        AppRoot root;
+        m_session.setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
@@ -191,7 +193,7 @@ private slots:
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);
         QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
-        QCOMPARE(m_standin.userForAccessToken(session->getAccesstoken()), std::optional(QStringLiteral("10001")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10001")));
     }
 
     // Logged in as 陈观众 with a live open, a link of 王主播's account: the switch waits for the answer to
@@ -202,7 +204,7 @@ private slots:
         forgetSession();
         PZSingleton *session = PZSingleton::getInstance();
         const QString oldToken = m_standin.issueTokens(QStringLiteral("10005")).access;
-        session->setAccesstoken(oldToken);
+        m_session.setAccesstoken(oldToken);
         // "确定" on the switch question, the answer to the close question as the test says.
         struct Answers : TestSupport::RecordingAlerts {
             int closeAnswer = 0;
@@ -212,7 +214,7 @@ private slots:
                 RecordingAlerts::present(sheet, parent, std::move(answered));
             }
         } alerts;
-        AppRoot root;
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([this, &root] {
             closeConsole(root);
             PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
@@ -230,7 +232,7 @@ private slots:
         TestSupport::quietWindow(200);
         QVERIFY(oldConsole);
         QVERIFY(session->mainWindowC() == oldConsole.data());
-        QCOMPARE(session->getAccesstoken(), oldToken);
+        QCOMPARE(m_session.getAccesstoken(), oldToken);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/desktop/v1/launchlogin")).size(), 0);
 
         // "确定": the old live is gone before the link's login is sent.
@@ -251,7 +253,7 @@ private slots:
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);
         QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
-        QCOMPARE(m_standin.userForAccessToken(session->getAccesstoken()), std::optional(QStringLiteral("10001")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10001")));
     }
 };
 
