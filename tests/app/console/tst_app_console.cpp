@@ -93,6 +93,7 @@ private slots:
         AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         TestSupport::signInAs(m_servers.standin(), m_session, QStringLiteral("10001"));
         m_room->injectAs(QStringLiteral("10002"),
@@ -135,6 +136,7 @@ private slots:
         AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         TestSupport::signInAs(m_servers.standin(), m_session, QStringLiteral("10001"));
         session->launchLiveWithID(QStringLiteral("502"), QString(), nullptr);
@@ -189,6 +191,7 @@ private slots:
     {
         AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         TestSupport::signInAs(m_servers.standin(), m_session, QStringLiteral("10001"));
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);

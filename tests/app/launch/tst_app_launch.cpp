@@ -52,6 +52,7 @@ private slots:
         AppRoot root(m_session);
         RecordingAlerts alerts;
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&alerts);
 
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
@@ -104,6 +105,7 @@ private slots:
         AppRoot root(m_session);
         RecordingAlerts alerts;
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&alerts);
         const UserModel before = *m_session.usermodel();
         UserModel companyUser = before;

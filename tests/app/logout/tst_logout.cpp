@@ -61,6 +61,7 @@ private slots:
         QFETCH(QString, liveId);
         AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
         QPointer<QWidget> home(root.homeWindow());
@@ -103,6 +104,7 @@ private slots:
         QPointer<QObject> myLives(root.myLivesWindow());
         QVERIFY(myLives);
         openConsole();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         QPointer<QWidget> panel(root.accountPanel(root.homeWindow(), {}));
         m_alerts.answer = 0;
@@ -123,6 +125,7 @@ private slots:
         root.showHomeWindow();
         openConsole();
         QPointer<QObject> console(session->mainWindowC());
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         m_alerts.answer = 1;
         qobject_cast<VLMLogoutoutView *>(root.accountPanel(root.homeWindow(), {}))->logoutBtnClick();
@@ -162,6 +165,7 @@ private:
     void openConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));

@@ -120,6 +120,7 @@ private slots:
     void linkStartsTheClientAndReachesItWhileRunning()
     {
         AppRoot root(m_session);
+        // The alerts of the code under test go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         AppDelegate &delegate = root.delegate();
         QSignalSpy choice(&delegate, &AppDelegate::startChoiceMade);
@@ -157,6 +158,7 @@ private slots:
         forgetSession();
         AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
+        // The alerts of the code under test go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-cold"), QStringLiteral("501")));
         WAIT_VERIFY(consoleStarted());
@@ -176,6 +178,7 @@ private slots:
         m_session.setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
         AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
         WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
@@ -219,6 +222,7 @@ private slots:
             closeConsole(root);
             PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         });
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&alerts);
         root.showHomeWindow();
         WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
