@@ -102,6 +102,8 @@ private slots:
         QPointer<QObject> myLives(session->liveListTwoWindowVC());
         QVERIFY(myLives);
         openConsole();
+        if (QTest::currentTestFailed())
+            return;
         session->setAlertPresenter(&m_alerts);
         QPointer<QWidget> panel(root.accountPanel(root.homeWindow(), {}));
         m_alerts.answer = 0;
@@ -121,6 +123,8 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         root.showHomeWindow();
         openConsole();
+        if (QTest::currentTestFailed())
+            return;
         QPointer<QObject> console(session->mainWindowC());
         session->setAlertPresenter(&m_alerts);
         m_alerts.answer = 1;
@@ -158,6 +162,8 @@ private slots:
     }
 
 private:
+    // The caller returns when this fails: after a failure every later wait of the test function gives up at once,
+    // and the failures it would report then are none of its own.
     void openConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
