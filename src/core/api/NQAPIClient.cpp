@@ -114,8 +114,12 @@ quint64 NQAPIClient::callRequestWithRequestModel(std::shared_ptr<NQAPIBaseReques
 void NQAPIClient::release(Task &task)
 {
     if (QNetworkReply *reply = task.reply) {
-        // abort() emits finished() at once: cut the connections first so that nothing is delivered.
-        reply->disconnect();
+        // abort() emits finished() at once: cut this client's connections first so that nothing is delivered. Only
+        // those: the reply's own connections carry the abort to the network thread, which then gives back the
+        // connection to the host that the call holds. Cut as well, the call would keep that connection busy for good
+        // (waiting for an answer, or for a body nobody hands over any more), and once the six connections per host
+        // are taken no call leaves the client again.
+        QObject::disconnect(reply, nullptr, this, nullptr);
         if (task.deadline)
             task.deadline->stop();
         if (reply->isRunning())

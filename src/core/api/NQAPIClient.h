@@ -62,7 +62,7 @@ private:
     void taskFailed(quint64 requestID, QNetworkReply::NetworkError kind);
     void completeWithoutRequest(quint64 requestID);
     void deliver(Task task, const QString &url, const QJsonValue &reply, const std::optional<NQAPIError> &transport);
-    static void release(Task &task);
+    void release(Task &task);
 
     QNetworkAccessManager *m_sessionManager = nullptr;
     QPointer<UserSession> m_session;

@@ -67,7 +67,9 @@ void fetchDocument(QObject *owner, const QString &folder, Callback callback)
     const QString liveId = PZSingleton::getInstance()->currentLiveID();
     if (owner)
         QObject::connect(owner, &QObject::destroyed, reply, [reply] {
-            reply->disconnect();
+            // Only the handlers below are cut: the reply's own connections carry the abort to the network thread,
+            // which frees the connection to the host that the fetch holds.
+            QObject::disconnect(reply, nullptr, reply, nullptr);
             reply->abort();
             reply->deleteLater();
         });

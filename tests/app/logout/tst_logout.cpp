@@ -104,6 +104,8 @@ private slots:
         QPointer<QObject> myLives(root.myLivesWindow());
         QVERIFY(myLives);
         openConsole();
+        if (QTest::currentTestFailed())
+            return;
         // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         QPointer<QWidget> panel(root.accountPanel(root.homeWindow(), {}));
@@ -124,6 +126,8 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         root.showHomeWindow();
         openConsole();
+        if (QTest::currentTestFailed())
+            return;
         QPointer<QObject> console(session->mainWindowC());
         // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
@@ -162,6 +166,8 @@ private slots:
     }
 
 private:
+    // The caller returns when this fails: after a failure every later wait of the test function gives up at once,
+    // and the failures it would report then are none of its own.
     void openConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();

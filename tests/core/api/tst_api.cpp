@@ -73,6 +73,7 @@ private slots:
     void fixedUrlsNeedHttpsOrLoopback();
     void replyBodyLimit();
     void ownerDestroyedCancelsEveryCall();
+    void cancelledCallsGiveBackTheirConnections();
     void callThatCannotBeBuiltStillCompletes();
     void multipartUpload();
     void unreadableUploadFileFailsTheCall();
@@ -573,6 +574,26 @@ void TestApi::ownerDestroyedCancelsEveryCall()
     WAIT_COMPARE(done->calls, 1);
     NQNetworkingAutoCancelRequests::forObject(&screen)->removeEngineWithRequestID(engine->requestID());
     QCOMPARE(NQNetworkingAutoCancelRequests::forObject(&screen)->count(), std::size_t(0));
+}
+
+void TestApi::cancelledCallsGiveBackTheirConnections()
+{
+    // The client keeps at most six connections to a host. Each call here reaches the server, which never answers,
+    // and is cancelled there: the cancel has to end the wait of its connection, or from the seventh on no call
+    // leaves the client any more.
+    const QString path = QStringLiteral("/test/echo");
+    constexpr int kHeld = 8;
+    m_standin.http().addFault(path, standin::Fault{standin::Fault::Stall, 0, {}, {}, 0, kHeld});
+    for (int i = 0; i < kHeld; ++i) {
+        auto engine = NQBaseDataEngine::callAPIWithServiceType(nullptr, NQServiceType::Main, path, {},
+                                                               NQAPIBaseRequestDataModel::FormPost, NQAlertType::None,
+                                                               {}, [](const QJsonObject &, const auto &) {});
+        WAIT_COMPARE(m_standin.http().requestsFor(path).size(), i + 1);
+        engine->cancelRequest();
+    }
+    auto after = call(path);
+    WAIT_COMPARE(after->calls, 1);
+    QVERIFY(!after->error);
 }
 
 void TestApi::callThatCannotBeBuiltStillCompletes()

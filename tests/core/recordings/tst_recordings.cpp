@@ -221,6 +221,34 @@ private slots:
         QCOMPARE(otherLive.calls, 0);
     }
 
+    // A fetch dropped with its owner while the CDN still holds it gives back its connection. The fetches share the
+    // API client's connections, six to a host: were the dropped ones to keep theirs, from the seventh on nothing
+    // would leave the client any more.
+    void droppedFetchFreesItsConnection()
+    {
+        PZSingleton::getInstance()->setLiveInfo(
+            recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                       {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        Answer first;
+        VLMRecordingLoader::getVideoArrWithCallback(this, first.callback());
+        WAIT_COMPARE(first.calls, 1);
+        const QString path = m_standin.http().requests().constLast().path;
+        constexpr int kHeld = 8;
+        m_standin.http().addFault(path, standin::Fault{standin::Fault::Stall, 0, {}, {}, 0, kHeld});
+        Answer dropped;
+        for (int i = 1; i <= kHeld; ++i) {
+            auto *owner = new QObject;
+            VLMRecordingLoader::getVideoArrWithCallback(owner, dropped.callback());
+            WAIT_COMPARE(m_standin.http().requestsFor(path).size(), i + 1);
+            delete owner;
+        }
+        Answer after;
+        VLMRecordingLoader::getVideoArrWithCallback(this, after.callback());
+        WAIT_COMPARE(after.calls, 1);
+        QVERIFY(after.ok);
+        QCOMPARE(dropped.calls, 0);
+    }
+
     // Every recorded live of the demo data, whatever kind of recording it has, gives videos that the CDN serves as
     // a real clip (an MP4 file), so no replay the demo lists opens an empty viewer.
     void everyDemoReplayPlays()
