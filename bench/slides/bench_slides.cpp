@@ -184,7 +184,7 @@ void BM_FloodRecord(benchmark::State &state)
     bool applied = false;
     RoomFrameReader reader([&](const QJsonValue &record) {
         const double start = threadCpuMs();
-        pane.updataViewWithCurrentSocketData(record.toObject());
+        pane.session().updataViewWithCurrentSocketData(record.toObject());
         const double spent = threadCpuMs() - start;
         apply += spent;
         longestApply = std::max(longestApply, spent);
@@ -238,7 +238,7 @@ void BM_ApplyCachedPageChange(benchmark::State &state)
     int n = 1;
     for (auto _ : state) {
         n = n == 1 ? 2 : 1;
-        pane.updataViewWithCurrentSocketData(SlideSync::pageRecord(
+        pane.session().updataViewWithCurrentSocketData(SlideSync::pageRecord(
             {QStringLiteral("p"), QString::number(n), QStringLiteral("png"), pageUrl(n)}, pageUrl(n == 1 ? 2 : 1)));
         benchmark::DoNotOptimize(pane.pdfImageView()->imageSize());
     }

@@ -44,13 +44,14 @@ std::function<void(QMenu *)> statusItemMenu(std::function<QSystemTrayIcon *()> b
 VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> barItem)
 {
     VLMConsolePanels panels;
-    panels.makeSlideList = [&session](QWidget *console, VLMSocketManage &hub) -> QWidget * {
+    panels.makeSlideList = [&session](QWidget *console, VLMSocketManage &hub, LiveContext &live) -> QWidget * {
         auto *list = new VLMSlideListViewController(console);
         list->setRoom(&hub);
+        list->setLive(&live);
         hub.setSlideListReceiver(list);
         if (const auto &user = session.usermodel())
             list->setSelfUserModel(*user);
-        if (const auto &detail = PZSingleton::getInstance()->liveInfo()) {
+        if (const auto &detail = live.liveInfo()) {
             list->setLiveInfo(*detail);
             list->setLiveID(detail->video._id);
         }
@@ -61,7 +62,9 @@ VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> b
         if (auto *list = qobject_cast<VLMSlideListViewController *>(slideList))
             list->setLayout(layout);
     };
-    panels.makeSlideShow = &VLMSlideShowViewController::makeForConsole;
+    panels.makeSlideShow = [&session](QWidget *console, VLMSocketManage &hub, LiveContext &live) {
+        return VLMSlideShowViewController::makeForConsole(console, hub, live, session);
+    };
     panels.makeGiftView = [](QWidget *console, VLMSocketManage &hub) -> QWidget * {
         auto *panel = new VLMGiftView(console);
         panel->setRoom(&hub);

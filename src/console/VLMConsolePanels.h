@@ -11,18 +11,19 @@
 #include <functional>
 
 class ConsoleSlideShow;
+class LiveContext;
 class QMenu;
 class QWidget;
 class VLMSocketManage;
 
 struct VLMConsolePanels {
-    // Made once per console, placed by the console in its list column.
-    std::function<QWidget *(QWidget *console, VLMSocketManage &hub)> makeSlideList;
+    // Made once per console for its live, placed by the console in its list column.
+    std::function<QWidget *(QWidget *console, VLMSocketManage &hub, LiveContext &live)> makeSlideList;
     // The room layout (0 video wall, 1 slides) for a slide list made above, at every change of the layout.
     std::function<void(QWidget *slideList, int layout)> setSlideListLayout;
-    // Made inside the console for the open live and user when the room layout turns to slides; dropped when it
-    // turns back.
-    std::function<ConsoleSlideShow *(QWidget *console, VLMSocketManage &hub)> makeSlideShow;
+    // Made inside the console for its live and the user when the room layout turns to slides; dropped when it turns
+    // back.
+    std::function<ConsoleSlideShow *(QWidget *console, VLMSocketManage &hub, LiveContext &live)> makeSlideShow;
     // Made once per console, laid over the whole console, hidden until the gift button shows it.
     std::function<QWidget *(QWidget *console, VLMSocketManage &hub)> makeGiftView;
     // Made on the first tip press and kept; given the live id before each showing; laid over the whole console.

@@ -263,7 +263,7 @@ void VLMMainViewController::layoutDidChange(bool slides)
         m_liveBottomToolsVC->setLayoutUsable(!slides);
     if (slides && m_panels.makeSlideShow) {
         if (!m_slideShowView) {
-            m_slideShowVC = m_panels.makeSlideShow(this, hub());
+            m_slideShowVC = m_panels.makeSlideShow(this, hub(), m_live);
             m_slideShowView = m_slideShowVC ? m_slideShowVC->slideShowView() : nullptr;
         }
         if (m_slideShowView) {
@@ -590,7 +590,7 @@ void VLMMainViewController::didSelectedWithModel(const VLMMenuCellModel &model)
         showOnlineList();
     } else if (model.itemName == QLatin1String("ppt")) {
         if (!m_slideListVC && m_panels.makeSlideList)
-            m_slideListVC = m_panels.makeSlideList(this, hub());
+            m_slideListVC = m_panels.makeSlideList(this, hub(), m_live);
         showInListColumn(m_slideListVC, m_onlineVC);
     } else if (model.itemName == QLatin1String("seting")) {
         QTimer::singleShot(300, this, &VLMMainViewController::showVideoSetingWindow);

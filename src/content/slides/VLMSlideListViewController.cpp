@@ -169,11 +169,10 @@ bool VLMSlideListViewController::checkIfNeedShowActionButton() const
 {
     if (m_layout == 1)
         return false;
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->selfIsHost())
+    if (m_live && m_live->selfIsHost())
         return true;
-    // The session's live detail holds the speaker changes the room made since the panel was made.
-    const QList<LecturerModel> speakers = session->liveInfo() ? session->liveInfo()->speak : m_liveInfo.speak;
+    // The live's detail holds the speaker changes the room made since the panel was made.
+    const QList<LecturerModel> speakers = m_live && m_live->liveInfo() ? m_live->liveInfo()->speak : m_liveInfo.speak;
     if (speakers.isEmpty())
         return false;
     const bool listed = std::any_of(speakers.begin(), speakers.end(), [this](const LecturerModel &s) {
@@ -181,8 +180,7 @@ bool VLMSlideListViewController::checkIfNeedShowActionButton() const
     });
     if (!listed)
         return false;
-    const QString self = session->usermodel() ? session->usermodel()->user_id : m_selfUser.user_id;
-    const auto member = m_room->getOnlineUserModelWithID(self);
+    const auto member = m_room->getOnlineUserModelWithID(m_selfUser.user_id);
     return member && member->interactStatus == VLMOnlineUserModel::OnStage;
 }
 
@@ -300,8 +298,8 @@ void VLMSlideListViewController::cellViewDeleteWithModel(const FileFolderModel &
 
 bool VLMSlideListViewController::uploadAllowed() const
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
-    const QString allow = live ? live->setupview.is_allow_upload : m_liveInfo.setupview.is_allow_upload;
+    const QString allow = m_live && m_live->liveInfo() ? m_live->liveInfo()->setupview.is_allow_upload
+                                                       : m_liveInfo.setupview.is_allow_upload;
     if (allow == QLatin1String("0")) {
         PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许上传资料"));
         return false;

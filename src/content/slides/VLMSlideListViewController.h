@@ -22,6 +22,7 @@
 #include <memory>
 
 class ImageView;
+class LiveContext;
 class NQBaseDataEngine;
 class QLabel;
 class QListWidget;
@@ -63,6 +64,9 @@ public:
     void setSelfUserModel(const UserModel &user) { m_selfUser = user; }
     void setLiveInfo(const LiveDetailModel &detail) { m_liveInfo = detail; }
     void setLiveID(const QString &liveID);
+    // The console's live, which holds the user's roles and the speaker changes the room made since the panel was
+    // made; it outlives the panel.
+    void setLive(const LiveContext *live) { m_live = live; }
 
     // The room the list's presentations start in (none: nothing is sent).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
@@ -119,6 +123,7 @@ private:
     void pollReply(const QJsonObject &reply, const std::optional<NQAPIError> &error);
     void layoutViews();
 
+    const LiveContext *m_live = nullptr;
     UserModel m_selfUser;
     LiveDetailModel m_liveInfo;
     QString m_liveID;

@@ -47,7 +47,7 @@ struct Made {
     VLMConsolePanels panels()
     {
         VLMConsolePanels p;
-        p.makeSlideList = [this](QWidget *console, VLMSocketManage &) {
+        p.makeSlideList = [this](QWidget *console, VLMSocketManage &, LiveContext &) {
             ++slideLists;
             return new QWidget(console);
         };
@@ -199,7 +199,7 @@ private slots:
         QList<QPointer<QWidget>> shows;
         QList<QMenu *> menus;
         VLMConsolePanels panels;
-        panels.makeSlideShow = [&shows](QWidget *parent, VLMSocketManage &) -> ConsoleSlideShow * {
+        panels.makeSlideShow = [&shows](QWidget *parent, VLMSocketManage &, LiveContext &) -> ConsoleSlideShow * {
             auto *pane = new FakeSlideShow(parent);
             shows << pane;
             return pane;

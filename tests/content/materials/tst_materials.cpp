@@ -365,6 +365,8 @@ private:
             m_hub = std::make_unique<VLMSocketManage>();
         VLMSocketManage *hub = m_room.console ? &m_room.console->hub() : m_hub.get();
         m_panel->setRoom(hub);
+        // The console's live, or the standing one the test's steps change through the global without a console.
+        m_panel->setLive(m_room.console ? &m_room.console->liveContext() : &PZSingleton::getInstance()->live());
         hub->setSlideListReceiver(m_panel);
         m_panel->resize(250, 400);
         m_panel->setSelfUserModel(*PZSingleton::getInstance()->usermodel());

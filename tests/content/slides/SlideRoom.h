@@ -2,7 +2,8 @@
 #pragma once
 
 // The set-up the slide and materials tests share: a stand-in, the client's session as one demo user of live 501
-// (CDN signing data included), and a console in the live's room whose slide show is the content library's.
+// (CDN signing data included), and a console in the live's room whose slide show is the content library's, handed
+// the console's live and that session.
 
 #include "content/slides/VLMSlideShowViewController.h"
 
@@ -13,6 +14,7 @@
 #include "../../signalling/common/RoomDemoLive.h"
 #include "RecordingAlerts.h"
 #include "RoomPeer.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
@@ -26,9 +28,16 @@ namespace roomtest {
 
 struct SlideRoom {
     standin::Standin standin;
+    UserSession session;
     QJsonObject demo;
     TestSupport::RecordingAlerts alerts;
     QPointer<VLMMainViewController> console;
+
+    // The console and its room hub read the signed-in user and the live from the global: it forwards to this session.
+    SlideRoom() { PZSingleton::getInstance()->setSession(&session); }
+    ~SlideRoom() { PZSingleton::getInstance()->setSession(nullptr); }
+    SlideRoom(const SlideRoom &) = delete;
+    SlideRoom &operator=(const SlideRoom &) = delete;
 
     void start()
     {
@@ -47,18 +56,14 @@ struct SlideRoom {
         alerts.texts.clear();
     }
 
+    // The user signed in, with the roles of live 501 in the live the next console takes over.
     void logInAs(const QString &userId)
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(standin.issueTokens(userId).access);
-        UserModel user;
-        user.user_id = userId;
-        session->setUsermodel(user);
-        LiveDetailModel live = demoLive(true);
-        session->setLiveInfo(live);
-        session->setSelfIsHost(userId == QLatin1String(kHost));
-        session->setIsCompere(userId == QLatin1String(kCompere));
-        session->setCdnModel(CDNModel{standin.cdnUrl(), standin.cdnKey(), standin.cdnTime(), QString()});
+        TestSupport::signInAs(standin, session, userId);
+        PZSingleton *global = PZSingleton::getInstance();
+        global->setLiveInfo(demoLive(true));
+        global->setSelfIsHost(userId == QLatin1String(kHost));
+        global->setIsCompere(userId == QLatin1String(kCompere));
     }
 
     // The console of the logged-in user, in the live's room: the console joins once the connection opens, as in
@@ -67,7 +72,9 @@ struct SlideRoom {
     {
         console = new VLMMainViewController(nullptr);
         VLMConsolePanels panels;
-        panels.makeSlideShow = &VLMSlideShowViewController::makeForConsole;
+        panels.makeSlideShow = [this](QWidget *parent, VLMSocketManage &hub, LiveContext &live) {
+            return VLMSlideShowViewController::makeForConsole(parent, hub, live, session);
+        };
         console->setPanels(panels);
         console->resize(1280, 800);
         VLMSocketManage *hub = &console->hub();
@@ -77,7 +84,7 @@ struct SlideRoom {
         hub->setDelegate(console);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());
-        const QString self = PZSingleton::getInstance()->usermodel()->user_id;
+        const QString self = session.usermodel()->user_id;
         WAIT_VERIFY(!standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
         QCOMPARE(standin::StandinRoom::of(standin)->framesOf(self, QStringLiteral("join_room")).size(), 1);
     }

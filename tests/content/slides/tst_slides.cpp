@@ -504,7 +504,7 @@ private slots:
 
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("play"), 0));
         WAIT_VERIFY(pane->player());
-        QCOMPARE(pane->currentVideoUrl(), clip);
+        QCOMPARE(pane->session().currentVideoUrl(), clip);
         WAIT_VERIFY(pane->player()->isPlaying());
         presenter.pushMedia(SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), clip, QStringLiteral("pause"), 2));
         WAIT_VERIFY(!pane->player()->isPlaying());
@@ -513,7 +513,7 @@ private slots:
                                                    QStringLiteral("play"), 0));
         presenter.pushMedia(SlideSync::drawRecord(page(QStringLiteral("7001"), 2), strokes(1)));
         WAIT_VERIFY(!pane->player());
-        QCOMPARE(pane->currentVideoUrl(), QString());
+        QCOMPARE(pane->session().currentVideoUrl(), QString());
     }
 
     void presenterPagesDrawsPlaysAndCloses()
@@ -717,10 +717,10 @@ private slots:
         // The deck gains a page meanwhile; two refreshes come.
         setDeckPages(5);
         const qsizetype before = m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size();
-        pane->setDeckRefreshIntervalMs(100);
+        pane->session().setDeckRefreshIntervalMs(100);
         WAIT_VERIFY(m_room.standin.http().requestsFor(QStringLiteral("/api/v1/filelist/501")).size() >= before + 2);
         WAIT_COMPARE(strip->count(), 5);
-        pane->setDeckRefreshIntervalMs(20000);
+        pane->session().setDeckRefreshIntervalMs(20000);
         TestSupport::quietWindow(100);
         QCOMPARE(strip->item(0), first); // updated in place
         QCOMPARE(strip->currentRow(), 1);
@@ -812,7 +812,7 @@ private slots:
         if (presenting) {
             VLMSlideShowViewController *pane = presentAsHost();
             QVERIFY(pane);
-            pane->playVideoWithUrl(address, 0.0);
+            pane->session().playVideoWithUrl(address, 0.0);
             QCOMPARE(pane->player() != nullptr, played);
             return;
         }
@@ -824,7 +824,7 @@ private slots:
         const QJsonObject record =
             SlideSync::mediaRecord(page(QStringLiteral("7001"), 2), address, QStringLiteral("play"), 0);
         presenter.pushMedia(record);
-        WAIT_COMPARE(viewing->pageState(), record);
+        WAIT_COMPARE(viewing->session().pageState(), record);
         QCOMPARE(viewing->player() != nullptr, played);
     }
 
@@ -855,7 +855,7 @@ private slots:
         m_room.logInAs(QLatin1String(kViewer));
         VLMSlideShowViewController pane;
         pane.resize(800, 600);
-        pane.setRetryIntervalMs(100);
+        pane.session().setRetryIntervalMs(100);
         const QString url = SlideRoom::cdn(QStringLiteral("decks/7001/4.png"));
         // Fails twice, then loads: the third attempt shows the page and the retry ends.
         m_room.standin.http().addFault(QStringLiteral("/cdn/") + QUrl(url).path().mid(5), [] {
@@ -865,12 +865,12 @@ private slots:
             f.count = 2;
             return f;
         }());
-        pane.updataViewWithCurrentSocketData(
+        pane.session().updataViewWithCurrentSocketData(
             SlideSync::pageRecord({QStringLiteral("p"), QStringLiteral("1"), QStringLiteral("png"), url}));
-        WAIT_VERIFY(pane.isRetrying());
+        WAIT_VERIFY(pane.session().isRetrying());
         WAIT_COMPARE(pane.pdfImageView()->imageSize(), QSize(1280, 720));
-        QVERIFY(!pane.isRetrying());
-        QCOMPARE(pane.loadPPTCount(), 3);
+        QVERIFY(!pane.session().isRetrying());
+        QCOMPARE(pane.session().loadPPTCount(), 3);
         QCOMPARE(m_room.standin.http().requestsFor(QUrl(url).path()).size(), 3);
     }
 
