@@ -42,6 +42,7 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        // The invitation's request goes through the API client, which reads its token from the session put in place.
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
         m_desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
         QVERIFY(m_desktop.startsWith(QDir::homePath()));
