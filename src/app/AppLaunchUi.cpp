@@ -142,6 +142,7 @@ void AppLaunchUi::openRecording(const LiveDetailModel &detail)
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(detail.video._id);
     session->setLiveInfo(detail);
+    // No console is open here either: the window keeps the standing live.
     auto *window = new VLMLiveHistoryWindowController(session->session(), session->live());
     m_recording = window;
     session->setLiveHistoryWindowVC(window);
