@@ -85,8 +85,8 @@ private slots:
         m_alerts.answer = 0;
         PZSingleton *instance = PZSingleton::getInstance();
         instance->setAlertPresenter(&m_alerts);
-        // The API client and the comment thread still read the session put in place (an application root puts it
-        // in place as well, and takes it away when it goes).
+        // The comment thread still reads the session put in place (an application root puts it there as well, and
+        // takes it away when it goes).
         instance->setSession(&m_session);
     }
 
@@ -654,6 +654,7 @@ private:
     }
 
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
     TestSupport::RecordingAlerts m_alerts;
 };

@@ -262,6 +262,7 @@ private:
     void setRecording(LiveDetailModel detail) { m_live.setLiveInfo(std::move(detail), std::nullopt); }
 
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
     LiveContext m_live;
 };

@@ -78,7 +78,7 @@ private slots:
         m_demo = m_standin.data();
         PZSingleton *instance = PZSingleton::getInstance();
         instance->setAlertPresenter(&m_alerts);
-        // The API client's token and the console's live and user are still read from the session put in place.
+        // The room hub still reads the user from the session put in place (as the API client does, handed none).
         instance->setSession(&m_session);
         m_live.setCurrentLiveID(QStringLiteral("501"));
     }
@@ -569,6 +569,7 @@ private:
     }
 
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
     LiveContext m_live;
     QJsonObject m_demo;

@@ -61,7 +61,7 @@ private slots:
                                   QJsonArray{QStringLiteral("10002")});
         PZSingleton *instance = PZSingleton::getInstance();
         instance->setAlertPresenter(&m_alerts);
-        // The API client's token and the room hub's user are still read from the session put in place.
+        // The room hub still reads the user from the session put in place (as the API client does, handed none).
         instance->setSession(&m_session);
         m_demo = m_standin.data();
         m_session.setServerClientDifftime(30); // the server clock runs 30 s ahead
@@ -582,6 +582,7 @@ private:
     }
 
     mutable standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
     LiveContext *m_live = nullptr;
     QJsonObject m_demo;

@@ -3,6 +3,7 @@
 // amount is sent, a paid tip lowers the balance and closes the panel, a refused one keeps both.
 #include "interaction/tips/VLMDaShangViewController.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -34,13 +35,11 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
-        PZSingleton *instance = PZSingleton::getInstance();
-        instance->setAlertPresenter(&m_alerts);
-        // The API client still reads its token from the session put in place.
-        instance->setSession(&m_session);
+        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
     }
 
-    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
 
     void init()
     {
@@ -170,6 +169,7 @@ private:
     standin::Standin m_standin;
     QJsonObject m_demo;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
     QWidget m_console;
     VLMDaShangViewController m_panel{m_session};
