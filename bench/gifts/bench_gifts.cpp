@@ -65,7 +65,7 @@ void BM_OpenGiftPanel(benchmark::State &state)
         QWidget console;
         console.resize(1280, 720);
         console.show();
-        auto *panel = new VLMGiftView(&console);
+        auto *panel = new VLMGiftView(session->session(), session->live(), &console);
         panel->show();
         while (panel->dataSource().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

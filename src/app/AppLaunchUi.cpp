@@ -127,7 +127,9 @@ void AppLaunchUi::openQuiz(const QString &liveId, const QString &title)
 {
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(liveId);
-    auto *window = new VLMLiveAnswerWindowController;
+    // No console is open (the launcher's one-window rule): the open live is the standing one, which outlives the
+    // window.
+    auto *window = new VLMLiveAnswerWindowController(session->session(), session->live());
     m_quiz = window;
     session->setLiveAnswerWindowVC(window);
     window->setWindowTitle(VLMLiveAnswerWindowController::titleFor(liveId, title));
@@ -140,7 +142,8 @@ void AppLaunchUi::openRecording(const LiveDetailModel &detail)
     PZSingleton *session = PZSingleton::getInstance();
     session->setCurrentLiveID(detail.video._id);
     session->setLiveInfo(detail);
-    auto *window = new VLMLiveHistoryWindowController;
+    // No console is open here either: the window keeps the standing live.
+    auto *window = new VLMLiveHistoryWindowController(session->session(), session->live());
     m_recording = window;
     session->setLiveHistoryWindowVC(window);
     window->setLiveDetail(detail);

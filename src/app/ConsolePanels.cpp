@@ -65,18 +65,20 @@ VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> b
     panels.makeSlideShow = [&session](QWidget *console, VLMSocketManage &hub, LiveContext &live) {
         return VLMSlideShowViewController::makeForConsole(console, hub, live, session);
     };
-    panels.makeGiftView = [](QWidget *console, VLMSocketManage &hub) -> QWidget * {
-        auto *panel = new VLMGiftView(console);
+    panels.makeGiftView = [&session](QWidget *console, VLMSocketManage &hub, const LiveContext &live) -> QWidget * {
+        auto *panel = new VLMGiftView(session, live, console);
         panel->setRoom(&hub);
         return panel;
     };
-    panels.makeTipPanel = [](QWidget *console) -> QWidget * { return new VLMDaShangViewController(console); };
+    panels.makeTipPanel = [&session](QWidget *console) -> QWidget * {
+        return new VLMDaShangViewController(session, console);
+    };
     panels.showTipPanel = [](QWidget *panel, const QString &liveID) {
         if (auto *tip = qobject_cast<VLMDaShangViewController *>(panel))
             tip->setLiveID(liveID);
     };
-    panels.showSurveyList = [](QWidget *console, VLMSocketManage &hub) {
-        VLMSurveyListController::addSurveyList(console, hub);
+    panels.showSurveyList = [&session](QWidget *console, VLMSocketManage &hub, const LiveContext &live) {
+        VLMSurveyListController::addSurveyList(console, hub, session, live);
     };
     panels.showShareSheet = [](QWidget *console, const LiveDetailModel &live) {
         VLMLiveShareViewController::present(console, live);

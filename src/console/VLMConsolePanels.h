@@ -5,6 +5,8 @@
 // list, share sheet) and the status-bar item the application owns. The composition root provides them; a missing
 // one makes its button or menu item do nothing. This is the console's one way to reach them. The makers get the room
 // hub of the console's live: they register the panel's receiver with it and hand it to the panel for its requests.
+// The gift panel and the survey list are handed the console's live context, which outlives them (they are the
+// console's children).
 
 #include "core/models/ReplyModels.h"
 
@@ -25,11 +27,11 @@ struct VLMConsolePanels {
     // back.
     std::function<ConsoleSlideShow *(QWidget *console, VLMSocketManage &hub, LiveContext &live)> makeSlideShow;
     // Made once per console, laid over the whole console, hidden until the gift button shows it.
-    std::function<QWidget *(QWidget *console, VLMSocketManage &hub)> makeGiftView;
+    std::function<QWidget *(QWidget *console, VLMSocketManage &hub, const LiveContext &live)> makeGiftView;
     // Made on the first tip press and kept; given the live id before each showing; laid over the whole console.
     std::function<QWidget *(QWidget *console)> makeTipPanel;
     std::function<void(QWidget *panel, const QString &liveID)> showTipPanel;
-    std::function<void(QWidget *console, VLMSocketManage &hub)> showSurveyList;
+    std::function<void(QWidget *console, VLMSocketManage &hub, const LiveContext &live)> showSurveyList;
     std::function<void(QWidget *console, const LiveDetailModel &live)> showShareSheet;
     // Puts the bottom bar's "停止屏幕共享" menu on the status-bar item while the older path shares the screen, and
     // takes it off again (nullptr).

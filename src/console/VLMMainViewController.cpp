@@ -528,7 +528,7 @@ void VLMMainViewController::addBottomBar()
 void VLMMainViewController::clickGiftBtn()
 {
     if (!m_giftView && m_panels.makeGiftView) {
-        m_giftView = m_panels.makeGiftView(this, hub());
+        m_giftView = m_panels.makeGiftView(this, hub(), m_live);
         if (m_giftView) {
             m_giftView->hide();
             layoutPanels();
@@ -544,7 +544,7 @@ void VLMMainViewController::clickGiftBtn()
 void VLMMainViewController::clickSurveyBtn()
 {
     if (m_panels.showSurveyList)
-        m_panels.showSurveyList(this, hub());
+        m_panels.showSurveyList(this, hub(), m_live);
 }
 
 void VLMMainViewController::clickSharedBtn(const LiveDetailModel &live)

@@ -7,6 +7,7 @@
 #include "content/history/VLMVideoPlayViewController.h"
 #include "content/history/VLMVideoRightViewController.h"
 
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/VLMRecordingLoader.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -59,7 +60,8 @@ QRect VLMLiveHistoryViewController::paneRect(Pane pane, int layout, bool hasTime
     return {};
 }
 
-VLMLiveHistoryViewController::VLMLiveHistoryViewController(QWidget *parent) : QWidget(parent)
+VLMLiveHistoryViewController::VLMLiveHistoryViewController(UserSession &session, LiveContext &live, QWidget *parent)
+    : QWidget(parent), m_session(session), m_live(live)
 {
     setObjectName(QStringLiteral("VLMLiveHistoryViewController"));
     m_currentLayout = 1;
@@ -80,26 +82,27 @@ void VLMLiveHistoryViewController::loadVideoAndTimeline()
         return;
     m_loading = true;
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
-    VLMRecordingLoader::getVideoArrWithCallback(this, [this](bool ok, const QList<VLMVideo2DModel> &videos,
-                                                             const std::optional<QList<VLMTimeLineModel>> &timeline) {
-        m_loading = false;
-        HNQProgressHUD::dismiss();
-        if (m_closed)
-            return;
-        if (!ok) {
-            closeWindowWithMsg(QStringLiteral("视频加载失败"));
-            return;
-        }
-        m_videoArr = videos;
-        if (!m_videoArr.isEmpty())
-            m_videoArr.first().isSelect = QStringLiteral("1");
-        m_timeLineArr = timeline;
-        if (m_videoArr.isEmpty()) {
-            closeWindowWithMsg(QStringLiteral("暂无录播"));
-            return;
-        }
-        initUI();
-    });
+    VLMRecordingLoader::getVideoArrWithCallback(
+        this, m_session, m_live,
+        [this](bool ok, const QList<VLMVideo2DModel> &videos, const std::optional<QList<VLMTimeLineModel>> &timeline) {
+            m_loading = false;
+            HNQProgressHUD::dismiss();
+            if (m_closed)
+                return;
+            if (!ok) {
+                closeWindowWithMsg(QStringLiteral("视频加载失败"));
+                return;
+            }
+            m_videoArr = videos;
+            if (!m_videoArr.isEmpty())
+                m_videoArr.first().isSelect = QStringLiteral("1");
+            m_timeLineArr = timeline;
+            if (m_videoArr.isEmpty()) {
+                closeWindowWithMsg(QStringLiteral("暂无录播"));
+                return;
+            }
+            initUI();
+        });
 }
 
 void VLMLiveHistoryViewController::closeWindowWithMsg(const QString &text)
@@ -121,8 +124,8 @@ void VLMLiveHistoryViewController::initUI()
     m_videoPlayVC = new VLMVideoPlayViewController(this);
     m_videoPlayVC->setViewer(this);
     m_videoPlayVC->setVideoArr(m_videoArr);
-    m_chatVC = new VLMVideoRightViewController(this);
-    m_selectVC = new VLMSelectVideoViewController(this);
+    m_chatVC = new VLMVideoRightViewController(m_session, m_live, this);
+    m_selectVC = new VLMSelectVideoViewController(m_session, m_live, this);
     m_selectVC->setViewer(this);
     m_selectVC->setVideoArr(m_videoArr);
     m_selectVC->setTimeLineArr(m_timeLineArr);
@@ -190,12 +193,12 @@ void VLMLiveHistoryViewController::closeLiveWith(std::function<void()> completio
         }
         if (m_chatVC)
             m_chatVC->chatVC()->removeTimer();
-        PZSingleton *session = PZSingleton::getInstance();
-        if (session->liveHistoryVC() == this) {
-            session->setCurrentLiveID(QString());
-            session->setLiveInfo(std::nullopt);
-            session->setLiveHistoryVC(nullptr);
-            session->setLiveHistoryWindowVC(nullptr);
+        PZSingleton *windows = PZSingleton::getInstance();
+        if (windows->liveHistoryVC() == this) {
+            m_live.setCurrentLiveID(QString());
+            m_live.setLiveInfo(std::nullopt, std::nullopt);
+            windows->setLiveHistoryVC(nullptr);
+            windows->setLiveHistoryWindowVC(nullptr);
         }
         if (auto *window = qobject_cast<VLMLiveHistoryWindowController *>(this->window()))
             window->closeFromProgram();
@@ -206,8 +209,8 @@ void VLMLiveHistoryViewController::closeLiveWith(std::function<void()> completio
         completion();
 }
 
-VLMLiveHistoryWindowController::VLMLiveHistoryWindowController(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_viewer(new VLMLiveHistoryViewController(this))
+VLMLiveHistoryWindowController::VLMLiveHistoryWindowController(UserSession &session, LiveContext &live, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_viewer(new VLMLiveHistoryViewController(session, live, this))
 {
     setObjectName(QStringLiteral("VLMLiveHistoryWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);

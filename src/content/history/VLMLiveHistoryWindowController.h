@@ -6,7 +6,9 @@
 // registers itself as the session's liveHistoryVC when it is made. The viewer shows four panes: the player, the
 // slide pager (only with a slide timeline), the video strip and the side panel; the layout button swaps player and
 // pager between the big and the small pane. Closing stops the player's and the comment thread's timers, clears the
-// session's live fields (only while they point at this recording) and closes the window.
+// live's fields (only while the viewer is the session's open one) and closes the window. The window is handed the
+// signed-in session and the context that holds the recorded live (the standing one between lives, which the opener
+// hands and which outlives every window); the panes are given both.
 
 #include "core/models/ReplyModels.h"
 #include "core/models/VLMRecordingModels.h"
@@ -19,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class LiveContext;
+class UserSession;
 class VLMSelectVideoViewController;
 class VLMTileLineViewController;
 class VLMVideoPlayViewController;
@@ -33,7 +37,7 @@ public:
     static constexpr int kChooserHeight = 50;
     [[nodiscard]] static QRect paneRect(Pane pane, int layout, bool hasTimeline, const QSize &size);
 
-    explicit VLMLiveHistoryViewController(QWidget *parent = nullptr);
+    VLMLiveHistoryViewController(UserSession &session, LiveContext &live, QWidget *parent = nullptr);
 
     void setLiveDetail(const LiveDetailModel &detail) { m_detail = detail; }
     [[nodiscard]] const LiveDetailModel &liveDetail() const { return m_detail; }
@@ -67,6 +71,8 @@ private:
     void initUI();
     void layoutPanes();
 
+    UserSession &m_session;
+    LiveContext &m_live;
     LiveDetailModel m_detail;
     QList<VLMVideo2DModel> m_videoArr;
     std::optional<QList<VLMTimeLineModel>> m_timeLineArr;
@@ -82,7 +88,7 @@ private:
 class VLMLiveHistoryWindowController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLiveHistoryWindowController(QWidget *parent = nullptr);
+    VLMLiveHistoryWindowController(UserSession &session, LiveContext &live, QWidget *parent = nullptr);
 
     // The recorded live's detail, once, before the window is shown.
     void setLiveDetail(const LiveDetailModel &detail);

@@ -4,6 +4,7 @@
 #include "content/history/VLMLiveHistoryWindowController.h"
 #include "content/history/VLMVideoPlayViewController.h"
 
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/ButtonStyle.h"
 #include "interaction/gifts/VLMGiftViews.h"
@@ -23,7 +24,9 @@ const QColor kGrey(120, 120, 120);
 
 } // namespace
 
-VLMSelectVideoViewController::VLMSelectVideoViewController(QWidget *parent) : QWidget(parent)
+VLMSelectVideoViewController::VLMSelectVideoViewController(UserSession &session, const LiveContext &live,
+                                                           QWidget *parent)
+    : QWidget(parent), m_session(session), m_live(live)
 {
     setObjectName(QStringLiteral("VLMSelectVideoViewController"));
     setAttribute(Qt::WA_StyledBackground);
@@ -145,7 +148,7 @@ void VLMSelectVideoViewController::updateLayoutBtnClick()
 
 void VLMSelectVideoViewController::shareBtnClick()
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     if (!detail)
         return;
     if (detail->setupview.is_allow_app == QLatin1String("0")) {
@@ -157,7 +160,7 @@ void VLMSelectVideoViewController::shareBtnClick()
 
 void VLMSelectVideoViewController::dashangBtnClick()
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     if (!detail)
         return;
     if (detail->setupview.is_show_reward == QLatin1String("0")) {
@@ -168,7 +171,7 @@ void VLMSelectVideoViewController::dashangBtnClick()
     if (!cover)
         return;
     if (!m_dsvc)
-        m_dsvc = new VLMDaShangViewController;
+        m_dsvc = new VLMDaShangViewController(m_session);
     m_dsvc->setLiveID(detail->video._id);
     if (m_dsvc->parentWidget() != cover)
         m_dsvc->setParent(cover);

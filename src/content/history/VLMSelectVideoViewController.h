@@ -3,7 +3,8 @@
 
 // The recording viewer's strip under the big pane: one numbered square per video (teal for the video in the
 // player), the layout button (only with a slide timeline) and the share, tip and like buttons. Picking a video
-// plays it from its start; the player tells the strip which video plays.
+// plays it from its start; the player tells the strip which video plays. Share and tip are for the viewer's live
+// (`live`, which outlives the strip); the tip panel is the session's user's.
 
 #include "core/models/ReplyModels.h"
 #include "core/models/VLMRecordingModels.h"
@@ -16,9 +17,11 @@
 #include <functional>
 #include <optional>
 
+class LiveContext;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class UserSession;
 
 class VLMLiveHistoryViewController;
 
@@ -27,7 +30,7 @@ class VLMSelectVideoViewController : public QWidget {
 public:
     static constexpr int kItemSize = 50;
 
-    explicit VLMSelectVideoViewController(QWidget *parent = nullptr);
+    VLMSelectVideoViewController(UserSession &session, const LiveContext &live, QWidget *parent = nullptr);
     // The viewer the pane is part of; the viewer gives itself when it makes the pane.
     void setViewer(VLMLiveHistoryViewController *viewer);
     ~VLMSelectVideoViewController() override;
@@ -60,6 +63,8 @@ private:
     void markSelected(qsizetype index);
     void reloadItems();
 
+    UserSession &m_session;
+    const LiveContext &m_live;
     QList<VLMVideo2DModel> m_videoArr;
     std::optional<QList<VLMTimeLineModel>> m_timeLineArr;
     QLabel *m_titleLabel = nullptr;

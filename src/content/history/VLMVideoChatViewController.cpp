@@ -3,6 +3,7 @@
 
 #include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/RemoteImage.h"
 
 #include <QHBoxLayout>
@@ -39,8 +40,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-VLMVideoChatViewController::VLMVideoChatViewController(QWidget *parent)
-    : QWidget(parent), m_thread(new VLMTopicThread(this))
+VLMVideoChatViewController::VLMVideoChatViewController(UserSession &session, QWidget *parent)
+    : QWidget(parent), m_thread(new VLMTopicThread(this)), m_session(session)
 {
     setObjectName(QStringLiteral("VLMVideoChatViewController"));
     auto *root = new QVBoxLayout(this);
@@ -140,8 +141,7 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, co
     auto *avatar = new QLabel(row);
     avatar->setObjectName(QStringLiteral("avatarImageView"));
     avatar->setFixedSize(kAvatarSize, kAvatarSize);
-    RemoteImage::load(avatar, PZSingleton::getInstance()->getCDNURLWithURL(message.avatar),
-                      RemoteImage::defaultImage(avatar->size()));
+    RemoteImage::load(avatar, m_session.getCDNURLWithURL(message.avatar), RemoteImage::defaultImage(avatar->size()));
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
@@ -153,7 +153,7 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, co
         auto *thumb = new QLabel(row);
         thumb->setObjectName(QStringLiteral("thumbImageView"));
         thumb->setFixedSize(kThumbSize, kThumbSize);
-        RemoteImage::load(thumb, PZSingleton::getInstance()->getCDNURLWithURL(message.thumb_img),
+        RemoteImage::load(thumb, m_session.getCDNURLWithURL(message.thumb_img),
                           RemoteImage::defaultImage(thumb->size()));
         column->addWidget(thumb, 0, own ? Qt::AlignRight : Qt::AlignLeft);
     } else {

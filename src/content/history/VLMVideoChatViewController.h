@@ -16,6 +16,7 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class UserSession;
 
 class VLMVideoChatViewController : public QWidget {
     Q_OBJECT
@@ -27,7 +28,8 @@ public:
     // Longest part of an author's nickname a row shows.
     static constexpr qsizetype kMaxShownNicknameChars = 32;
 
-    explicit VLMVideoChatViewController(QWidget *parent = nullptr);
+    // `session`: signs the avatars' and pictures' CDN paths.
+    explicit VLMVideoChatViewController(UserSession &session, QWidget *parent = nullptr);
 
     // Stops the thread's polling.
     void removeTimer();
@@ -60,6 +62,7 @@ private:
     void insertRow(int index, const TopicMessageModel &message);
 
     VLMTopicThread *m_thread;
+    UserSession &m_session;
     QListWidget *m_tableView = nullptr;
     QLineEdit *m_chatTextField = nullptr;
     QPushButton *m_sendBtn = nullptr;

@@ -4,7 +4,8 @@
 #include "content/history/VLMCoursePage.h"
 #include "content/history/VLMVideoChatViewController.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/ui/ButtonStyle.h"
 #include "platform/web/WebPageView.h"
 
@@ -23,7 +24,8 @@ void paintTab(QPushButton *button, bool selected)
 
 } // namespace
 
-VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent) : QWidget(parent)
+VLMVideoRightViewController::VLMVideoRightViewController(UserSession &session, const LiveContext &live, QWidget *parent)
+    : QWidget(parent), m_session(session), m_live(live)
 {
     setObjectName(QStringLiteral("VLMVideoRightViewController"));
     auto *root = new QVBoxLayout(this);
@@ -53,7 +55,7 @@ VLMVideoRightViewController::VLMVideoRightViewController(QWidget *parent) : QWid
     m_webView->setObjectName(QStringLiteral("webView"));
     new QVBoxLayout(m_webView);
     m_webView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chatVC = new VLMVideoChatViewController(contentView);
+    m_chatVC = new VLMVideoChatViewController(m_session, contentView);
     stack->addWidget(m_webView);
     stack->addWidget(m_chatVC);
     root->addWidget(contentView, 1);
@@ -85,14 +87,13 @@ void VLMVideoRightViewController::selectBtnClick(int tag)
         return;
     m_chatVC->hide();
     m_webView->show();
-    PZSingleton *session = PZSingleton::getInstance();
-    const auto &detail = session->liveInfo();
+    const auto &detail = m_live.liveInfo();
     if (!detail) {
         loadPage(std::nullopt);
         return;
     }
     const QString path = tag == kConclusionTab ? detail->video.livevprinciples_url : detail->video.introduction_url;
-    loadPage(VLMCoursePage::urlFor(path, detail->video._id, session->getAccesstoken()));
+    loadPage(VLMCoursePage::urlFor(path, detail->video._id, m_session.getAccesstoken()));
 }
 
 void VLMVideoRightViewController::loadPage(const std::optional<QUrl> &url)

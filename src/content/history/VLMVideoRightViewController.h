@@ -3,14 +3,17 @@
 
 // The recording viewer's side panel: three tabs over a content view. The topic tab (tag 101) shows the recording's
 // comment thread; the course summary (102) and course information (103) tabs hide it and show the live's page of
-// the web site, loaded afresh on each switch to the tab. A hidden thread keeps polling.
+// the web site, loaded afresh on each switch to the tab, for the session's user. A hidden thread keeps polling. The
+// live is the viewer's (`live`, which outlives the panel).
 
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
 
+class LiveContext;
 class QPushButton;
+class UserSession;
 class VLMVideoChatViewController;
 class WebPageView;
 
@@ -21,7 +24,7 @@ public:
     static constexpr int kConclusionTab = 102;
     static constexpr int kIntroductionTab = 103;
 
-    explicit VLMVideoRightViewController(QWidget *parent = nullptr);
+    VLMVideoRightViewController(UserSession &session, const LiveContext &live, QWidget *parent = nullptr);
 
     [[nodiscard]] VLMVideoChatViewController *chatVC() const { return m_chatVC; }
     // The area the pages show in, and the web view in it once a page was shown.
@@ -40,6 +43,8 @@ public:
 private:
     void loadPage(const std::optional<QUrl> &url);
 
+    UserSession &m_session;
+    const LiveContext &m_live;
     VLMVideoChatViewController *m_chatVC = nullptr;
     QWidget *m_webView = nullptr;
     WebPageView *m_page = nullptr;

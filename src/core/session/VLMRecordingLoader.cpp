@@ -2,7 +2,8 @@
 #include "core/session/VLMRecordingLoader.h"
 
 #include "core/api/NQAPIClient.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 
 #include <QCoreApplication>
@@ -32,11 +33,6 @@ double secondsOf(const QJsonValue &value)
     return ms / 1000.0;
 }
 
-QString signedUrl(const QString &path)
-{
-    return PZSingleton::getInstance()->getCDNURLWithURL(path);
-}
-
 using Callback = VLMRecordingLoader::Callback;
 
 void fail(const Callback &callback)
@@ -44,9 +40,10 @@ void fail(const Callback &callback)
     callback(false, {}, std::nullopt);
 }
 
-void fetchDocument(QObject *owner, const QString &folder, Callback callback)
+void fetchDocument(QObject *owner, UserSession &session, const LiveContext &live, const QString &folder,
+                   Callback callback)
 {
-    const QUrl url(signedUrl(folder + QStringLiteral("/timeline.json")));
+    const QUrl url(session.getCDNURLWithURL(folder + QStringLiteral("/timeline.json")));
     if (!url.isValid() || url.host().isEmpty() || !AppSettings::isPrivateTransport(url)) {
         qWarning("recording: no usable address for the recording document");
         // Called back later, as a fetch would be, so that the caller never sees its answer inside its own call.
@@ -64,7 +61,7 @@ void fetchDocument(QObject *owner, const QString &folder, Callback callback)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(VLMRecordingLoader::kFetchTimeoutMs);
     QNetworkReply *reply = NQAPIClient::sharedInstance()->sessionManager()->get(request);
-    const QString liveId = PZSingleton::getInstance()->currentLiveID();
+    const QString liveId = live.currentLiveID();
     if (owner)
         QObject::connect(owner, &QObject::destroyed, reply, [reply] {
             // Only the handlers below are cut: the reply's own connections carry the abort to the network thread,
@@ -77,10 +74,10 @@ void fetchDocument(QObject *owner, const QString &folder, Callback callback)
         if (received > VLMRecordingLoader::kMaxDocumentBytes || total > VLMRecordingLoader::kMaxDocumentBytes)
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, folder, liveId, callback] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &session, &live, folder, liveId, callback] {
         reply->deleteLater();
         // Another live (or none) is open by now: the answer is of no use to anyone.
-        if (PZSingleton::getInstance()->currentLiveID() != liveId)
+        if (live.currentLiveID() != liveId)
             return;
         if (reply->error() != QNetworkReply::NoError) {
             qWarning("recording: the recording document did not load (%d)", int(reply->error()));
@@ -97,8 +94,8 @@ void fetchDocument(QObject *owner, const QString &folder, Callback callback)
             return;
         }
         const QJsonObject object = document.object();
-        callback(true, VLMRecordingLoader::getVideo2dArrWith(object, folder),
-                 VLMRecordingLoader::getTimeLineArrWith(object, folder));
+        callback(true, VLMRecordingLoader::getVideo2dArrWith(object, folder, session),
+                 VLMRecordingLoader::getTimeLineArrWith(object, folder, session));
     });
 }
 
@@ -109,9 +106,10 @@ QString VLMRecordingLoader::secondsText(double seconds)
     return QString::asprintf("%f", seconds);
 }
 
-void VLMRecordingLoader::getVideoArrWithCallback(QObject *owner, Callback callback)
+void VLMRecordingLoader::getVideoArrWithCallback(QObject *owner, UserSession &session, const LiveContext &live,
+                                                 Callback callback)
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = live.liveInfo();
     if (!detail) {
         fail(callback);
         return;
@@ -119,20 +117,21 @@ void VLMRecordingLoader::getVideoArrWithCallback(QObject *owner, Callback callba
     const RecordVideoInfoModel &record = detail->record_video_info;
     if (!record.record_file.isEmpty()) {
         VLMVideo2DModel video;
-        video.file = getVideoUrlWithUrl(record.record_file, QString());
+        video.file = getVideoUrlWithUrl(record.record_file, QString(), session);
         video.star = QStringLiteral("0.0");
         callback(true, {video}, std::nullopt);
         return;
     }
     if (!record.zip_url.isEmpty()) {
-        fetchDocument(owner, record.unzip_url, std::move(callback));
+        fetchDocument(owner, session, live, record.unzip_url, std::move(callback));
         return;
     }
-    callback(true, getVideo2dArrWith(record.lvb_record, record.unzip_url),
-             getTimeLineArrWith(record.lvb_record, record.unzip_url));
+    callback(true, getVideo2dArrWith(record.lvb_record, record.unzip_url, session),
+             getTimeLineArrWith(record.lvb_record, record.unzip_url, session));
 }
 
-QList<VLMVideo2DModel> VLMRecordingLoader::getVideo2dArrWith(const QJsonObject &document, const QString &folder)
+QList<VLMVideo2DModel> VLMRecordingLoader::getVideo2dArrWith(const QJsonObject &document, const QString &folder,
+                                                             UserSession &session)
 {
     QList<VLMVideo2DModel> videos;
     if (document.contains(QLatin1String("medialist"))) {
@@ -142,7 +141,7 @@ QList<VLMVideo2DModel> VLMRecordingLoader::getVideo2dArrWith(const QJsonObject &
             auto video = JsonModel::fromJson<VLMVideo2DModel>(entry.toObject());
             if (!video)
                 continue;
-            video->file = getVideoUrlWithUrl(video->file, folder);
+            video->file = getVideoUrlWithUrl(video->file, folder, session);
             videos.append(*video);
         }
         return videos;
@@ -150,13 +149,14 @@ QList<VLMVideo2DModel> VLMRecordingLoader::getVideo2dArrWith(const QJsonObject &
     const QJsonValue single = document.value(QLatin1String("media")).toObject().value(QLatin1String("video_2d"));
     if (single.isString()) {
         VLMVideo2DModel video;
-        video.file = getVideoUrlWithUrl(single.toString(), folder);
+        video.file = getVideoUrlWithUrl(single.toString(), folder, session);
         videos.append(video);
     }
     return videos;
 }
 
-QList<VLMTimeLineModel> VLMRecordingLoader::getTimeLineArrWith(const QJsonObject &document, const QString &folder)
+QList<VLMTimeLineModel> VLMRecordingLoader::getTimeLineArrWith(const QJsonObject &document, const QString &folder,
+                                                               UserSession &session)
 {
     QList<VLMTimeLineModel> pages;
     for (const QJsonValue &entry : document.value(QLatin1String("timeline")).toArray()) {
@@ -169,7 +169,8 @@ QList<VLMTimeLineModel> VLMRecordingLoader::getTimeLineArrWith(const QJsonObject
             page = *mapped;
         page.time = secondsText(secondsOf(object.value(QLatin1String("time"))));
         if (!isAbsolute(page.file))
-            page.file = signedUrl(folder.isEmpty() ? page.file : folder + QStringLiteral("/images/") + page.file);
+            page.file = session.getCDNURLWithURL(folder.isEmpty() ? page.file
+                                                                  : folder + QStringLiteral("/images/") + page.file);
         pages.append(page);
     }
     // Each page ends where the next begins, with the same text; the last one lasts for ever.
@@ -182,9 +183,9 @@ QList<VLMTimeLineModel> VLMRecordingLoader::getTimeLineArrWith(const QJsonObject
     return pages;
 }
 
-QString VLMRecordingLoader::getVideoUrlWithUrl(const QString &file, const QString &folder)
+QString VLMRecordingLoader::getVideoUrlWithUrl(const QString &file, const QString &folder, UserSession &session)
 {
     if (isAbsolute(file))
         return file;
-    return signedUrl(folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
+    return session.getCDNURLWithURL(folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
 }

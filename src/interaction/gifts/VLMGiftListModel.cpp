@@ -3,7 +3,7 @@
 
 #include "interaction/gifts/VLMGiftRules.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/RemoteImage.h"
 
 #include <QPainter>
@@ -16,8 +16,8 @@ const QColor kTeal(0, 148, 140);
 
 } // namespace
 
-VLMGiftListModel::VLMGiftListModel(QObject *parent)
-    : QAbstractListModel(parent), m_placeholder(RemoteImage::defaultImage(kPictureSize)),
+VLMGiftListModel::VLMGiftListModel(UserSession &session, QObject *parent)
+    : QAbstractListModel(parent), m_session(session), m_placeholder(RemoteImage::defaultImage(kPictureSize)),
       m_pictures(new RemotePictureCache(kPictureSize, kPicturesKept, this))
 {
     connect(m_pictures, &RemotePictureCache::loaded, this, [this](const QString &address) {
@@ -28,11 +28,11 @@ VLMGiftListModel::VLMGiftListModel(QObject *parent)
     });
 }
 
-QString VLMGiftListModel::pictureAddress(const VLMGiftModel &gift)
+QString VLMGiftListModel::pictureAddress(const VLMGiftModel &gift, UserSession &session)
 {
     if (gift.img_small.isEmpty() || VLMGiftRules::isAbsoluteUrl(gift.img_small))
         return gift.img_small;
-    return PZSingleton::getInstance()->getCDNURLWithURL(gift.img_small);
+    return session.getCDNURLWithURL(gift.img_small);
 }
 
 void VLMGiftListModel::setGifts(const QList<VLMGiftModel> &gifts)
@@ -42,7 +42,7 @@ void VLMGiftListModel::setGifts(const QList<VLMGiftModel> &gifts)
     m_addresses.clear();
     m_addresses.reserve(m_gifts.size());
     for (const VLMGiftModel &gift : std::as_const(m_gifts))
-        m_addresses.append(pictureAddress(gift));
+        m_addresses.append(pictureAddress(gift, m_session));
     endResetModel();
 }
 

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 class RemotePictureCache;
+class UserSession;
 
 class VLMGiftListModel : public QAbstractListModel {
     Q_OBJECT
@@ -24,7 +25,8 @@ public:
     static constexpr int kTileSize = 120;
     static constexpr QSize kPictureSize{50, 50};
 
-    explicit VLMGiftListModel(QObject *parent = nullptr);
+    // `session`: signs the pictures' CDN paths.
+    explicit VLMGiftListModel(UserSession &session, QObject *parent = nullptr);
 
     void setGifts(const QList<VLMGiftModel> &gifts);
     [[nodiscard]] const QList<VLMGiftModel> &gifts() const { return m_gifts; }
@@ -33,10 +35,11 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // The address a gift's picture is fetched from: its own address, or its CDN path signed; empty for none.
-    [[nodiscard]] static QString pictureAddress(const VLMGiftModel &gift);
+    [[nodiscard]] static QString pictureAddress(const VLMGiftModel &gift, UserSession &session);
     [[nodiscard]] const RemotePictureCache &pictures() const { return *m_pictures; }
 
 private:
+    UserSession &m_session;
     QList<VLMGiftModel> m_gifts;
     QList<QString> m_addresses;
     QPixmap m_placeholder;

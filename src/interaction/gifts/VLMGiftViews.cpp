@@ -6,7 +6,9 @@
 #include "interaction/gifts/VLMGiftRules.h"
 
 #include "core/session/LiveConsole.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PlatformHelpers.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -38,7 +40,8 @@ QLabel *plainLabel(QWidget *parent, const QString &style)
 
 // ---- panel ----------------------------------------------------------------------------------------------------------
 
-VLMGiftView::VLMGiftView(QWidget *parent) : QWidget(parent)
+VLMGiftView::VLMGiftView(UserSession &session, const LiveContext &live, QWidget *parent)
+    : QWidget(parent), m_session(session), m_live(live)
 {
     setObjectName(QStringLiteral("VLMGiftView"));
     setUI();
@@ -58,7 +61,7 @@ void VLMGiftView::setUI()
     m_bottomView->setStyleSheet(
         QStringLiteral("#bottomView { background: rgb(24,26,31); border-top: 1px solid rgb(64,68,76); }"));
 
-    m_gifts = new VLMGiftListModel(this);
+    m_gifts = new VLMGiftListModel(m_session, this);
     m_collectionView = new QListView(m_bottomView);
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
     m_collectionView->setModel(m_gifts);
@@ -112,7 +115,7 @@ void VLMGiftView::mousePressEvent(QMouseEvent *event)
 
 void VLMGiftView::showBalance()
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     m_TCountLabel->setText(QStringLiteral("剩余%1").arg(user ? user->availablescore : QString()));
 }
 
@@ -122,8 +125,7 @@ void VLMGiftView::loadGifts()
         return;
     m_loading = true;
     m_request = VLMGiftDataEngine::giftsWithLive_id(
-        PZSingleton::getInstance()->currentLiveID(), this,
-        [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        m_live.currentLiveID(), this, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             m_loading = false;
             if (error) {
                 PZSingleton::showAlertWithContent(NQBaseDataEngine::messageForError(reply, *error));
@@ -159,22 +161,22 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
     const QPointer<QWidget> console = parentWidget();
     HNQProgressHUD::showMessage(QStringLiteral("发送中"), console);
     m_request = VLMGiftDataEngine::recordGiftWithLive_id(
-        PZSingleton::getInstance()->currentLiveID(), gift._id, gift.price, this,
+        m_live.currentLiveID(), gift._id, gift.price, this,
         [this, gift, console](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             HNQProgressHUD::dismiss();
             if (error) {
                 HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), console);
                 return;
             }
-            PZSingleton *session = PZSingleton::getInstance();
-            std::optional<UserModel> user = session->usermodel();
+            UserSession &session = m_session;
+            std::optional<UserModel> user = session.usermodel();
             if (!user)
                 return;
             // The gift is paid: the balance goes down whatever else happens. A balance that is not a whole number
             // stays as it is (the server keeps the real one).
             if (const auto left = VLMGiftRules::balanceAfter(user->availablescore, gift.price)) {
                 user->availablescore = *left;
-                session->setUsermodel(user);
+                session.setUsermodel(user);
             }
             showBalance();
             // A console that has closed meanwhile shows and sends nothing more.
@@ -182,7 +184,7 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
             if (!console || (live && live->hasLeft()))
                 return;
             const QJsonObject record = VLMGiftRules::giftRecordWith(
-                *user, gift, [session](const QString &path) { return session->getCDNURLWithURL(path); });
+                *user, gift, [&session](const QString &path) { return session.getCDNURLWithURL(path); });
             // Success only once the room has the gift; while the room rejoins the broadcast waits for it.
             const bool rejoining = m_room->isRejoining();
             if (!m_room->socketSendGift(record))

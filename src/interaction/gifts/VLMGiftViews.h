@@ -12,19 +12,22 @@
 
 #include <QWidget>
 
+class LiveContext;
 class QLabel;
 class QListView;
 class QPushButton;
+class UserSession;
 class VLMGiftListModel;
 
 // The gift panel: made by the console on first use, laid over the whole console view, hidden until the bottom
 // bar's gift button shows it. A dark strip at the bottom holds the live's gifts (loaded once; at most
 // VLMGiftRules::kMaxGifts, with sane prices) in one scrolling row of tiles, the "赠送" button and the balance
-// "剩余%@". A click above the strip hides the panel.
+// "剩余%@". A click above the strip hides the panel. It shows the balance of the session's user and the gifts of
+// the console's live (`live`, the context of the console it lies on: the panel goes with that console).
 class VLMGiftView : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMGiftView(QWidget *parent = nullptr);
+    VLMGiftView(UserSession &session, const LiveContext &live, QWidget *parent = nullptr);
 
     // The room the sent gifts are broadcast to (none: they are not).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
@@ -52,6 +55,8 @@ private:
     void setUI();
     void showBalance();
 
+    UserSession &m_session;
+    const LiveContext &m_live;
     bool m_loading = false;
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
     QWidget *m_bottomView = nullptr;

@@ -7,6 +7,7 @@
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
@@ -37,9 +38,10 @@ const QString kLight = QStringLiteral("rgb(250,250,249)");
 
 } // namespace
 
-VLMAnswerDetailViewController::VLMAnswerDetailViewController(const VLMSurveyModel &survey, qsizetype onlineNumber,
+VLMAnswerDetailViewController::VLMAnswerDetailViewController(UserSession &session, const LiveContext &live,
+                                                             const VLMSurveyModel &survey, qsizetype onlineNumber,
                                                              QWidget *parent)
-    : QDialog(parent), m_survey(survey)
+    : QDialog(parent), m_session(session), m_live(live), m_survey(survey)
 {
     setObjectName(QStringLiteral("VLMAnswerDetailViewController"));
     // The sheet is a window of its own: it is named after the quiz set it runs.
@@ -56,9 +58,14 @@ VLMAnswerDetailViewController::VLMAnswerDetailViewController(const VLMSurveyMode
 VLMAnswerDetailViewController::~VLMAnswerDetailViewController()
 {
     m_statisTimer.stop();
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->answerDetailVC() == this)
-        session->setAnswerDetailVC(nullptr);
+    forgetScreen();
+}
+
+void VLMAnswerDetailViewController::forgetScreen()
+{
+    PZSingleton *windows = PZSingleton::getInstance();
+    if (windows->answerDetailVC() == this)
+        windows->setAnswerDetailVC(nullptr);
 }
 
 void VLMAnswerDetailViewController::setUI()
@@ -300,8 +307,8 @@ bool VLMAnswerDetailViewController::sendRecord(const QJsonObject &record)
 
 bool VLMAnswerDetailViewController::sendStep(const char *step)
 {
-    return sendRecord(
-        QuizMessages::layoutRecord(QuizMessages::kNormal, {{QStringLiteral("current_step"), QLatin1String(step)}}));
+    return sendRecord(QuizMessages::layoutRecord(m_session, QuizMessages::kNormal,
+                                                 {{QStringLiteral("current_step"), QLatin1String(step)}}));
 }
 
 bool VLMAnswerDetailViewController::isOwnEcho(const QJsonObject &record)
@@ -315,8 +322,9 @@ void VLMAnswerDetailViewController::pushQuestionBtnClick()
     if (!question || m_questionStatus != 1)
         return;
     const QJsonObject record = QuizMessages::questionRecord(*question, m_dataSource.size(), m_index + 1, m_time,
-                                                            QuizMessages::serverNow(), false);
-    if (!sendRecord(QuizMessages::layoutRecord(QuizMessages::kQuestion, {{QStringLiteral("question"), record}}))) {
+                                                            QuizMessages::serverNow(m_session), false);
+    if (!sendRecord(
+            QuizMessages::layoutRecord(m_session, QuizMessages::kQuestion, {{QStringLiteral("question"), record}}))) {
         reportNotSent();
         return;
     }
@@ -386,8 +394,9 @@ void VLMAnswerDetailViewController::pushAnswerBtnClick()
         return;
     if (m_questionStatus == 2) {
         const QJsonObject record = QuizMessages::questionRecord(*question, m_dataSource.size(), m_index, m_time,
-                                                                QuizMessages::serverNow(), true);
-        if (!sendRecord(QuizMessages::layoutRecord(QuizMessages::kResult, {{QStringLiteral("question"), record}}))) {
+                                                                QuizMessages::serverNow(m_session), true);
+        if (!sendRecord(
+                QuizMessages::layoutRecord(m_session, QuizMessages::kResult, {{QStringLiteral("question"), record}}))) {
             reportNotSent();
             return;
         }
@@ -465,7 +474,7 @@ void VLMAnswerDetailViewController::nextBtnClick()
 
 void VLMAnswerDetailViewController::liveAnswerLayoutDidChangeWith(const QJsonObject &data)
 {
-    const std::optional<QJsonObject> record = QuizMessages::receivedRecord(data);
+    const std::optional<QJsonObject> record = QuizMessages::receivedRecord(data, m_live);
     if (!record || isOwnEcho(*record))
         return;
     if (m_loading) {
@@ -478,7 +487,7 @@ void VLMAnswerDetailViewController::liveAnswerLayoutDidChangeWith(const QJsonObj
 void VLMAnswerDetailViewController::applySocketData(const QJsonObject &data)
 {
     m_socketData.reset();
-    const std::optional<QJsonObject> received = QuizMessages::receivedRecord(data);
+    const std::optional<QJsonObject> received = QuizMessages::receivedRecord(data, m_live);
     if (!received)
         return;
     const QJsonObject &record = *received;
@@ -497,7 +506,7 @@ void VLMAnswerDetailViewController::applySocketData(const QJsonObject &data)
     if (layout == QLatin1String(QuizMessages::kQuestion)) {
         const double localNow = QDateTime::currentMSecsSinceEpoch() / 1000.0;
         if (const std::optional<int> seconds =
-                QuizMessages::countdownFor(record, localNow, PZSingleton::getInstance()->serverClientDifftime())) {
+                QuizMessages::countdownFor(record, localNow, m_session.serverClientDifftime())) {
             m_time = *seconds;
             showTime();
             sendLiveQuestion();
@@ -521,9 +530,7 @@ void VLMAnswerDetailViewController::closeScreen()
     stopStatisTimer();
     if (m_pushView)
         m_pushView->stop();
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->answerDetailVC() == this)
-        session->setAnswerDetailVC(nullptr);
+    forgetScreen();
     QDialog::reject();
     deleteLater();
 }

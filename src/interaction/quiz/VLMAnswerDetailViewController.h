@@ -6,7 +6,8 @@
 // the answer statistics at once and every 4 s, sends the result with each option's share and closes the question.
 // It follows the quiz records of the room's other hosts and comperes, so that they all see the same question,
 // countdown and state. States: 0 no question yet, 1 shown (also while its countdown runs), 2 answering time over,
-// 3 result shown. A control whose record could not be sent keeps its state and says so.
+// 3 result shown. A control whose record could not be sent keeps its state and says so. The sender and the server
+// clock are the session's; who may send records is the quiz window's live (`live`), which outlives the screen.
 
 #include "interaction/surveys/VLMSurveyModels.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -17,10 +18,12 @@
 
 #include <optional>
 
+class LiveContext;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 #include "interaction/quiz/VLMQuizViews.h"
+class UserSession;
 class VLMAnswerTableCell;
 
 class VLMAnswerDetailViewController : public QDialog {
@@ -29,7 +32,8 @@ public:
     // The statistics are asked every this many milliseconds while a question is out.
     static constexpr int kStatisticsInterval = 4000;
 
-    VLMAnswerDetailViewController(const VLMSurveyModel &survey, qsizetype onlineNumber, QWidget *parent = nullptr);
+    VLMAnswerDetailViewController(UserSession &session, const LiveContext &live, const VLMSurveyModel &survey,
+                                  qsizetype onlineNumber, QWidget *parent = nullptr);
     ~VLMAnswerDetailViewController() override;
 
     // A received layout data object to apply once the questions have loaded (the quiz controller's opening).
@@ -96,7 +100,11 @@ private:
     void reportNotSent();
     void leaveOrMove(int step);
     [[nodiscard]] VLMQuestionModel *currentQuestion();
+    // The session's windows no longer count the screen as the open question screen.
+    void forgetScreen();
 
+    UserSession &m_session;
+    const LiveContext &m_live;
     VLMSurveyModel m_survey;
     std::optional<QJsonObject> m_socketData;
     QList<VLMQuestionModel> m_dataSource;

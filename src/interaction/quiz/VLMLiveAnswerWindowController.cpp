@@ -11,7 +11,9 @@
 #include "console/data/VLMLiveDetailDataEngine.h"
 
 #include "core/models/JsonModel.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/WindowPlacement.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
@@ -23,7 +25,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMLiveAnswerViewController::VLMLiveAnswerViewController(QWidget *parent) : QWidget(parent)
+VLMLiveAnswerViewController::VLMLiveAnswerViewController(UserSession &session, LiveContext &live, QWidget *parent)
+    : QWidget(parent), m_session(session), m_live(live)
 {
     setObjectName(QStringLiteral("VLMLiveAnswerViewController"));
     auto *layout = new QVBoxLayout(this);
@@ -66,7 +69,7 @@ void VLMLiveAnswerViewController::loadDataSurveyList()
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
     QPointer<VLMLiveAnswerViewController> self(this);
     VLMSurveyDataEngine::getSurveyListWithControl(
-        this, PZSingleton::getInstance()->currentLiveID(), std::nullopt,
+        this, m_live.currentLiveID(), std::nullopt,
         [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (!self)
                 return;
@@ -92,8 +95,7 @@ void VLMLiveAnswerViewController::getVideoInfo()
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
     QPointer<VLMLiveAnswerViewController> self(this);
     VLMLiveDetailDataEngine::liveID(
-        this, PZSingleton::getInstance()->currentLiveID(),
-        [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        this, m_live.currentLiveID(), [self](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (!self)
                 return;
             if (error) {
@@ -109,11 +111,12 @@ void VLMLiveAnswerViewController::getVideoInfo()
                 PZSingleton::showAlertWithContent(readError);
                 return;
             }
-            PZSingleton *session = PZSingleton::getInstance();
-            session->setLiveInfo(detail);
-            const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
-            const bool host = session->checkUserIsHostWithID(userId);
-            const bool compere = session->checkUserIsCompereWithID(userId);
+            LiveContext &live = self->m_live;
+            const std::optional<UserModel> &user = self->m_session.usermodel();
+            live.setLiveInfo(detail, user ? std::optional<QString>(user->user_id) : std::nullopt);
+            const QString userId = user ? user->user_id : QString();
+            const bool host = live.checkUserIsHostWithID(userId);
+            const bool compere = live.checkUserIsCompereWithID(userId);
             if (!host && !compere) {
                 PZSingleton::showAlertWithContent(QStringLiteral("请使用微信小程序进入"), [self] {
                     if (self)
@@ -122,9 +125,9 @@ void VLMLiveAnswerViewController::getVideoInfo()
                 return;
             }
             self->m_room->hub().setDelegate(self);
-            // The hub acts for a host or compere from the session's flags; both are set for either role.
-            session->setSelfIsHost(true);
-            session->setIsCompere(true);
+            // The hub acts for a host or compere from the live's flags; both are set for either role.
+            live.setSelfIsHost(true);
+            live.setIsCompere(true);
             self->m_room->open();
         });
 }
@@ -136,14 +139,14 @@ void VLMLiveAnswerViewController::closeLive()
     if (m_detail)
         m_detail->closeScreen();
     m_room->end();
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->liveAnswerVC() == this) {
-        session->setCurrentLiveID(QString());
-        session->setLiveInfo(std::nullopt);
-        session->setLiveAnswerVC(nullptr);
-        session->setLiveAnswerWindowVC(nullptr);
-        session->setSelfIsHost(false);
-        session->setIsCompere(false);
+    PZSingleton *windows = PZSingleton::getInstance();
+    if (windows->liveAnswerVC() == this) {
+        m_live.setCurrentLiveID(QString());
+        m_live.setLiveInfo(std::nullopt, std::nullopt);
+        windows->setLiveAnswerVC(nullptr);
+        windows->setLiveAnswerWindowVC(nullptr);
+        m_live.setSelfIsHost(false);
+        m_live.setIsCompere(false);
     }
     window()->close();
 }
@@ -157,8 +160,8 @@ void VLMLiveAnswerViewController::setLayoutTitle(const QString &title)
 void VLMLiveAnswerViewController::openOrCloseBtnClick()
 {
     const bool closing = m_layout == kAnsweringOpen;
-    const QJsonObject record =
-        closing ? QuizMessages::layoutRecord(QuizMessages::kEnd) : QuizMessages::layoutRecord(QuizMessages::kNormal);
+    const QJsonObject record = closing ? QuizMessages::layoutRecord(m_session, QuizMessages::kEnd)
+                                       : QuizMessages::layoutRecord(m_session, QuizMessages::kNormal);
     if (!QuizMessages::send(&m_room->hub(), QuizMessages::pushLayout(record))) {
         HNQProgressHUD::showError(QStringLiteral("发送失败，请检查网络连接"), this);
         return; // the room was not told: the button keeps its state
@@ -177,7 +180,7 @@ void VLMLiveAnswerViewController::openDetail(const VLMSurveyModel &survey, const
 {
     if (m_detail)
         m_detail->closeScreen();
-    auto *detail = new VLMAnswerDetailViewController(survey, m_online, window());
+    auto *detail = new VLMAnswerDetailViewController(m_session, m_live, survey, m_online, window());
     m_detail = detail;
     detail->setHub(&m_room->hub());
     PZSingleton::getInstance()->setAnswerDetailVC(detail);
@@ -189,7 +192,7 @@ void VLMLiveAnswerViewController::openDetail(const VLMSurveyModel &survey, const
 
 void VLMLiveAnswerViewController::updataLayoutWith(const QJsonObject &data)
 {
-    const std::optional<QJsonObject> record = QuizMessages::receivedRecord(data);
+    const std::optional<QJsonObject> record = QuizMessages::receivedRecord(data, m_live);
     if (!record)
         return;
     if (m_detail) {
@@ -223,7 +226,7 @@ void VLMLiveAnswerViewController::setOnline(qsizetype count)
 
 void VLMLiveAnswerViewController::socketConnectSuccess()
 {
-    if (const auto &detail = PZSingleton::getInstance()->liveInfo())
+    if (const auto &detail = m_live.liveInfo())
         m_room->hub().joinRoomWithID(detail->video.room_id);
 }
 
@@ -255,8 +258,8 @@ void VLMLiveAnswerViewController::pullLiveSurveyStatisSuccess(const QJsonObject 
         m_detail->pullLiveSurveyStatisSuccess(message);
 }
 
-VLMLiveAnswerWindowController::VLMLiveAnswerWindowController(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_quiz(new VLMLiveAnswerViewController(this))
+VLMLiveAnswerWindowController::VLMLiveAnswerWindowController(UserSession &session, LiveContext &live, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_quiz(new VLMLiveAnswerViewController(session, live, this))
 {
     setObjectName(QStringLiteral("VLMLiveAnswerWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -6,7 +6,9 @@
 // live's detail; for the host or a compere it becomes the room hub's delegate and joins the live's room (anyone else
 // is told to use the mobile entry and the window closes). It shows how many members are online, closes or reopens
 // answering for the whole room, and opens the question screen on a chosen set or when another host or compere pushes
-// a question. Closing asks first; it ends the room session, the question screen and the session's live fields.
+// a question. Closing asks first; it ends the room session, the question screen and the live's fields. The window
+// is handed the signed-in session and the context it keeps the live in (the standing one between lives, which the
+// opener hands and which outlives every window).
 
 #include "interaction/surveys/VLMSurveyModels.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
@@ -16,9 +18,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class LiveContext;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class UserSession;
 class WindowRoom;
 class VLMSocketManage;
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
@@ -29,13 +33,13 @@ public:
     static inline const QString kAnsweringOpen = QStringLiteral("关闭所有答题");
     static inline const QString kAnsweringClosed = QStringLiteral("重新开启答题");
 
-    explicit VLMLiveAnswerViewController(QWidget *parent = nullptr);
+    VLMLiveAnswerViewController(UserSession &session, LiveContext &live, QWidget *parent = nullptr);
     ~VLMLiveAnswerViewController() override;
 
     // Asks the quiz sets and the live's detail together.
     void viewDidLoad();
     void loadDataSurveyList();
-    // Loads the live's detail (the session's current live) and starts the room session when the user may.
+    // Loads the live's detail (the context's current live) and starts the room session when the user may.
     void getVideoInfo();
     void closeLive();
     void openOrCloseBtnClick();
@@ -67,6 +71,8 @@ private:
     void setLayoutTitle(const QString &title);
     void openDetail(const VLMSurveyModel &survey, const std::optional<QJsonObject> &socketData);
 
+    UserSession &m_session;
+    LiveContext &m_live;
     QLabel *m_onlineLabel = nullptr;
     QListWidget *m_table = nullptr;
     QPushButton *m_openOrCloseBtn = nullptr;
@@ -84,7 +90,7 @@ private:
 class VLMLiveAnswerWindowController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLiveAnswerWindowController(QWidget *parent = nullptr);
+    VLMLiveAnswerWindowController(UserSession &session, LiveContext &live, QWidget *parent = nullptr);
 
     // "(直播ID:<id>)<title>"
     [[nodiscard]] static QString titleFor(const QString &liveId, const QString &title);

@@ -2,7 +2,8 @@
 #include "interaction/quiz/VLMQuizMessages.h"
 
 #include "core/models/MemberId.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include <QDateTime>
@@ -23,9 +24,9 @@ void insertText(QJsonObject &object, const char *key, const QString &value)
         object.insert(QLatin1String(key), value);
 }
 
-QString ownId()
+QString ownId(const UserSession &session)
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = session.usermodel();
     return user ? user->user_id : QString();
 }
 
@@ -128,11 +129,11 @@ QJsonObject questionRecord(const VLMQuestionModel &question, qsizetype total, qi
     return record;
 }
 
-QJsonObject layoutRecord(const char *layout, const QJsonObject &extra)
+QJsonObject layoutRecord(const UserSession &session, const char *layout, const QJsonObject &extra)
 {
     QJsonObject record = extra;
     record.insert(QStringLiteral("layout"), QLatin1String(layout));
-    record.insert(QStringLiteral("send_user_id"), ownId());
+    record.insert(QStringLiteral("send_user_id"), ownId(session));
     return record;
 }
 
@@ -147,10 +148,10 @@ QJsonObject statisticsRequest(const VLMQuestionModel &question)
                     {{QStringLiteral("survey_id"), question.survey_id}, {QStringLiteral("question_id"), question._id}});
 }
 
-double serverNow()
+double serverNow(const UserSession &session)
 {
     const double local = std::round(QDateTime::currentMSecsSinceEpoch() / 1000.0);
-    return local + static_cast<double>(PZSingleton::getInstance()->serverClientDifftime());
+    return local + static_cast<double>(session.serverClientDifftime());
 }
 
 bool send(VLMSocketManage *hub, QJsonObject envelope)
@@ -179,14 +180,13 @@ std::optional<int> countdownFor(const QJsonObject &record, double localNow, floa
     return static_cast<int>(std::trunc(remaining));
 }
 
-std::optional<QJsonObject> receivedRecord(const QJsonObject &data)
+std::optional<QJsonObject> receivedRecord(const QJsonObject &data, const LiveContext &live)
 {
     if (data.contains(QStringLiteral("layout_sync_success")))
         return std::nullopt;
     const QJsonObject record = data.value(QStringLiteral("layout_sync_data")).toObject();
     const QString sender = MemberId::text(record.value(QStringLiteral("send_user_id")));
-    const PZSingleton *session = PZSingleton::getInstance();
-    if (!session->checkUserIsHostWithID(sender) && !session->checkUserIsCompereWithID(sender))
+    if (!live.checkUserIsHostWithID(sender) && !live.checkUserIsCompereWithID(sender))
         return std::nullopt;
     return record;
 }

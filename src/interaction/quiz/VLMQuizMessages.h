@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class LiveContext;
+class UserSession;
 class VLMSocketManage;
 
 namespace QuizMessages {
@@ -41,15 +43,15 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 // The option's count in a statistics record (0 when absent).
 [[nodiscard]] double optionCount(const QJsonObject &statistics, const QString &optionId);
 
-// The layout record of a push: {"layout", "send_user_id"} plus the extra keys.
-[[nodiscard]] QJsonObject layoutRecord(const char *layout, const QJsonObject &extra = {});
+// The layout record of a push by the session's user: {"layout", "send_user_id"} plus the extra keys.
+[[nodiscard]] QJsonObject layoutRecord(const UserSession &session, const char *layout, const QJsonObject &extra = {});
 // {"action": "push_layout_sync", ..., "params": {"raw": record}}
 [[nodiscard]] QJsonObject pushLayout(const QJsonObject &record);
 // {"action": "pull_live_survey_statistics", ..., "params": {"survey_id", "question_id"}}
 [[nodiscard]] QJsonObject statisticsRequest(const VLMQuestionModel &question);
 
 // Now on the server clock: local seconds since 1970 rounded, plus the session's stored difference.
-[[nodiscard]] double serverNow();
+[[nodiscard]] double serverNow(const UserSession &session);
 
 // Sends a quiz envelope in the room of the hub (none: nothing is sent). False when the room has not been joined yet
 // or the send failed.
@@ -60,8 +62,8 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 [[nodiscard]] std::optional<int> countdownFor(const QJsonObject &record, double localNow, float serverDifference);
 
 // A received layout data object the quiz acts on: its "layout_sync_data" record, when the object is no success
-// reply and the record was sent by the live's host or a compere.
-[[nodiscard]] std::optional<QJsonObject> receivedRecord(const QJsonObject &data);
+// reply and the record was sent by the host or a compere of the live (`live`).
+[[nodiscard]] std::optional<QJsonObject> receivedRecord(const QJsonObject &data, const LiveContext &live);
 
 // What makes a record the same record however a server wrote it out again (key order, numbers as texts or in
 // another form, fields added): who sent it, its layout, the question it names and its step.

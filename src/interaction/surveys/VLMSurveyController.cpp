@@ -6,7 +6,9 @@
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 #include "interaction/surveys/VLMSurveyListController.h"
 
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PZTools.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -29,7 +31,8 @@ double secondsOf(const QString &text)
 
 } // namespace
 
-VLMSurveyController::VLMSurveyController(QWidget *console) : OverlayPanel(console)
+VLMSurveyController::VLMSurveyController(UserSession &session, const LiveContext &live, QWidget *console)
+    : OverlayPanel(console), m_session(session), m_live(live)
 {
     setObjectName(QStringLiteral("VLMSurveyController"));
     m_countLabel = new QLabel;
@@ -79,15 +82,16 @@ VLMSurveyController::VLMSurveyController(QWidget *console) : OverlayPanel(consol
     connect(close, &QPushButton::clicked, this, &VLMSurveyController::closeBtnClick);
 
     // Host and comperes may read a survey but not answer it.
-    m_submitBtn->setVisible(!VLMSurveyListController::hostOrCompere());
+    m_submitBtn->setVisible(!VLMSurveyListController::hostOrCompere(m_live));
     m_countLabel->setText(QStringLiteral("0/0"));
     m_lastBtn->setEnabled(false);
     m_nextBtn->setEnabled(false);
 }
 
-VLMSurveyController *VLMSurveyController::addSurveyWith(QWidget *console, const VLMSurveyModel &survey)
+VLMSurveyController *VLMSurveyController::addSurveyWith(QWidget *console, const VLMSurveyModel &survey,
+                                                        UserSession &session, const LiveContext &live)
 {
-    auto *form = new VLMSurveyController(console);
+    auto *form = new VLMSurveyController(session, live, console);
     form->setSurvey(survey);
     form->show();
     form->loadData();
@@ -192,8 +196,8 @@ VLMSurveyController::Answers VLMSurveyController::answersOf(const QList<VLMQuest
 
 void VLMSurveyController::submitBtnClick()
 {
-    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch())
-                       + static_cast<double>(PZSingleton::getInstance()->serverClientDifftime());
+    const double now =
+        static_cast<double>(QDateTime::currentSecsSinceEpoch()) + static_cast<double>(m_session.serverClientDifftime());
     if (const std::optional<QString> refusal = timeRefusal(m_survey, now)) {
         alert(*refusal);
         return;
@@ -203,7 +207,7 @@ void VLMSurveyController::submitBtnClick()
         alert(answers.refusal);
         return;
     }
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     HNQProgressHUD::showMessage(QStringLiteral("提交中"), this);
     VLMSurveyDataEngine::submitAnswersWithControl(this, live ? live->video._id : QString(), m_survey._id, *answers.json,
                                                   whenAnswered([this](const QJsonObject &) {

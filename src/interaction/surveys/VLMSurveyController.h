@@ -3,7 +3,9 @@
 
 // The survey form over the live console: a member answers one survey, one question at a time, with a counter and
 // previous and next buttons. Submitting checks the answering time on the server clock and the required questions,
-// then sends every answer as one JSON text. Host and comperes may read a survey but not submit it.
+// then sends every answer as one JSON text. Host and comperes may read a survey but not submit it. The form reads
+// the server clock from the session and the live and the user's roles from the console's live context (`live`);
+// it lies on that console and goes with it.
 
 #include "interaction/common/OverlayPanel.h"
 #include "interaction/surveys/VLMSurveyModels.h"
@@ -12,8 +14,10 @@
 
 #include <optional>
 
+class LiveContext;
 class QLabel;
 class QPushButton;
+class UserSession;
 class VLMFillNumberView;
 class VLMMoreSelectView;
 class VLMQAView;
@@ -21,10 +25,11 @@ class VLMQAView;
 class VLMSurveyController : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit VLMSurveyController(QWidget *console);
+    VLMSurveyController(UserSession &session, const LiveContext &live, QWidget *console);
 
     // The console's survey choice: a form for the survey over the console, loading its questions.
-    static VLMSurveyController *addSurveyWith(QWidget *console, const VLMSurveyModel &survey);
+    static VLMSurveyController *addSurveyWith(QWidget *console, const VLMSurveyModel &survey, UserSession &session,
+                                              const LiveContext &live);
 
     void setSurvey(const VLMSurveyModel &survey) { m_survey = survey; }
     [[nodiscard]] const VLMSurveyModel &survey() const { return m_survey; }
@@ -61,6 +66,8 @@ private:
     // while the form still exists.
     NQResponseBlock whenAnswered(std::function<void(const QJsonObject &)> done);
 
+    UserSession &m_session;
+    const LiveContext &m_live;
     VLMSurveyModel m_survey;
     QList<VLMQuestionModel> m_dataSource;
     qsizetype m_index = 0;

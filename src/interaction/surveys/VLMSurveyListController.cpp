@@ -6,6 +6,7 @@
 #include "interaction/surveys/VLMSurveyDataEngine.h"
 
 #include "core/session/LiveConsole.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -24,19 +25,18 @@ VLMSurveyCellDelegate::~VLMSurveyCellDelegate() = default;
 
 namespace {
 
-QString liveId()
-{
-    const auto &live = PZSingleton::getInstance()->liveInfo();
-    return live ? live->video._id : QString();
-}
-
-// Opens the chosen survey's form over the console the list was laid on.
+// Opens the chosen survey's form over the console the list was laid on (the live is that console's).
 struct ConsoleSurveyOpener : VLMSurveyListControllerDelegate {
+    ConsoleSurveyOpener(QWidget *console, UserSession &session, const LiveContext &live)
+        : console(console), session(session), live(live)
+    { }
     QPointer<QWidget> console;
+    UserSession &session;
+    const LiveContext &live;
     void selectSurvey(const VLMSurveyModel &survey) override
     {
         if (console)
-            VLMSurveyController::addSurveyWith(console, survey);
+            VLMSurveyController::addSurveyWith(console, survey, session, live);
     }
 };
 
@@ -70,8 +70,9 @@ void VLMSurveyCell::releaseBtnClick()
         m_delegate->surveyStatusChangeWith(m_surveyId);
 }
 
-VLMSurveyListController::VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *console)
-    : OverlayPanel(console), m_delegate(delegate), m_console(console)
+VLMSurveyListController::VLMSurveyListController(const LiveContext &live, VLMSurveyListControllerDelegate *delegate,
+                                                 QWidget *console)
+    : OverlayPanel(console), m_live(live), m_delegate(delegate), m_console(console)
 {
     setObjectName(QStringLiteral("VLMSurveyListController"));
     m_table = new QListWidget;
@@ -95,20 +96,25 @@ VLMSurveyListController::~VLMSurveyListController()
         live->setSurveyList(nullptr, nullptr);
 }
 
-VLMSurveyListController *VLMSurveyListController::addSurveyList(QWidget *console, VLMRoomRequests &room)
+VLMSurveyListController *VLMSurveyListController::addSurveyList(QWidget *console, VLMRoomRequests &room,
+                                                                UserSession &session, const LiveContext &live)
 {
-    auto opener = std::make_unique<ConsoleSurveyOpener>();
-    opener->console = console;
-    auto *list = new VLMSurveyListController(opener.get(), console);
+    auto opener = std::make_unique<ConsoleSurveyOpener>(console, session, live);
+    auto *list = new VLMSurveyListController(live, opener.get(), console);
     list->m_ownDelegate = std::move(opener);
     list->setRoom(&room);
     return list;
 }
 
-bool VLMSurveyListController::hostOrCompere()
+bool VLMSurveyListController::hostOrCompere(const LiveContext &live)
 {
-    const PZSingleton *session = PZSingleton::getInstance();
-    return session->selfIsHost() || session->isCompere();
+    return live.selfIsHost() || live.isCompere();
+}
+
+QString VLMSurveyListController::liveId() const
+{
+    const auto &live = m_live.liveInfo();
+    return live ? live->video._id : QString();
 }
 
 VLMSurveyCell *VLMSurveyListController::cellAt(int row) const

@@ -4,7 +4,8 @@
 // The survey list over the live console. Every member sees the live's surveys in it (a viewer the published ones);
 // the host and comperes publish and withdraw them, and every change is told to the room as a survey change, so that
 // the lists other members show follow. The console hands each survey change it receives to the list it shows.
-// Choosing a survey closes the list and opens the survey's form over the console.
+// Choosing a survey closes the list and opens the survey's form over the console. The list reads the live and the
+// user's roles from the console's live context; it lies on that console and goes with it.
 
 #include "core/session/VLMSurveyChangeReceiver.h"
 #include "interaction/common/OverlayPanel.h"
@@ -15,9 +16,11 @@
 
 #include <memory>
 
+class LiveContext;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class UserSession;
 
 class VLMSurveyListControllerDelegate {
 public:
@@ -54,12 +57,13 @@ class VLMSurveyListController : public OverlayPanel, public VLMSurveyChangeRecei
     Q_OBJECT
 public:
     // Laid over `console`; when that is the live console, the list gets the room's survey changes while it shows.
-    VLMSurveyListController(VLMSurveyListControllerDelegate *delegate, QWidget *console);
+    VLMSurveyListController(const LiveContext &live, VLMSurveyListControllerDelegate *delegate, QWidget *console);
     ~VLMSurveyListController() override;
 
     // The console's survey button: a new list over the console, whose chosen survey opens its form there. The list
-    // tells `room` of its publications.
-    static VLMSurveyListController *addSurveyList(QWidget *console, VLMRoomRequests &room);
+    // tells `room` of its publications; list and form show the console's live (`live`) to the session's user.
+    static VLMSurveyListController *addSurveyList(QWidget *console, VLMRoomRequests &room, UserSession &session,
+                                                  const LiveContext &live);
     // The room told of the list's publications (none: it is not told).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
@@ -76,11 +80,15 @@ public:
     void selectRow(int row);
     void closeBtnClick();
 
-    [[nodiscard]] static bool hostOrCompere();
+    // The user is the live's host or a compere.
+    [[nodiscard]] static bool hostOrCompere(const LiveContext &live);
 
 private:
     void reloadData();
+    [[nodiscard]] QString liveId() const;
+    [[nodiscard]] bool hostOrCompere() const { return hostOrCompere(m_live); }
 
+    const LiveContext &m_live;
     VLMSurveyListControllerDelegate *m_delegate = nullptr;
     std::unique_ptr<VLMSurveyListControllerDelegate> m_ownDelegate;
     QPointer<QWidget> m_console;

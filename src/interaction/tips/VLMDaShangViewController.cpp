@@ -5,6 +5,7 @@
 #include "interaction/tips/VLMDaShangDataEngine.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/ImageCatalogue.h"
@@ -25,7 +26,8 @@ constexpr int kMaxAmountDigits = 9;
 
 } // namespace
 
-VLMDaShangViewController::VLMDaShangViewController(QWidget *parent) : QWidget(parent)
+VLMDaShangViewController::VLMDaShangViewController(UserSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("VLMDaShangViewController"));
     m_bgView = new QWidget(this);
@@ -114,7 +116,7 @@ void VLMDaShangViewController::showIn(QWidget *view)
 
 void VLMDaShangViewController::showBalance()
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     m_tbLabel->setText(QStringLiteral("你还目前还有%1 V币").arg(user ? user->score : QString()));
 }
 
@@ -247,12 +249,12 @@ void VLMDaShangViewController::btnEnterHandler()
             if (QWidget *covered = self->parentWidget())
                 HNQProgressHUD::showSuccess(QStringLiteral("打赏成功"), covered);
             self->takeOff();
-            PZSingleton *session = PZSingleton::getInstance();
-            std::optional<UserModel> user = session->usermodel();
+            UserSession &session = self->m_session;
+            std::optional<UserModel> user = session.usermodel();
             if (user) {
                 if (const auto left = VLMGiftRules::balanceAfter(user->score, sent)) {
                     user->score = *left;
-                    session->setUsermodel(user);
+                    session.setUsermodel(user);
                 }
             }
             self->m_tbValaue.clear();

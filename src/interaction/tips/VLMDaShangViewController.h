@@ -4,7 +4,8 @@
 // The tip panel: four preset amounts (1, 5, 10, 50 V币) or an own amount, the balance line and "确认打赏". An
 // opener (the console's bottom bar, the recording viewer) makes one on first use, sets the live before each
 // showing and lays it over its view with showIn (or makes it its child and shows it); the close button and a
-// successful tip hide it again, and it can be shown again. The own amount must be a positive whole number.
+// successful tip hide it again, and it can be shown again. The own amount must be a positive whole number. The
+// balance is the session's user's, lowered there after a tip.
 
 #include "core/api/NQBaseDataEngine.h"
 
@@ -16,11 +17,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class UserSession;
 
 class VLMDaShangViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMDaShangViewController(QWidget *parent = nullptr);
+    explicit VLMDaShangViewController(UserSession &session, QWidget *parent = nullptr);
 
     void setLiveID(const QString &liveID) { m_liveID = liveID; }
     [[nodiscard]] QString liveID() const { return m_liveID; }
@@ -60,6 +62,7 @@ private:
     void presetClicked(QPushButton *button, const QString &amount);
     void takeOff();
 
+    UserSession &m_session;
     QString m_liveID;
     QString m_tbValaue;
     QPushButton *m_btnTb1 = nullptr;

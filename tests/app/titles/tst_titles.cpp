@@ -7,6 +7,8 @@
 #include "console/settings/VLMVideoSetingWindowController.h"
 #include "console/wall/VLMCaptureSourceWindowController.h"
 #include "core/session/AlertPresenter.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/ui/Sheet.h"
 #include "interaction/quiz/VLMAnswerDetailViewController.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
@@ -35,10 +37,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("settings") << WindowMaker([] { return new VLMVideoSetingWindowController(nullptr); })
                                   << QStringLiteral("设置");
-        QTest::newRow("question screen") << WindowMaker([] {
+        QTest::newRow("question screen") << WindowMaker([this] {
             VLMSurveyModel survey;
             survey.title = QStringLiteral("心血管知识竞答");
-            return new VLMAnswerDetailViewController(survey, 0);
+            return new VLMAnswerDetailViewController(m_session, m_live, survey, 0);
         }) << QStringLiteral("心血管知识竞答");
         QTest::newRow("capture picker") << WindowMaker([this] {
             return new VLMCaptureSourceWindowController(m_client);
@@ -84,6 +86,8 @@ private slots:
 
 private:
     TestSupport::FakeCloudAvClient m_client;
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TestTitles)

@@ -41,6 +41,7 @@ void openLive(bool host)
 struct Made {
     int slideLists = 0;
     int giftViews = 0;
+    const LiveContext *giftLive = nullptr;
     int tipPanels = 0;
     QStringList tipLives;
     QStringList sharedLives;
@@ -51,8 +52,9 @@ struct Made {
             ++slideLists;
             return new QWidget(console);
         };
-        p.makeGiftView = [this](QWidget *console, VLMSocketManage &) {
+        p.makeGiftView = [this](QWidget *console, VLMSocketManage &, const LiveContext &live) {
             ++giftViews;
+            giftLive = &live;
             return new QWidget(console);
         };
         p.makeTipPanel = [this](QWidget *console) {
@@ -169,6 +171,7 @@ private slots:
         console.clickGiftBtn();
         QVERIFY(!console.giftView()->isVisibleTo(&console));
         QCOMPARE(made.giftViews, 1);
+        QVERIFY(made.giftLive == &console.liveContext());
 
         console.clickDaShangBtn(QStringLiteral("501"));
         QCOMPARE(console.dsvc()->geometry(), console.rect());

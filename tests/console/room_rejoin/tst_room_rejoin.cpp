@@ -91,7 +91,7 @@ private slots:
         roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
         QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
         new VLMGiftPlayer(m_main);
-        auto *gifts = new VLMGiftView(m_main);
+        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
         gifts->setRoom(&hub());
         auto *bar = new LiveBottomToolsViewController(m_main);
         bar->setRoom(&hub());
@@ -178,7 +178,8 @@ private slots:
     void surveyAndDeckReleaseAreRefused()
     {
         enterRoomAs(QLatin1String(roomtest::kHost));
-        VLMSurveyListController *surveys = VLMSurveyListController::addSurveyList(m_main, hub());
+        VLMSurveyListController *surveys = VLMSurveyListController::addSurveyList(
+            m_main, hub(), PZSingleton::getInstance()->session(), m_main->liveContext());
         WAIT_COMPARE(surveyStates(surveys->dataSource()), (QStringList{"601+", "602-"}));
         auto *decks = new VLMSlideListViewController(m_main);
         decks->setRoom(&hub());

@@ -125,7 +125,7 @@ private slots:
         QVERIFY(!m_panel->cellAt(0)->actionButton()->isVisible());
         m_panel->setLayout(0);
         QVERIFY(m_panel->cellAt(1)->actionButton()->isVisible());
-        // A viewer never gets them.
+        // A viewer never gets them (the slide list still reads the user's roles from the open live).
         PZSingleton::getInstance()->setSelfIsHost(false);
         m_panel->updataActionBtnStatus();
         QVERIFY(!m_panel->cellAt(0)->actionButton()->isVisible());
@@ -155,6 +155,7 @@ private slots:
         m_panel->fileUploadWithFilePath(noDot);
         QCOMPARE(m_room.alerts.texts, (QStringList{"一次只能上传一个文件", "不支持的文件类型", "不支持的文件类型"}));
         QVERIFY(m_room.standin.http().requestsFor(QStringLiteral("/desktop/v1/uploadfile")).isEmpty());
+        // The slide list still reads the upload switch from the open live.
         LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
         live.setupview.is_allow_upload = QStringLiteral("0");
         PZSingleton::getInstance()->setLiveInfo(live);
@@ -369,6 +370,7 @@ private:
         m_panel->setLive(m_room.console ? &m_room.console->liveContext() : &PZSingleton::getInstance()->live());
         hub->setSlideListReceiver(m_panel);
         m_panel->resize(250, 400);
+        // The room fixture signs in the session put in place and opens its live there.
         m_panel->setSelfUserModel(*PZSingleton::getInstance()->usermodel());
         m_panel->setLiveInfo(*PZSingleton::getInstance()->liveInfo());
         m_panel->setLiveID(QStringLiteral("501"));

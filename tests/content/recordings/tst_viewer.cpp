@@ -13,6 +13,7 @@
 #include "content/history/VLMVideoRightViewController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/RemoteImage.h"
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
@@ -72,14 +73,24 @@ class TstViewer : public QObject {
     Q_OBJECT
 public:
 private slots:
-    void initTestCase() { QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"))); }
+    void initTestCase()
+    {
+        QVERIFY(TestSupport::startStandin(m_standin));
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"));
+    }
 
     void init()
     {
         m_alerts.texts.clear();
         m_alerts.answer = 0;
-        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        PZSingleton *instance = PZSingleton::getInstance();
+        instance->setAlertPresenter(&m_alerts);
+        // The comment thread still reads the session put in place (an application root puts it there as well, and
+        // takes it away when it goes).
+        instance->setSession(&m_session);
     }
+
+    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     void spotOnTimeLine_data()
     {
@@ -196,7 +207,7 @@ private slots:
     // Two real two-second videos and four pages (0, 1.5, 2.5, 3.2 s): one time line, the pager follows it.
     void playsRecordingAsOneTimeLine()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
         QVERIFY(viewer);
@@ -271,7 +282,7 @@ private slots:
     // A recording of one embedded video, the live's switches off: no pager, no swap, sharing and tipping refused.
     void recordingWithoutTimeline()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         VLMLiveHistoryViewController *viewer = open(QStringLiteral("532"));
         QVERIFY(viewer);
         QCOMPARE(viewer->videoArr().size(), 1);
@@ -297,7 +308,7 @@ private slots:
 
     void sidePanelAndTip()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
         QVERIFY(viewer);
         VLMVideoRightViewController *side = viewer->chatVC();
@@ -335,7 +346,7 @@ private slots:
     // the pager at once, volume and mute reach the player, full screen takes the video pane alone.
     void playerControls()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
         QVERIFY(viewer);
         viewer->selectVC()->updateLayoutBtnClick();
@@ -438,7 +449,7 @@ private slots:
     // swap and after the window was resized.
     void slidePageFitsItsPane()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
         QVERIFY(viewer);
         VLMPageImageView *page = viewer->pptVC()->pptImageView();
@@ -494,8 +505,8 @@ private slots:
         LiveDetailModel detail;
         detail.video._id = QStringLiteral("531");
         detail.topic.topic_id = QStringLiteral("7531");
-        PZSingleton::getInstance()->setLiveInfo(detail);
-        VLMVideoChatViewController chat;
+        setOpenLive(detail);
+        VLMVideoChatViewController chat(m_session);
         chat.resize(320, 1600);
         chat.show();
         WAIT_COMPARE(chat.tableView()->count(), 10);
@@ -528,7 +539,7 @@ private slots:
         WAIT_COMPARE(olderRequests(), before + 2);
         QCOMPARE(chat.tableView()->count(), 12);
         chat.removeTimer();
-        PZSingleton::getInstance()->setLiveInfo(std::nullopt);
+        setOpenLive(std::nullopt);
     }
 
     void longCommentsAreShownCutAndRowsAreMadeOnce()
@@ -543,8 +554,8 @@ private slots:
         LiveDetailModel detail;
         detail.video._id = QStringLiteral("540");
         detail.topic.topic_id = QStringLiteral("7540");
-        PZSingleton::getInstance()->setLiveInfo(detail);
-        VLMVideoChatViewController chat;
+        setOpenLive(detail);
+        VLMVideoChatViewController chat(m_session);
         chat.resize(320, 600);
         chat.show();
         WAIT_COMPARE(chat.tableView()->count(), 2);
@@ -564,7 +575,7 @@ private slots:
         QCOMPARE(chat.tableView()->itemWidget(chat.tableView()->item(2))->objectName(),
                  QStringLiteral("VLMRightMsgCell"));
         chat.removeTimer();
-        PZSingleton::getInstance()->setLiveInfo(std::nullopt);
+        setOpenLive(std::nullopt);
     }
 
     void failedAndEmptyRecordings_data()
@@ -584,7 +595,7 @@ private slots:
         QFETCH(QString, message);
         const QJsonObject original = *m_standin.live(QStringLiteral("531"));
         TestSupport::setLiveField(m_standin, QStringLiteral("531"), field, value);
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         session->setAlertPresenter(&m_alerts);
         VLMLiveListCellModel entry;
@@ -600,6 +611,12 @@ private slots:
     }
 
 private:
+    // The comment thread still reads the live's topic from the open live.
+    static void setOpenLive(std::optional<LiveDetailModel> detail)
+    {
+        PZSingleton::getInstance()->setLiveInfo(std::move(detail));
+    }
+
     VLMLiveHistoryViewController *open(const QString &liveId)
     {
         PZSingleton *session = PZSingleton::getInstance();
@@ -622,7 +639,8 @@ private:
 
     void closeViewer()
     {
-        auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(PZSingleton::getInstance()->liveHistoryVC());
+        PZSingleton *session = PZSingleton::getInstance();
+        auto *viewer = qobject_cast<VLMLiveHistoryViewController *>(session->liveHistoryVC());
         QVERIFY(viewer);
         QPointer<QWidget> window(viewer->window());
         bool done = false;
@@ -630,13 +648,14 @@ private:
         QVERIFY(done);
         QVERIFY(!viewer->videoPlayVC()->hasTimer() && !viewer->videoPlayVC()->player()->isPlaying());
         QVERIFY(!viewer->chatVC()->chatVC()->isPolling());
-        PZSingleton *session = PZSingleton::getInstance();
         QVERIFY(!session->liveHistoryVC() && !session->liveHistoryWindowVC());
         QVERIFY(session->currentLiveID().isEmpty() && !session->liveInfo());
         WAIT_VERIFY(!window);
     }
 
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
     TestSupport::RecordingAlerts m_alerts;
 };
 

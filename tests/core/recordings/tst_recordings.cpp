@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The recording loader for each kind of recording (one file, a CDN folder with its document, an embedded document),
 // its signing of video and page addresses, the page intervals, and its failures, against the stand-in's CDN.
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/session/VLMRecordingLoader.h"
 
 #include "StandinSupport.h"
@@ -59,9 +60,8 @@ private slots:
 
     void init()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
-        session->setCurrentLiveID(QStringLiteral("531"));
+        m_session.setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        m_live.setCurrentLiveID(QStringLiteral("531"));
         m_standin.http().clearRequests();
     }
 
@@ -78,10 +78,10 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, expected);
-        PZSingleton::getInstance()->setLiveInfo(
+        setRecording(
             recording({{QStringLiteral("record_file"), file}, {QStringLiteral("zip_url"), QStringLiteral("r.zip")}}));
         Answer answer;
-        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, answer.callback());
         QCOMPARE(answer.calls, 1);
         QVERIFY(answer.ok);
         QCOMPARE(answer.videos.size(), 1);
@@ -100,10 +100,10 @@ private slots:
                                          " 'media': {'video_2d': 'ignored.mp4'},"
                                          " 'timeline': [{'time': 0, 'file': '1.png'}, {'time': '250', 'file': '3.png'},"
                                          "              {'time': 61300, 'file': 'http://img.example.org/x.png'}]}");
-        PZSingleton::getInstance()->setLiveInfo(recording(
+        setRecording(recording(
             {{QStringLiteral("unzip_url"), QStringLiteral("rec/live9")}, {QStringLiteral("lvb_record"), doc}}));
         Answer answer;
-        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, answer.callback());
         QCOMPARE(answer.calls, 1);
         QVERIFY(answer.ok);
         QCOMPARE(answer.videos.size(), 2);
@@ -141,21 +141,20 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QStringList, files);
         const QList<VLMVideo2DModel> videos =
-            VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"));
+            VLMRecordingLoader::getVideo2dArrWith(document(json), QStringLiteral("f"), m_session);
         QCOMPARE(videos.size(), files.size());
         for (qsizetype i = 0; i < files.size(); ++i)
             QCOMPARE(videos.at(i).file, signedUrl(files.at(i)));
-        QVERIFY(VLMRecordingLoader::getTimeLineArrWith(document(json), QStringLiteral("f")).isEmpty());
+        QVERIFY(VLMRecordingLoader::getTimeLineArrWith(document(json), QStringLiteral("f"), m_session).isEmpty());
     }
 
     // A recording folder: "timeline.json" is fetched from the signed CDN address and read.
     void folder()
     {
-        PZSingleton::getInstance()->setLiveInfo(
-            recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
-                       {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        setRecording(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                                {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
         Answer answer;
-        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, answer.callback());
         QCOMPARE(answer.calls, 0);
         WAIT_COMPARE(answer.calls, 1);
         QVERIFY(answer.ok);
@@ -184,13 +183,12 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(bool, cdnData);
         m_standin.putCdnFile(QStringLiteral("records/broken/timeline.json"), "<html>");
-        PZSingleton *session = PZSingleton::getInstance();
         if (!cdnData)
-            session->setCdnModel(CDNModel{});
-        session->setLiveInfo(
+            m_session.setCdnModel(CDNModel{});
+        setRecording(
             recording({{QStringLiteral("zip_url"), QStringLiteral("x.zip")}, {QStringLiteral("unzip_url"), folder}}));
         Answer answer;
-        VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, answer.callback());
         QCOMPARE(answer.calls, 0);
         WAIT_COMPARE(answer.calls, 1);
         QVERIFY(!answer.ok);
@@ -201,20 +199,19 @@ private slots:
     // The fetch belongs to its owner and to the live it was made for.
     void droppedFetch()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setLiveInfo(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
-                                        {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        setRecording(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                                {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
         Answer ownerGone;
         auto *owner = new QObject;
-        VLMRecordingLoader::getVideoArrWithCallback(owner, ownerGone.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(owner, m_session, m_live, ownerGone.callback());
         delete owner;
 
         Answer otherLive;
-        VLMRecordingLoader::getVideoArrWithCallback(this, otherLive.callback());
-        session->setCurrentLiveID(QStringLiteral("501"));
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, otherLive.callback());
+        m_live.setCurrentLiveID(QStringLiteral("501"));
 
         Answer control;
-        VLMRecordingLoader::getVideoArrWithCallback(this, control.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, control.callback());
         WAIT_COMPARE(control.calls, 1);
         TestSupport::quietWindow(100);
         QCOMPARE(ownerGone.calls, 0);
@@ -226,11 +223,10 @@ private slots:
     // would leave the client any more.
     void droppedFetchFreesItsConnection()
     {
-        PZSingleton::getInstance()->setLiveInfo(
-            recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
-                       {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
+        setRecording(recording({{QStringLiteral("zip_url"), QStringLiteral("records/531.zip")},
+                                {QStringLiteral("unzip_url"), QStringLiteral("records/531")}}));
         Answer first;
-        VLMRecordingLoader::getVideoArrWithCallback(this, first.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, first.callback());
         WAIT_COMPARE(first.calls, 1);
         const QString path = m_standin.http().requests().constLast().path;
         constexpr int kHeld = 8;
@@ -238,12 +234,12 @@ private slots:
         Answer dropped;
         for (int i = 1; i <= kHeld; ++i) {
             auto *owner = new QObject;
-            VLMRecordingLoader::getVideoArrWithCallback(owner, dropped.callback());
+            VLMRecordingLoader::getVideoArrWithCallback(owner, m_session, m_live, dropped.callback());
             WAIT_COMPARE(m_standin.http().requestsFor(path).size(), i + 1);
             delete owner;
         }
         Answer after;
-        VLMRecordingLoader::getVideoArrWithCallback(this, after.callback());
+        VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, after.callback());
         WAIT_COMPARE(after.calls, 1);
         QVERIFY(after.ok);
         QCOMPARE(dropped.calls, 0);
@@ -265,10 +261,10 @@ private slots:
                 continue; // not a recorded live
             const QString id = standin::idText(live.value(QStringLiteral("id")));
             replays << id;
-            PZSingleton::getInstance()->setCurrentLiveID(id);
-            PZSingleton::getInstance()->setLiveInfo(recording(record, id));
+            m_live.setCurrentLiveID(id);
+            setRecording(recording(record, id));
             Answer answer;
-            VLMRecordingLoader::getVideoArrWithCallback(this, answer.callback());
+            VLMRecordingLoader::getVideoArrWithCallback(this, m_session, m_live, answer.callback());
             WAIT_COMPARE(answer.calls, 1);
             QVERIFY2(answer.ok && !answer.videos.isEmpty(), qPrintable(id));
             for (const VLMVideo2DModel &video : answer.videos) {
@@ -286,12 +282,16 @@ private slots:
 private:
     QString signedUrl(const QString &path)
     {
-        PZSingleton::getInstance()->setCdnModel(
-            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
-        return PZSingleton::getInstance()->getCDNURLWithURL(path);
+        m_session.setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        return m_session.getCDNURLWithURL(path);
     }
 
+    void setRecording(LiveDetailModel detail) { m_live.setLiveInfo(std::move(detail), std::nullopt); }
+
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstRecordings)

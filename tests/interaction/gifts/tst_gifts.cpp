@@ -7,13 +7,16 @@
 #include "interaction/gifts/VLMGiftViews.h"
 
 #include "console/VLMMainViewController.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "../../signalling/common/RoomDemoLive.h"
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinLives.h"
 #include "StandinRoom.h"
@@ -73,8 +76,14 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
-        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        PZSingleton *instance = PZSingleton::getInstance();
+        instance->setAlertPresenter(&m_alerts);
+        // The room hub still reads the user from the session put in place (as the API client does, handed none).
+        instance->setSession(&m_session);
+        m_live.setCurrentLiveID(QStringLiteral("501"));
     }
+
+    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     void init()
     {
@@ -136,8 +145,7 @@ private slots:
     // drawn picture of its size, so no demo gift shows the placeholder.
     void demoGiftsHavePictures()
     {
-        PZSingleton::getInstance()->setCdnModel(
-            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        m_session.setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
         int pending = 0;
         QStringList faults;
         for (const QJsonValue &gift : m_standin.data().value(QStringLiteral("gifts")).toArray())
@@ -146,7 +154,7 @@ private slots:
                 if (path.isEmpty())
                     continue;
                 ++pending;
-                RemoteImage::fetch(PZSingleton::getInstance()->getCDNURLWithURL(path), this,
+                RemoteImage::fetch(m_session.getCDNURLWithURL(path), this,
                                    [&pending, &faults, path, side = side](const QPixmap &picture) {
                                        --pending;
                                        const QImage image = picture.toImage();
@@ -280,9 +288,8 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         red.save(&buffer, "PNG");
         m_standin.putCdnFile(QStringLiteral("avatars/1.png"), png);
-        PZSingleton::getInstance()->setCdnModel(
-            CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), QString()});
-        gift.avatar = PZSingleton::getInstance()->getCDNURLWithURL(QStringLiteral("avatars/1.png"));
+        m_session.setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), QString()});
+        gift.avatar = m_session.getCDNURLWithURL(QStringLiteral("avatars/1.png"));
         gift.userName = QString(200000, QLatin1Char('n'));
         gift.giftName = QString(200000, QLatin1Char('g'));
         banner.updataGiftWith(gift);
@@ -324,7 +331,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"));
         QWidget console;
         console.resize(800, 600);
-        auto *panel = new VLMGiftView(&console);
+        auto *panel = new VLMGiftView(m_session, m_live, &console);
         QVERIFY(panel->isHidden());
         QCOMPARE(panel->geometry(), console.rect());
         WAIT_COMPARE(panel->giftList()->rowCount(), 4);
@@ -344,7 +351,7 @@ private slots:
         panel->sendBtn()->click();
         QVERIFY(!panel->isVisible());
         WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
-        QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("470"));
+        QCOMPARE(m_session.usermodel()->availablescore, QStringLiteral("470"));
         // A panel without a room is paid but cannot show the gift to anyone: no success is claimed.
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("礼物已赠送，但未能送到直播间"));
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
@@ -385,7 +392,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"));
         QWidget console;
         console.resize(800, 600);
-        auto *panel = new VLMGiftView(&console);
+        auto *panel = new VLMGiftView(m_session, m_live, &console);
         console.show();
         panel->show();
         WAIT_COMPARE(panel->giftList()->rowCount(), int(VLMGiftRules::kMaxGifts - badPrices.size()));
@@ -428,7 +435,7 @@ private slots:
         bar->setPalette(red);
         bar->setAutoFillBackground(true);
         bar->setGeometry(640, 680, 640, 40);
-        auto *panel = new VLMGiftView(&console);
+        auto *panel = new VLMGiftView(m_session, m_live, &console);
         console.show();
         panel->show();
         WAIT_COMPARE(panel->giftList()->rowCount(), 4);
@@ -457,11 +464,11 @@ private slots:
         for (const QString &local : {QStringLiteral("500"), QStringLiteral("很多")}) {
             logInAs(QLatin1String(kViewer), local);
             QWidget console;
-            auto *panel = new VLMGiftView(&console);
+            auto *panel = new VLMGiftView(m_session, m_live, &console);
             WAIT_COMPARE(panel->dataSource().size(), 4);
             panel->sendGiftWith(panel->dataSource().at(3));
             WAIT_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
-            QCOMPARE(PZSingleton::getInstance()->usermodel()->availablescore, local);
+            QCOMPARE(m_session.usermodel()->availablescore, local);
             QCOMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余") + local);
         }
         QCOMPARE(m_standin.user(QLatin1String(kViewer))->value(QStringLiteral("availablescore")).toString(),
@@ -473,7 +480,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         StandinRoom *room = StandinRoom::of(m_standin);
         new VLMGiftPlayer(m_main);
-        auto *panel = new VLMGiftView(m_main);
+        auto *panel = new VLMGiftView(m_session, m_main->liveContext(), m_main);
         panel->setRoom(&m_main->hub());
         WAIT_COMPARE(panel->dataSource().size(), 4);
         panel->sendGiftWith(panel->dataSource().at(0));
@@ -508,7 +515,7 @@ private slots:
     {
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         new VLMGiftPlayer(m_main);
-        auto *panel = new VLMGiftView(m_main);
+        auto *panel = new VLMGiftView(m_session, m_main->liveContext(), m_main);
         panel->setRoom(&m_main->hub());
         WAIT_COMPARE(panel->dataSource().size(), 4);
         standin::Fault slow;
@@ -518,7 +525,7 @@ private slots:
         panel->sendGiftWith(panel->dataSource().at(0));
         m_main->leaveLive();
         // Paid all the same, but nothing is shown, queued or sent for a console that has gone.
-        WAIT_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        WAIT_COMPARE(m_session.usermodel()->availablescore, QStringLiteral("490"));
         TestSupport::quietWindow(100);
         QVERIFY(!HNQProgressHUD::shared()
                 || HNQProgressHUD::shared()->titleLabel()->text() != QStringLiteral("赠送成功"));
@@ -540,18 +547,16 @@ private:
 
     void logInAs(const QString &userId, const QString &balance, bool inRoom = false)
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(userId).access);
+        TestSupport::signInAs(m_standin, m_session, userId);
         TestSupport::setUserField(m_standin, userId, QStringLiteral("availablescore"), QStringLiteral("500"));
-        UserModel user;
-        user.user_id = userId;
+        UserModel user = *m_session.usermodel();
         user.availablescore = balance;
-        session->setUsermodel(user);
-        session->setLiveInfo(roomtest::demoLive(true));
-        session->setCurrentLiveID(QStringLiteral("501"));
+        m_session.setUsermodel(user);
         if (!inRoom)
             return;
         m_main = new VLMMainViewController(nullptr);
+        m_main->liveContext().setLiveInfo(roomtest::demoLive(true), userId);
+        m_main->liveContext().setCurrentLiveID(QStringLiteral("501"));
         m_main->resize(800, 600);
         VLMSocketManage *hub = &m_main->hub();
         hub->setDelegate(m_main);
@@ -564,6 +569,9 @@ private:
     }
 
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LiveContext m_live;
     QJsonObject m_demo;
     TestSupport::RecordingAlerts m_alerts;
     QPointer<VLMMainViewController> m_main;

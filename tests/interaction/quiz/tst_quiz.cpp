@@ -6,11 +6,14 @@
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 #include "interaction/quiz/VLMQuizViews.h"
 
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/Sheet.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinLives.h"
 #include "StandinRoom.h"
@@ -56,10 +59,15 @@ private slots:
         // The quiz live gets a compere for the follower's part.
         TestSupport::setLiveField(m_standin, QLatin1String(kLive), QStringLiteral("comperes"),
                                   QJsonArray{QStringLiteral("10002")});
-        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        PZSingleton *instance = PZSingleton::getInstance();
+        instance->setAlertPresenter(&m_alerts);
+        // The room hub still reads the user from the session put in place (as the API client does, handed none).
+        instance->setSession(&m_session);
         m_demo = m_standin.data();
-        PZSingleton::getInstance()->setServerClientDifftime(30); // the server clock runs 30 s ahead
+        m_session.setServerClientDifftime(30); // the server clock runs 30 s ahead
     }
+
+    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     void cleanup()
     {
@@ -355,7 +363,7 @@ private slots:
         WAIT_VERIFY(!m_window);
         WAIT_VERIFY(!screenGone);
         QVERIFY(!PZSingleton::getInstance()->answerDetailVC() && !PZSingleton::getInstance()->liveAnswerVC());
-        QVERIFY(PZSingleton::getInstance()->currentLiveID().isEmpty());
+        QVERIFY(m_live->currentLiveID().isEmpty());
     }
 
     void aSetWithoutQuestionsOffersNoControls()
@@ -413,14 +421,14 @@ private:
     void openWindow(const QString &userId)
     {
         m_user = userId;
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(userId).access);
-        UserModel user;
-        user.user_id = userId;
-        session->setUsermodel(user);
-        session->setCurrentLiveID(QLatin1String(kLive));
-        m_window = new VLMLiveAnswerWindowController;
-        session->setLiveAnswerWindowVC(m_window.data());
+        TestSupport::signInAs(m_standin, m_session, userId);
+        PZSingleton *instance = PZSingleton::getInstance();
+        // The window's room hub still reads the live from the global: the window gets the standing context, as the
+        // launch hands it.
+        m_live = &instance->live();
+        m_live->setCurrentLiveID(QLatin1String(kLive));
+        m_window = new VLMLiveAnswerWindowController(m_session, *m_live);
+        instance->setLiveAnswerWindowVC(m_window.data());
         m_window->show();
         m_window->contentViewController()->viewDidLoad();
     }
@@ -574,6 +582,9 @@ private:
     }
 
     mutable standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LiveContext *m_live = nullptr;
     QJsonObject m_demo;
     QNetworkAccessManager m_network;
     QPointer<VLMLiveAnswerWindowController> m_window;

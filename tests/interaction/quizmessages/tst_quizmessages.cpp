@@ -4,7 +4,7 @@
 #include "interaction/quiz/VLMQuizMessages.h"
 #include "interaction/quiz/VLMQuizViews.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
 
 #include "../../signalling/common/RoomDemoLive.h"
 
@@ -36,10 +36,7 @@ class TstQuizMessages : public QObject {
 private slots:
     void initTestCase()
     {
-        PZSingleton::getInstance()->setLiveInfo(roomtest::demoLive(true)); // host 10001, compere 10002
-        UserModel me;
-        me.user_id = QStringLiteral("10001");
-        PZSingleton::getInstance()->setUsermodel(me);
+        m_live.setLiveInfo(roomtest::demoLive(true), QStringLiteral("10001")); // host 10001, compere 10002
     }
 
     void modelsMapNumbersAndWriteBackTheirKeys()
@@ -164,7 +161,7 @@ private slots:
     {
         QFETCH(QString, data);
         QFETCH(bool, taken);
-        QCOMPARE(QuizMessages::receivedRecord(object(data.toUtf8().constData())).has_value(), taken);
+        QCOMPARE(QuizMessages::receivedRecord(object(data.toUtf8().constData()), m_live).has_value(), taken);
     }
 
     void numbersAndTextsAlike()
@@ -287,6 +284,9 @@ private slots:
         banner.refreshProgressWith(object(R"({"yes_count":"3","wrong_count":1})"));
         QCOMPARE(banner.resultLabel()->text(), QStringLiteral("答对：3，答错：1，总人数：4"));
     }
+
+private:
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstQuizMessages)

@@ -4,7 +4,9 @@
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -34,7 +36,9 @@ private slots:
 
     void quizOnlineCountAndTitle()
     {
-        VLMLiveAnswerWindowController window;
+        UserSession session;
+        LiveContext live;
+        VLMLiveAnswerWindowController window(session, live);
         VLMLiveAnswerViewController *quiz = window.contentViewController();
         QVERIFY(PZSingleton::getInstance()->liveAnswerVC() == quiz);
         quiz->socketJoinRoomSuccessWithData(

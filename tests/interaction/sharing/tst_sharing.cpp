@@ -4,10 +4,13 @@
 #include "interaction/sharing/VLMEmailInviteViewController.h"
 #include "interaction/sharing/VLMLiveShareViewController.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -42,7 +45,8 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
-        PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10005"));
+        NQAPIClient::sharedInstance()->setSession(&m_session);
         m_desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
         QVERIFY(m_desktop.startsWith(QDir::homePath()));
     }
@@ -216,6 +220,8 @@ private slots:
 
 private:
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
     TestSupport::RecordingAlerts m_alerts;
     QString m_desktop;
 };

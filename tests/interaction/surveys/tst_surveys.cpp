@@ -7,12 +7,15 @@
 #include "interaction/surveys/VLMSurveyListController.h"
 
 #include "console/VLMMainViewController.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/QDNumberField.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "../../signalling/common/RoomDemoLive.h"
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
@@ -51,8 +54,13 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
-        PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        PZSingleton *instance = PZSingleton::getInstance();
+        instance->setAlertPresenter(&m_alerts);
+        // The room hub still reads the user from the session put in place (as the API client does, handed none).
+        instance->setSession(&m_session);
     }
+
+    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     void init()
     {
@@ -73,7 +81,8 @@ private slots:
     void viewerAnswersARequiredSurvey()
     {
         logInAs(QStringLiteral("10005"));
-        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(&m_console, VLMRoomRequests::none());
+        VLMSurveyListController *list =
+            VLMSurveyListController::addSurveyList(&m_console, VLMRoomRequests::none(), m_session, m_live);
         WAIT_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         QCOMPARE(m_standin.http()
                      .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
@@ -182,7 +191,7 @@ private slots:
         ended.has_time_limit = QStringLiteral("1");
         ended.start_time = QStringLiteral("2020-01-01 00:00:00");
         ended.end_time = QStringLiteral("2020-01-02 00:00:00");
-        QPointer<VLMSurveyController> form = VLMSurveyController::addSurveyWith(&m_console, ended);
+        QPointer<VLMSurveyController> form = VLMSurveyController::addSurveyWith(&m_console, ended, m_session, m_live);
         WAIT_COMPARE(form->dataSource().size(), 1);
         form->selectView()->selectRow(0);
         form->submitBtnClick();
@@ -203,7 +212,8 @@ private slots:
     void hostPublishesAndWithdraws()
     {
         logInAs(QStringLiteral("10001"), true);
-        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main, m_main->hub());
+        VLMSurveyListController *list =
+            VLMSurveyListController::addSurveyList(m_main, m_main->hub(), m_session, m_main->liveContext());
         WAIT_COMPARE(idsOf(list->dataSource()), (QStringList{QStringLiteral("601+"), QStringLiteral("602-")}));
         QVERIFY(!m_standin.http()
                      .requestsFor(QStringLiteral("/api/v2/getsurveylist"))
@@ -245,7 +255,8 @@ private slots:
     void viewerListFollowsTheHost()
     {
         logInAs(QStringLiteral("10005"), true);
-        VLMSurveyListController *list = VLMSurveyListController::addSurveyList(m_main, m_main->hub());
+        VLMSurveyListController *list =
+            VLMSurveyListController::addSurveyList(m_main, m_main->hub(), m_session, m_main->liveContext());
         WAIT_COMPARE(idsOf(list->dataSource()), QStringList{QStringLiteral("601+")});
         injectChange(QStringLiteral("10004"), R"([])");
         injectChange(QStringLiteral("10001"),
@@ -264,17 +275,18 @@ private:
     // Logs in; with `inRoom` the console is a live console in the live's room, the hub's delegate.
     void logInAs(const QString &userId, bool inRoom = false)
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(userId).access);
-        UserModel user;
-        user.user_id = userId;
-        session->setUsermodel(user);
-        session->setLiveInfo(roomtest::demoLive(true));
-        session->setSelfIsHost(userId == QLatin1String("10001"));
-        session->setIsCompere(userId == QLatin1String("10002"));
-        if (!inRoom)
+        TestSupport::signInAs(m_standin, m_session, userId);
+        const auto enter = [&userId](LiveContext &live) {
+            live.setLiveInfo(roomtest::demoLive(true), userId);
+            live.setSelfIsHost(userId == QLatin1String("10001"));
+            live.setIsCompere(userId == QLatin1String("10002"));
+        };
+        if (!inRoom) {
+            enter(m_live);
             return;
+        }
         m_main = new VLMMainViewController(nullptr);
+        enter(m_main->liveContext());
         m_main->resize(800, 600);
         VLMSocketManage *hub = &m_main->hub();
         hub->setDelegate(m_main);
@@ -323,6 +335,9 @@ private:
     }
 
     mutable standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LiveContext m_live;
     QJsonObject m_demo;
     QWidget m_console;
     QPointer<VLMMainViewController> m_main;

@@ -3,10 +3,13 @@
 // amount is sent, a paid tip lowers the balance and closes the panel, a refused one keeps both.
 #include "interaction/tips/VLMDaShangViewController.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinLives.h"
 #include "StandinSupport.h"
@@ -33,20 +36,21 @@ private slots:
         QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
     }
+
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
 
     void init()
     {
         m_standin.data() = m_demo;
         m_standin.http().clearRequests();
         m_alerts.texts.clear();
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QLatin1String(kViewer)).access);
+        TestSupport::signInAs(m_standin, m_session, QLatin1String(kViewer));
         TestSupport::setUserField(m_standin, QLatin1String(kViewer), QStringLiteral("score"), QStringLiteral("120"));
-        UserModel user;
-        user.user_id = QLatin1String(kViewer);
+        UserModel user = *m_session.usermodel();
         user.score = QStringLiteral("120");
-        session->setUsermodel(user);
+        m_session.setUsermodel(user);
         m_console.resize(800, 600);
         m_panel.setLiveID(QStringLiteral("501"));
         m_panel.showIn(&m_console);
@@ -128,7 +132,7 @@ private slots:
                      .first()
                      .param(QStringLiteral("live_id")),
                  QStringLiteral("501"));
-        QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("70"));
+        QCOMPARE(m_session.usermodel()->score, QStringLiteral("70"));
         QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("打赏成功"));
         QCOMPARE(HNQProgressHUD::shared()->parentWidget(), &m_console);
         QCOMPARE(m_panel.tbValaue(), QString());
@@ -144,13 +148,13 @@ private slots:
         m_panel.btnEnterHandler();
         WAIT_COMPARE(m_alerts.last(), QStringLiteral("V币余额不足"));
         QVERIFY(!m_panel.isHidden());
-        QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("120"));
+        QCOMPARE(m_session.usermodel()->score, QStringLiteral("120"));
         // Corrected, it goes as corrected.
         m_panel.amountField()->setText(QStringLiteral("20"));
         m_panel.btnEnterHandler();
         WAIT_VERIFY(m_panel.isHidden());
         QCOMPARE(lastScore(), QStringLiteral("20"));
-        QCOMPARE(PZSingleton::getInstance()->usermodel()->score, QStringLiteral("100"));
+        QCOMPARE(m_session.usermodel()->score, QStringLiteral("100"));
     }
 
 private:
@@ -165,8 +169,10 @@ private:
     standin::Standin m_standin;
     QJsonObject m_demo;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
     QWidget m_console;
-    VLMDaShangViewController m_panel;
+    VLMDaShangViewController m_panel{m_session};
 };
 
 QTEST_MAIN(TstTips)
