@@ -23,7 +23,9 @@
 #include <memory>
 #include <optional>
 
+class LiveContext;
 class RoomFrameReader;
+class UserSession;
 class VLMChatReceiver;
 class VLMLiveDisplayReceiver;
 class VLMMenuReceiver;
@@ -67,7 +69,9 @@ public:
     // Commands kept while the room rejoins; a command beyond them is refused.
     static constexpr qsizetype kMaxKept = 32;
 
-    explicit VLMSocketManage(QObject *parent = nullptr);
+    // The hub of a live window: it reads the live (its detail and the user's roles in it) from `live` and the user
+    // from `session`, both handed by the window and outliving the hub.
+    VLMSocketManage(LiveContext &live, UserSession &session, QObject *parent = nullptr);
     ~VLMSocketManage() override;
 
     // The hub of the live that is open: the newest hub whose room session runs (opened with initSocket, not yet
@@ -153,6 +157,8 @@ public:
     void setIsShareScreen(bool on) { m_isShareScreen = on; }
     [[nodiscard]] bool socketIsConnected() const { return m_socketIsConnected; }
     [[nodiscard]] VLMSocketConnection *connection() const { return m_connection; }
+    [[nodiscard]] LiveContext &live() const { return m_live; }
+    [[nodiscard]] UserSession &session() const { return m_session; }
 
     // ---- receivers -----------------------------------------------------------------------------------------------
     void setOnlineUserReceiver(VLMOnlineUserReceiver *receiver) { m_online = receiver; }
@@ -210,6 +216,8 @@ private:
     [[nodiscard]] bool selfIsHostOrCompere() const;
     [[nodiscard]] bool isSelf(const QString &userId) const;
 
+    LiveContext &m_live;
+    UserSession &m_session;
     VLMSocketConnection *m_connection = nullptr;
     VLMSocketConnection::Timing m_timing;
     // Received frames, read as JSON (large ones on a worker thread) and dispatched in order.

@@ -103,7 +103,7 @@ private slots:
     {
         openLive(true);
         TestSupport::FakeCloudAvClient client;
-        VLMMainViewController console(nullptr);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), nullptr);
         console.setCloudClient(&client);
         console.resize(1200, 800);
         console.socketJoinRoomSuccess();
@@ -144,7 +144,7 @@ private slots:
     {
         openLive(true);
         Made made;
-        VLMMainViewController console(nullptr);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), nullptr);
         console.setPanels(made.panels());
         console.resize(1200, 800);
         console.initMenuViewController();
@@ -193,7 +193,7 @@ private slots:
         detail.setupview.is_desktop_share = QStringLiteral("1");
         PZSingleton::getInstance()->setLiveInfo(detail);
         TestSupport::FakeLegacyAvStack stack;
-        VLMMainViewController console(&stack);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), &stack);
         console.resize(1200, 800);
         console.socketJoinRoomSuccess();
         QList<QPointer<QWidget>> shows;

@@ -65,7 +65,7 @@ struct SlideRoom {
     // a live, and then pulls the room's layout.
     void enterRoom()
     {
-        console = new VLMMainViewController(nullptr);
+        console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr);
         VLMConsolePanels panels;
         panels.makeSlideShow = &VLMSlideShowViewController::makeForConsole;
         console->setPanels(panels);

@@ -292,7 +292,7 @@ private slots:
 
     void closingTheConsoleStopsEverything()
     {
-        auto *console = new VLMMainViewController(nullptr);
+        auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr);
         console->resize(800, 600);
         auto *player = new VLMGiftPlayer(console);
         console->VLMSocketShowGift(record(QStringLiteral("a"), 1));
@@ -551,7 +551,7 @@ private:
         session->setCurrentLiveID(QStringLiteral("501"));
         if (!inRoom)
             return;
-        m_main = new VLMMainViewController(nullptr);
+        m_main = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr);
         m_main->resize(800, 600);
         VLMSocketManage *hub = &m_main->hub();
         hub->setDelegate(m_main);

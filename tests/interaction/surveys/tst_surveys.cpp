@@ -274,7 +274,7 @@ private:
         session->setIsCompere(userId == QLatin1String("10002"));
         if (!inRoom)
             return;
-        m_main = new VLMMainViewController(nullptr);
+        m_main = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr);
         m_main->resize(800, 600);
         VLMSocketManage *hub = &m_main->hub();
         hub->setDelegate(m_main);
