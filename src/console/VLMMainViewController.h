@@ -137,7 +137,6 @@ public:
     // The live this console runs: its id, detail, the user's roles in it and its media signature. It is the open
     // live's context (PZSingleton::live) from the console's making until it leaves.
     [[nodiscard]] LiveContext &liveContext() { return m_live; }
-    [[nodiscard]] UserSession &session() const { return m_session; }
     // Leaves the live once: the room connection closes and the session forgets this console. The window stays.
     void leaveLive();
 

@@ -157,8 +157,6 @@ public:
     void setIsShareScreen(bool on) { m_isShareScreen = on; }
     [[nodiscard]] bool socketIsConnected() const { return m_socketIsConnected; }
     [[nodiscard]] VLMSocketConnection *connection() const { return m_connection; }
-    [[nodiscard]] LiveContext &live() const { return m_live; }
-    [[nodiscard]] UserSession &session() const { return m_session; }
 
     // ---- receivers -----------------------------------------------------------------------------------------------
     void setOnlineUserReceiver(VLMOnlineUserReceiver *receiver) { m_online = receiver; }
