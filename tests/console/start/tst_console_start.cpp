@@ -5,6 +5,7 @@
 #include "console/VLMMainWindowController.h"
 #include "console/start/ConsoleStartSequence.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/WindowPlacement.h"
 #include "platform/MediaPermissions.h"
@@ -111,16 +112,11 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
-        // The API client takes the token through the global, which forwards to this session as in the application;
-        // the start asks for the camera and microphone through the application's permission service.
-        PZSingleton::getInstance()->setSession(&m_session);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The start asks for the camera and microphone through the application's permission service.
         PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
     }
-    void cleanupTestCase()
-    {
-        PZSingleton::getInstance()->setMediaPermissions(nullptr);
-        PZSingleton::getInstance()->setSession(nullptr);
-    }
+    void cleanupTestCase() { PZSingleton::getInstance()->setMediaPermissions(nullptr); }
     void init()
     {
         m_standin.data() = m_demo;

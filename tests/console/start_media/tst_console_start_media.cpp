@@ -4,7 +4,7 @@
 // when the live's room is entered.
 #include "console/start/ConsoleStartSequence.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/api/NQAPIClient.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/GstLegacyAvStack.h"
 
@@ -47,12 +47,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_servers.standin()));
-        // The API client takes the token through the global, which forwards to this session as in the application.
-        PZSingleton::getInstance()->setSession(&m_session);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
         QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
     }
-
-    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     // Legacy path (live 502, its host 10002): the older stack is initialised and logged in, and the host's room
     // is then created on the media server the signature reply named.

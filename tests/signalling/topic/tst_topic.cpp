@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // A recording's comment thread against the stand-in, with a second user posting over the API at the same time:
 // the first page, older pages, the poll, and storing a comment without skipping or doubling anyone's comment.
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
 #include "signalling/topic/VLMTopicThread.h"
 
@@ -35,17 +36,14 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"), QStringLiteral("王主播"));
-        // The API client takes the token through the global, which forwards to this session as in the application,
-        // and the alert goes to the global's presenter.
-        PZSingleton::getInstance()->setSession(&m_session);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The refusal's alert goes to the application's alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         m_otherToken = m_standin.issueTokens(QStringLiteral("10002")).access;
         // 4 comments in the demo data, 12 more: 16 in all.
         for (int i = 1; i <= 12; ++i)
             QVERIFY(postAsOther(QStringLiteral("第%1条").arg(i)));
     }
-
-    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     void init()
     {
