@@ -76,7 +76,8 @@ struct Setup {
         for (int i = 0; i < kMessages; ++i)
             frames.append(chatFrame(i));
     }
-    VLMSocketManage *hub = new VLMSocketManage; // kept to the end of the process
+    VLMSocketManage *hub = new VLMSocketManage(PZSingleton::getInstance()->live(),
+                                               PZSingleton::getInstance()->session()); // kept to the end of the process
     roomtest::NullPanels panels;
     QList<QByteArray> frames;
 };

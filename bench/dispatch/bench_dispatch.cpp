@@ -126,7 +126,9 @@ struct Setup {
         panels.attach(hub);
         hub->setCurrentSpeakID(QStringLiteral("10001"));
     }
-    VLMSocketManage *hub = new VLMSocketManage; // the one live of the run, kept to the end of the process
+    VLMSocketManage *hub = new VLMSocketManage(
+        PZSingleton::getInstance()->live(),
+        PZSingleton::getInstance()->session()); // the one live of the run, kept to the end of the process
     roomtest::NullPanels panels;
     QList<QString> frames = recordedMix();
 };

@@ -60,8 +60,9 @@ int firstConsole()
     server.run([&access](standin::Standin &standin) { access = standin.issueTokens(QStringLiteral("10001")).access; });
     PZSingleton::getInstance()->setAccesstoken(access);
 
-    AppLaunchUi ui([] { return nullptr; },
-                   ConsolePanels::make(PZSingleton::getInstance()->session(), [] { return nullptr; }));
+    AppLaunchUi ui(
+        PZSingleton::getInstance()->session(), [] { return nullptr; },
+        ConsolePanels::make(PZSingleton::getInstance()->session(), [] { return nullptr; }));
     QElapsedTimer clock;
     clock.start();
     ui.openConsole(QStringLiteral("521"), QStringLiteral("直播"));

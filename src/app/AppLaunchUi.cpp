@@ -23,8 +23,8 @@ void showInFront(QWidget *window)
 
 } // namespace
 
-AppLaunchUi::AppLaunchUi(std::function<QWidget *()> fallbackView, VLMConsolePanels consolePanels)
-    : m_fallbackView(std::move(fallbackView)), m_consolePanels(std::move(consolePanels))
+AppLaunchUi::AppLaunchUi(UserSession &session, std::function<QWidget *()> fallbackView, VLMConsolePanels consolePanels)
+    : m_session(session), m_fallbackView(std::move(fallbackView)), m_consolePanels(std::move(consolePanels))
 { }
 
 AppLaunchUi::~AppLaunchUi() = default;
@@ -107,8 +107,7 @@ void AppLaunchUi::openConsole(const QString &liveId, const QString &title)
         return;
     }
     PZSingleton *session = PZSingleton::getInstance();
-    session->setCurrentLiveID(liveId);
-    auto *window = new VLMMainWindowController(&media->legacy());
+    auto *window = new VLMMainWindowController(m_session, &media->legacy());
     m_console = window;
     session->setMainWindowC(window);
     new VLMGiftPlayer(window->contentViewController());

@@ -17,6 +17,7 @@ namespace av {
 class MediaEngine;
 }
 class QWidget;
+class UserSession;
 class VLMLiveAnswerWindowController;
 class VLMLiveHistoryWindowController;
 class VLMMainWindowController;
@@ -24,8 +25,8 @@ class VLMMainWindowController;
 class AppLaunchUi : public LiveLaunchUi {
 public:
     // `fallbackView`: where the overlays and the password entry go when the launch has no calling screen.
-    // `consolePanels`: given to every live console it opens.
-    AppLaunchUi(std::function<QWidget *()> fallbackView, VLMConsolePanels consolePanels);
+    // `consolePanels`: given to every live console it opens, with `session` (the signed-in user's).
+    AppLaunchUi(UserSession &session, std::function<QWidget *()> fallbackView, VLMConsolePanels consolePanels);
     ~AppLaunchUi() override;
 
     void bringToFront(QObject *window) override;
@@ -50,6 +51,7 @@ private:
     // per run); nullptr with the reason in `error` when the audio/video module cannot be loaded.
     av::MediaEngine *mediaEngine(QString *error);
 
+    UserSession &m_session;
     std::function<QWidget *()> m_fallbackView;
     VLMConsolePanels m_consolePanels;
     std::unique_ptr<av::MediaEngine> m_media;

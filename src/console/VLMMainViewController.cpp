@@ -7,6 +7,7 @@
 #include "console/WindowRoom.h"
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -21,19 +22,20 @@
 
 VLMMainViewControllerDelegate::~VLMMainViewControllerDelegate() = default;
 
-VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent), m_start(new ConsoleStartSequence(*this, legacy, this)), m_legacy(legacy)
+VLMMainViewController::VLMMainViewController(UserSession &session, av::LegacyAvStack *legacy, QWidget *parent)
+    : QWidget(parent), m_session(session), m_start(new ConsoleStartSequence(*this, m_live, session, legacy, this)),
+      m_legacy(legacy)
 {
     setObjectName(QStringLiteral("VLMMainViewController"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    PZSingleton *session = PZSingleton::getInstance();
-    session->setMainVideoViewVC(this);
-    // The live's state so far (the id the launcher set) is this console's from now on.
-    session->openLive(&m_live);
-    m_room = std::make_unique<WindowRoom>(this);
+    PZSingleton *global = PZSingleton::getInstance();
+    global->setMainVideoViewVC(this);
+    // The context is the open live's from now on: windows that are not handed it read it through the global.
+    global->openLive(&m_live);
+    m_room = std::make_unique<WindowRoom>(this, m_live, m_session);
     hub().setDelegate(this);
     m_onlineUsers = new VLMOnlineUserListModel(this);
     hub().setOnlineUserReceiver(m_onlineUsers);
@@ -50,7 +52,7 @@ VLMMainViewController::VLMMainViewController(av::LegacyAvStack *legacy, QWidget 
     });
     // The engine's later requests carry the renewed signature, on whichever path the live is.
     connect(m_start, &ConsoleStartSequence::signatureRenewed, this, [this](const QString &sig) {
-        const auto &detail = PZSingleton::getInstance()->liveInfo();
+        const auto &detail = m_live.liveInfo();
         if (detail && detail->setupview.usesCloudPath()) {
             if (m_cloudClient)
                 m_cloudClient->renewSignature(sig);
@@ -64,7 +66,7 @@ bool VLMMainViewController::mayBeOnWall(const QString &userId) const
 {
     // The live's hosts and comperes (named by their record id) and speakers (by their account id), and whoever the
     // room has put on stage or given the speaker's right.
-    if (const auto &detail = PZSingleton::getInstance()->liveInfo()) {
+    if (const auto &detail = m_live.liveInfo()) {
         const auto named = [&userId](const QList<LecturerModel> &people, bool byAccount) {
             return std::any_of(people.cbegin(), people.cend(), [&](const LecturerModel &person) {
                 return MemberId::same(userId, byAccount ? person.uasid : person._id);
@@ -129,7 +131,6 @@ void VLMMainViewController::stopGifts()
 
 void VLMMainViewController::setLiveID(const QString &liveID)
 {
-    m_liveID = liveID;
     m_start->start(liveID);
 }
 
@@ -175,7 +176,7 @@ void VLMMainViewController::initChatViewController()
     m_chatVC = new VLMChatViewController(this);
     m_chatVC->setRoom(&hub());
     hub().setChatReceiver(m_chatVC);
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     m_chatVC->setTopicID(detail ? detail->topic.topic_id : QString());
     m_chatVC->show();
     layoutPanels();
@@ -204,14 +205,13 @@ void VLMMainViewController::socketConnectSuccess()
 {
     if (m_chatVC)
         m_chatVC->connectionReopened(); // answers of the lost connection will not come
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     if (detail)
         hub().joinRoomWithID(detail->video.room_id);
 }
 
 void VLMMainViewController::socketJoinRoomSuccess()
 {
-    PZSingleton *session = PZSingleton::getInstance();
     if (!m_displayVC) {
         m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
         m_displayVC->setRoom(&hub());
@@ -232,7 +232,7 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_displayVC->viewDidLoad();
     }
     addBottomBar();
-    const auto &detail = session->liveInfo();
+    const auto &detail = m_live.liveInfo();
     // The watermark is made once and kept just above the wall; a re-join only refreshes its image.
     if (detail && detail->video.is_use_watermark == QLatin1String("1")) {
         if (!m_waterImageView) {
@@ -244,7 +244,7 @@ void VLMMainViewController::socketJoinRoomSuccess()
         // Nothing shows until the watermark's picture has come: no picture, no bar over the wall.
         QPixmap nothing(m_waterImageView->size());
         nothing.fill(Qt::transparent);
-        RemoteImage::load(m_waterImageView, session->getCDNURLWithURL(detail->video.watermark_url), nothing);
+        RemoteImage::load(m_waterImageView, m_session.getCDNURLWithURL(detail->video.watermark_url), nothing);
         m_displayVC->stackUnder(m_waterImageView);
         m_waterImageView->show();
     }
@@ -373,8 +373,7 @@ void VLMMainViewController::closeLiveWith(std::function<void(bool)> completion)
 bool VLMMainViewController::ownOnStage() const
 {
     // The host sends all along; anyone else while the room lists them on the stage.
-    const PZSingleton *session = PZSingleton::getInstance();
-    return session->selfIsHost() || m_onlineUsers->ownStatus() == VLMOnlineUserModel::OnStage;
+    return m_live.selfIsHost() || m_onlineUsers->ownStatus() == VLMOnlineUserModel::OnStage;
 }
 
 void VLMMainViewController::showVideoSetingWindow()
@@ -426,16 +425,16 @@ void VLMMainViewController::leaveLive()
     HNQProgressHUD::dismiss();
     m_room->end();
     // Another live may already be opening: clear only what still points at this console and its window.
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->mainVideoViewVC() == this) {
-        session->setMainVideoViewVC(nullptr);
+    PZSingleton *global = PZSingleton::getInstance();
+    if (global->mainVideoViewVC() == this) {
+        global->setMainVideoViewVC(nullptr);
         m_live.setLiveInfo(std::nullopt, std::nullopt);
         m_live.setCurrentLiveID(QString());
     }
-    if (session->mainWindowC() == window())
-        session->setMainWindowC(nullptr);
+    if (global->mainWindowC() == window())
+        global->setMainWindowC(nullptr);
     m_live.clearRoles();
-    session->closeLive(&m_live);
+    global->closeLive(&m_live);
     if (m_delegate)
         m_delegate->liveWindowDidclose();
 }
@@ -481,7 +480,7 @@ void VLMMainViewController::addBottomBar()
 {
     if (m_liveBottomToolsVC)
         return;
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     m_liveBottomToolsVC = new LiveBottomToolsViewController(this);
     m_liveBottomToolsVC->setRoom(&hub());
     connect(&hub(), &VLMSocketManage::UserStatusChange, m_liveBottomToolsVC,
@@ -516,7 +515,7 @@ void VLMMainViewController::addBottomBar()
             &LiveBottomToolsViewController::userStatusChnange);
     // The member ended its own stage time: idle in the list (which tells the bar), then the menu without "seting".
     connect(m_liveBottomToolsVC, &LiveBottomToolsViewController::stageEnded, this, [this] {
-        if (const auto &user = PZSingleton::getInstance()->usermodel())
+        if (const auto &user = m_session.usermodel())
             m_onlineUsers->updateStatusUserID(user->user_id, VLMOnlineUserModel::Idle);
         if (m_menuVC)
             m_menuVC->updateMenu();

@@ -39,6 +39,8 @@
 
 #include <QLabel>
 
+class UserSession;
+
 namespace av {
 class CloudAvClient;
 class LegacyAvStack;
@@ -60,13 +62,14 @@ class VLMMainViewController : public QWidget,
                               public LiveConsole {
     Q_OBJECT
 public:
-    // `legacy` is the older audio/video stack for lives on its path (not owned; may be null).
-    explicit VLMMainViewController(av::LegacyAvStack *legacy, QWidget *parent = nullptr);
+    // `session` is the signed-in user's (outliving the console); `legacy` is the older audio/video stack for lives on
+    // its path (not owned; may be null).
+    VLMMainViewController(UserSession &session, av::LegacyAvStack *legacy, QWidget *parent = nullptr);
     ~VLMMainViewController() override;
 
-    // Stores the id and, when it is not empty, starts the start sequence.
+    // Stores the id in the live's context and, when it is not empty, starts the start sequence.
     void setLiveID(const QString &liveID);
-    [[nodiscard]] QString liveID() const { return m_liveID; }
+    [[nodiscard]] QString liveID() const { return m_live.currentLiveID(); }
 
     void setDelegate(VLMMainViewControllerDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] VLMMainViewControllerDelegate *delegate() const { return m_delegate; }
@@ -178,11 +181,13 @@ private:
     void raiseBelowSheets(QWidget *panel);
     void dropSlideShow();
 
+    UserSession &m_session;
+    // Declared before what is handed it: the start sequence and the room hub.
+    LiveContext m_live;
     ConsoleStartSequence *m_start = nullptr;
     std::unique_ptr<WindowRoom> m_room;
     VLMOnlineUserListModel *m_onlineUsers = nullptr;
     VLMStageController *m_stage = nullptr;
-    QString m_liveID;
     VLMMainViewControllerDelegate *m_delegate = nullptr;
     int m_menuWidth = 65;
     int m_chatWidth = 250;
@@ -202,7 +207,6 @@ private:
     av::LegacyAvStack *m_legacy = nullptr;
     QPointer<VLMVideoSetingWindowController> m_videoSetingWindowC;
     bool m_left = false;
-    LiveContext m_live;
     QPointer<QWidget> m_surveyListView;
     VLMSurveyChangeReceiver *m_surveyList = nullptr;
     QPointer<QObject> m_giftPlayerObject;

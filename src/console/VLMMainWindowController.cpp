@@ -12,8 +12,8 @@
 
 VLMMainWindowControllerDelegate::~VLMMainWindowControllerDelegate() = default;
 
-VLMMainWindowController::VLMMainWindowController(av::LegacyAvStack *legacy, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_console(new VLMMainViewController(legacy, this))
+VLMMainWindowController::VLMMainWindowController(UserSession &session, av::LegacyAvStack *legacy, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_console(new VLMMainViewController(session, legacy, this))
 {
     setObjectName(QStringLiteral("VLMMainWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -31,7 +31,6 @@ VLMMainWindowController::VLMMainWindowController(av::LegacyAvStack *legacy, QWid
 
 void VLMMainWindowController::setLiveID(const QString &liveID)
 {
-    m_liveID = liveID;
     m_console->setLiveID(liveID);
 }
 

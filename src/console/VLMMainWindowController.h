@@ -17,11 +17,12 @@ public:
 class VLMMainWindowController : public QWidget, public VLMMainViewControllerDelegate {
     Q_OBJECT
 public:
-    explicit VLMMainWindowController(av::LegacyAvStack *legacy, QWidget *parent = nullptr);
+    // The console is handed `session` (the signed-in user's, outliving the window).
+    VLMMainWindowController(UserSession &session, av::LegacyAvStack *legacy, QWidget *parent = nullptr);
 
-    // Stores the id and passes it to the console, which starts.
+    // Passes the id to the console, which keeps it in its live's context and starts.
     void setLiveID(const QString &liveID);
-    [[nodiscard]] QString liveID() const { return m_liveID; }
+    [[nodiscard]] QString liveID() const { return m_console->liveID(); }
 
     void setDelegate(VLMMainWindowControllerDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] VLMMainViewController *contentViewController() const { return m_console; }
@@ -37,5 +38,4 @@ protected:
 private:
     VLMMainViewController *m_console = nullptr;
     VLMMainWindowControllerDelegate *m_delegate = nullptr;
-    QString m_liveID;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "console/WindowRoom.h"
 
-WindowRoom::WindowRoom(VLMSocketManageDelegate *owner) : m_owner(owner)
+WindowRoom::WindowRoom(VLMSocketManageDelegate *owner, LiveContext &live, UserSession &session)
+    : m_owner(owner), m_hub(live, session)
 { }
 
 WindowRoom::~WindowRoom() = default;

@@ -2,8 +2,8 @@
 #pragma once
 
 // The room session of a live window (the console's or the quiz window's): the room hub of the window's live, made
-// with the window and destroyed with it. The window is the hub's delegate; end() closes the connection when the
-// window opened one, and the window stops being the hub's delegate.
+// with the window and destroyed with it, reading the live and the user the window hands it. The window is the hub's
+// delegate; end() closes the connection when the window opened one, and the window stops being the hub's delegate.
 
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -11,7 +11,7 @@ class VLMSocketManageDelegate;
 
 class WindowRoom {
 public:
-    explicit WindowRoom(VLMSocketManageDelegate *owner);
+    WindowRoom(VLMSocketManageDelegate *owner, LiveContext &live, UserSession &session);
     WindowRoom(const WindowRoom &) = delete;
     WindowRoom &operator=(const WindowRoom &) = delete;
     ~WindowRoom();

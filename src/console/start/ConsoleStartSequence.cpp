@@ -7,7 +7,9 @@
 #include "platform/av/MediaRoomSession.h"
 
 #include "core/models/JsonModel.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 
 #include <QDateTime>
@@ -49,6 +51,11 @@ QJsonObject replyData(const QJsonObject &reply)
     return reply.value(QStringLiteral("data")).toObject();
 }
 
+QString userIdOf(const UserSession &session)
+{
+    return session.usermodel() ? session.usermodel()->user_id : QString();
+}
+
 QString dataText(const QJsonObject &data, const char *key)
 {
     QString text;
@@ -57,8 +64,9 @@ QString dataText(const QJsonObject &data, const char *key)
 
 } // namespace
 
-ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent)
-    : QObject(parent), m_host(host), m_legacy(legacy)
+ConsoleStartSequence::ConsoleStartSequence(ConsoleStartHost &host, LiveContext &live, UserSession &session,
+                                           av::LegacyAvStack *legacy, QObject *parent)
+    : QObject(parent), m_host(host), m_live(live), m_session(session), m_legacy(legacy)
 {
     m_renewal.setSingleShot(true);
     connect(&m_renewal, &QTimer::timeout, this, &ConsoleStartSequence::renewSignature);
@@ -84,9 +92,14 @@ void ConsoleStartSequence::fail(const QString &text)
     m_host.showAlert(text);
 }
 
+QString ConsoleStartSequence::liveID() const
+{
+    return m_live.currentLiveID();
+}
+
 void ConsoleStartSequence::start(const QString &liveID)
 {
-    m_liveID = liveID;
+    m_live.setCurrentLiveID(liveID);
     if (!liveID.isEmpty())
         getVideoInfo();
 }
@@ -96,14 +109,15 @@ void ConsoleStartSequence::getVideoInfo()
     setStep(Step::Detail);
     m_host.showProgress(kLoading);
     VLMLiveDetailDataEngine::liveID(
-        this, m_liveID, [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
+        this, m_live.currentLiveID(), [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (error) {
                 fail(stepFailure(stepName(Step::Detail), error->code, error->description));
                 return;
             }
             QString readError;
             auto detail = JsonModel::fromJson<LiveDetailModel>(replyData(reply), &readError);
-            PZSingleton::getInstance()->setLiveInfo(detail);
+            const auto &user = m_session.usermodel();
+            m_live.setLiveInfo(detail, user ? std::optional<QString>(user->user_id) : std::nullopt);
             if (!detail) {
                 fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Detail), readError));
                 return;
@@ -117,14 +131,13 @@ void ConsoleStartSequence::getavSing()
 {
     setStep(Step::Signature);
     m_host.showProgress(kLoading);
-    PZSingleton *session = PZSingleton::getInstance();
-    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
+    const QString userId = userIdOf(m_session);
     // The signature is the user's: without a known user nothing is asked.
     if (userId.isEmpty()) {
         fail(QStringLiteral("%1失败：%2").arg(stepName(Step::Signature), QStringLiteral("用户信息未加载")));
         return;
     }
-    const auto &detail = session->liveInfo();
+    const auto &detail = m_live.liveInfo();
     const bool cloud = detail && detail->setupview.usesCloudPath();
     VLMAVSigDataEngine::control(
         this, userId, detail ? detail->video.room_id : QString(), cloud,
@@ -153,18 +166,17 @@ void ConsoleStartSequence::getavSing()
                 fail(QStringLiteral("%1失败：%2").arg(name, QStringLiteral("音视频服务器地址无效")));
                 return;
             }
-            PZSingleton *session = PZSingleton::getInstance();
-            session->setAvSig(sig);
+            m_live.setAvSig(sig);
             scheduleSignatureRenewal(sig, 0);
             if (!server.isEmpty()) {
                 m_mediaServer = serverUrl;
                 emit mediaServerReceived(serverUrl);
             }
             if (cloud) {
-                session->setPrivMapEncrypt(privMap);
+                m_live.setPrivMapEncrypt(privMap);
                 // The overlay stays until the video wall has entered the audio/video room.
                 liveStart();
-            } else if (session->isInitLiveSDK()) {
+            } else if (m_session.isInitLiveSDK()) {
                 avLogin();
             } else {
                 initSDK();
@@ -185,27 +197,25 @@ void ConsoleStartSequence::scheduleSignatureRenewal(const QString &sig, qint64 e
 
 void ConsoleStartSequence::renewSignature()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
-    const auto &detail = session->liveInfo();
+    const QString userId = userIdOf(m_session);
+    const auto &detail = m_live.liveInfo();
     if (userId.isEmpty() || !detail)
         return;
     const bool cloud = detail->setupview.usesCloudPath();
     VLMAVSigDataEngine::control(this, userId, detail->video.room_id, cloud,
                                 [this, cloud](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-                                    PZSingleton *session = PZSingleton::getInstance();
                                     const QJsonObject data = replyData(reply);
                                     const QString sig = error ? QString() : dataText(data, "sig");
                                     const QString privMap = dataText(data, "privMapEncrypt");
                                     if (sig.isEmpty() || (cloud && privMap.isEmpty())) {
                                         qWarning() << "the audio/video signature was not renewed:"
                                                    << (error ? error->code : 0);
-                                        scheduleSignatureRenewal(session->avSig(), kRenewalRetryMs);
+                                        scheduleSignatureRenewal(m_live.avSig(), kRenewalRetryMs);
                                         return;
                                     }
-                                    session->setAvSig(sig);
+                                    m_live.setAvSig(sig);
                                     if (cloud)
-                                        session->setPrivMapEncrypt(privMap);
+                                        m_live.setPrivMapEncrypt(privMap);
                                     scheduleSignatureRenewal(sig, 0);
                                     emit signatureRenewed(sig);
                                 });
@@ -242,7 +252,7 @@ void ConsoleStartSequence::initSDK()
                     self->fail(stepFailure(name, code, QStringLiteral("初始化未完成")));
                     return;
                 }
-                PZSingleton::getInstance()->setIsInitLiveSDK(true);
+                self->m_session.setIsInitLiveSDK(true);
                 self->avLogin();
                 self->m_legacy->setLogLevel(kQuietLogLevel);
                 self->m_legacy->setMessagingLogLevel(kQuietLogLevel);
@@ -272,11 +282,9 @@ void ConsoleStartSequence::avLogin()
 
 void ConsoleStartSequence::avLogin_2()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
     QPointer<ConsoleStartSequence> self(this);
     m_legacy->login(
-        userId, session->avSig(),
+        userIdOf(m_session), m_live.avSig(),
         [self] {
             if (!self)
                 return;
@@ -293,14 +301,13 @@ void ConsoleStartSequence::liveStart()
 {
     setStep(Step::Roles);
     m_host.becomeHubDelegate();
-    PZSingleton *session = PZSingleton::getInstance();
-    const QString userId = session->usermodel() ? session->usermodel()->user_id : QString();
-    m_roles = session->liveInfo() ? ConsoleRoles::resolve(*session->liveInfo(), userId) : ConsoleRoles();
+    const auto &detail = m_live.liveInfo();
+    m_roles = detail ? ConsoleRoles::resolve(*detail, userIdOf(m_session)) : ConsoleRoles();
     // The room hub reads these flags. The speaker flag is kept until a console closes.
-    session->setIsCompere(m_roles.compere);
-    session->setSelfIsHost(m_roles.host);
+    m_live.setIsCompere(m_roles.compere);
+    m_live.setSelfIsHost(m_roles.host);
     if (m_roles.speaker)
-        session->setIsSpeaker(true);
+        m_live.setIsSpeaker(true);
     checkDevices();
 }
 
@@ -308,10 +315,11 @@ void ConsoleStartSequence::checkDevices()
 {
     setStep(Step::Devices);
     QPointer<ConsoleStartSequence> self(this);
-    if (!PZSingleton::getInstance()->selfIsHost()) {
+    if (!m_live.selfIsHost()) {
         QTimer::singleShot(0, this, [this] { buildPanels(); });
         return;
     }
+    // The camera and microphone questions are the application's service.
     PZSingleton::getInstance()->checkPermissionWith([self](bool granted) {
         // The answer may come from another thread: go back to the console's.
         if (!self)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The live console's start: load the live's detail into the session, fetch the signature for the audio/video
+// The live console's start: load the live's detail into the live's context, fetch the signature for the audio/video
 // service, prepare the audio/video path that the detail names (the older stack is initialised once per run and
 // logged in to on its path), work out the local user's roles, ask a host for camera and microphone, build the
 // panels and open the room connection. Every failing step removes the overlay and alerts with the step's name, the
@@ -20,6 +20,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+class LiveContext;
+class UserSession;
 
 namespace av {
 class LegacyAvStack;
@@ -61,14 +64,17 @@ public:
     };
     Q_ENUM(Step)
 
-    // `legacy` is the older stack (may be null: the legacy path then fails at its first step).
-    ConsoleStartSequence(ConsoleStartHost &host, av::LegacyAvStack *legacy, QObject *parent = nullptr);
+    // The start of the live of `live` (its id, detail, roles and signature are stored there) for the user of
+    // `session`; both outlive the sequence. `legacy` is the older stack (may be null: the legacy path then fails at
+    // its first step).
+    ConsoleStartSequence(ConsoleStartHost &host, LiveContext &live, UserSession &session, av::LegacyAvStack *legacy,
+                         QObject *parent = nullptr);
 
-    // Starts with the live's detail; an empty id starts nothing.
+    // Stores the id in the live's context and starts with the live's detail; an empty id starts nothing.
     void start(const QString &liveID);
 
     [[nodiscard]] Step step() const { return m_step; }
-    [[nodiscard]] QString liveID() const { return m_liveID; }
+    [[nodiscard]] QString liveID() const;
     [[nodiscard]] ConsoleRoles roles() const { return m_roles; }
     // The room media server the signature reply named (its signatures are for that server); empty when the reply
     // named none and the engines keep their own.
@@ -91,7 +97,7 @@ signals:
     void stepChanged(ConsoleStartSequence::Step step);
     // The signature reply named the room media server: the engines enter rooms there.
     void mediaServerReceived(const QUrl &server);
-    // A new signature replaced the one that is ending (already stored in the session): for the engine.
+    // A new signature replaced the one that is ending (already stored in the live's context): for the engine.
     void signatureRenewed(const QString &sig);
 
 private:
@@ -104,8 +110,9 @@ private:
     void renewSignature();
 
     ConsoleStartHost &m_host;
+    LiveContext &m_live;
+    UserSession &m_session;
     av::LegacyAvStack *m_legacy = nullptr;
-    QString m_liveID;
     Step m_step = Step::Idle;
     ConsoleRoles m_roles;
     QString m_failure;

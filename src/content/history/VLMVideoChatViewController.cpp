@@ -40,8 +40,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-VLMVideoChatViewController::VLMVideoChatViewController(UserSession &session, QWidget *parent)
-    : QWidget(parent), m_thread(new VLMTopicThread(this)), m_session(session)
+VLMVideoChatViewController::VLMVideoChatViewController(UserSession &session, const LiveContext &live, QWidget *parent)
+    : QWidget(parent), m_thread(new VLMTopicThread(live, session, this)), m_session(session)
 {
     setObjectName(QStringLiteral("VLMVideoChatViewController"));
     auto *root = new QVBoxLayout(this);
@@ -129,7 +129,7 @@ int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message)
 
 QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, const QString &shown)
 {
-    const bool own = VLMTopicThread::isOwn(message);
+    const bool own = m_thread->isOwn(message);
     const bool picture = VLMTopicThread::isPicture(message);
     auto *row = new QWidget;
     row->setObjectName(QLatin1String(own ? (picture ? "VLMRightImgCell" : "VLMRightMsgCell")

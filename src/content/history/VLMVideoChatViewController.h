@@ -29,7 +29,7 @@ public:
     static constexpr qsizetype kMaxShownNicknameChars = 32;
 
     // `session`: signs the avatars' and pictures' CDN paths.
-    explicit VLMVideoChatViewController(UserSession &session, QWidget *parent = nullptr);
+    VLMVideoChatViewController(UserSession &session, const LiveContext &live, QWidget *parent = nullptr);
 
     // Stops the thread's polling.
     void removeTimer();

@@ -55,7 +55,7 @@ VLMVideoRightViewController::VLMVideoRightViewController(UserSession &session, c
     m_webView->setObjectName(QStringLiteral("webView"));
     new QVBoxLayout(m_webView);
     m_webView->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chatVC = new VLMVideoChatViewController(m_session, contentView);
+    m_chatVC = new VLMVideoChatViewController(m_session, m_live, contentView);
     stack->addWidget(m_webView);
     stack->addWidget(m_chatVC);
     root->addWidget(contentView, 1);

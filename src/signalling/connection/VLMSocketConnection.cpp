@@ -2,7 +2,7 @@
 #include "signalling/connection/VLMSocketConnection.h"
 
 #include "core/models/ServerText.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/tools/PZTools.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
@@ -32,8 +32,8 @@ QString wholeSeconds(double seconds)
 
 } // namespace
 
-VLMSocketConnection::VLMSocketConnection(QObject *parent)
-    : QObject(parent), m_connectTimer(new QTimer(this)), m_connectCountTimer(new QTimer(this)),
+VLMSocketConnection::VLMSocketConnection(UserSession &session, QObject *parent)
+    : QObject(parent), m_session(session), m_connectTimer(new QTimer(this)), m_connectCountTimer(new QTimer(this)),
       m_pingTimer(new QTimer(this)), m_joinTimer(new QTimer(this))
 {
     m_connectTimer->setSingleShot(true);
@@ -72,10 +72,9 @@ QUrl VLMSocketConnection::roomURLWith(double nowSecs, double difference, const Q
 
 void VLMSocketConnection::creatWebSocke()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const QString uasid = session->usermodel() ? session->usermodel()->user_id : QString();
+    const QString uasid = m_session.usermodel() ? m_session.usermodel()->user_id : QString();
     const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    const QUrl url = roomURLWith(now, session->serverClientDifftime(), uasid, session->getAccesstoken(),
+    const QUrl url = roomURLWith(now, m_session.serverClientDifftime(), uasid, m_session.getAccesstoken(),
                                  AppSettings::value(AppSettings::kRoomHost), m_connectCount);
     creatWebSocketWithRequest(QNetworkRequest(url));
 }

@@ -15,6 +15,7 @@
 class QNetworkRequest;
 class QTimer;
 class QWebSocket;
+class UserSession;
 class VLMSocketConnectionDelegate;
 
 class VLMSocketConnection : public QObject {
@@ -37,7 +38,8 @@ public:
     // A frame's text as the log shows it.
     [[nodiscard]] static QString loggedText(const QString &text);
 
-    explicit VLMSocketConnection(QObject *parent = nullptr);
+    // The room URL is signed for the user of `session` (outliving the transport).
+    explicit VLMSocketConnection(UserSession &session, QObject *parent = nullptr);
     ~VLMSocketConnection() override;
 
     void setTiming(const Timing &timing) { m_timing = timing; }
@@ -89,6 +91,7 @@ private:
     QWebSocket *m_webSocket = nullptr;
     bool m_socketOpened = false; // the current socket completed its handshake
     bool m_connectWatching = false; // the connect timer watches an attempt
+    UserSession &m_session;
     QTimer *m_connectTimer = nullptr;
     QTimer *m_connectCountTimer = nullptr;
     QTimer *m_pingTimer = nullptr;

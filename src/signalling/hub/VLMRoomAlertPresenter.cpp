@@ -7,10 +7,10 @@
 
 namespace {
 
-void present(AlertSheet::Icon icon, const QString &text, QObject *window, std::function<void()> onClosed)
+// Shows the sheet through the application's alert presenter, on the window; only logged without a presenter.
+void presentSheet(AlertPresenter *presenter, AlertSheet::Icon icon, const QString &text, QObject *window,
+                  std::function<void()> onClosed)
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    AlertPresenter *presenter = session->alertPresenter();
     if (!presenter) {
         qWarning().noquote() << QStringLiteral("room alert: %1").arg(text);
         return;
@@ -27,21 +27,25 @@ void present(AlertSheet::Icon icon, const QString &text, QObject *window, std::f
 
 } // namespace
 
-QObject *VLMMessageBoxAlertPresenter::window() const
+void VLMMessageBoxAlertPresenter::present(AlertSheet::Icon icon, const QString &text,
+                                          std::function<void()> onClosed) const
 {
-    return m_ownWindow ? m_window.data() : PZSingleton::getInstance()->mainWindowObject();
+    // The application's services: its alert presenter and, for a hub without a window of its own, the console's.
+    const PZSingleton *application = PZSingleton::getInstance();
+    QObject *window = m_ownWindow ? m_window.data() : application->mainWindowObject();
+    presentSheet(application->alertPresenter(), icon, text, window, std::move(onClosed));
 }
 
 void VLMMessageBoxAlertPresenter::showLostConnectionSheet(std::function<void()> onConfirm)
 {
     if (m_ownWindow && !m_window)
         return; // the window of the live is gone
-    present(AlertSheet::Icon::Warning, QStringLiteral("与服务器断开连接"), window(), std::move(onConfirm));
+    present(AlertSheet::Icon::Warning, QStringLiteral("与服务器断开连接"), std::move(onConfirm));
 }
 
 void VLMMessageBoxAlertPresenter::showAlert(const QString &text, std::function<void()> onClosed)
 {
     if (m_ownWindow && !m_window)
         return;
-    present(AlertSheet::Icon::Information, text, window(), std::move(onClosed));
+    present(AlertSheet::Icon::Information, text, std::move(onClosed));
 }

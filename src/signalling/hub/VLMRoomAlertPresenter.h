@@ -4,6 +4,8 @@
 // How the room hub shows its alerts. The default shows the application's sheets (the session's alert presenter) on
 // the console window; a hub may be given another presenter (the room tests answer the alerts themselves).
 
+#include "core/session/AlertPresenter.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,8 +32,8 @@ public:
     void showAlert(const QString &text, std::function<void()> onClosed) override;
 
 private:
-    // The window the sheets go on; none for the console window (or none at all).
-    [[nodiscard]] QObject *window() const;
+    // Shows the sheet on this presenter's window (the console window when it has none of its own).
+    void present(AlertSheet::Icon icon, const QString &text, std::function<void()> onClosed) const;
 
     QPointer<QObject> m_window;
     bool m_ownWindow = false;

@@ -2,7 +2,8 @@
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "core/models/MemberId.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PZTools.h"
 #include "signalling/hub/RoomFrameReader.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
@@ -26,9 +27,9 @@ QList<VLMSocketManage *> &liveHubs()
 
 const QString kRoomType = QStringLiteral("room");
 
-QString ownNickname()
+QString ownNickname(const UserSession &session)
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = session.usermodel();
     return user ? user->nickname : QString();
 }
 
@@ -59,8 +60,9 @@ VLMSocketManage *VLMSocketManage::getInstance()
     return nullptr;
 }
 
-VLMSocketManage::VLMSocketManage(QObject *parent)
-    : QObject(parent), m_frames(new RoomFrameReader([this](const QJsonValue &frame) { dispatchFrame(frame); }, this)),
+VLMSocketManage::VLMSocketManage(LiveContext &live, UserSession &session, QObject *parent)
+    : QObject(parent), m_live(live), m_session(session),
+      m_frames(new RoomFrameReader([this](const QJsonValue &frame) { dispatchFrame(frame); }, this)),
       m_presenter(std::make_unique<VLMMessageBoxAlertPresenter>())
 {
     m_frames->setPrepare(&VLMSocketManage::prepareFrame);
@@ -112,7 +114,7 @@ void VLMSocketManage::initSocket()
     m_exitAlertShown = false;
     m_pendingInvites.clear();
     m_sessionOpen = true;
-    m_connection = new VLMSocketConnection(this);
+    m_connection = new VLMSocketConnection(m_session, this);
     m_connection->setTiming(m_timing);
     m_connection->setDelegate(this);
     m_connection->creatWebSocke();
@@ -378,7 +380,7 @@ bool VLMSocketManage::sendPeerCommand(const QString &userId, int cmd, const QStr
 {
     QJsonObject raw{{QStringLiteral("cmd"), cmd}};
     if (!msgFormat.isEmpty())
-        raw.insert(QStringLiteral("msg"), msgFormat.arg(ownNickname()));
+        raw.insert(QStringLiteral("msg"), msgFormat.arg(ownNickname(m_session)));
     return sendAction(QStringLiteral("send_to_room_member"),
                       QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}}, cmd);
 }
@@ -495,7 +497,7 @@ bool VLMSocketManage::socketSendSharedScreenCancel()
 
 bool VLMSocketManage::socketSendPushLiveStatus(bool micInUse, bool cameraInUse)
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     const bool cloud = live && live->setupview.usesCloudPath();
     const QString inUse = QStringLiteral("normal");
     const QJsonObject deviceInfo{

@@ -23,7 +23,9 @@
 #include <memory>
 #include <optional>
 
+class LiveContext;
 class RoomFrameReader;
+class UserSession;
 class VLMChatReceiver;
 class VLMLiveDisplayReceiver;
 class VLMMenuReceiver;
@@ -67,7 +69,9 @@ public:
     // Commands kept while the room rejoins; a command beyond them is refused.
     static constexpr qsizetype kMaxKept = 32;
 
-    explicit VLMSocketManage(QObject *parent = nullptr);
+    // The hub of a live window: it reads the live (its detail and the user's roles in it) from `live` and the user
+    // from `session`, both handed by the window and outliving the hub.
+    VLMSocketManage(LiveContext &live, UserSession &session, QObject *parent = nullptr);
     ~VLMSocketManage() override;
 
     // The hub of the live that is open: the newest hub whose room session runs (opened with initSocket, not yet
@@ -210,6 +214,8 @@ private:
     [[nodiscard]] bool selfIsHostOrCompere() const;
     [[nodiscard]] bool isSelf(const QString &userId) const;
 
+    LiveContext &m_live;
+    UserSession &m_session;
     VLMSocketConnection *m_connection = nullptr;
     VLMSocketConnection::Timing m_timing;
     // Received frames, read as JSON (large ones on a worker thread) and dispatched in order.

@@ -4,7 +4,8 @@
 // sender is entitled to send them.
 #include "core/models/MemberId.h"
 #include "core/models/ServerText.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PZTools.h"
 #include "signalling/hub/RoomFrameReader.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
@@ -105,15 +106,14 @@ std::optional<VLMOnlineUserModel> memberFrom(const QJsonObject &object, bool onl
     return member;
 }
 
-bool isFromAdmin(const QString &fromId)
+bool isFromAdmin(const LiveContext &context, const QString &fromId)
 {
-    const PZSingleton *session = PZSingleton::getInstance();
-    return session->checkUserIsHostWithID(fromId) || session->checkUserIsCompereWithID(fromId);
+    return context.checkUserIsHostWithID(fromId) || context.checkUserIsCompereWithID(fromId);
 }
 
-bool isSpeakerId(const QString &fromId)
+bool isSpeakerId(const LiveContext &context, const QString &fromId)
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = context.liveInfo();
     return live && std::any_of(live->speak.cbegin(), live->speak.cend(), [&](const LecturerModel &s) {
                return MemberId::same(s.uasid, fromId);
            });
@@ -128,14 +128,13 @@ void dropped(const char *what, const QString &fromId)
 
 bool VLMSocketManage::isSelf(const QString &userId) const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user && MemberId::same(userId, user->user_id);
 }
 
 bool VLMSocketManage::selfIsHostOrCompere() const
 {
-    const PZSingleton *session = PZSingleton::getInstance();
-    return session->selfIsHost() || session->isCompere();
+    return m_live.selfIsHost() || m_live.isCompere();
 }
 
 std::optional<VLMOnlineUserModel> VLMSocketManage::getOnlineUserModelWithID(const QString &userId) const
@@ -470,7 +469,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
             m_delegate->userJoinRoomWithData(joined.toObject());
         if (m_online)
             m_online->addUserWithModel(*member);
-        const auto &live = PZSingleton::getInstance()->liveInfo();
+        const auto &live = m_live.liveInfo();
         const bool cloud = live && live->setupview.usesCloudPath();
         if (!cloud && m_display)
             m_display->userJoinSocketRoom(member->uasid);
@@ -479,7 +478,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
         socketSendPullLayout();
         socketSendInteractList();
         socketGetChatMsgWithFirst_detail_id(QString(), QString(), QString());
-        if (PZSingleton::getInstance()->isCompere()) {
+        if (m_live.isCompere()) {
             socketSendUpHandList();
             socketSendInviteingList();
         }
@@ -490,7 +489,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
 
 void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     const bool cloud = live && live->setupview.usesCloudPath();
     QJsonArray working = members;
     // The host is on stage whenever its stream runs; a live without a host adds no entry.
@@ -521,7 +520,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     if (!push && !lsdValue.isObject())
         return;
     // A pushed layout names the presenter: only the host, a compere or a speaker may push one.
-    if (push && !isSelf(fromId) && !isFromAdmin(fromId) && !isSpeakerId(fromId)) {
+    if (push && !isSelf(fromId) && !isFromAdmin(m_live, fromId) && !isSpeakerId(m_live, fromId)) {
         dropped("layout sync", fromId);
         return;
     }
@@ -552,7 +551,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
             m_delegate->layoutDidChange(slides);
     }
     // Quiz records steer the quiz windows of the room: only the host's, a compere's or the user's own count.
-    if (m_delegate && (!push || isSelf(fromId) || isFromAdmin(fromId)))
+    if (m_delegate && (!push || isSelf(fromId) || isFromAdmin(m_live, fromId)))
         m_delegate->liveAnswerLayoutDidChangeWith(data);
 
     if (push && (slides || wall) && m_online && !fromId.isEmpty()) {
@@ -567,7 +566,7 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
     const QString fromId = MemberId::text(message.value(QLatin1String("from_id")));
     if (isSelf(fromId))
         return; // the sender applied it already
-    if (!isFromAdmin(fromId)) {
+    if (!isFromAdmin(m_live, fromId)) {
         dropped("speaker change", fromId);
         return;
     }
@@ -580,10 +579,9 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
     const bool made = role == QLatin1String("liveguest");
     const bool taken = role == QLatin1String("guest");
 
-    PZSingleton *session = PZSingleton::getInstance();
-    if ((made || taken) && session->liveInfo()) {
+    if ((made || taken) && m_live.liveInfo()) {
         // The speaker list holds each member once, under the id rule ("0012" is 12).
-        LiveDetailModel live = *session->liveInfo();
+        LiveDetailModel live = *m_live.liveInfo();
         const auto isTarget = [&](const LecturerModel &s) { return MemberId::same(s.uasid, target); };
         if (taken) {
             live.speak.removeIf(isTarget);
@@ -592,14 +590,15 @@ void VLMSocketManage::handleSpeakerSync(const QJsonObject &message)
             speaker.uasid = target;
             live.speak.append(speaker);
         }
-        session->setLiveInfo(live);
+        const auto &user = m_session.usermodel();
+        m_live.setLiveInfo(live, user ? std::optional<QString>(user->user_id) : std::nullopt);
     }
     if ((made || taken) && m_online)
         m_online->setIsSpeakerWithID(target, made ? 1 : 0);
 
     if (isSelf(target)) {
         if (made || taken)
-            session->setIsSpeaker(made);
+            m_live.setIsSpeaker(made);
         if (m_menu)
             m_menu->updateMenu();
         if (m_slideList)
@@ -629,7 +628,7 @@ void VLMSocketManage::handlePeerCommand(const QJsonObject &message)
     case EnableCamera:
     case DisableCamera:
         // Stage and device commands come from the live's host or a compere only.
-        if (!isFromAdmin(fromId)) {
+        if (!isFromAdmin(m_live, fromId)) {
             dropped("stage or device command", fromId);
             return;
         }
@@ -667,7 +666,7 @@ void VLMSocketManage::handleRoomBroadcast(const QJsonObject &message)
     if (isSelf(fromId))
         return; // own survey changes and gifts were applied when they were sent
     if (cmd == SurveyChange) {
-        if (!isFromAdmin(fromId)) {
+        if (!isFromAdmin(m_live, fromId)) {
             dropped("survey change", fromId);
             return;
         }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "signalling/topic/VLMTopicThread.h"
 
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PZTools.h"
 #include "signalling/topic/VLMChatEngine.h"
 
@@ -21,12 +23,13 @@ QList<TopicMessageModel> commentsOf(const QJsonObject &reply)
 
 } // namespace
 
-VLMTopicThread::VLMTopicThread(QObject *parent) : QObject(parent)
+VLMTopicThread::VLMTopicThread(const LiveContext &live, UserSession &session, QObject *parent)
+    : QObject(parent), m_live(live), m_session(session)
 { }
 
 QString VLMTopicThread::topicId() const
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     return detail ? detail->topic.topic_id : QString();
 }
 
@@ -159,8 +162,7 @@ int VLMTopicThread::mergeOlder(const QList<TopicMessageModel> &page)
 
 bool VLMTopicThread::sendMsg(const QString &text)
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const auto &detail = session->liveInfo();
+    const auto &detail = m_live.liveInfo();
     if (detail && detail->setupview.is_show_comment == QLatin1String("0")) {
         PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许评论"));
         return false;
@@ -179,7 +181,7 @@ bool VLMTopicThread::sendMsg(const QString &text)
                 return;
             }
             TopicMessageModel message;
-            if (const auto &user = PZSingleton::getInstance()->usermodel()) {
+            if (const auto &user = m_session.usermodel()) {
                 message.avatar = user->avatar;
                 message.uasid = user->user_id;
                 message.nickname = user->nickname;
@@ -204,8 +206,8 @@ bool VLMTopicThread::isPicture(const TopicMessageModel &message)
     return !message.thumb_img.isEmpty();
 }
 
-bool VLMTopicThread::isOwn(const TopicMessageModel &message)
+bool VLMTopicThread::isOwn(const TopicMessageModel &message) const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user && !user->user_id.isEmpty() && message.uasid == user->user_id;
 }

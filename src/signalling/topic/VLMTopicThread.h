@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// The comments of the open live's topic (the session's liveInfo: `topic.topic_id`, `setupview.is_show_comment`),
+// The comments of a live's topic (the live's detail: `topic.topic_id`, `setupview.is_show_comment`),
 // oldest first, kept up to date over the API alone: the newest page at start, a poll for newer comments every 10 s,
 // older pages on request, and storing a new comment.
 //
@@ -16,7 +16,9 @@
 #include <QObject>
 #include <QSet>
 
+class LiveContext;
 class QTimer;
+class UserSession;
 
 class VLMTopicThread : public QObject {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     enum class PageKind { Newer, Older };
     Q_ENUM(PageKind)
 
-    explicit VLMTopicThread(QObject *parent = nullptr);
+    // The comments of the live of `live`, stored as the user of `session` (both outlive the thread).
+    VLMTopicThread(const LiveContext &live, UserSession &session, QObject *parent = nullptr);
 
     // The newest page, then the poll.
     void start();
@@ -52,9 +55,10 @@ public:
     bool sendMsg(const QString &text);
     [[nodiscard]] bool isSending() const { return m_sending; }
 
-    // A picture comment (else text), and one of the logged-in user (else of someone else).
+    // A picture comment (else text).
     [[nodiscard]] static bool isPicture(const TopicMessageModel &message);
-    [[nodiscard]] static bool isOwn(const TopicMessageModel &message);
+    // A comment of the logged-in user (else of someone else).
+    [[nodiscard]] bool isOwn(const TopicMessageModel &message) const;
 
 signals:
     // A page was merged: `added` comments came in at the end (newer) or at the front (older).
@@ -68,6 +72,8 @@ private:
     int mergeOlder(const QList<TopicMessageModel> &page);
     [[nodiscard]] qsizetype indexOf(const QString &id) const;
 
+    const LiveContext &m_live;
+    UserSession &m_session;
     QList<TopicMessageModel> m_dataSource;
     QSet<QString> m_localIds; // stored from here, not yet delivered by the server
     TopicMessageModel m_newest; // newest comment the server delivered

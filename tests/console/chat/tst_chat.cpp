@@ -49,7 +49,9 @@ private slots:
     {
         signIn(m_standin, QLatin1String(kGuest));
         m_delegate = std::make_unique<RecordingDelegate>(m_log);
-        m_hub = std::make_unique<VLMSocketManage>(); // each case has a hub of its own
+        m_hub =
+            std::make_unique<VLMSocketManage>(PZSingleton::getInstance()->live(),
+                                              PZSingleton::getInstance()->session()); // each case has a hub of its own
         m_delegate->hub = hub();
         hub()->setConnectionTiming(fastTiming());
         hub()->setDelegate(m_delegate.get());

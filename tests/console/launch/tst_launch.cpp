@@ -58,6 +58,7 @@ public:
         PZSingleton::getInstance()->setLiveHistoryWindowVC(makeWindow(QStringLiteral("recording"), detail.video._id));
     }
 
+    // The launcher finds the open window and its live's id through the global, where the openers put them.
     QWidget *makeWindow(const QString &kind, const QString &liveId)
     {
         window = std::make_unique<QWidget>();
@@ -102,7 +103,7 @@ private slots:
         m_ui.events.clear();
         m_ui.passwords.clear();
         m_ui.closeWindow();
-        // A viewer: signed up for nothing, host of nothing.
+        // A viewer: signed up for nothing, host of nothing (the API client takes the token through the global).
         PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
     }
 

@@ -79,7 +79,8 @@ private slots:
         session->setUsermodel(user);
 
         av::GstLegacyAvStack guestStack(av::AvEngineOptions{QUrl(), false, true, false});
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(&guestStack);
+        QPointer<VLMMainWindowController> window =
+            new VLMMainWindowController(PZSingleton::getInstance()->session(), &guestStack);
         VLMMainViewController *console = window->contentViewController();
         connect(&console->startSequence(), &ConsoleStartSequence::mediaServerReceived, &guestStack,
                 [&guestStack](const QUrl &server) { guestStack.engine().setRoomServer(server); });

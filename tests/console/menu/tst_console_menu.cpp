@@ -124,7 +124,7 @@ private slots:
     {
         setLive(false, false, true);
         OnlineList online;
-        VLMSocketManage hub;
+        VLMSocketManage hub(PZSingleton::getInstance()->live(), PZSingleton::getInstance()->session());
         hub.setOnlineUserReceiver(&online);
         VLMMenuViewController menu;
         menu.setRoom(&hub);

@@ -105,7 +105,7 @@ private slots:
     {
         openLive(true);
         TestSupport::FakeCloudAvClient client;
-        VLMMainViewController console(nullptr);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), nullptr);
         console.setCloudClient(&client);
         console.resize(1200, 800);
         console.socketJoinRoomSuccess();
@@ -146,7 +146,7 @@ private slots:
     {
         openLive(true);
         Made made;
-        VLMMainViewController console(nullptr);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), nullptr);
         console.setPanels(made.panels());
         console.resize(1200, 800);
         console.initMenuViewController();
@@ -196,7 +196,7 @@ private slots:
         detail.setupview.is_desktop_share = QStringLiteral("1");
         PZSingleton::getInstance()->setLiveInfo(detail);
         TestSupport::FakeLegacyAvStack stack;
-        VLMMainViewController console(&stack);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), &stack);
         console.resize(1200, 800);
         console.socketJoinRoomSuccess();
         QList<QPointer<QWidget>> shows;

@@ -16,6 +16,7 @@
 #include "../../content/slides/RoomPeer.h"
 #include "../../signalling/common/RoomDemoLive.h"
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinLives.h"
 #include "StandinRoom.h"
@@ -74,8 +75,12 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         m_room = StandinRoom::of(m_standin);
+        // The API client and the panels (gifts, surveys, slides) still take the user, the token and the alerts
+        // through the global: it forwards to this session, as in the application.
+        PZSingleton::getInstance()->setSession(&m_session);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
+    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
 
     void cleanup()
     {
@@ -101,7 +106,7 @@ private slots:
         dropRoom();
         // The gift is paid; its room broadcast waits, and no success is shown.
         gifts->sendGiftWith(gifts->dataSource().at(0));
-        WAIT_COMPARE(PZSingleton::getInstance()->usermodel()->availablescore, QStringLiteral("490"));
+        WAIT_COMPARE(m_session.usermodel()->availablescore, QStringLiteral("490"));
         QCOMPARE(hudText(), QStringLiteral("房间正在重连，礼物将在重连后送出"));
         QVERIFY(queuedGifts().isEmpty());
         // The hand is refused at once and stays down.
@@ -184,8 +189,8 @@ private slots:
         auto *decks = new VLMSlideListViewController(m_main);
         decks->setRoom(&hub());
         hub().setSlideListReceiver(decks);
-        decks->setSelfUserModel(*PZSingleton::getInstance()->usermodel());
-        decks->setLiveInfo(*PZSingleton::getInstance()->liveInfo());
+        decks->setSelfUserModel(*m_session.usermodel());
+        decks->setLiveInfo(*m_main->liveContext().liveInfo());
         decks->setLiveID(QStringLiteral("501"));
         decks->show();
         WAIT_COMPARE(decks->dataAry().size(), 2);
@@ -231,26 +236,24 @@ private:
 
     int ownStage()
     {
-        const auto own = hub().getOnlineUserModelWithID(PZSingleton::getInstance()->usermodel()->user_id);
+        const auto own = hub().getOnlineUserModelWithID(m_session.usermodel()->user_id);
         return own ? own->interactStatus : -1;
     }
 
     // A console of the user in the live's room. Its connection retries only when the test says.
     void enterRoomAs(const QString &userId)
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(userId).access);
         TestSupport::setUserField(m_standin, userId, QStringLiteral("availablescore"), QStringLiteral("500"));
-        UserModel user;
-        user.user_id = userId;
+        TestSupport::signInAs(m_standin, m_session, userId);
+        UserModel user = *m_session.usermodel();
         user.availablescore = QStringLiteral("500");
-        session->setUsermodel(user);
-        session->setLiveInfo(roomtest::demoLive(true));
-        session->setCurrentLiveID(QStringLiteral("501"));
-        session->setSelfIsHost(userId == QLatin1String(roomtest::kHost));
-        session->setIsCompere(false);
-        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), QString()});
-        m_main = new VLMMainViewController(nullptr);
+        m_session.setUsermodel(user);
+        m_main = new VLMMainViewController(m_session, nullptr);
+        LiveContext &live = m_main->liveContext();
+        live.setLiveInfo(roomtest::demoLive(true), userId);
+        live.setCurrentLiveID(QStringLiteral("501"));
+        live.setSelfIsHost(userId == QLatin1String(roomtest::kHost));
+        live.setIsCompere(false);
         m_main->resize(1000, 700);
         VLMSocketConnection::Timing timing;
         timing.connectTimeoutMs = TestSupport::timeoutMs();
@@ -289,13 +292,14 @@ private:
 
     void dropRoom()
     {
-        m_room->drop(PZSingleton::getInstance()->usermodel()->user_id);
+        m_room->drop(m_session.usermodel()->user_id);
         WAIT_VERIFY(hub().connection()->isRetryPending());
         QVERIFY(hub().isRejoining());
         m_room->clearFrames();
     }
 
     standin::Standin m_standin;
+    UserSession m_session;
     StandinRoom *m_room = nullptr;
     TestSupport::RecordingAlerts m_alerts;
     QPointer<VLMMainViewController> m_main;

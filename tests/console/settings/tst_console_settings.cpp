@@ -401,7 +401,7 @@ private slots:
         FakeLegacyAvStack legacy;
         auto *owner = new QWidget;
         owner->setAttribute(Qt::WA_DeleteOnClose);
-        auto *console = new VLMMainViewController(&legacy, owner);
+        auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), &legacy, owner);
         console->setCloudClient(&client);
         console->socketJoinRoomSuccess();
         VLMOnlineUserModel own;
@@ -486,7 +486,7 @@ private slots:
         FakeLegacyAvStack legacy;
         auto *window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *console = new VLMMainViewController(&legacy, window);
+        auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), &legacy, window);
         console->socketJoinRoomSuccess();
         console->showVideoSetingWindow();
         QPointer<VLMVideoSetingWindowController> settings = console->videoSetingWindowC();

@@ -94,7 +94,7 @@ public:
         timing.connectTimeoutMs = TestSupport::timeoutMs();
         timing.retryDelayMs = 100;
         timing.pingIntervalMs = 60000;
-        window = new VLMMainWindowController(nullptr);
+        window = new VLMMainWindowController(PZSingleton::getInstance()->session(), nullptr);
         console()->hub().setConnectionTiming(timing);
         console()->setCloudClient(&media);
         console()->stageController()->setSheets(std::make_unique<ScriptedSheets>(alerts));

@@ -5,12 +5,14 @@
 #include "console/VLMMainWindowController.h"
 #include "console/start/ConsoleStartSequence.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/WindowPlacement.h"
 #include "platform/MediaPermissions.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "FakeAvClients.h"
+#include "SignedIn.h"
 #include "StandinLives.h"
 #include "StandinMedia.h"
 #include "StandinSupport.h"
@@ -110,6 +112,8 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         m_demo = m_standin.data();
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The start asks for the camera and microphone through the application's permission service.
         PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
     }
     void cleanupTestCase() { PZSingleton::getInstance()->setMediaPermissions(nullptr); }
@@ -119,11 +123,8 @@ private slots:
         m_standin.http().clearFaults();
         m_standin.http().clearRequests();
         m_permissions = FakePermissions();
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setIsInitLiveSDK(false);
-        session->setAvSig(QString());
-        session->setPrivMapEncrypt(QString());
-        session->setIsSpeaker(false);
+        m_session.setIsInitLiveSDK(false);
+        m_live = LiveContext();
         logInAs(QStringLiteral("10001"));
     }
 
@@ -167,7 +168,7 @@ private slots:
 
     void emptyIdStartsNothing()
     {
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QString());
         QCOMPARE(start.step(), Step::Idle);
         QVERIFY(m_host.events.isEmpty());
@@ -178,7 +179,7 @@ private slots:
     // panels and the room connection.
     void cloudPath()
     {
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Connecting);
         QCOMPARE(m_host.events, (QStringList{"progress:加载中", "title:心血管介入新进展", "progress:加载中", "delegate",
@@ -190,11 +191,11 @@ private slots:
         QCOMPARE(sig.first().param(QStringLiteral("user")), QStringLiteral("10001"));
         QCOMPARE(sig.first().param(QStringLiteral("room_id")), QStringLiteral("880501"));
         QCOMPARE(sig.first().param(QStringLiteral("webrtc")), QStringLiteral("1"));
-        PZSingleton *session = PZSingleton::getInstance();
-        QVERIFY(!session->avSig().isEmpty());
-        QVERIFY(!session->privMapEncrypt().isEmpty());
-        QVERIFY(session->selfIsHost() && session->isSpeaker() && !session->isCompere());
-        QCOMPARE(session->liveInfo()->video._id, QStringLiteral("501"));
+        QVERIFY(!m_live.avSig().isEmpty());
+        QVERIFY(!m_live.privMapEncrypt().isEmpty());
+        QVERIFY(m_live.selfIsHost() && m_live.isSpeaker() && !m_live.isCompere());
+        QCOMPARE(m_live.liveInfo()->video._id, QStringLiteral("501"));
+        QCOMPARE(m_live.currentLiveID(), QStringLiteral("501"));
     }
 
     // The signature lasts a few seconds here: half-way to its end the next one is fetched for the same user and
@@ -204,17 +205,16 @@ private slots:
         standin::StandinMedia *media = standin::StandinMedia::of(m_standin);
         media->setValidSeconds(4);
         auto restore = qScopeGuard([media] { media->setValidSeconds(standin::StandinMedia::kValidSeconds); });
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         QSignalSpy renewed(&start, &ConsoleStartSequence::signatureRenewed);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Connecting);
-        PZSingleton *session = PZSingleton::getInstance();
-        const QString first = session->avSig();
+        const QString first = m_live.avSig();
         WAIT_VERIFY(renewed.size() >= 2);
         const QString next = renewed.last().first().toString();
         QVERIFY(next != first);
         QVERIFY(av::signatureExpiry(next) > av::signatureExpiry(first));
-        QCOMPARE(session->avSig(), next);
+        QCOMPARE(m_live.avSig(), next);
         const auto requests = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QVERIFY(requests.size() >= 3);
         for (const auto &request : requests) {
@@ -228,7 +228,7 @@ private slots:
     void legacyPathInitialisesOnce()
     {
         {
-            ConsoleStartSequence start(m_host, &m_legacy);
+            ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
             start.start(QStringLiteral("502"));
             WAIT_COMPARE(start.step(), Step::Connecting);
             QCOMPARE(m_legacy.account, (QStringList{"channelMode:1:", "init:1400000001", "logout", "login:10001:sig",
@@ -240,14 +240,14 @@ private slots:
                         .first()
                         .param(QStringLiteral("webrtc"))
                         .isEmpty());
-            QVERIFY(PZSingleton::getInstance()->privMapEncrypt().isEmpty());
-            QVERIFY(PZSingleton::getInstance()->isCompere() && !PZSingleton::getInstance()->selfIsHost());
+            QVERIFY(m_live.privMapEncrypt().isEmpty());
+            QVERIFY(m_live.isCompere() && !m_live.selfIsHost());
             QVERIFY(m_permissions.asked.isEmpty()); // not the host: no device check
         }
         m_legacy.account.clear();
         m_standin.http().clearRequests();
         m_legacy.logoutFails = true; // a failed log-out does not stop the log-in
-        ConsoleStartSequence again(m_host, &m_legacy);
+        ConsoleStartSequence again(m_host, m_live, m_session, &m_legacy);
         again.start(QStringLiteral("502"));
         WAIT_COMPARE(again.step(), Step::Connecting);
         QCOMPARE(m_legacy.account, (QStringList{"logout", "login:10001:sig"}));
@@ -295,14 +295,14 @@ private slots:
         m_legacy.initCode = initCode;
         if (loginFails)
             m_legacy.loginFailure = std::pair(8012, QStringLiteral("refused"));
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(liveId);
         WAIT_COMPARE(start.step(), Step::Failed);
         QCOMPARE(start.failure(), alert);
         QCOMPARE(m_host.events.mid(m_host.events.size() - 2), (QStringList{"dismiss", "alert:" + alert}));
         QVERIFY(!m_host.events.contains(QStringLiteral("connect")));
         QCOMPARE(m_legacy.account, legacyCalls);
-        QCOMPARE(PZSingleton::getInstance()->isInitLiveSDK(), loginFails);
+        QCOMPARE(m_session.isInitLiveSDK(), loginFails);
     }
 
     // The signature reply names the media server its signatures are for: taken when it is TLS or on this machine.
@@ -311,13 +311,13 @@ private slots:
         standin::StandinMedia *media = standin::StandinMedia::of(m_standin);
         media->setRoomServer(QUrl(QStringLiteral("ws://127.0.0.1:9")));
         auto reset = qScopeGuard([media] { media->setRoomServer(QUrl()); });
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Connecting);
         QCOMPARE(start.mediaServer(), QUrl(QStringLiteral("ws://127.0.0.1:9")));
 
         media->setRoomServer(QUrl(QStringLiteral("ws://media.example.org:9")));
-        ConsoleStartSequence plain(m_host, &m_legacy);
+        ConsoleStartSequence plain(m_host, m_live, m_session, &m_legacy);
         plain.start(QStringLiteral("501"));
         WAIT_COMPARE(plain.step(), Step::Failed);
         QCOMPARE(plain.failure(), QStringLiteral("获取音视频签名失败：音视频服务器地址无效"));
@@ -327,8 +327,8 @@ private slots:
     // Without a known user the signature, which is the user's, is not asked for.
     void noUserAsksNoSignature()
     {
-        PZSingleton::getInstance()->setUsermodel(std::nullopt);
-        ConsoleStartSequence start(m_host, &m_legacy);
+        m_session.setUsermodel(std::nullopt);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Failed);
         QCOMPARE(start.failure(), QStringLiteral("获取音视频签名失败：用户信息未加载"));
@@ -339,18 +339,18 @@ private slots:
     void unreadableDetail()
     {
         TestSupport::setLiveField(m_standin, QStringLiteral("501"), QStringLiteral("no_video_sign"), true);
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Failed);
         QVERIFY(start.failure().startsWith(QStringLiteral("获取直播信息失败：")));
-        QVERIFY(!PZSingleton::getInstance()->liveInfo());
+        QVERIFY(!m_live.liveInfo());
     }
 
     // The host who refuses the microphone after granting the camera gets no panels: the live closes.
     void hostRefusingTheMicrophoneClosesTheLive()
     {
         m_permissions.microphoneGranted = false;
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Closed);
         QCOMPARE(m_host.events.last(), QStringLiteral("close"));
@@ -360,20 +360,20 @@ private slots:
     // Flags of an earlier live never carry over: a viewer after a host is neither host nor compere.
     void rolesOfAnEarlierLiveAreCleared()
     {
-        PZSingleton::getInstance()->setIsCompere(true);
-        PZSingleton::getInstance()->setSelfIsHost(true);
+        m_live.setIsCompere(true);
+        m_live.setSelfIsHost(true);
         logInAs(QStringLiteral("10004"));
-        ConsoleStartSequence start(m_host, &m_legacy);
+        ConsoleStartSequence start(m_host, m_live, m_session, &m_legacy);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Connecting);
-        QVERIFY(!PZSingleton::getInstance()->selfIsHost() && !PZSingleton::getInstance()->isCompere());
+        QVERIFY(!m_live.selfIsHost() && !m_live.isCompere());
     }
 
     // A console that goes away while its detail is on its way is not called back.
     void goneConsoleIsNotCalledBack()
     {
         m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"), {standin::Fault::Delay, 0, {}, {}, 200, 1});
-        auto start = std::make_unique<ConsoleStartSequence>(m_host, &m_legacy);
+        auto start = std::make_unique<ConsoleStartSequence>(m_host, m_live, m_session, &m_legacy);
         start->start(QStringLiteral("501"));
         start.reset();
         TestSupport::quietWindow(400);
@@ -383,10 +383,13 @@ private slots:
     // The window: a live id starts the console, which builds its side menu and chat pane for the live's topic.
     void windowStartsTheConsole()
     {
-        auto *window = new VLMMainWindowController(&m_legacy);
+        auto *window = new VLMMainWindowController(m_session, &m_legacy);
         window->setLiveID(QStringLiteral("501"));
         VLMMainViewController *console = window->contentViewController();
+        QCOMPARE(console->liveContext().currentLiveID(), QStringLiteral("501"));
+        // The console is the open live's for the windows that reach it through the global.
         QVERIFY(PZSingleton::getInstance()->mainVideoViewVC() == console);
+        QCOMPARE(&PZSingleton::getInstance()->live(), &console->liveContext());
         WAIT_COMPARE(console->startSequence().step(), Step::Connecting);
         QCOMPARE(window->windowTitle(), QStringLiteral("心血管介入新进展"));
         QVERIFY(console->menuVC() && console->chatVC());
@@ -405,11 +408,7 @@ private slots:
 private:
     void logInAs(const QString &userId)
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(userId).access);
-        UserModel user;
-        user.user_id = userId;
-        session->setUsermodel(user);
+        TestSupport::signInAs(m_standin, m_session, userId);
         m_host.events.clear();
         m_legacy.account.clear();
         m_legacy.initCode = 0;
@@ -418,6 +417,8 @@ private:
     }
 
     standin::Standin m_standin;
+    UserSession m_session;
+    LiveContext m_live;
     QJsonObject m_demo;
     RecordingHost m_host;
     FakeLegacy m_legacy;

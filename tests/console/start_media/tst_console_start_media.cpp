@@ -4,11 +4,12 @@
 // when the live's room is entered.
 #include "console/start/ConsoleStartSequence.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/api/NQAPIClient.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/GstLegacyAvStack.h"
 
 #include "AvTestServer.h"
+#include "SignedIn.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
@@ -46,6 +47,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_servers.standin()));
+        NQAPIClient::sharedInstance()->setSession(&m_session);
         QVERIFY2(m_servers.startMediaServer(), qPrintable(m_servers.janus().error()));
     }
 
@@ -56,14 +58,14 @@ private slots:
         logInAs(QStringLiteral("10002"));
         av::GstLegacyAvStack stack(av::AvEngineOptions{QUrl(), false, false, false});
         QuietHost host;
-        ConsoleStartSequence start(host, &stack);
+        ConsoleStartSequence start(host, m_live, m_session, &stack);
         connect(&start, &ConsoleStartSequence::mediaServerReceived, &stack,
                 [&stack](const QUrl &server) { stack.engine().setRoomServer(server); });
         start.start(QStringLiteral("502"));
         WAIT_COMPARE(start.step(), Step::Connecting);
         QVERIFY(host.alerts.isEmpty());
         QCOMPARE(start.mediaServer(), m_servers.roomServer());
-        QVERIFY(PZSingleton::getInstance()->isInitLiveSDK());
+        QVERIFY(m_session.isInitLiveSDK());
 
         av::LegacyLiveOptions options;
         options.controlRole = QStringLiteral("LiveMaster");
@@ -83,10 +85,9 @@ private slots:
     {
         logInAs(QStringLiteral("10001"));
         QuietHost host;
-        ConsoleStartSequence start(host, nullptr);
+        ConsoleStartSequence start(host, m_live, m_session, nullptr);
         start.start(QStringLiteral("501"));
         WAIT_COMPARE(start.step(), Step::Connecting);
-        PZSingleton *session = PZSingleton::getInstance();
 
         av::GstAvEngine engine(av::AvEngineOptions{start.mediaServer(), false, false, false});
         EnterResults entered;
@@ -94,9 +95,9 @@ private slots:
         av::EnterRoomParams params;
         params.appId = 1400000001;
         params.userId = QStringLiteral("10001");
-        params.userSig = session->avSig();
-        params.privateMapKey = session->privMapEncrypt();
-        params.roomId = session->liveInfo()->video.room_id.toUInt();
+        params.userSig = m_live.avSig();
+        params.privateMapKey = m_live.privMapEncrypt();
+        params.roomId = m_live.liveInfo()->video.room_id.toUInt();
         engine.enterRoom(params, av::AppScene::VideoCall);
         WAIT_VERIFY(!entered.results.isEmpty());
         QVERIFY2(entered.results.first() >= 0, qPrintable(QString::number(entered.results.first())));
@@ -106,14 +107,13 @@ private slots:
 private:
     void logInAs(const QString &userId)
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_servers.standin().issueTokens(userId).access);
-        UserModel user;
-        user.user_id = userId;
-        session->setUsermodel(user);
+        m_live = LiveContext();
+        TestSupport::signInAs(m_servers.standin(), m_session, userId);
     }
 
     TestSupport::AvTestServer m_servers;
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstConsoleStartMedia)

@@ -391,7 +391,8 @@ private slots:
     {
         FakeCloudAvClient client;
         client.sources = {source(1, "screen 1"), source(0, "slides"), source(-1, "none")};
-        VLMSocketManage hub; // the room of the wall's live
+        VLMSocketManage hub(PZSingleton::getInstance()->live(),
+                            PZSingleton::getInstance()->session()); // the room of the wall's live
         VLMLiveDisplayViewController wall(&client);
         wall.setRoom(&hub);
         wall.viewDidLoad();
@@ -526,7 +527,7 @@ private slots:
     void joinBuildsTheWallOnce()
     {
         FakeCloudAvClient client;
-        VLMMainViewController console(nullptr);
+        VLMMainViewController console(PZSingleton::getInstance()->session(), nullptr);
         console.setCloudClient(&client);
         console.resize(1200, 800);
         console.socketJoinRoomSuccess();
@@ -551,7 +552,7 @@ private slots:
         FakeCloudAvClient client;
         auto *window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *console = new VLMMainViewController(nullptr, window);
+        auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr, window);
         console->setCloudClient(&client);
         PZSingleton *session = PZSingleton::getInstance();
         session->setMainWindowC(window);
@@ -584,7 +585,7 @@ private slots:
         {
             auto *window = new QWidget;
             window->setAttribute(Qt::WA_DeleteOnClose);
-            auto *console = new VLMMainViewController(nullptr, window);
+            auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr, window);
             int done = 0;
             console->closeLiveWith([&](bool ok) { done += ok ? 1 : 100; });
             QCOMPARE(done, 1);
@@ -593,7 +594,7 @@ private slots:
         FakeCloudAvClient client;
         auto *window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *console = new VLMMainViewController(nullptr, window);
+        auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr, window);
         console->setCloudClient(&client);
         PZSingleton::getInstance()->setMainVideoViewVC(console);
         console->socketJoinRoomSuccess();
@@ -611,7 +612,8 @@ private slots:
     // The close button asks first: "取消" keeps the live, "确定" closes it.
     void closeButtonAsks()
     {
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        QPointer<VLMMainWindowController> window =
+            new VLMMainWindowController(PZSingleton::getInstance()->session(), nullptr);
         window->show();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

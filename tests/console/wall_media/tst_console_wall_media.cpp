@@ -325,7 +325,8 @@ private:
     // The console of live 501 for the signed-in user, on the given engine, which is handed the live's media server.
     QPointer<VLMMainWindowController> openConsole(av::GstAvEngine &engine)
     {
-        QPointer<VLMMainWindowController> window = new VLMMainWindowController(nullptr);
+        QPointer<VLMMainWindowController> window =
+            new VLMMainWindowController(PZSingleton::getInstance()->session(), nullptr);
         window->contentViewController()->setCloudClient(&engine);
         connect(&window->contentViewController()->startSequence(), &ConsoleStartSequence::mediaServerReceived, &engine,
                 [&engine](const QUrl &server) { engine.setRoomServer(server); });

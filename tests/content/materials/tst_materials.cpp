@@ -363,7 +363,8 @@ private:
         m_panel = new VLMSlideListViewController(m_room.console);
         // The console's room hub, or one of the test's own without a console.
         if (!m_room.console)
-            m_hub = std::make_unique<VLMSocketManage>();
+            m_hub = std::make_unique<VLMSocketManage>(PZSingleton::getInstance()->live(),
+                                                      PZSingleton::getInstance()->session());
         VLMSocketManage *hub = m_room.console ? &m_room.console->hub() : m_hub.get();
         m_panel->setRoom(hub);
         // The console's live, or the standing one the test's steps change through the global without a console.

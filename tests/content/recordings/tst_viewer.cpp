@@ -12,6 +12,8 @@
 #include "content/history/VLMVideoPlayViewController.h"
 #include "content/history/VLMVideoRightViewController.h"
 
+#include "core/api/NQAPIClient.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
 #include "core/ui/RemoteImage.h"
@@ -85,12 +87,10 @@ private slots:
         m_alerts.answer = 0;
         PZSingleton *instance = PZSingleton::getInstance();
         instance->setAlertPresenter(&m_alerts);
-        // The comment thread still reads the session put in place (an application root puts it there as well, and
-        // takes it away when it goes).
-        instance->setSession(&m_session);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
     }
 
-    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
 
     void spotOnTimeLine_data()
     {
@@ -505,8 +505,9 @@ private slots:
         LiveDetailModel detail;
         detail.video._id = QStringLiteral("531");
         detail.topic.topic_id = QStringLiteral("7531");
-        setOpenLive(detail);
-        VLMVideoChatViewController chat(m_session);
+        LiveContext live;
+        live.setLiveInfo(detail, std::nullopt);
+        VLMVideoChatViewController chat(m_session, live);
         chat.resize(320, 1600);
         chat.show();
         WAIT_COMPARE(chat.tableView()->count(), 10);
@@ -539,7 +540,6 @@ private slots:
         WAIT_COMPARE(olderRequests(), before + 2);
         QCOMPARE(chat.tableView()->count(), 12);
         chat.removeTimer();
-        setOpenLive(std::nullopt);
     }
 
     void longCommentsAreShownCutAndRowsAreMadeOnce()
@@ -554,8 +554,9 @@ private slots:
         LiveDetailModel detail;
         detail.video._id = QStringLiteral("540");
         detail.topic.topic_id = QStringLiteral("7540");
-        setOpenLive(detail);
-        VLMVideoChatViewController chat(m_session);
+        LiveContext live;
+        live.setLiveInfo(detail, std::nullopt);
+        VLMVideoChatViewController chat(m_session, live);
         chat.resize(320, 600);
         chat.show();
         WAIT_COMPARE(chat.tableView()->count(), 2);
@@ -575,7 +576,6 @@ private slots:
         QCOMPARE(chat.tableView()->itemWidget(chat.tableView()->item(2))->objectName(),
                  QStringLiteral("VLMRightMsgCell"));
         chat.removeTimer();
-        setOpenLive(std::nullopt);
     }
 
     void failedAndEmptyRecordings_data()
@@ -611,12 +611,6 @@ private slots:
     }
 
 private:
-    // The comment thread still reads the live's topic from the open live.
-    static void setOpenLive(std::optional<LiveDetailModel> detail)
-    {
-        PZSingleton::getInstance()->setLiveInfo(std::move(detail));
-    }
-
     VLMLiveHistoryViewController *open(const QString &liveId)
     {
         PZSingleton *session = PZSingleton::getInstance();

@@ -3,8 +3,8 @@
 // room's page state records make of the page, its strokes and its video, the page image's retries, and in a
 // stand-in room a viewer following the presenter and the presenter's deck, page turns, pen, video and end.
 #include "content/slides/SlideShowSession.h"
+#include "core/api/NQAPIClient.h"
 #include "core/session/LiveContext.h"
-#include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
 
 #include "../slides/RoomPeer.h"
@@ -156,15 +156,9 @@ private slots:
     {
         QVERIFY(startRoomStandin(m_standin));
         m_demo = m_standin.data();
-        // The room hub reads the user and the live through the global: it forwards to the test's own.
-        PZSingleton::getInstance()->setSession(&m_user);
-        PZSingleton::getInstance()->openLive(&m_live);
+        NQAPIClient::sharedInstance()->setSession(&m_user);
     }
-    void cleanupTestCase()
-    {
-        PZSingleton::getInstance()->closeLive(&m_live);
-        PZSingleton::getInstance()->setSession(nullptr);
-    }
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
     void init() { signIn(QLatin1String(kViewer)); }
     void cleanup()
     {
@@ -481,7 +475,7 @@ private:
     // The session in the live's room, through a room hub of its own.
     void joinRoom(SlideShowSession &session)
     {
-        m_hub = std::make_unique<VLMSocketManage>();
+        m_hub = std::make_unique<VLMSocketManage>(m_live, m_user);
         m_delegate = std::make_unique<PresentingDelegate>(m_log, session);
         m_delegate->hub = m_hub.get();
         m_hub->setConnectionTiming(fastTiming());

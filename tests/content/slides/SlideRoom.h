@@ -70,7 +70,7 @@ struct SlideRoom {
     // a live, and then pulls the room's layout.
     void enterRoom()
     {
-        console = new VLMMainViewController(nullptr);
+        console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr);
         VLMConsolePanels panels;
         panels.makeSlideShow = [this](QWidget *parent, VLMSocketManage &hub, LiveContext &live) {
             return VLMSlideShowViewController::makeForConsole(parent, hub, live, session);

@@ -299,7 +299,7 @@ private slots:
 
     void closingTheConsoleStopsEverything()
     {
-        auto *console = new VLMMainViewController(nullptr);
+        auto *console = new VLMMainViewController(PZSingleton::getInstance()->session(), nullptr);
         console->resize(800, 600);
         auto *player = new VLMGiftPlayer(console);
         console->VLMSocketShowGift(record(QStringLiteral("a"), 1));
@@ -554,7 +554,7 @@ private:
         m_session.setUsermodel(user);
         if (!inRoom)
             return;
-        m_main = new VLMMainViewController(nullptr);
+        m_main = new VLMMainViewController(m_session, nullptr);
         m_main->liveContext().setLiveInfo(roomtest::demoLive(true), userId);
         m_main->liveContext().setCurrentLiveID(QStringLiteral("501"));
         m_main->resize(800, 600);

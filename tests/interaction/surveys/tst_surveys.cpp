@@ -285,7 +285,7 @@ private:
             enter(m_live);
             return;
         }
-        m_main = new VLMMainViewController(nullptr);
+        m_main = new VLMMainViewController(m_session, nullptr);
         enter(m_main->liveContext());
         m_main->resize(800, 600);
         VLMSocketManage *hub = &m_main->hub();

@@ -40,7 +40,9 @@ private slots:
         TestSupport::RecordingAlerts alerts;
         PZSingleton::getInstance()->setAlertPresenter(&alerts);
         const auto noAlerts = qScopeGuard([] { PZSingleton::getInstance()->setAlertPresenter(nullptr); });
-        AppLaunchUi ui([] { return nullptr; }, VLMConsolePanels{});
+        UserSession session;
+        AppLaunchUi ui(
+            session, [] { return nullptr; }, VLMConsolePanels{});
         ui.openConsole(QStringLiteral("521"), QStringLiteral("直播"));
         QCOMPARE(alerts.texts.size(), 1);
         QVERIFY2(alerts.last().startsWith(QStringLiteral("无法进入直播")), qPrintable(alerts.last()));

@@ -5,12 +5,15 @@
 // delegate, panels and alert presenter that write every call they get into one log.
 
 #include "RoomDemoLive.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
+#include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 #include "signalling/hub/VLMRoomAlertPresenter.h"
@@ -216,19 +219,23 @@ private:
     CallLog &m_log;
 };
 
-// The session of a demo user in demo live 501 (cloud path), with tokens the stand-in accepts.
+// The session of a demo user (with tokens the stand-in accepts) and demo live 501 (cloud path) with the user's roles
+// in it.
+inline void signIn(standin::Standin &standin, UserSession &session, LiveContext &live, const QString &userId,
+                   bool cloudPath = true)
+{
+    TestSupport::signInAs(standin, session, userId, standin.user(userId)->value(QStringLiteral("nickname")).toString());
+    session.setServerClientDifftime(0);
+    live.setLiveInfo(demoLive(cloudPath), userId);
+    live.setSelfIsHost(userId == QLatin1String(kHost));
+    live.setIsSpeaker(userId == QLatin1String(kSpeaker));
+}
+
+// The same for the session and the open live the global forwards to, for panels that still read them there.
 inline void signIn(standin::Standin &standin, const QString &userId, bool cloudPath = true)
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = userId;
-    user.nickname = standin.user(userId)->value(QStringLiteral("nickname")).toString();
-    session->setUsermodel(user);
-    session->setAccesstoken(standin.issueTokens(userId).access);
-    session->setServerClientDifftime(0);
-    session->setLiveInfo(demoLive(cloudPath));
-    session->setSelfIsHost(userId == QLatin1String(kHost));
-    session->setIsSpeaker(userId == QLatin1String(kSpeaker));
+    PZSingleton *global = PZSingleton::getInstance();
+    signIn(standin, global->session(), global->live(), userId, cloudPath);
 }
 
 // Fast timers for tests; the connection to a server that answers gets the one time-out of the tests.

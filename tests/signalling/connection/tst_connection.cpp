@@ -48,6 +48,8 @@ private:
     RecordingPresenter *m_presenter = nullptr;
     std::unique_ptr<RecordingDelegate> m_delegate;
     std::unique_ptr<RecordingPanels> m_panels;
+    UserSession m_session;
+    LiveContext m_live;
     std::unique_ptr<VLMSocketManage> m_hub;
     VLMSocketManage *hub() { return m_hub.get(); }
 
@@ -78,8 +80,8 @@ private slots:
     {
         m_room->reset();
         m_log.calls.clear();
-        signIn(m_standin, QLatin1String(kViewer));
-        m_hub = std::make_unique<VLMSocketManage>();
+        signIn(m_standin, m_session, m_live, QLatin1String(kViewer));
+        m_hub = std::make_unique<VLMSocketManage>(m_live, m_session);
         auto presenter = std::make_unique<RecordingPresenter>(m_log);
         m_presenter = presenter.get();
         hub()->setAlertPresenter(std::move(presenter));
@@ -158,7 +160,7 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(QStringList, actions);
-        signIn(m_standin, user);
+        signIn(m_standin, m_session, m_live, user);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_COMPARE(m_room->framesOf(user).size(), actions.size());
@@ -179,7 +181,7 @@ private slots:
     {
         // A token the server never issued gives a signature it refuses: every attempt fails.
         hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 5));
-        PZSingleton::getInstance()->setAccesstoken(QStringLiteral("forged"));
+        m_session.setAccesstoken(QStringLiteral("forged"));
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
@@ -252,7 +254,7 @@ private slots:
 
         // After the re-join, other members joining still reach the list and the delegate.
         standin::Standin::Tokens guest = m_standin.issueTokens(QLatin1String(kGuest));
-        VLMSocketConnection peer;
+        VLMSocketConnection peer(m_session);
         peer.creatWebSocketWithRequest(QNetworkRequest(
             VLMSocketConnection::roomURLWith(QDateTime::currentSecsSinceEpoch(), 0, QLatin1String(kGuest), guest.access,
                                              AppSettings::value(AppSettings::kRoomHost), 1)));
@@ -372,6 +374,7 @@ private slots:
     // The window of a live closes while its room's alerts are open: answered afterwards, they do nothing.
     void alertsAnsweredAfterTheHubIsGone()
     {
+        // The application's sheets are shown by the global's alert presenter.
         PZSingleton *session = PZSingleton::getInstance();
         OpenSheets sheets;
         const auto restore =
@@ -396,7 +399,7 @@ private slots:
         hub()->initSocket();
         QCOMPARE(VLMSocketManage::getInstance(), hub());
         {
-            VLMSocketManage next;
+            VLMSocketManage next(m_live, m_session);
             QCOMPARE(VLMSocketManage::getInstance(), hub());
             next.initSocket();
             QCOMPARE(VLMSocketManage::getInstance(), &next);
@@ -429,7 +432,7 @@ private slots:
     void framesReachTheHubAsText()
     {
         TransportLog log;
-        VLMSocketConnection transport;
+        VLMSocketConnection transport(m_session);
         transport.setDelegate(&log);
         transport.creatWebSocke();
         WAIT_COMPARE(log.opened, 1);
@@ -444,7 +447,7 @@ private slots:
 
     void sendWithoutOpenSocketFails()
     {
-        VLMSocketConnection transport;
+        VLMSocketConnection transport(m_session);
         QString error;
         QVERIFY(!transport.webSocketsendString(QStringLiteral("ping"), &error));
         QVERIFY(!error.isEmpty());

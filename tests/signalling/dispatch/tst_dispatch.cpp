@@ -39,13 +39,15 @@ private:
     std::unique_ptr<RecordingWall> m_wall;
     std::unique_ptr<RecordingContent> m_content;
     QString m_user;
+    UserSession m_session;
+    LiveContext m_live;
     std::unique_ptr<VLMSocketManage> m_hub;
     VLMSocketManage *hub() { return m_hub.get(); }
 
     // A hub of its own for each live: the recording presenter, fast timing and the recording receivers.
     void makeHub()
     {
-        m_hub = std::make_unique<VLMSocketManage>();
+        m_hub = std::make_unique<VLMSocketManage>(m_live, m_session);
         auto presenter = std::make_unique<RecordingPresenter>(m_log);
         m_presenter = presenter.get();
         hub()->setAlertPresenter(std::move(presenter));
@@ -67,7 +69,7 @@ private:
     {
         makeHub();
         m_room->reset();
-        signIn(m_standin, user, cloud);
+        signIn(m_standin, m_session, m_live, user, cloud);
         m_user = user;
         m_log.calls.clear();
         hub()->setDelegate(m_delegate.get());
@@ -342,7 +344,7 @@ private slots:
     {
         m_room->failNextJoin(500, QStringLiteral("busy"));
         m_log.calls.clear();
-        signIn(m_standin, QLatin1String(kViewer));
+        signIn(m_standin, m_session, m_live, QLatin1String(kViewer));
         m_user = QLatin1String(kViewer);
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
@@ -413,32 +415,32 @@ private slots:
     void speakerListHoldsEachMemberOnce()
     {
         joinAs(QLatin1String(kViewer));
-        const PZSingleton *session = PZSingleton::getInstance();
+        const LiveContext &live = m_live;
         VLMOnlineUserModel member;
         member.uasid = QStringLiteral("12");
         const QString make =
             frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":"0012","role":"liveguest"}})");
         deliver({make, make,
                  frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"liveguest"}})")});
-        QCOMPARE(session->liveInfo()->speak.size(), 2); // the demo speaker and "0012"
-        QVERIFY(session->isSpeakerWithModel(member)); // "0012" is 12 for every check
+        QCOMPARE(live.liveInfo()->speak.size(), 2); // the demo speaker and "0012"
+        QVERIFY(live.isSpeakerWithModel(member)); // "0012" is 12 for every check
         deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":12,"role":"guest"}})")});
-        QVERIFY(!session->isSpeakerWithModel(member));
-        QCOMPARE(session->liveInfo()->speak.size(), 1);
+        QVERIFY(!live.isSpeakerWithModel(member));
+        QCOMPARE(live.liveInfo()->speak.size(), 1);
         // A target that names nobody changes nothing.
         QCOMPARE(
             deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":-3,"role":"liveguest"}})")}),
             QStringList{});
-        QCOMPARE(session->liveInfo()->speak.size(), 1);
+        QCOMPARE(live.liveInfo()->speak.size(), 1);
     }
 
     void idsAboveDoublePrecisionAreNotConfused()
     {
         // A host whose id is 2^53: 2^53 + 1 reads as the same double, but is another member.
         joinAs(QLatin1String(kViewer));
-        LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
+        LiveDetailModel live = *m_live.liveInfo();
         live.zhubo.first()._id = QStringLiteral("9007199254740992");
-        PZSingleton::getInstance()->setLiveInfo(live);
+        m_live.setLiveInfo(live, m_user);
         const QString mute = R"({"raw":{"cmd":3001}})";
         QCOMPARE(deliver({frame("send_to_room_member", "9007199254740993", mute)}), QStringList{});
         QCOMPARE(deliver({frame("send_to_room_member", "9007199254740992", mute)}),
@@ -449,19 +451,19 @@ private slots:
     {
         joinAs(QLatin1String(kViewer));
         deliver({frame("push_speaker_sync", "10001", R"({"speaker_member":{"target":10005,"role":"liveguest"}})")});
-        QVERIFY(PZSingleton::getInstance()->isSpeaker());
-        QCOMPARE(PZSingleton::getInstance()->liveInfo()->speak.size(), 2);
+        QVERIFY(m_live.isSpeaker());
+        QCOMPARE(m_live.liveInfo()->speak.size(), 2);
         deliver({frame("push_speaker_sync", "10002", R"({"speaker_member":{"target":"10005","role":"guest"}})")});
-        QVERIFY(!PZSingleton::getInstance()->isSpeaker());
-        QCOMPARE(PZSingleton::getInstance()->liveInfo()->speak.size(), 1);
+        QVERIFY(!m_live.isSpeaker());
+        QCOMPARE(m_live.liveInfo()->speak.size(), 1);
     }
 
     void liveWithoutHostAddsNoStageEntry()
     {
         joinAs(QLatin1String(kViewer));
-        LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
+        LiveDetailModel live = *m_live.liveInfo();
         live.zhubo.clear();
-        PZSingleton::getInstance()->setLiveInfo(live);
+        m_live.setLiveInfo(live, m_user);
         QCOMPARE(deliver({frame("hold_mic_members", "10005", R"({"hold_mic_members":[{"uasid":10004}]})")}),
                  QStringList{"status 10004 3"});
     }

@@ -15,7 +15,8 @@
 #include "RoomNullReceivers.h"
 #include "TestWaits.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 #include "signalling/hub/VLMSocketManage.h"
@@ -40,19 +41,20 @@ using namespace roomtest;
 roomtest::NullPanels *g_panels = nullptr;
 QWebSocketServer *g_room = nullptr;
 VLMSocketManage *g_hub = nullptr;
+UserSession *g_session = nullptr;
+LiveContext *g_live = nullptr;
 
 void setUpSession(std::uint8_t scene)
 {
     static const char *const users[] = {kViewer, kHost, kCompere, kSpeaker};
     const int role = scene & 3;
-    PZSingleton *session = PZSingleton::getInstance();
     UserModel user;
     user.user_id = QLatin1String(users[role]);
-    session->setUsermodel(user);
-    session->setLiveInfo(demoLive(false));
-    session->setSelfIsHost(role == 1);
-    session->setIsCompere(role == 2);
-    session->setIsSpeaker(role == 3);
+    g_session->setUsermodel(user);
+    g_live->setLiveInfo(demoLive(false), user.user_id);
+    g_live->setSelfIsHost(role == 1);
+    g_live->setIsCompere(role == 2);
+    g_live->setIsSpeaker(role == 3);
 }
 
 // Opens the hub's transport to the silent room; ends the run when that is not possible.
@@ -93,8 +95,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     });
     AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(g_room->serverPort()));
 
+    g_session = new UserSession;
+    g_live = new LiveContext;
     setUpSession(0);
-    g_hub = new VLMSocketManage; // one hub for the whole run, as one live
+    g_hub = new VLMSocketManage(*g_live, *g_session); // one hub for the whole run, as one live
     VLMSocketManage *hub = g_hub;
     hub->setAlertPresenter(std::make_unique<roomtest::AnsweringPresenter>());
     // No timer may fire during a run: every input sees the same transport.
@@ -123,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     hub->connection()->setIsConnectRepeat((scene & 4) != 0);
     if (scene & 8)
         hub->socketSendInviteInteractToUserID(QLatin1String(kGuest));
-    hub->setCurrentSpeakID((scene & 16) ? PZSingleton::getInstance()->usermodel()->user_id : QLatin1String(kHost));
+    hub->setCurrentSpeakID((scene & 16) ? g_session->usermodel()->user_id : QLatin1String(kHost));
     hub->didReceiveData(QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)),
                         0);
     // What the hub answered goes out to the silent room, so nothing piles up.

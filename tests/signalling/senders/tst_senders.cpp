@@ -124,19 +124,21 @@ private:
     standin::StandinRoom *m_room = nullptr;
     CallLog m_log;
     std::unique_ptr<RecordingDelegate> m_delegate;
+    UserSession m_session;
+    LiveContext m_live;
     std::unique_ptr<VLMSocketManage> m_hub;
     VLMSocketManage *hub() { return m_hub.get(); }
 
     // A new hub of its own, in the room as the host; its retries wait `retryMs`.
     void openAsHost(int retryMs = 60)
     {
-        m_hub = std::make_unique<VLMSocketManage>();
+        m_hub = std::make_unique<VLMSocketManage>(m_live, m_session);
         hub()->setAlertPresenter(std::make_unique<RecordingPresenter>(m_log));
         hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), retryMs));
         m_delegate->hub = hub();
         m_room->reset();
         m_log.calls.clear();
-        signIn(m_standin, QLatin1String(kHost));
+        signIn(m_standin, m_session, m_live, QLatin1String(kHost));
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("pull_history_message")).size(), 1);

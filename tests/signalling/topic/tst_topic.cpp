@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // A recording's comment thread against the stand-in, with a second user posting over the API at the same time:
 // the first page, older pages, the poll, and storing a comment without skipping or doubling anyone's comment.
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
 #include "signalling/topic/VLMTopicThread.h"
 
@@ -33,7 +34,10 @@ class TstTopic : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(TestSupport::startStandinSignedIn(m_standin, QStringLiteral("10001"), QStringLiteral("王主播")));
+        QVERIFY(TestSupport::startStandin(m_standin));
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"), QStringLiteral("王主播"));
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The refusal's alert goes to the application's alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         m_otherToken = m_standin.issueTokens(QStringLiteral("10002")).access;
         // 4 comments in the demo data, 12 more: 16 in all.
@@ -46,14 +50,14 @@ private slots:
         LiveDetailModel detail;
         detail.video._id = QStringLiteral("531");
         detail.topic.topic_id = kTopic;
-        PZSingleton::getInstance()->setLiveInfo(detail);
+        m_live.setLiveInfo(detail, QStringLiteral("10001"));
         m_standin.http().clearRequests();
         m_alerts.texts.clear();
     }
 
     void pagesAndPolling()
     {
-        VLMTopicThread thread;
+        VLMTopicThread thread(m_live, m_session);
         QSignalSpy merged(&thread, &VLMTopicThread::pageMerged);
         thread.start();
         QVERIFY(thread.isPolling());
@@ -104,7 +108,7 @@ private slots:
         QVERIFY(postAsOther(QStringLiteral("别人的B")));
         QCOMPARE(thread.dataSource().size(), 17);
         QCOMPARE(thread.dataSource().last().content, QStringLiteral("我"));
-        QVERIFY(VLMTopicThread::isOwn(thread.dataSource().last()));
+        QVERIFY(thread.isOwn(thread.dataSource().last()));
         QList<standin::Request> own;
         for (const standin::Request &r : m_standin.http().requestsFor(QStringLiteral("/api/v1/topicstore")))
             if (r.param(QStringLiteral("info")) == QStringLiteral("我"))
@@ -141,18 +145,18 @@ private slots:
 
     void sendRefusedOrFailed()
     {
-        VLMTopicThread thread;
+        VLMTopicThread thread(m_live, m_session);
         QSignalSpy sent(&thread, &VLMTopicThread::sendFinished);
         QVERIFY(!thread.sendMsg(QString()));
 
-        LiveDetailModel closed = *PZSingleton::getInstance()->liveInfo();
+        LiveDetailModel closed = *m_live.liveInfo();
         closed.setupview.is_show_comment = QStringLiteral("0");
-        PZSingleton::getInstance()->setLiveInfo(closed);
+        m_live.setLiveInfo(closed, QStringLiteral("10001"));
         QVERIFY(!thread.sendMsg(QStringLiteral("x")));
         QCOMPARE(m_alerts.last(), QStringLiteral("此直播不允许评论"));
 
         closed.setupview.is_show_comment = QStringLiteral("1");
-        PZSingleton::getInstance()->setLiveInfo(closed);
+        m_live.setLiveInfo(closed, QStringLiteral("10001"));
         m_standin.http().addFault(QStringLiteral("/api/v1/topicstore"),
                                   standin::Fault::apiError(500, QStringLiteral("失败")));
         QVERIFY(thread.sendMsg(QStringLiteral("x")));
@@ -175,6 +179,8 @@ private:
     }
 
     standin::Standin m_standin;
+    UserSession m_session;
+    LiveContext m_live;
     TestSupport::RecordingAlerts m_alerts;
     QString m_otherToken;
     QString m_lastOtherBeforeSend;

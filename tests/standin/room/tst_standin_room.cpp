@@ -67,7 +67,8 @@ public:
 
 private:
     QString m_uasid;
-    VLMSocketConnection m_transport;
+    UserSession m_session; // not read: the member opens its transport with a URL of its own
+    VLMSocketConnection m_transport{m_session};
 };
 
 } // namespace
