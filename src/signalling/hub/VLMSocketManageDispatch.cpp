@@ -111,14 +111,6 @@ bool isFromAdmin(const QString &fromId)
     return session->checkUserIsHostWithID(fromId) || session->checkUserIsCompereWithID(fromId);
 }
 
-bool isSpeakerId(const QString &fromId)
-{
-    const auto &live = PZSingleton::getInstance()->liveInfo();
-    return live && std::any_of(live->speak.cbegin(), live->speak.cend(), [&](const LecturerModel &s) {
-               return MemberId::same(s.uasid, fromId);
-           });
-}
-
 void dropped(const char *what, const QString &fromId)
 {
     qCWarning(lcRoomDispatch) << "ignored" << what << "from member" << fromId << ": sender not entitled";
@@ -521,7 +513,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     if (!push && !lsdValue.isObject())
         return;
     // A pushed layout names the presenter: only the host, a compere or a speaker may push one.
-    if (push && !isSelf(fromId) && !isFromAdmin(fromId) && !isSpeakerId(fromId)) {
+    if (push && !isSelf(fromId) && !PZSingleton::getInstance()->live().mayPresentWithID(fromId)) {
         dropped("layout sync", fromId);
         return;
     }
