@@ -14,7 +14,8 @@ namespace {
 void relayout(benchmark::State &state, int layoutStatus)
 {
     const int n = int(state.range(0));
-    VLMLiveDisplayViewController wall(nullptr);
+    VLMLiveDisplayViewController wall(nullptr, PZSingleton::getInstance()->live(),
+                                      PZSingleton::getInstance()->session());
     wall.setLayoutStatus(layoutStatus);
     wall.resize(1280, 720);
     wall.show();

@@ -24,6 +24,7 @@
 #include "console/stage/VLMStageController.h"
 #include "core/session/LiveConsole.h"
 #include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/session/VLMGiftPlayerReceiver.h"
 #include "core/session/VLMSurveyChangeReceiver.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
@@ -170,6 +171,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The signed-in session the console hands its panels.
+    [[nodiscard]] UserSession &userSession() const;
     void layoutPanels();
     void stopGifts();
     void addBottomBar();

@@ -7,6 +7,8 @@
 // the legacy path. Main thread only.
 
 #include "core/models/ReplyModels.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMRoomRequests.h"
 
 #include <QPointer>
@@ -42,7 +44,8 @@ public:
     // "结束互动".
     static constexpr int kLeastWidth = 250;
 
-    explicit LiveBottomToolsViewController(QWidget *parent = nullptr);
+    // The live and the session are the console's and outlive the bar.
+    LiveBottomToolsViewController(LiveContext &live, UserSession &session, QWidget *parent = nullptr);
     ~LiveBottomToolsViewController() override;
 
     // Puts the bar's menu on the status-bar item while the legacy path shares the screen (nullptr: none). The
@@ -142,6 +145,8 @@ private:
     void removeStatusBarMenu();
     void bringWindowsToFront();
 
+    LiveContext &m_live;
+    UserSession &m_session;
     LiveDetailModel m_liveInfo;
     LiveBottomToolsViewControllerDelegate *m_delegate = nullptr;
     QPointer<VLMLiveDisplayViewController> m_wall;

@@ -29,8 +29,10 @@ class VLMLiveDisplayViewController : public QWidget,
                                      private WallSessionView {
     Q_OBJECT
 public:
-    // `client` is the shared cloud client (not owned; may be null when the live is on the older path).
-    explicit VLMLiveDisplayViewController(av::CloudAvClient *client, QWidget *parent = nullptr);
+    // `client` is the shared cloud client (not owned; may be null when the live is on the older path). The live and
+    // the session are the console's and outlive the wall.
+    VLMLiveDisplayViewController(av::CloudAvClient *client, LiveContext &live, UserSession &session,
+                                 QWidget *parent = nullptr);
     ~VLMLiveDisplayViewController() override;
 
     void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate);
@@ -154,6 +156,8 @@ private:
     void useSession(std::unique_ptr<WallSession> session);
     void closePicker();
 
+    LiveContext &m_live;
+    UserSession &m_userSession;
     av::CloudAvClient *m_client = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;

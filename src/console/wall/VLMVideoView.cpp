@@ -29,8 +29,9 @@ constexpr long kWorstQuality = 6;
 
 VLMVideoViewDelegate::~VLMVideoViewDelegate() = default;
 
-VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget *parent)
-    : QWidget(parent), m_client(client), m_isSubStream(isSubStream)
+VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, const LiveContext &live,
+                           const UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session), m_client(client), m_isSubStream(isSubStream)
 {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -67,15 +68,15 @@ VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget 
 
 VLMVideoView::~VLMVideoView() = default;
 
-bool VLMVideoView::cloudPath()
+bool VLMVideoView::cloudPath() const
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     return detail && detail->setupview.usesCloudPath();
 }
 
-QString VLMVideoView::ownUserId()
+QString VLMVideoView::ownUserId() const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user ? user->user_id : QString();
 }
 
@@ -297,10 +298,9 @@ QString VLMVideoView::netImageName() const
 void VLMVideoView::menuNeedsUpdate()
 {
     m_menu->clear();
-    PZSingleton *session = PZSingleton::getInstance();
     const bool cloud = cloudPath();
     const QString member = cloud ? m_userID : (m_onlineUserModel ? m_onlineUserModel->uasid : QString());
-    const QStringList titles = menuTitles(cloud, session->selfIsHost() || session->isCompere(), member, ownUserId());
+    const QStringList titles = menuTitles(cloud, m_live.selfIsHost() || m_live.isCompere(), member, ownUserId());
     for (const QString &title : titles) {
         QAction *action = m_menu->addAction(title);
         if (title == QLatin1String("切换缩放模式"))

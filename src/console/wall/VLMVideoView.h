@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include "core/models/ReplyModels.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMRoomRequests.h"
 
 #include <optional>
@@ -42,8 +44,10 @@ public:
 class VLMVideoView : public QWidget {
     Q_OBJECT
 public:
-    // `client` renders the cloud pictures and takes fill modes (not owned; may be null on the older path).
-    VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget *parent = nullptr);
+    // `client` renders the cloud pictures and takes fill modes (not owned; may be null on the older path). The live
+    // and the session are the console's and outlive the tile.
+    VLMVideoView(bool isSubStream, av::CloudAvClient *client, const LiveContext &live, const UserSession &session,
+                 QWidget *parent = nullptr);
     ~VLMVideoView() override;
 
     enum class DoubleClick { Nothing, LeaveFullScreen, FullScreen, MakeMain };
@@ -118,9 +122,11 @@ private:
     void menuNeedsUpdate();
     void placeOverlays();
     void setBorder(int width, const QColor &color);
-    [[nodiscard]] static bool cloudPath();
-    [[nodiscard]] static QString ownUserId();
+    [[nodiscard]] bool cloudPath() const;
+    [[nodiscard]] QString ownUserId() const;
 
+    const LiveContext &m_live;
+    const UserSession &m_session;
     av::CloudAvClient *m_client = nullptr;
     VLMVideoViewDelegate *m_delegate = nullptr;
     QString m_userID;

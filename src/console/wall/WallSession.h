@@ -11,6 +11,8 @@
 // Everything runs on the main thread.
 
 #include "core/models/ReplyModels.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
 #include "signalling/hub/VLMRoomRequests.h"
@@ -92,7 +94,8 @@ public:
 class WallSession : public QObject {
     Q_OBJECT
 public:
-    explicit WallSession(WallSessionView &view, QObject *parent = nullptr);
+    // The live and the session are the console's and outlive the wall.
+    WallSession(WallSessionView &view, LiveContext &live, UserSession &session, QObject *parent = nullptr);
     ~WallSession() override;
 
     // The tiles, layout, choice and room of another session (the path is known only once the wall starts).
@@ -189,7 +192,7 @@ signals:
     void statisticsReceived(const av::Statistics &statistics);
 
 protected:
-    [[nodiscard]] static QString ownUserId();
+    [[nodiscard]] QString ownUserId() const;
     // Adds a tile at the end of the order and tells the view.
     void appendTile(WallTile tile);
     // Takes the tile under the key out of the wall; the first remaining tile becomes main when it was main.
@@ -198,6 +201,8 @@ protected:
     [[nodiscard]] bool mayShow(const QString &userId) const { return !m_stagePolicy || m_stagePolicy(userId); }
 
     WallSessionView &m_view;
+    LiveContext &m_live;
+    UserSession &m_session;
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
     StagePolicy m_stagePolicy;
 

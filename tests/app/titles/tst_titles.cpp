@@ -33,8 +33,9 @@ private slots:
     {
         QTest::addColumn<WindowMaker>("make");
         QTest::addColumn<QString>("title");
-        QTest::newRow("settings") << WindowMaker([] { return new VLMVideoSetingWindowController(nullptr); })
-                                  << QStringLiteral("设置");
+        QTest::newRow("settings") << WindowMaker([this] {
+            return new VLMVideoSetingWindowController(nullptr, m_live, m_session);
+        }) << QStringLiteral("设置");
         QTest::newRow("question screen") << WindowMaker([] {
             VLMSurveyModel survey;
             survey.title = QStringLiteral("心血管知识竞答");
@@ -83,6 +84,8 @@ private slots:
     }
 
 private:
+    UserSession m_session;
+    LiveContext m_live;
     TestSupport::FakeCloudAvClient m_client;
 };
 

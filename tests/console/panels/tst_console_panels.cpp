@@ -19,6 +19,8 @@
 
 namespace {
 
+// The live as the console takes it over when it opens: the console still takes the live so far and its session
+// from the global.
 void openLive(bool host)
 {
     PZSingleton *session = PZSingleton::getInstance();
@@ -179,7 +181,7 @@ private slots:
         QCOMPARE(made.tipPanels, 1);
         QCOMPARE(made.tipLives, (QStringList{"501", "501"}));
 
-        console.clickSharedBtn(*PZSingleton::getInstance()->liveInfo());
+        console.clickSharedBtn(*console.liveContext().liveInfo());
         QCOMPARE(made.sharedLives, QStringList{"501"});
     }
 

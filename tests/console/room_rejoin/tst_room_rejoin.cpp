@@ -93,7 +93,8 @@ private slots:
         new VLMGiftPlayer(m_main);
         auto *gifts = new VLMGiftView(m_main);
         gifts->setRoom(&hub());
-        auto *bar = new LiveBottomToolsViewController(m_main);
+        auto *bar =
+            new LiveBottomToolsViewController(m_main->liveContext(), PZSingleton::getInstance()->session(), m_main);
         bar->setRoom(&hub());
         WAIT_COMPARE(gifts->dataSource().size(), 4);
         WAIT_VERIFY(ownStage() == VLMOnlineUserModel::Idle);
