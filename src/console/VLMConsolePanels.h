@@ -7,6 +7,7 @@
 // hub of the console's live: they register the panel's receiver with it and hand it to the panel for its requests.
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
 
 #include <functional>
 
@@ -18,8 +19,8 @@ class VLMSocketManage;
 struct VLMConsolePanels {
     // Made once per console, placed by the console in its list column.
     std::function<QWidget *(QWidget *console, VLMSocketManage &hub)> makeSlideList;
-    // The room layout (0 video wall, 1 slides) for a slide list made above, at every change of the layout.
-    std::function<void(QWidget *slideList, int layout)> setSlideListLayout;
+    // The room layout for a slide list made above, at every change of the layout.
+    std::function<void(QWidget *slideList, RoomLayout layout)> setSlideListLayout;
     // Made inside the console for the open live and user when the room layout turns to slides; dropped when it
     // turns back.
     std::function<ConsoleSlideShow *(QWidget *console, VLMSocketManage &hub)> makeSlideShow;

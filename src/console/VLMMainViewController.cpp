@@ -251,9 +251,9 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_checkIn->roomJoined(detail->video._id, detail->video.checkinfo);
 }
 
-void VLMMainViewController::layoutDidChange(bool slides)
+void VLMMainViewController::layoutDidChange(RoomLayout layout)
 {
-    const int layout = slides ? 1 : 0;
+    const bool slides = layout == RoomLayout::Slides;
     // The materials panel offers starting a presentation only while the room shows no slides.
     if (m_slideListVC && m_panels.setSlideListLayout)
         m_panels.setSlideListLayout(m_slideListVC, layout);
@@ -314,7 +314,7 @@ void VLMMainViewController::VLMSocketExitLive()
     closeLive();
 }
 
-void VLMMainViewController::clickUpdataLayoutBtnWithStatus(int status)
+void VLMMainViewController::clickUpdataLayoutBtnWithStatus(TileLayout status)
 {
     if (!m_displayVC)
         return;

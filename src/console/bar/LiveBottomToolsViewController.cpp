@@ -342,28 +342,26 @@ void LiveBottomToolsViewController::resizeEvent(QResizeEvent *event)
 
 // ---- layout -------------------------------------------------------------------------------------------------------
 
-qint64 LiveBottomToolsViewController::layoutStatus()
+std::optional<TileLayout> LiveBottomToolsViewController::layoutStatus() const
 {
-    if (m_layoutStatus == 0)
-        m_layoutStatus = m_liveInfo.setupview.layout_mode.toLongLong();
-    return m_layoutStatus;
+    return m_layoutStatus ? m_layoutStatus : tileLayoutFromMode(m_liveInfo.setupview.layout_mode);
 }
 
 void LiveBottomToolsViewController::showLayoutImage()
 {
-    const qint64 status = layoutStatus();
-    if (status == 1)
+    const std::optional<TileLayout> status = layoutStatus();
+    if (status == TileLayout::Speaker)
         setImage(m_updataLayoutBtn, QStringLiteral("均分"));
-    else if (status == 2)
+    else if (status == TileLayout::Average)
         setImage(m_updataLayoutBtn, QStringLiteral("讲者"));
 }
 
 void LiveBottomToolsViewController::btn_UpdataLayoutClick()
 {
-    m_layoutStatus = layoutStatus() == 1 ? 2 : 1;
+    m_layoutStatus = layoutStatus() == TileLayout::Speaker ? TileLayout::Average : TileLayout::Speaker;
     showLayoutImage();
     if (m_delegate)
-        m_delegate->clickUpdataLayoutBtnWithStatus(int(m_layoutStatus));
+        m_delegate->clickUpdataLayoutBtnWithStatus(*m_layoutStatus);
 }
 
 // ---- share, tip, gift, survey, hand -------------------------------------------------------------------------------

@@ -48,10 +48,10 @@ public:
     [[nodiscard]] WallSession *session() const { return m_session.get(); }
 
     // ---- layout ----
-    void setLayout(qint64 layout) { m_session->setLayout(layout); }
-    [[nodiscard]] qint64 layout() const { return m_session->layout(); }
-    void setLayoutStatus(int status) { m_session->setLayoutStatus(status); }
-    [[nodiscard]] int layoutStatus() const { return m_session->layoutStatus(); }
+    void setLayout(RoomLayout layout) { m_session->setLayout(layout); }
+    [[nodiscard]] RoomLayout layout() const { return m_session->layout(); }
+    void setLayoutStatus(TileLayout status) { m_session->setLayoutStatus(status); }
+    [[nodiscard]] TileLayout layoutStatus() const { return m_session->layoutStatus(); }
     void updateLayout() override { updateLayoutVideoFrame(); }
     void updateLayoutVideoFrame();
 
@@ -118,8 +118,8 @@ public:
     }
 
     // ---- VLMVideoViewDelegate ----
-    [[nodiscard]] qint64 wallLayout() const override { return layout(); }
-    [[nodiscard]] int wallLayoutStatus() const override { return layoutStatus(); }
+    [[nodiscard]] RoomLayout wallLayout() const override { return layout(); }
+    [[nodiscard]] TileLayout wallLayoutStatus() const override { return layoutStatus(); }
     [[nodiscard]] QWidget *fullScreenHost() const override;
 
 signals:

@@ -80,14 +80,14 @@ QString VLMVideoView::ownUserId() const
     return user ? user->user_id : QString();
 }
 
-VLMVideoView::DoubleClick VLMVideoView::doubleClickAction(bool isFullScreen, qint64 wallLayout, int layoutStatus,
-                                                          bool isMain)
+VLMVideoView::DoubleClick VLMVideoView::doubleClickAction(bool isFullScreen, RoomLayout wallLayout,
+                                                          TileLayout layoutStatus, bool isMain)
 {
     if (isFullScreen)
         return DoubleClick::LeaveFullScreen;
-    if (wallLayout == 1)
+    if (wallLayout == RoomLayout::Slides)
         return DoubleClick::FullScreen;
-    if (layoutStatus == 1 && !isMain)
+    if (layoutStatus == TileLayout::Speaker && !isMain)
         return DoubleClick::MakeMain;
     return DoubleClick::FullScreen;
 }
@@ -313,8 +313,9 @@ void VLMVideoView::menuNeedsUpdate()
 void VLMVideoView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
-    const qint64 layout = m_delegate ? m_delegate->wallLayout() : 0;
-    const int status = m_delegate ? m_delegate->wallLayoutStatus() : 0;
+    // Without a wall a tile only goes full screen and back.
+    const RoomLayout layout = m_delegate ? m_delegate->wallLayout() : RoomLayout::Wall;
+    const TileLayout status = m_delegate ? m_delegate->wallLayoutStatus() : TileLayout::Average;
     switch (doubleClickAction(m_isFullScreen, layout, status, m_isMainView)) {
     case DoubleClick::LeaveFullScreen:
         m_isFullScreen = false;

@@ -57,14 +57,12 @@ std::optional<quint32> WallSession::roomNumber(const QString &roomId)
     return number;
 }
 
-int WallSession::layoutStatus() const
+TileLayout WallSession::layoutStatus() const
 {
-    const auto isChoice = [](qint64 status) { return status == 1 || status == 2; };
-    if (isChoice(m_layoutStatus))
-        return m_layoutStatus;
+    if (m_layoutStatus)
+        return *m_layoutStatus;
     const auto &detail = m_live.liveInfo();
-    const qint64 mode = detail ? detail->setupview.layout_mode.toLongLong() : 0;
-    return isChoice(mode) ? int(mode) : 1;
+    return (detail ? tileLayoutFromMode(detail->setupview.layout_mode) : std::nullopt).value_or(TileLayout::Speaker);
 }
 
 // ---- tiles -----------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // Everything runs on the main thread.
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
 #include "core/session/LiveContext.h"
 #include "core/session/UserSession.h"
 #include "platform/av/CloudAvClient.h"
@@ -110,13 +111,13 @@ public:
     [[nodiscard]] virtual bool isLegacy() const = 0;
 
     // ---- layout ----
-    void setLayout(qint64 layout) { m_layout = layout; }
-    [[nodiscard]] qint64 layout() const { return m_layout; }
-    // The user's layout choice on the bar: 1 speaker, 2 average.
-    void setLayoutStatus(int status) { m_layoutStatus = status; }
+    void setLayout(RoomLayout layout) { m_layout = layout; }
+    [[nodiscard]] RoomLayout layout() const { return m_layout; }
+    // The user's layout choice on the bar.
+    void setLayoutStatus(TileLayout status) { m_layoutStatus = status; }
     // The layout the wall shows while the room shows no slides: the bar's choice; before the first choice the
-    // live's layout mode (1 or 2), else the speaker layout.
-    [[nodiscard]] int layoutStatus() const;
+    // live's layout mode, else the speaker layout.
+    [[nodiscard]] TileLayout layoutStatus() const;
 
     // ---- tiles ----
     [[nodiscard]] const std::vector<WallTile> &tiles() const { return m_tiles; }
@@ -207,7 +208,7 @@ protected:
     StagePolicy m_stagePolicy;
 
 private:
-    qint64 m_layout = 0;
-    int m_layoutStatus = 0; // none chosen on the bar yet
+    RoomLayout m_layout = RoomLayout::Wall;
+    std::optional<TileLayout> m_layoutStatus; // none chosen on the bar yet
     std::vector<WallTile> m_tiles;
 };

@@ -158,7 +158,7 @@ void VLMSlideListViewController::setLiveID(const QString &liveID)
         getFileFolderData();
 }
 
-void VLMSlideListViewController::setLayout(int layout)
+void VLMSlideListViewController::setLayout(RoomLayout layout)
 {
     m_layout = layout;
     if (!m_dataAry.isEmpty())
@@ -167,7 +167,7 @@ void VLMSlideListViewController::setLayout(int layout)
 
 bool VLMSlideListViewController::checkIfNeedShowActionButton() const
 {
-    if (m_layout == 1)
+    if (m_layout == RoomLayout::Slides)
         return false;
     PZSingleton *session = PZSingleton::getInstance();
     if (session->selfIsHost())

@@ -539,9 +539,9 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     const bool slides = layout == QLatin1String("ppt");
     const bool wall = layout == QLatin1String("normal");
     if (slides || wall) {
-        m_currentLayout = slides ? 1 : 0;
+        m_currentLayout = slides ? RoomLayout::Slides : RoomLayout::Wall;
         if (m_delegate)
-            m_delegate->layoutDidChange(slides);
+            m_delegate->layoutDidChange(m_currentLayout);
     }
     // Quiz records steer the quiz windows of the room: only the host's, a compere's or the user's own count.
     if (m_delegate && (!push || isSelf(fromId) || isFromAdmin(fromId)))

@@ -27,7 +27,10 @@ const QString kOwn = QStringLiteral("10003");
 struct Presses : LiveBottomToolsViewControllerDelegate {
     QStringList calls;
     void clickGiftBtn() override { calls << QStringLiteral("gift"); }
-    void clickUpdataLayoutBtnWithStatus(int status) override { calls << QStringLiteral("layout %1").arg(status); }
+    void clickUpdataLayoutBtnWithStatus(TileLayout status) override
+    {
+        calls << QStringLiteral("layout %1").arg(int(status));
+    }
     void clickSurveyBtn() override { calls << QStringLiteral("survey"); }
     void clickSharedBtn(const LiveDetailModel &live) override { calls << QStringLiteral("share ") + live.video._id; }
     void clickDaShangBtn(const QString &liveID) override { calls << QStringLiteral("tip ") + liveID; }
@@ -263,7 +266,7 @@ void TstConsoleBar::layoutChoice()
     bar.viewDidLoad();
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QString());
     bar.updataLayoutBtn()->click();
-    QCOMPARE(bar.layoutStatus(), 1);
+    QVERIFY(bar.layoutStatus() == TileLayout::Speaker);
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QStringLiteral("均分"));
     bar.updataLayoutBtn()->click();
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QStringLiteral("讲者"));

@@ -121,9 +121,9 @@ private slots:
             for (int x = 0; x < watermark.width(); ++x)
                 QCOMPARE(qAlpha(watermark.pixel(x, y)), 0);
 
-        console.layoutDidChange(true);
+        console.layoutDidChange(RoomLayout::Slides);
         QVERIFY(!bar->updataLayoutBtn()->isEnabled());
-        console.layoutDidChange(false);
+        console.layoutDidChange(RoomLayout::Wall);
         QVERIFY(bar->updataLayoutBtn()->isEnabled());
 
         // The wall's statistics reach the quality icon and its popover; the host's mute reaches the bar.
@@ -209,12 +209,12 @@ private slots:
         panels.setStatusItemMenu = [&menus](QMenu *menu) { menus << menu; };
         console.setPanels(panels);
 
-        console.layoutDidChange(true);
-        console.layoutDidChange(true);
+        console.layoutDidChange(RoomLayout::Slides);
+        console.layoutDidChange(RoomLayout::Slides);
         QCOMPARE(shows.size(), 1);
         QVERIFY(console.slideShowVC());
         QCOMPARE(console.slideShowVC()->slideShowView(), shows.first().data());
-        console.layoutDidChange(false);
+        console.layoutDidChange(RoomLayout::Wall);
         QVERIFY(!shows.first());
         QVERIFY(!console.slideShowVC());
 

@@ -93,6 +93,7 @@ private slots:
         new VLMGiftPlayer(m_main);
         auto *gifts = new VLMGiftView(m_main);
         gifts->setRoom(&hub());
+        // The bar gets the console's live and the session the console itself was signed in with (the global's).
         auto *bar =
             new LiveBottomToolsViewController(m_main->liveContext(), PZSingleton::getInstance()->session(), m_main);
         bar->setRoom(&hub());

@@ -176,21 +176,24 @@ private slots:
     {
         using D = VLMVideoView::DoubleClick;
         QTest::addColumn<bool>("fullScreen");
-        QTest::addColumn<qint64>("layout");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<RoomLayout>("layout");
+        QTest::addColumn<TileLayout>("status");
         QTest::addColumn<bool>("main");
         QTest::addColumn<int>("action");
-        QTest::newRow("full screen goes back") << true << qint64(1) << 1 << false << int(D::LeaveFullScreen);
-        QTest::newRow("slides") << false << qint64(1) << 1 << false << int(D::FullScreen);
-        QTest::newRow("speaker, small tile") << false << qint64(0) << 1 << false << int(D::MakeMain);
-        QTest::newRow("speaker, main tile") << false << qint64(0) << 1 << true << int(D::FullScreen);
-        QTest::newRow("average") << false << qint64(0) << 2 << false << int(D::FullScreen);
+        const RoomLayout wall = RoomLayout::Wall;
+        const RoomLayout slides = RoomLayout::Slides;
+        const TileLayout speaker = TileLayout::Speaker;
+        QTest::newRow("full screen goes back") << true << slides << speaker << false << int(D::LeaveFullScreen);
+        QTest::newRow("slides") << false << slides << speaker << false << int(D::FullScreen);
+        QTest::newRow("speaker, small tile") << false << wall << speaker << false << int(D::MakeMain);
+        QTest::newRow("speaker, main tile") << false << wall << speaker << true << int(D::FullScreen);
+        QTest::newRow("average") << false << wall << TileLayout::Average << false << int(D::FullScreen);
     }
     void doubleClick()
     {
         QFETCH(bool, fullScreen);
-        QFETCH(qint64, layout);
-        QFETCH(int, status);
+        QFETCH(RoomLayout, layout);
+        QFETCH(TileLayout, status);
         QFETCH(bool, main);
         QFETCH(int, action);
         QCOMPARE(int(VLMVideoView::doubleClickAction(fullScreen, layout, status, main)), action);
