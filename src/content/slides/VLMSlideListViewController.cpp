@@ -173,13 +173,7 @@ bool VLMSlideListViewController::checkIfNeedShowActionButton() const
     if (session->selfIsHost())
         return true;
     // The session's live detail holds the speaker changes the room made since the panel was made.
-    const QList<LecturerModel> speakers = session->liveInfo() ? session->liveInfo()->speak : m_liveInfo.speak;
-    if (speakers.isEmpty())
-        return false;
-    const bool listed = std::any_of(speakers.begin(), speakers.end(), [this](const LecturerModel &s) {
-        return !s.uasid.isEmpty() && s.uasid == m_selfUser.user_id;
-    });
-    if (!listed)
+    if (!LiveContext::isSpeakerIn(session->liveInfo() ? *session->liveInfo() : m_liveInfo, m_selfUser.user_id))
         return false;
     const QString self = session->usermodel() ? session->usermodel()->user_id : m_selfUser.user_id;
     const auto member = m_room->getOnlineUserModelWithID(self);
