@@ -11,6 +11,7 @@
 #include "catalog/company/VLMCatalogItemDelegate.h"
 #include "catalog/company/VLMCatalogModel.h"
 #include "catalog/widgets/VLMRowListView.h"
+#include "core/session/UserSession.h"
 
 #include <QApplication>
 #include <QListView>
@@ -70,13 +71,15 @@ void appendPages(benchmark::State &state, VLMCatalogModel &model, bool withView)
 
 void BM_AppendPageToModel(benchmark::State &state)
 {
-    VLMCatalogModel model;
+    UserSession session; // no CDN data: the covers sign to nothing and nothing is fetched
+    VLMCatalogModel model(session);
     appendPages(state, model, false);
 }
 
 void BM_AppendPageToList(benchmark::State &state)
 {
-    VLMCatalogModel model;
+    UserSession session; // no CDN data: the covers sign to nothing and nothing is fetched
+    VLMCatalogModel model(session);
     QWidget sheet;
     auto *layout = new QVBoxLayout(&sheet);
     VLMRowListView *view = CatalogSheet::addList(&sheet, layout);
@@ -88,7 +91,8 @@ void BM_AppendPageToList(benchmark::State &state)
 
 void BM_AppendPageToQListView(benchmark::State &state)
 {
-    VLMCatalogModel model;
+    UserSession session; // no CDN data: the covers sign to nothing and nothing is fetched
+    VLMCatalogModel model(session);
     QListView view;
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setModel(&model);

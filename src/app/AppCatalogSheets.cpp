@@ -13,22 +13,22 @@
 
 #include <QPointer>
 
-AppCatalogSheets::AppCatalogSheets(AppDelegate &delegate, UserSession &session, QObject *parent)
-    : QObject(parent), m_delegate(delegate), m_session(session)
+AppCatalogSheets::AppCatalogSheets(AppDelegate &delegate, UserSession &session, AppWindows &windows, QObject *parent)
+    : QObject(parent), m_delegate(delegate), m_session(session), m_windows(windows)
 { }
 
 void AppCatalogSheets::showCompanyLives(QWidget *page, const QString &jsonStr)
 {
-    auto *sheet = new VLMAllLiveController(jsonStr);
+    auto *sheet = new VLMAllLiveController(m_session, m_windows, jsonStr);
     connect(&m_delegate, &AppDelegate::exitVelmora, sheet, &VLMAllLiveController::back);
-    CatalogSheet::present(sheet, page);
+    CatalogSheet::present(m_session, sheet, page);
 }
 
 void AppCatalogSheets::showMyCreatedLives(QWidget *page)
 {
-    auto *sheet = new VLMMyCreatLiveController;
+    auto *sheet = new VLMMyCreatLiveController(m_session, m_windows);
     connect(&m_delegate, &AppDelegate::exitVelmora, sheet, &VLMMyCreatLiveController::back);
-    CatalogSheet::present(sheet, page);
+    CatalogSheet::present(m_session, sheet, page);
 }
 
 void AppCatalogSheets::showCreateLiveForm(QWidget *page, const QString &jsonStr, std::function<void()> created)
@@ -46,17 +46,17 @@ void AppCatalogSheets::showCreateLiveForm(QWidget *page, const QString &jsonStr,
                 return;
             }
             HNQProgressHUD::dismiss();
-            auto *form = new VLMCreateLiveViewController(jsonStr, reply.value(QStringLiteral("data")).toObject(),
-                                                         [created](const QString &) {
-                                                             if (created)
-                                                                 created();
-                                                         });
+            auto *form = new VLMCreateLiveViewController(
+                m_session, jsonStr, reply.value(QStringLiteral("data")).toObject(), [created](const QString &) {
+                    if (created)
+                        created();
+                });
             connect(&m_delegate, &AppDelegate::exitVelmora, form, &VLMCreateLiveViewController::back);
-            CatalogSheet::present(form, guard);
+            CatalogSheet::present(m_session, form, guard);
         });
 }
 
 void AppCatalogSheets::showDatePicker(QWidget *page, std::function<void(const QString &picked)> picked)
 {
-    CatalogSheet::present(new VLMSelectDateController(QString(), std::move(picked)), page);
+    CatalogSheet::present(m_session, new VLMSelectDateController(QString(), std::move(picked)), page);
 }

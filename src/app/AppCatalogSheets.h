@@ -10,11 +10,13 @@
 #include <QObject>
 
 class AppDelegate;
+class AppWindows;
 class UserSession;
 
 class AppCatalogSheets : public QObject, public CatalogSheets {
 public:
-    AppCatalogSheets(AppDelegate &delegate, UserSession &session, QObject *parent = nullptr);
+    // The sheets open their lives through `windows`.
+    AppCatalogSheets(AppDelegate &delegate, UserSession &session, AppWindows &windows, QObject *parent = nullptr);
 
     void showCompanyLives(QWidget *page, const QString &jsonStr) override;
     void showMyCreatedLives(QWidget *page) override;
@@ -24,4 +26,5 @@ public:
 private:
     AppDelegate &m_delegate;
     UserSession &m_session;
+    AppWindows &m_windows;
 };

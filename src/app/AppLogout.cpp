@@ -16,9 +16,8 @@
 
 void AppRoot::closeMyLivesWindow()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    if (QWidget *myLives = session->liveListTwoWindowVC()) {
-        session->setLiveListTwoWindowVC(nullptr);
+    if (QWidget *myLives = m_myLivesWindow) {
+        m_myLivesWindow = nullptr;
         myLives->hide();
         myLives->deleteLater();
     }
@@ -46,19 +45,18 @@ void AppRoot::logOut()
 
 void AppRoot::closeLiveWindows(std::function<void()> then)
 {
-    PZSingleton *session = PZSingleton::getInstance();
+    PZSingleton *session = &m_entry;
     if (!session->mainVideoViewVC()) {
         closeOtherLiveWindows({}, std::move(then));
         return;
     }
     const AlertSheet sheet = AlertSheet::confirmation(QStringLiteral("您确定要退出直播?"));
     QPointer<AppRoot> self(this);
-    const auto answered = [self, then = std::move(then)](int button) {
+    const auto answered = [self, session, then = std::move(then)](int button) {
         if (!self || button != 1)
             return;
-        const QPointer<QObject> console(PZSingleton::getInstance()->mainWindowC());
-        self->closeLiveConsole([self, console, then] {
-            PZSingleton *session = PZSingleton::getInstance();
+        const QPointer<QObject> console(session->mainWindowC());
+        self->closeLiveConsole([self, session, console, then] {
             session->setCurrentLiveID(QString());
             session->setMainWindowC(nullptr);
             if (self)
@@ -104,7 +102,7 @@ void whenGone(const QList<QPointer<QObject>> &windows, QObject *context, std::fu
 
 void AppRoot::closeOtherLiveWindows(QList<QPointer<QObject>> closing, std::function<void()> then)
 {
-    PZSingleton *session = PZSingleton::getInstance();
+    PZSingleton *session = &m_entry;
     // None of the windows of a live may outlive the session they show.
     closing << session->liveHistoryWindowVC() << session->liveAnswerWindowVC();
     closeRecordingViewer({});
@@ -123,8 +121,7 @@ void AppRoot::forgetSession()
     m_session.setUsermodel(std::nullopt);
     m_session.setLaunchToLiveID(QString());
     m_session.setCdnModel(std::nullopt);
-    PZSingleton *instance = PZSingleton::getInstance();
-    instance->setLiveInfo(std::nullopt);
-    instance->setAvSig(QString());
+    m_entry.setLiveInfo(std::nullopt);
+    m_entry.setAvSig(QString());
     closeHomeWindow();
 }

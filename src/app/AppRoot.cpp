@@ -8,6 +8,7 @@
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/VLMMainWindowController.h"
 #include "content/history/VLMLiveHistoryWindowController.h"
+#include "core/api/NQAPIClient.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/WindowPlacement.h"
 #include "core/ui/login/VLMCustomViewController.h"
@@ -68,46 +69,57 @@ AppRoot::AppRoot(QObject *parent) : AppRoot(PZSingleton::getInstance()->session(
 { }
 
 AppRoot::AppRoot(UserSession &session, QObject *parent)
-    : QObject(parent), m_session(session), m_delegate(*this, session),
+    : QObject(parent), m_session(session), m_entry(*PZSingleton::getInstance()), m_delegate(*this, session),
       m_launchUi([this]() -> QWidget * { return m_homeWindow; },
                  ConsolePanels::make(session, [this] { return m_delegate.barItem(); })),
       m_launcher(m_launchUi), m_webLaunch(*this, session)
 {
-    PZSingleton *instance = PZSingleton::getInstance();
-    instance->setSession(&m_session);
-    instance->setAppWindows(this);
-    instance->setAlertPresenter(&m_alerts);
-    instance->setMediaPermissions(&m_permissions);
+    m_entry.setSession(&m_session);
+    m_entry.setAppWindows(this);
+    m_entry.setAlertPresenter(&m_alerts);
+    m_entry.setMediaPermissions(&m_permissions);
+    // The API calls carry the session's token.
+    NQAPIClient::sharedInstance()->setSession(&m_session);
     // Web sheets and the file library close once quitting is certain.
-    connect(&m_delegate, &AppDelegate::exitVelmora, VLMJSManager::shareManager(), &VLMJSManager::exitVelmora);
-    // The company page's buttons open the catalog sheets.
-    VLMJSManager::shareManager()->setCatalogSheets(&m_catalogSheets);
+    VLMJSManager *bridge = VLMJSManager::shareManager();
+    connect(&m_delegate, &AppDelegate::exitVelmora, bridge, &VLMJSManager::exitVelmora);
+    // The company page's buttons open the catalog sheets and the lives; its pages get the session's token.
+    bridge->setCatalogSheets(&m_catalogSheets);
+    bridge->setSession(&m_session);
+    bridge->setWindows(this);
 }
 
 AppRoot::~AppRoot()
 {
     delete m_loginWindow;
     delete m_homeWindow;
-    if (VLMJSManager::shareManager()->catalogSheets() == &m_catalogSheets)
-        VLMJSManager::shareManager()->setCatalogSheets(nullptr);
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->appWindows() == this)
-        session->setAppWindows(nullptr);
-    if (session->alertPresenter() == &m_alerts)
-        session->setAlertPresenter(nullptr);
-    if (&session->mediaPermissions() == &m_permissions)
-        session->setMediaPermissions(nullptr);
-    if (&session->session() == &m_session)
-        session->setSession(nullptr);
+    delete m_myLivesWindow;
+    VLMJSManager *bridge = VLMJSManager::shareManager();
+    if (bridge->catalogSheets() == &m_catalogSheets)
+        bridge->setCatalogSheets(nullptr);
+    if (bridge->session() == &m_session)
+        bridge->setSession(nullptr);
+    if (bridge->windows() == this)
+        bridge->setWindows(nullptr);
+    if (&NQAPIClient::sharedInstance()->session() == &m_session)
+        NQAPIClient::sharedInstance()->setSession(nullptr);
+    if (m_entry.appWindows() == this)
+        m_entry.setAppWindows(nullptr);
+    if (m_entry.alertPresenter() == &m_alerts)
+        m_entry.setAlertPresenter(nullptr);
+    if (&m_entry.mediaPermissions() == &m_permissions)
+        m_entry.setMediaPermissions(nullptr);
+    if (&m_entry.session() == &m_session)
+        m_entry.setSession(nullptr);
 }
 
 void AppRoot::prepareLoginWindow()
 {
     if (m_loginWindow)
         return;
-    auto *userNameTab = new VLMLoginUserNameViewController;
-    auto *meetingNumberTab = new VLMCustomViewController;
-    m_loginWindow = new VLMLoginWindowController(userNameTab, meetingNumberTab);
+    auto *userNameTab = new VLMLoginUserNameViewController(m_session);
+    auto *meetingNumberTab = new VLMCustomViewController(m_session);
+    m_loginWindow = new VLMLoginWindowController(m_session, userNameTab, meetingNumberTab);
     connect(userNameTab, &VLMLoginUserNameViewController::loginFinished, this, &AppRoot::loginFinished);
     connect(userNameTab, &VLMLoginUserNameViewController::quitRequested, &m_delegate, &AppDelegate::terminate);
     connect(meetingNumberTab, &VLMCustomViewController::loginFinished, this, &AppRoot::loginFinished);
@@ -154,7 +166,7 @@ void AppRoot::showHomeWindow()
         bringToFront(m_homeWindow);
         return;
     }
-    m_homeWindow = new VLMliveListWindownController(this);
+    m_homeWindow = new VLMliveListWindownController(m_session, *this, this);
     m_delegate.addMainMenuTo(m_homeWindow);
     m_homeWindow->show();
     centre(m_homeWindow);
@@ -162,7 +174,7 @@ void AppRoot::showHomeWindow()
 
 void AppRoot::showMyLivesWindow()
 {
-    VLMLiveListTwoWindowController::showShared();
+    m_myLivesWindow = VLMLiveListTwoWindowController::showShared(m_myLivesWindow, m_session, *this);
 }
 
 QWidget *AppRoot::loginWindow() const
@@ -189,7 +201,7 @@ void AppRoot::closeLiveConsole(std::function<void()> done)
 {
     // The console window this root opened, while the session still counts it as the open console.
     VLMMainWindowController *window = m_launchUi.consoleWindow();
-    if (window && PZSingleton::getInstance()->mainWindowC() == window) {
+    if (window && m_entry.mainWindowC() == window) {
         window->contentViewController()->closeLiveWith([done = std::move(done)](bool) {
             if (done)
                 done();
@@ -203,7 +215,7 @@ void AppRoot::closeLiveConsole(std::function<void()> done)
 void AppRoot::closeRecordingViewer(std::function<void()> done)
 {
     VLMLiveHistoryWindowController *window = m_launchUi.recordingWindow();
-    if (window && PZSingleton::getInstance()->liveHistoryVC() == window->contentViewController()) {
+    if (window && m_entry.liveHistoryVC() == window->contentViewController()) {
         window->contentViewController()->closeLiveWith(std::move(done));
         return;
     }
@@ -218,7 +230,7 @@ void AppRoot::openInBrowser(const QUrl &url)
 
 QWidget *AppRoot::companyPage(QWidget *parent)
 {
-    return new VLMCompanyViewController(parent);
+    return new VLMCompanyViewController(m_session, *this, parent);
 }
 
 void AppRoot::loadCompanyUrl(QWidget *companyPage)
@@ -229,12 +241,12 @@ void AppRoot::loadCompanyUrl(QWidget *companyPage)
 
 QWidget *AppRoot::meetingDetailPage(QWidget *parent)
 {
-    return new VLMCustomMeetViewController(parent);
+    return new VLMCustomMeetViewController(m_session, *this, parent);
 }
 
 QWidget *AppRoot::accountPanel(QWidget *over, std::function<void()> onClose)
 {
-    auto *panel = new VLMLogoutoutView(over);
+    auto *panel = new VLMLogoutoutView(m_session, over);
     panel->setClose(std::move(onClose));
     panel->setLogout([this] { logOut(); });
     return panel;

@@ -8,6 +8,7 @@
 #include "app/AppCatalogSheets.h"
 #include "app/AppLaunchUi.h"
 #include "catalog/home/VLMHomePages.h"
+#include "catalog/home/VLMLiveListTwoWindowController.h"
 #include "catalog/home/VLMliveListWindownController.h"
 #include "console/launch/LiveLauncher.h"
 #include "core/session/AppWindows.h"
@@ -20,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 
+class PZSingleton;
 class UserSession;
 
 class AppRoot : public QObject, public AppWindows, public VLMHomePages {
@@ -35,6 +37,8 @@ public:
     [[nodiscard]] AppDelegate &delegate() { return m_delegate; }
     [[nodiscard]] VLMLoginWindowController *loginWindowController() const { return m_loginWindow; }
     [[nodiscard]] VLMliveListWindownController *homeWindow() const { return m_homeWindow; }
+    // "我的直播" while it is open.
+    [[nodiscard]] VLMLiveListTwoWindowController *myLivesWindow() const { return m_myLivesWindow; }
     [[nodiscard]] LiveLauncher &launcher() { return m_launcher; }
     // The catalog sheets the company page's bridge commands open.
     [[nodiscard]] AppCatalogSheets &catalogSheets() { return m_catalogSheets; }
@@ -77,14 +81,18 @@ private:
     void closeMyLivesWindow();
 
     UserSession &m_session;
+    // The process-wide entry it puts the session and the services in place in, and whose windows of the open live
+    // it closes.
+    PZSingleton &m_entry;
     SheetAlertPresenter m_alerts;
     SystemMediaPermissions m_permissions;
     AppDelegate m_delegate;
-    AppCatalogSheets m_catalogSheets{m_delegate, m_session};
+    AppCatalogSheets m_catalogSheets{m_delegate, m_session, *this};
     QPointer<VLMLoginWindowController> m_loginWindow;
     // The login window was built ahead and has not been shown yet.
     bool m_loginWindowUnshown = false;
     QPointer<VLMliveListWindownController> m_homeWindow;
+    QPointer<VLMLiveListTwoWindowController> m_myLivesWindow;
     // The launch operation; a launch without a calling screen (a web link) uses the home window.
     AppLaunchUi m_launchUi;
     LiveLauncher m_launcher;

@@ -15,4 +15,10 @@ inline void useTestSettings()
     UserDefaults::standard().clear();
 }
 
+// Test mode from construction on: a fixture declares it before its UserSession, whose credential store then uses the
+// tests' service (useTestSettings, run later, keeps it on).
+struct TestMode {
+    TestMode() { QStandardPaths::setTestModeEnabled(true); }
+};
+
 } // namespace TestSupport

@@ -7,7 +7,7 @@
 #include "catalog/company/VLMScrollPaging.h"
 #include "catalog/widgets/VLMRowListView.h"
 #include "core/api/NQBaseDataEngine.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
@@ -121,14 +121,14 @@ bool finishLoad(QWidget *sheet, VLMScrollPaging *paging, const QJsonObject &repl
     return true;
 }
 
-void present(QWidget *sheet, QWidget *over)
+void present(const UserSession &session, QWidget *sheet, QWidget *over)
 {
     QWidget *window = over ? over->window() : nullptr;
     sheet->setParent(window, Qt::Dialog);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     if (window)
         sheet->setWindowModality(Qt::WindowModal);
-    const double height = PZSingleton::getInstance()->screen_height();
+    const double height = session.screen_height();
     sheet->resize(350, height > 0 ? int(height) : 640);
     sheet->show();
 }

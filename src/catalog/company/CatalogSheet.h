@@ -17,6 +17,7 @@ class VLMRowListView;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class UserSession;
 class VLMCatalogItemDelegate;
 class VLMCatalogModel;
 class VLMScrollPaging;
@@ -52,6 +53,6 @@ bool finishLoad(QWidget *sheet, VLMScrollPaging *paging, const QJsonObject &repl
 
 // Shows `sheet` as a window-modal sheet over the window of `over` (on its own without one), 350 points wide and
 // the session's screen height high; the sheet is deleted when it closes.
-void present(QWidget *sheet, QWidget *over);
+void present(const UserSession &session, QWidget *sheet, QWidget *over);
 
 } // namespace CatalogSheet

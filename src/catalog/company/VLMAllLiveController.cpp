@@ -9,7 +9,9 @@
 #include "catalog/company/VLMScrollPaging.h"
 #include "catalog/widgets/VLMRowListView.h"
 #include "core/api/VLMLiveVideoDataEngine.h"
+#include "core/session/AppWindows.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PZTools.h"
 #include "core/ui/HNQProgressHUD.h"
 
@@ -42,7 +44,9 @@ protected:
 
 } // namespace
 
-VLMAllLiveController::VLMAllLiveController(const QString &jsonStr, QWidget *parent) : QWidget(parent)
+VLMAllLiveController::VLMAllLiveController(UserSession &session, AppWindows &windows, const QString &jsonStr,
+                                           QWidget *parent)
+    : QWidget(parent), m_session(session), m_windows(windows)
 {
     setUI(jsonStr);
     m_paging = new VLMScrollPaging(
@@ -53,7 +57,7 @@ VLMAllLiveController::VLMAllLiveController(const QString &jsonStr, QWidget *pare
 void VLMAllLiveController::setUI(const QString &jsonStr)
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, user ? user->company.title : QString());
     disconnect(top.back, nullptr, this, nullptr);
     connect(top.back, &QPushButton::clicked, this, &VLMAllLiveController::back);
@@ -92,7 +96,7 @@ void VLMAllLiveController::setUI(const QString &jsonStr)
     layout->addWidget(m_strip);
 
     m_table = CatalogSheet::addList(this, layout);
-    m_model = new VLMCatalogModel(this);
+    m_model = new VLMCatalogModel(m_session, this);
     m_delegate =
         CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &e) { gotoVideoWith(e); });
     connect(m_delegate, &VLMCatalogItemDelegate::selectVideoWith, this, &VLMAllLiveController::gotoVideoWith);
@@ -112,7 +116,7 @@ void VLMAllLiveController::loadLiveVideo()
     m_model->clear();
     const quint64 generation = ++m_generation;
     VLMLiveVideoDataEngine::liveVideoWithDisease_id(
-        selectedDiseaseId(), this,
+        m_session, selectedDiseaseId(), this,
         [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return; // a department the user has left, or a list reloaded since
@@ -135,7 +139,7 @@ void VLMAllLiveController::loadMoreVideo()
     ++m_page;
     const quint64 generation = m_generation;
     VLMLiveVideoDataEngine::morevideoWithDisease_id(
-        selectedDiseaseId(), m_lastGroup->_id, m_page, this,
+        m_session, selectedDiseaseId(), m_lastGroup->_id, m_page, this,
         [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return;
@@ -168,13 +172,13 @@ void VLMAllLiveController::scrollWithIndex(qint64 index)
 
 void VLMAllLiveController::gotoVideoWith(const VLMLiveListCellModel &entry)
 {
-    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
+    m_windows.launchLiveWithLive(entry, this);
 }
 
 void VLMAllLiveController::moreBtnClickWith(const VLMLiveVideoModel &row)
 {
-    auto *more = new VLMMoreViewController(row.group, selectedDiseaseId());
-    CatalogSheet::present(more, this);
+    auto *more = new VLMMoreViewController(m_session, m_windows, row.group, selectedDiseaseId());
+    CatalogSheet::present(m_session, more, this);
 }
 
 void VLMAllLiveController::back()

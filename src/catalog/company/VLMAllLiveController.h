@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class AppWindows;
+class UserSession;
 class VLMRowListView;
 class QScrollArea;
 class VLMCatalogItemDelegate;
@@ -25,8 +27,9 @@ class VLMScrollPaging;
 class VLMAllLiveController : public QWidget, public VLMTopMenuItemDelegate {
     Q_OBJECT
 public:
-    // `jsonStr`: the page's data, the JSON text of one object.
-    explicit VLMAllLiveController(const QString &jsonStr, QWidget *parent = nullptr);
+    // `jsonStr`: the page's data, the JSON text of one object. The session and the window opener must outlive the
+    // sheet.
+    VLMAllLiveController(UserSession &session, AppWindows &windows, const QString &jsonStr, QWidget *parent = nullptr);
 
     void selectMenuWithIndex(qint64 index) override;
     void loadLiveVideo();
@@ -56,6 +59,8 @@ private:
     void scrollWithIndex(qint64 index);
     [[nodiscard]] QString selectedDiseaseId() const;
 
+    UserSession &m_session;
+    AppWindows &m_windows;
     QList<QJsonObject> m_dataSource;
     qint64 m_currentIndex = 0;
     QList<VLMTopMenuItem *> m_itemArr;

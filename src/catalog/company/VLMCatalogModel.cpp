@@ -5,8 +5,9 @@
 #include "catalog/lists/VLMLiveListModel.h"
 #include "core/ui/RemoteImage.h"
 
-VLMCatalogModel::VLMCatalogModel(QObject *parent)
-    : QAbstractListModel(parent), m_placeholder(RemoteImage::defaultImage(VLMLiveListModel::kCoverSize))
+VLMCatalogModel::VLMCatalogModel(UserSession &session, QObject *parent)
+    : QAbstractListModel(parent), m_session(session),
+      m_placeholder(RemoteImage::defaultImage(VLMLiveListModel::kCoverSize))
 { }
 
 void VLMCatalogModel::setRows(const QList<VLMLiveVideoModel> &rows)
@@ -38,7 +39,7 @@ void VLMCatalogModel::fetchCovers(int first, int last)
     const quint64 generation = m_generation;
     for (int row = first; row <= last; ++row) {
         for (const VLMLiveListCellModel &entry : m_rows.at(row).data) {
-            const QString address = VLMLiveListModel::coverAddress(entry);
+            const QString address = VLMLiveListModel::coverAddress(m_session, entry);
             if (address.isEmpty() || m_covers.contains(address))
                 continue;
             QList<int> &waiting = m_coverRows[address];
@@ -61,7 +62,7 @@ void VLMCatalogModel::fetchCovers(int first, int last)
 
 QPixmap VLMCatalogModel::cover(const VLMLiveListCellModel &entry) const
 {
-    return m_covers.value(VLMLiveListModel::coverAddress(entry), m_placeholder);
+    return m_covers.value(VLMLiveListModel::coverAddress(m_session, entry), m_placeholder);
 }
 
 void VLMCatalogModel::setShown(int row, int shown)

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QPixmap>
 
+class UserSession;
+
 class VLMCatalogModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,7 +21,8 @@ public:
         ShownIndexRole, // int, the entry a picture row shows
     };
 
-    explicit VLMCatalogModel(QObject *parent = nullptr);
+    // The session signs the covers' CDN paths; it must outlive the model.
+    explicit VLMCatalogModel(UserSession &session, QObject *parent = nullptr);
 
     void setRows(const QList<VLMLiveVideoModel> &rows);
     void appendRows(const QList<VLMLiveVideoModel> &rows);
@@ -43,6 +46,7 @@ private:
     void fetchCovers(int first, int last);
     void setShown(int row, int shown);
 
+    UserSession &m_session;
     QList<VLMLiveVideoModel> m_rows;
     QList<int> m_shown;
     QHash<QString, QPixmap> m_covers; // by address, once loaded

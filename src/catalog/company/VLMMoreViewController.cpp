@@ -8,18 +8,20 @@
 #include "catalog/company/VLMScrollPaging.h"
 #include "catalog/widgets/VLMRowListView.h"
 #include "core/api/VLMLiveVideoDataEngine.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/AppWindows.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include <QVBoxLayout>
 
-VLMMoreViewController::VLMMoreViewController(const VLMGroupModel &group, const QString &diseaseId, QWidget *parent)
-    : QWidget(parent), m_group(group), m_diseaseId(diseaseId)
+VLMMoreViewController::VLMMoreViewController(UserSession &session, AppWindows &windows, const VLMGroupModel &group,
+                                             const QString &diseaseId, QWidget *parent)
+    : QWidget(parent), m_session(session), m_windows(windows), m_group(group), m_diseaseId(diseaseId)
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::addTopBar(this, layout, m_group.title);
     m_table = CatalogSheet::addList(this, layout);
-    m_model = new VLMCatalogModel(this);
+    m_model = new VLMCatalogModel(m_session, this);
     m_delegate =
         CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &e) { selectVideoWith(e); });
     // Picture and two-column rows only: a heading's button does nothing on this sheet.
@@ -44,7 +46,7 @@ void VLMMoreViewController::loadData()
 {
     const quint64 generation = m_generation;
     VLMLiveVideoDataEngine::morevideoWithDisease_id(
-        m_diseaseId, m_group._id, m_page, this,
+        m_session, m_diseaseId, m_group._id, m_page, this,
         [this, generation](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
             if (generation != m_generation)
                 return;
@@ -56,5 +58,5 @@ void VLMMoreViewController::loadData()
 
 void VLMMoreViewController::selectVideoWith(const VLMLiveListCellModel &entry)
 {
-    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
+    m_windows.launchLiveWithLive(entry, this);
 }

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class AppWindows;
+class UserSession;
 class VLMRowListView;
 class VLMCatalogItemDelegate;
 class VLMCatalogModel;
@@ -17,7 +19,9 @@ class VLMScrollPaging;
 class VLMMoreViewController : public QWidget {
     Q_OBJECT
 public:
-    VLMMoreViewController(const VLMGroupModel &group, const QString &diseaseId, QWidget *parent = nullptr);
+    // The session and the window opener must outlive the sheet.
+    VLMMoreViewController(UserSession &session, AppWindows &windows, const VLMGroupModel &group,
+                          const QString &diseaseId, QWidget *parent = nullptr);
 
     void loadData();
     void selectVideoWith(const VLMLiveListCellModel &entry);
@@ -34,6 +38,8 @@ signals:
     void loaded();
 
 private:
+    UserSession &m_session;
+    AppWindows &m_windows;
     VLMGroupModel m_group;
     QString m_diseaseId;
     quint64 m_page = 1;

@@ -8,7 +8,7 @@
 #include "catalog/company/VLMScrollPaging.h"
 #include "catalog/lists/VLMLiveListRules.h"
 #include "catalog/widgets/VLMRowListView.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/AppWindows.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include <QHBoxLayout>
@@ -29,7 +29,8 @@ QList<VLMLiveVideoModel> asRows(const QList<VLMLiveListCellModel> &entries)
 
 } // namespace
 
-VLMMyCreatLiveController::VLMMyCreatLiveController(QWidget *parent) : QWidget(parent)
+VLMMyCreatLiveController::VLMMyCreatLiveController(UserSession &session, AppWindows &windows, QWidget *parent)
+    : QWidget(parent), m_session(session), m_windows(windows)
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("我创建的直播"));
@@ -57,10 +58,10 @@ VLMMyCreatLiveController::VLMMyCreatLiveController(QWidget *parent) : QWidget(pa
     connect(m_right, &QPushButton::clicked, this, &VLMMyCreatLiveController::rightBtnClick);
 
     m_table = CatalogSheet::addList(this, layout);
-    m_model = new VLMCatalogModel(this);
+    m_model = new VLMCatalogModel(m_session, this);
     CatalogSheet::showCatalog(m_table, m_model, [this](const VLMLiveListCellModel &entry) {
         qInfo("==========%s", qPrintable(entry._id));
-        PZSingleton::getInstance()->launchLiveWithLive(entry, this);
+        m_windows.launchLiveWithLive(entry, this);
     });
 
     m_paging = new VLMScrollPaging(this, m_table,

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class AppWindows;
+class UserSession;
 class VLMRowListView;
 class QPushButton;
 class VLMCatalogModel;
@@ -17,7 +19,8 @@ class VLMScrollPaging;
 class VLMMyCreatLiveController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMMyCreatLiveController(QWidget *parent = nullptr);
+    // The session and the window opener must outlive the sheet.
+    VLMMyCreatLiveController(UserSession &session, AppWindows &windows, QWidget *parent = nullptr);
 
     void leftBtnClick();
     void rightBtnClick();
@@ -43,6 +46,8 @@ private:
     void switchTo(qint64 index);
     void setEntries(const QList<VLMLiveListCellModel> &entries);
 
+    UserSession &m_session;
+    AppWindows &m_windows;
     QList<VLMLiveListCellModel> m_dataSource;
     qint64 m_type = 1;
     QString m_lastId = QStringLiteral("0");

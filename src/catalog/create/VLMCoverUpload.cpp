@@ -5,7 +5,7 @@
 #include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/models/JsonModel.h"
 #include "core/models/ServerText.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/tools/PZTools.h"
 
@@ -64,7 +64,8 @@ Outcome readReply(const QJsonObject &reply)
     return outcome;
 }
 
-void upload(const QImage &picture, QObject *context, std::function<void(const Outcome &outcome)> done)
+void upload(const UserSession &session, const QImage &picture, QObject *context,
+            std::function<void(const Outcome &outcome)> done)
 {
     const QPointer<QObject> guard(context);
     auto finish = [guard, done](const Outcome &outcome) {
@@ -80,7 +81,7 @@ void upload(const QImage &picture, QObject *context, std::function<void(const Ou
     for (const char *size : {"800,400", "486,292", "180,180"})
         multipart->append(textPart(QStringLiteral("thumb[]"), QLatin1String(size)));
     multipart->append(textPart(QStringLiteral("option"), QStringLiteral("crop")));
-    const QString token = PZSingleton::getInstance()->getAccesstoken();
+    const QString token = session.getAccesstoken();
     if (!token.isEmpty())
         multipart->append(textPart(QStringLiteral("accesstoken"), token));
     multipart->append(textPart(QStringLiteral("platform"), QStringLiteral("osx")));

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class UserSession;
+
 namespace VLMCoverUpload {
 
 // The paths the server answers.
@@ -35,7 +37,8 @@ struct Outcome {
 };
 [[nodiscard]] Outcome readReply(const QJsonObject &reply);
 
-// Uploads the picture; `done` runs once on the main thread unless `context` has gone.
-void upload(const QImage &picture, QObject *context, std::function<void(const Outcome &outcome)> done);
+// Uploads the picture with the session's access token; `done` runs once on the main thread unless `context` has gone.
+void upload(const UserSession &session, const QImage &picture, QObject *context,
+            std::function<void(const Outcome &outcome)> done);
 
 } // namespace VLMCoverUpload

@@ -11,6 +11,7 @@
 #include "catalog/create/VLMSelectSpeakerController.h"
 #include "catalog/lists/VLMLiveListRules.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
@@ -59,9 +60,11 @@ void styleRow(QWidget *cell, const QColor &background)
 
 } // namespace
 
-VLMCreateLiveViewController::VLMCreateLiveViewController(const QString &jsonStr, const QJsonObject &companySettingDic,
-                                                         ResultBlock resultBlock, QWidget *parent)
-    : QWidget(parent), m_jsonStr(jsonStr), m_companySettingDic(companySettingDic), m_resultBlock(std::move(resultBlock))
+VLMCreateLiveViewController::VLMCreateLiveViewController(UserSession &session, const QString &jsonStr,
+                                                         const QJsonObject &companySettingDic, ResultBlock resultBlock,
+                                                         QWidget *parent)
+    : QWidget(parent), m_session(session), m_jsonStr(jsonStr), m_companySettingDic(companySettingDic),
+      m_resultBlock(std::move(resultBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top =
@@ -78,7 +81,7 @@ VLMCreateLiveViewController::VLMCreateLiveViewController(const QString &jsonStr,
     layout->addWidget(m_table, 1);
 
     HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     VLMCreateLiveDataEngine::companydiseaseWithcompany_id(
         user ? user->company.uas_company_id : QString(), this,
         [this](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
@@ -141,7 +144,7 @@ void VLMCreateLiveViewController::redrawRow(int row)
         if (!model.img_thumb.isEmpty()) {
             const QString address = VLMLiveListRules::isAbsoluteImageAddress(model.img_thumb)
                                         ? model.img_thumb
-                                        : PZSingleton::getInstance()->getCDNURLWithURL(model.img_thumb);
+                                        : m_session.getCDNURLWithURL(model.img_thumb);
             RemoteImage::load(banner, address, RemoteImage::defaultAvatar(coverSize));
         } else {
             banner->setText(QStringLiteral("点击上传封面"));
@@ -202,15 +205,15 @@ void VLMCreateLiveViewController::rowClicked(int row)
     };
     if (key == QLatin1String("title") || key == QLatin1String("introduction")) {
         const QString title = key == QLatin1String("title") ? QStringLiteral("直播标题") : QStringLiteral("直播介绍");
-        CatalogSheet::present(new VLMInputTxtController(title, [setText](const QString &text) { setText(text, text); }),
-                              this);
+        CatalogSheet::present(
+            m_session, new VLMInputTxtController(title, [setText](const QString &text) { setText(text, text); }), this);
     } else if (key == QLatin1String("disease_ids")) {
-        CatalogSheet::present(new VLMDiseaseViewController(m_diseaseArr, model.value.split(QLatin1Char(',')), setText),
-                              this);
+        CatalogSheet::present(
+            m_session, new VLMDiseaseViewController(m_diseaseArr, model.value.split(QLatin1Char(',')), setText), this);
     } else if (key == QLatin1String("speak_ids")) {
         const QJsonArray menu =
             m_webDic.value(QStringLiteral("data"))[QStringLiteral("speak")][QStringLiteral("menu")].toArray();
-        CatalogSheet::present(new VLMSelectSpeakerController(menu, model.value, setText), this);
+        CatalogSheet::present(m_session, new VLMSelectSpeakerController(m_session, menu, model.value, setText), this);
     } else if (key == QLatin1String("start_time") || key == QLatin1String("end_time")) {
         pickTime(row, key == QLatin1String("start_time"));
     } else if (key == QLatin1String("access_type")) {
@@ -245,7 +248,7 @@ void VLMCreateLiveViewController::pickTime(int row, bool start)
         m_dataSource[row].rightStr = text;
         redrawRow(row);
     };
-    CatalogSheet::present(new VLMSelectDateController(m_dataSource.at(row).value, picked), this);
+    CatalogSheet::present(m_session, new VLMSelectDateController(m_dataSource.at(row).value, picked), this);
 }
 
 void VLMCreateLiveViewController::selectImage()
@@ -270,7 +273,8 @@ void VLMCreateLiveViewController::pictureTakerDidEnd(const QImage &picture)
     if (picture.isNull())
         return;
     HNQProgressHUD::showMessage(QStringLiteral("上传中"), this);
-    VLMCoverUpload::upload(picture, this, [this](const VLMCoverUpload::Outcome &outcome) { coverDone(outcome); });
+    VLMCoverUpload::upload(m_session, picture, this,
+                           [this](const VLMCoverUpload::Outcome &outcome) { coverDone(outcome); });
 }
 
 void VLMCreateLiveViewController::coverDone(const VLMCoverUpload::Outcome &outcome)

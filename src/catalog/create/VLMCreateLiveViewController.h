@@ -18,6 +18,7 @@
 #include <functional>
 
 class QListWidget;
+class UserSession;
 namespace VLMCoverUpload {
 struct Outcome;
 }
@@ -27,8 +28,9 @@ class VLMCreateLiveViewController : public QWidget {
 public:
     using ResultBlock = std::function<void(const QString &text)>;
 
-    VLMCreateLiveViewController(const QString &jsonStr, const QJsonObject &companySettingDic, ResultBlock resultBlock,
-                                QWidget *parent = nullptr);
+    // The session must outlive the form.
+    VLMCreateLiveViewController(UserSession &session, const QString &jsonStr, const QJsonObject &companySettingDic,
+                                ResultBlock resultBlock, QWidget *parent = nullptr);
 
     // A click on row `row`.
     void rowClicked(int row);
@@ -60,6 +62,7 @@ private:
     void pickTime(int row, bool start);
     void coverDone(const VLMCoverUpload::Outcome &outcome);
 
+    UserSession &m_session;
     QString m_jsonStr;
     QJsonObject m_companySettingDic;
     ResultBlock m_resultBlock;

@@ -5,7 +5,7 @@
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/create/VLMCreateLiveRules.h"
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
 
@@ -16,9 +16,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-VLMSelectSpeakerController::VLMSelectSpeakerController(const QJsonArray &speakMenu, const QString &speak_ids,
-                                                       ResultBlock resultBlock, QWidget *parent)
-    : QWidget(parent), m_speakMenu(speakMenu), m_speakIds(speak_ids), m_resultBlock(std::move(resultBlock))
+VLMSelectSpeakerController::VLMSelectSpeakerController(UserSession &session, const QJsonArray &speakMenu,
+                                                       const QString &speak_ids, ResultBlock resultBlock,
+                                                       QWidget *parent)
+    : QWidget(parent), m_session(session), m_speakMenu(speakMenu), m_speakIds(speak_ids),
+      m_resultBlock(std::move(resultBlock))
 {
     QVBoxLayout *layout = CatalogSheet::prepare(this);
     CatalogSheet::TopBar top = CatalogSheet::addTopBar(this, layout, QStringLiteral("讲者"), QStringLiteral("提交"));
@@ -118,7 +120,7 @@ void VLMSelectSpeakerController::reloadTable()
         item->setIcon(RemoteImage::defaultAvatar(avatarSize));
         const QString address = VLMLiveListRules::isAbsoluteImageAddress(speaker->avatar)
                                     ? speaker->avatar
-                                    : PZSingleton::getInstance()->getCDNURLWithURL(speaker->avatar);
+                                    : m_session.getCDNURLWithURL(speaker->avatar);
         // An avatar that arrives after the list was shown again is dropped.
         RemoteImage::fetch(address, m_table, [this, shown, row, avatarSize](const QPixmap &image) {
             if (shown == m_shownGeneration)

@@ -17,6 +17,7 @@
 class QLineEdit;
 class QListWidget;
 class QScrollArea;
+class UserSession;
 
 class VLMSelectSpeakerController : public QWidget, public VLMTopMenuItemDelegate {
     Q_OBJECT
@@ -24,8 +25,9 @@ public:
     // Called with the picks' user ids and nicknames, each joined with ",".
     using ResultBlock = std::function<void(const QString &ids, const QString &nicknames)>;
 
-    VLMSelectSpeakerController(const QJsonArray &speakMenu, const QString &speak_ids, ResultBlock resultBlock,
-                               QWidget *parent = nullptr);
+    // The session must outlive the sheet.
+    VLMSelectSpeakerController(UserSession &session, const QJsonArray &speakMenu, const QString &speak_ids,
+                               ResultBlock resultBlock, QWidget *parent = nullptr);
 
     // Tab width and strip height for n groups: 350 / n and 35 points below six groups, else 70 and 50.
     [[nodiscard]] static int tabWidth(qsizetype count) { return count < 6 ? (count > 0 ? 350 / int(count) : 350) : 70; }
@@ -52,6 +54,7 @@ signals:
 private:
     void reloadTable();
 
+    UserSession &m_session;
     QJsonArray m_speakMenu;
     QString m_speakIds;
     ResultBlock m_resultBlock;

@@ -4,7 +4,8 @@
 #include "catalog/lists/VLMLiveListRules.h"
 #include "catalog/lists/VLMLiveListTabs.h"
 #include "catalog/widgets/VLMLiveSearchBar.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/AppWindows.h"
+#include "core/session/UserSession.h"
 #include "core/ui/QDNumberField.h"
 #include "core/ui/Sheet.h"
 
@@ -31,7 +32,8 @@ bool desktopIsDark()
 
 } // namespace
 
-VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent) : QWidget(parent)
+VLMLiveListTwoViewController::VLMLiveListTwoViewController(UserSession &session, AppWindows &windows, QWidget *parent)
+    : QWidget(parent), m_windows(windows)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +42,7 @@ VLMLiveListTwoViewController::VLMLiveListTwoViewController(QWidget *parent) : QW
     connect(bar, &VLMLiveSearchBar::enterRequested, this, &VLMLiveListTwoViewController::enterLiveBtnHandler);
     connect(bar, &VLMLiveSearchBar::refreshRequested, this, &VLMLiveListTwoViewController::refreshBtnClick);
     root->addWidget(bar);
-    m_tabs = new VLMLiveListTabs(this, this);
+    m_tabs = new VLMLiveListTabs(session, this, this);
     root->addWidget(m_tabs, 1);
     darkModeChanged();
 }
@@ -71,37 +73,39 @@ void VLMLiveListTwoViewController::refreshBtnClick()
 void VLMLiveListTwoViewController::enterLiveBtnHandler()
 {
     if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTextField->text()))
-        PZSingleton::getInstance()->launchLiveWithID(*id, QString(), this);
+        m_windows.launchLiveWithID(*id, QString(), this);
 }
 
 void VLMLiveListTwoViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
-    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
+    m_windows.launchLiveWithLive(entry, this);
 }
 
-VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(QWidget *parent) : QWidget(parent, Qt::Window)
+VLMLiveListTwoWindowController::VLMLiveListTwoWindowController(UserSession &session, AppWindows &windows,
+                                                               QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("我的直播"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect frame = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
-    PZSingleton::getInstance()->setScreen_height(0.75 * frame.height());
-    const int height = int(PZSingleton::getInstance()->screen_height());
+    session.setScreen_height(0.75 * frame.height());
+    const int height = int(session.screen_height());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_liveListVC = new VLMLiveListTwoViewController(this);
+    m_liveListVC = new VLMLiveListTwoViewController(session, windows, this);
     layout->addWidget(m_liveListVC);
     setFixedSize(kWindowWidth, height);
     move(frame.width() - kWindowWidth - kRightMargin, (frame.height() - height) / 2);
 }
 
-VLMLiveListTwoWindowController *VLMLiveListTwoWindowController::showShared()
+VLMLiveListTwoWindowController *VLMLiveListTwoWindowController::showShared(VLMLiveListTwoWindowController *open,
+                                                                           UserSession &session, AppWindows &windows)
 {
-    auto *window = qobject_cast<VLMLiveListTwoWindowController *>(PZSingleton::getInstance()->liveListTwoWindowVC());
+    auto *window = open;
     if (!window) {
-        window = new VLMLiveListTwoWindowController;
-        PZSingleton::getInstance()->setLiveListTwoWindowVC(window);
+        window = new VLMLiveListTwoWindowController(session, windows);
         window->show();
     }
     window->raise();
@@ -121,8 +125,6 @@ void VLMLiveListTwoWindowController::closeEvent(QCloseEvent *event)
         if (!self)
             return;
         self->m_closeConfirmed = true;
-        if (PZSingleton::getInstance()->liveListTwoWindowVC() == self)
-            PZSingleton::getInstance()->setLiveListTwoWindowVC(nullptr);
         self->close();
     });
 }

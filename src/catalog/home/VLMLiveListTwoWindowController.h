@@ -8,13 +8,16 @@
 
 #include <QWidget>
 
+class AppWindows;
 class QDNumberField;
+class UserSession;
 class VLMLiveListTabs;
 
 class VLMLiveListTwoViewController : public QWidget, public VLMLiveListNowViewControllerDelegate {
     Q_OBJECT
 public:
-    explicit VLMLiveListTwoViewController(QWidget *parent = nullptr);
+    // The session and the window opener must outlive the view.
+    VLMLiveListTwoViewController(UserSession &session, AppWindows &windows, QWidget *parent = nullptr);
 
     void refreshBtnClick();
     void enterLiveBtnHandler();
@@ -29,6 +32,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    AppWindows &m_windows;
     VLMLiveListTabs *m_tabs = nullptr;
     QDNumberField *m_searchTextField = nullptr;
     bool m_dark = false;
@@ -37,12 +41,15 @@ private:
 class VLMLiveListTwoWindowController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLiveListTwoWindowController(QWidget *parent = nullptr);
+    // The session and the window opener must outlive the window. It sets the session's screen height.
+    VLMLiveListTwoWindowController(UserSession &session, AppWindows &windows, QWidget *parent = nullptr);
 
     [[nodiscard]] VLMLiveListTwoViewController *liveListVC() const { return m_liveListVC; }
 
-    // Opens the window, or brings the open one to the front, and makes it key.
-    static VLMLiveListTwoWindowController *showShared();
+    // Opens the window, or brings `open` (the one its opener keeps, none when there is none) to the front, and
+    // makes it key; returns the window shown.
+    static VLMLiveListTwoWindowController *showShared(VLMLiveListTwoWindowController *open, UserSession &session,
+                                                      AppWindows &windows);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

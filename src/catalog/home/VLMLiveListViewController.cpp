@@ -6,7 +6,7 @@
 #include "catalog/widgets/VLMLiveSearchBar.h"
 #include "core/login/APPStepOne.h"
 #include "core/session/AppWindows.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
 
@@ -26,8 +26,9 @@ constexpr int kAvatarSize = 48;
 
 VLMHomePages::~VLMHomePages() = default;
 
-VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidget *parent)
-    : QWidget(parent), m_pages(pages)
+VLMLiveListViewController::VLMLiveListViewController(UserSession &session, AppWindows &windows, VLMHomePages *pages,
+                                                     QWidget *parent)
+    : QWidget(parent), m_session(session), m_windows(windows), m_pages(pages)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -90,11 +91,11 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
     root->addWidget(m_searchBar);
 
     // Both lists load whatever the mode turns out to be.
-    m_tabs = new VLMLiveListTabs(this, this);
+    m_tabs = new VLMLiveListTabs(m_session, this, this);
     root->addWidget(m_tabs, 1);
 
     // The pages fill the window below the header; the layout keeps the header on top whatever is hidden.
-    if (m_pages && PZSingleton::getInstance()->getWebinarLiveDetail().has_value())
+    if (m_pages && m_session.getWebinarLiveDetail().has_value())
         m_customVC = m_pages->meetingDetailPage(this);
     if (m_pages)
         m_companyVC = m_pages->companyPage(this);
@@ -106,14 +107,15 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
         root->addWidget(page, 1);
     }
 
-    if (PZSingleton::getInstance()->usermodel()) {
+    if (m_session.usermodel()) {
         updateUserInfo();
     } else {
         // A token refresh at start-up or a web launch leaves no user loaded: the post-login steps load it.
         HNQProgressHUD::showMessage(QStringLiteral("加载中"), this);
         QPointer<VLMLiveListViewController> self(this);
-        APPStepOne::create()->stepWithBlock([self](const std::optional<UserModel> &, const std::optional<CDNModel> &,
-                                                   const QString &, const std::optional<NQAPIError> &error) {
+        APPStepOne::create(m_session)->stepWithBlock([self](const std::optional<UserModel> &,
+                                                            const std::optional<CDNModel> &, const QString &,
+                                                            const std::optional<NQAPIError> &error) {
             if (!self)
                 return;
             if (error) {
@@ -129,12 +131,12 @@ VLMLiveListViewController::VLMLiveListViewController(VLMHomePages *pages, QWidge
 void VLMLiveListViewController::updateUserInfo()
 {
     qInfo("updateUserInfo");
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     if (!user)
         return;
     m_name->setText(user->nickname);
     const bool hasCompany = !user->company.title.isEmpty() || !user->company.uas_company_id.isEmpty();
-    const bool hasDetail = PZSingleton::getInstance()->getWebinarLiveDetail().has_value();
+    const bool hasDetail = m_session.getWebinarLiveDetail().has_value();
     switch (VLMLiveListRules::homeModeFor(hasDetail, hasCompany)) {
     case VLMLiveListRules::HomeMode::Custom:
         m_company->setText(user->company.title);
@@ -155,7 +157,7 @@ void VLMLiveListViewController::updateUserInfo()
     else if (VLMLiveListRules::isAbsoluteImageAddress(user->avatar))
         RemoteImage::load(m_avatar, user->avatar, placeholder);
     else
-        RemoteImage::load(m_avatar, PZSingleton::getInstance()->getCDNURLWithURL(user->avatar), placeholder);
+        RemoteImage::load(m_avatar, m_session.getCDNURLWithURL(user->avatar), placeholder);
     if (m_companyVC)
         m_pages->loadCompanyUrl(m_companyVC);
 }
@@ -226,17 +228,16 @@ void VLMLiveListViewController::avatarBtnClick(QWidget *sender)
 
 void VLMLiveListViewController::liveBtnClick()
 {
-    if (AppWindows *windows = PZSingleton::getInstance()->appWindows())
-        windows->showMyLivesWindow();
+    m_windows.showMyLivesWindow();
 }
 
 void VLMLiveListViewController::enterLiveBtnClick()
 {
     if (const auto id = VLMLiveListRules::liveIdToEnter(m_searchTF->text()))
-        PZSingleton::getInstance()->launchLiveWithID(*id, QString(), this);
+        m_windows.launchLiveWithID(*id, QString(), this);
 }
 
 void VLMLiveListViewController::cellClickWithMode(const VLMLiveListCellModel &entry)
 {
-    PZSingleton::getInstance()->launchLiveWithLive(entry, this);
+    m_windows.launchLiveWithLive(entry, this);
 }

@@ -11,18 +11,21 @@
 
 #include <QWidget>
 
+class AppWindows;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class VLMHomePages;
 class VLMLiveListTabs;
 class VLMLiveSearchBar;
+class UserSession;
 
 class VLMLiveListViewController : public QWidget, public VLMLiveListNowViewControllerDelegate {
     Q_OBJECT
 public:
-    // `pages` (may be none) must outlive the view.
-    explicit VLMLiveListViewController(VLMHomePages *pages = nullptr, QWidget *parent = nullptr);
+    // The session, the window opener and `pages` (may be none) must outlive the view.
+    VLMLiveListViewController(UserSession &session, AppWindows &windows, VLMHomePages *pages = nullptr,
+                              QWidget *parent = nullptr);
 
     void updateUserInfo();
     void showConpany();
@@ -51,6 +54,8 @@ public:
 private:
     void applyLayout(const VLMLiveListRules::HomeModeLayout &layout);
 
+    UserSession &m_session;
+    AppWindows &m_windows;
     VLMHomePages *m_pages = nullptr;
     VLMLiveListTabs *m_tabs = nullptr;
     QWidget *m_header = nullptr;

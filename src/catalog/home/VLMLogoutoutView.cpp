@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "catalog/home/VLMLogoutoutView.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PZTools.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/RemoteImage.h"
@@ -27,16 +27,16 @@ QLabel *plainLabel(QWidget *parent, const QString &name)
 
 } // namespace
 
-QString VLMLogoutoutView::avatarAddress(const QString &avatar)
+QString VLMLogoutoutView::avatarAddress(UserSession &session, const QString &avatar)
 {
     if (avatar.isEmpty())
         return {};
     if (avatar.contains(QLatin1String("http://")) || avatar.contains(QLatin1String("https://")))
         return avatar;
-    return PZSingleton::getInstance()->getCDNURLWithURL(avatar);
+    return session.getCDNURLWithURL(avatar);
 }
 
-VLMLogoutoutView::VLMLogoutoutView(QWidget *parent) : QWidget(parent)
+VLMLogoutoutView::VLMLogoutoutView(UserSession &session, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMLogoutoutView"));
     auto *outer = new QVBoxLayout(this);
@@ -75,12 +75,12 @@ VLMLogoutoutView::VLMLogoutoutView(QWidget *parent) : QWidget(parent)
     connect(m_logoutBtn, &QPushButton::clicked, this, &VLMLogoutoutView::logoutBtnClick);
     connect(m_dismissBtn, &QPushButton::clicked, this, &VLMLogoutoutView::dismissBtnClick);
 
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = session.usermodel();
     m_nicknameLabel->setText(user ? user->nickname : QString());
     m_companyLabel->setText(user ? user->company.title : QString());
     m_versionLabel->setText(QStringLiteral("Version:%1").arg(PZTools::getAppVersion()));
     const QPixmap placeholder = RemoteImage::defaultAvatar(m_avatarImageView->size());
-    const QString address = avatarAddress(user ? user->avatar : QString());
+    const QString address = avatarAddress(session, user ? user->avatar : QString());
     if (address.isEmpty())
         m_avatarImageView->setPixmap(placeholder);
     else

@@ -11,11 +11,13 @@
 
 class QLabel;
 class QPushButton;
+class UserSession;
 
 class VLMLogoutoutView : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLogoutoutView(QWidget *parent = nullptr);
+    // Shows the session's user as it is when the panel opens.
+    explicit VLMLogoutoutView(UserSession &session, QWidget *parent = nullptr);
 
     // Called when the panel is dismissed.
     void setClose(std::function<void()> close) { m_close = std::move(close); }
@@ -25,8 +27,8 @@ public:
     void dismissBtnClick();
     void logoutBtnClick();
 
-    // The avatar's address: none for no avatar, an http(s) address as it is, else the CDN-signed path.
-    [[nodiscard]] static QString avatarAddress(const QString &avatar);
+    // The avatar's address: none for no avatar, an http(s) address as it is, else the path signed by the session.
+    [[nodiscard]] static QString avatarAddress(UserSession &session, const QString &avatar);
 
     [[nodiscard]] QLabel *avatarImageView() const { return m_avatarImageView; }
     [[nodiscard]] QLabel *nicknameLabel() const { return m_nicknameLabel; }

@@ -5,14 +5,18 @@
 
 #include <QWidget>
 
+class AppWindows;
+class UserSession;
 class VLMHomePages;
 class VLMLiveListViewController;
 
 class VLMliveListWindownController : public QWidget {
     Q_OBJECT
 public:
-    // `pages` (may be none) must outlive the window.
-    explicit VLMliveListWindownController(VLMHomePages *pages = nullptr, QWidget *parent = nullptr);
+    // The session, the window opener and `pages` (may be none) must outlive the window. It sets the session's
+    // screen height.
+    VLMliveListWindownController(UserSession &session, AppWindows &windows, VLMHomePages *pages = nullptr,
+                                 QWidget *parent = nullptr);
 
     [[nodiscard]] VLMLiveListViewController *listVC() const { return m_listVC; }
 

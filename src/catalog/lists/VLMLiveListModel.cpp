@@ -2,20 +2,20 @@
 #include "catalog/lists/VLMLiveListModel.h"
 
 #include "catalog/lists/VLMLiveListRules.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/RemoteImage.h"
 
-VLMLiveListModel::VLMLiveListModel(QObject *parent)
-    : QAbstractListModel(parent), m_placeholder(RemoteImage::defaultImage(kCoverSize))
+VLMLiveListModel::VLMLiveListModel(UserSession &session, QObject *parent)
+    : QAbstractListModel(parent), m_session(session), m_placeholder(RemoteImage::defaultImage(kCoverSize))
 { }
 
-QString VLMLiveListModel::coverAddress(const VLMLiveListCellModel &entry)
+QString VLMLiveListModel::coverAddress(UserSession &session, const VLMLiveListCellModel &entry)
 {
     if (entry.img_thumb.isEmpty())
         return {};
     if (VLMLiveListRules::isAbsoluteImageAddress(entry.img_thumb))
         return entry.img_thumb;
-    return PZSingleton::getInstance()->getCDNURLWithURL(entry.img_thumb);
+    return session.getCDNURLWithURL(entry.img_thumb);
 }
 
 void VLMLiveListModel::setEntries(const QList<VLMLiveListCellModel> &entries)
@@ -27,13 +27,14 @@ void VLMLiveListModel::setEntries(const QList<VLMLiveListCellModel> &entries)
     const quint64 generation = ++m_generation;
     endResetModel();
     for (qsizetype row = 0; row < m_entries.size(); ++row) {
-        RemoteImage::fetch(coverAddress(m_entries.at(row)), this, [this, generation, row](const QPixmap &image) {
-            if (generation != m_generation || row >= m_covers.size())
-                return;
-            m_covers[row] = image.scaled(kCoverSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            const QModelIndex changed = index(int(row));
-            emit dataChanged(changed, changed, {CoverRole});
-        });
+        RemoteImage::fetch(
+            coverAddress(m_session, m_entries.at(row)), this, [this, generation, row](const QPixmap &image) {
+                if (generation != m_generation || row >= m_covers.size())
+                    return;
+                m_covers[row] = image.scaled(kCoverSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                const QModelIndex changed = index(int(row));
+                emit dataChanged(changed, changed, {CoverRole});
+            });
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QSize>
 
+class UserSession;
+
 class VLMLiveListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -24,7 +26,8 @@ public:
     };
     static constexpr QSize kCoverSize{326, 130};
 
-    explicit VLMLiveListModel(QObject *parent = nullptr);
+    // The session signs the covers' CDN paths; it must outlive the model.
+    explicit VLMLiveListModel(UserSession &session, QObject *parent = nullptr);
 
     // Replaces every row.
     void setEntries(const QList<VLMLiveListCellModel> &entries);
@@ -33,10 +36,12 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // The address a cover is fetched from: the entry's own address, or its CDN path signed; empty for none.
-    [[nodiscard]] static QString coverAddress(const VLMLiveListCellModel &entry);
+    // The address a cover is fetched from: the entry's own address, or its CDN path signed by the session; empty
+    // for none.
+    [[nodiscard]] static QString coverAddress(UserSession &session, const VLMLiveListCellModel &entry);
 
 private:
+    UserSession &m_session;
     QList<VLMLiveListCellModel> m_entries;
     QList<QPixmap> m_covers;
     QPixmap m_placeholder;

@@ -11,14 +11,14 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-VLMLiveListNowViewController::VLMLiveListNowViewController(int liveStatus,
+VLMLiveListNowViewController::VLMLiveListNowViewController(UserSession &session, int liveStatus,
                                                            VLMLiveListNowViewControllerDelegate *delegate,
                                                            QWidget *parent)
     : QWidget(parent), m_liveStatus(liveStatus), m_delegate(delegate)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_model = new VLMLiveListModel(this);
+    m_model = new VLMLiveListModel(session, this);
     m_table = new QListView(this);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -13,6 +13,7 @@
 
 class ProgressOverlay;
 class QListView;
+class UserSession;
 class VLMLiveListModel;
 
 class VLMLiveListNowViewControllerDelegate {
@@ -25,7 +26,8 @@ public:
 class VLMLiveListNowViewController : public QWidget {
     Q_OBJECT
 public:
-    VLMLiveListNowViewController(int liveStatus, VLMLiveListNowViewControllerDelegate *delegate,
+    // The session must outlive the list.
+    VLMLiveListNowViewController(UserSession &session, int liveStatus, VLMLiveListNowViewControllerDelegate *delegate,
                                  QWidget *parent = nullptr);
 
     [[nodiscard]] int liveStatus() const { return m_liveStatus; }

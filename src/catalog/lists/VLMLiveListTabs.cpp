@@ -6,13 +6,14 @@
 
 #include <QTabBar>
 
-VLMLiveListTabs::VLMLiveListTabs(VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent) : QTabWidget(parent)
+VLMLiveListTabs::VLMLiveListTabs(UserSession &session, VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent)
+    : QTabWidget(parent)
 {
     setDocumentMode(true);
     setMovable(false);
     tabBar()->setExpanding(true);
-    m_now = new VLMLiveListNowViewController(VLMLiveListRules::kStatusNow, delegate, this);
-    m_impend = new VLMLiveListNowViewController(VLMLiveListRules::kStatusImpend, delegate, this);
+    m_now = new VLMLiveListNowViewController(session, VLMLiveListRules::kStatusNow, delegate, this);
+    m_impend = new VLMLiveListNowViewController(session, VLMLiveListRules::kStatusImpend, delegate, this);
     addTab(m_now, VLMLiveListRules::kNowTabLabel);
     addTab(m_impend, VLMLiveListRules::kImpendTabLabel);
 }

@@ -6,13 +6,15 @@
 
 #include <QTabWidget>
 
+class UserSession;
 class VLMLiveListNowViewController;
 class VLMLiveListNowViewControllerDelegate;
 
 class VLMLiveListTabs : public QTabWidget {
     Q_OBJECT
 public:
-    explicit VLMLiveListTabs(VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent = nullptr);
+    // The session must outlive the tabs.
+    VLMLiveListTabs(UserSession &session, VLMLiveListNowViewControllerDelegate *delegate, QWidget *parent = nullptr);
 
     [[nodiscard]] VLMLiveListNowViewController *nowlistVC() const { return m_now; }
     [[nodiscard]] VLMLiveListNowViewController *impendlistVC() const { return m_impend; }

@@ -3,6 +3,8 @@
 
 #include "core/api/NQAPIResponseErrorHandler.h"
 #include "core/api/NQAPIURLRequestGenerator.h"
+#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -45,6 +47,16 @@ NQAPIClient::NQAPIClient(QObject *parent) : QObject(parent), m_sessionManager(ne
     // A redirect is followed only within the host that was asked (same scheme, host and port): a reply that sends
     // the call elsewhere would carry the token and passwords there, and its answer is not the API's.
     m_sessionManager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+void NQAPIClient::setSession(UserSession *session)
+{
+    m_session = session;
+}
+
+UserSession &NQAPIClient::session() const
+{
+    return m_session ? *m_session : PZSingleton::getInstance()->session();
 }
 
 quint64 NQAPIClient::callRequestWithRequestModel(std::shared_ptr<NQAPIBaseRequestDataModel> model)

@@ -17,6 +17,7 @@
 
 class QNetworkAccessManager;
 class QTimer;
+class UserSession;
 
 class NQAPIClient : public QObject {
     Q_OBJECT
@@ -28,6 +29,11 @@ public:
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
     static NQAPIClient *sharedInstance();
+
+    // The signed-in session whose access token the calls carry, handed by the composition root (not owned; none
+    // takes it back). Until one is handed, the session the process-wide entry forwards to.
+    void setSession(UserSession *session);
+    [[nodiscard]] UserSession &session() const;
 
     // Starts the call and returns its request id (never 0). A call that cannot be built still completes, later on
     // the main thread, with a -800 "网络错误" error.
@@ -59,6 +65,7 @@ private:
     static void release(Task &task);
 
     QNetworkAccessManager *m_sessionManager = nullptr;
+    QPointer<UserSession> m_session;
     std::unordered_map<quint64, Task> m_dispatchTable;
     quint64 m_lastRequestID = 0;
     int m_resourceTimeoutMs = kResourceTimeoutMs;

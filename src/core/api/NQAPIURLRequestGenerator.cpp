@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/api/NQAPIURLRequestGenerator.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/api/NQBaseServers.h"
 #include "core/api/NQCommonParamsGenerator.h"
 #include "core/api/NQServerFactory.h"
@@ -74,7 +75,7 @@ QVariantMap NQAPIURLRequestGenerator::commonParamsForUrl(const QUrl &url, NQBase
     }
     if (!common)
         return {};
-    QVariantMap params = NQCommonParamsGenerator::commonParamsDictionary();
+    QVariantMap params = NQCommonParamsGenerator::commonParamsDictionary(NQAPIClient::sharedInstance()->session());
     if (!token)
         params.remove(QStringLiteral("accesstoken"));
     return params;

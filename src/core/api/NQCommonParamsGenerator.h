@@ -2,13 +2,15 @@
 #pragma once
 
 // The parameters every API call carries: "appversion", "platform" ("osx"), "language" and, while one is held,
-// "accesstoken".
+// "accesstoken" (the session's).
 
 #include <QVariantMap>
+
+class UserSession;
 
 class NQCommonParamsGenerator {
 public:
     NQCommonParamsGenerator() = delete;
 
-    [[nodiscard]] static QVariantMap commonParamsDictionary();
+    [[nodiscard]] static QVariantMap commonParamsDictionary(const UserSession &session);
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/api/VLMLiveVideoDataEngine.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 
 namespace {
@@ -15,9 +15,9 @@ std::shared_ptr<NQBaseDataEngine> post(QObject *control, const QString &endpoint
 }
 
 // The user's company id at the moment of the call; the empty text without a user or company.
-QString companyId()
+QString companyId(const UserSession &session)
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = session.usermodel();
     return user ? user->company.uas_company_id : QString();
 }
 
@@ -28,24 +28,27 @@ QString ProductionApi::url(const QString &endpoint)
     return AppSettings::value(AppSettings::kProductionApiHost) + QStringLiteral("/api/v1/") + endpoint;
 }
 
-std::shared_ptr<NQBaseDataEngine>
-VLMLiveVideoDataEngine::liveVideoWithDisease_id(const QString &diseaseId, QObject *control, NQResponseBlock complete)
+std::shared_ptr<NQBaseDataEngine> VLMLiveVideoDataEngine::liveVideoWithDisease_id(const UserSession &session,
+                                                                                  const QString &diseaseId,
+                                                                                  QObject *control,
+                                                                                  NQResponseBlock complete)
 {
     return post(control, QStringLiteral("livevideo"),
                 {{QStringLiteral("disease_id"), diseaseId},
-                 {QStringLiteral("company_id"), companyId()},
+                 {QStringLiteral("company_id"), companyId(session)},
                  {QStringLiteral("company_home"), QStringLiteral("1")}},
                 std::move(complete));
 }
 
-std::shared_ptr<NQBaseDataEngine> VLMLiveVideoDataEngine::morevideoWithDisease_id(const QString &diseaseId,
+std::shared_ptr<NQBaseDataEngine> VLMLiveVideoDataEngine::morevideoWithDisease_id(const UserSession &session,
+                                                                                  const QString &diseaseId,
                                                                                   const QString &groupId, quint64 page,
                                                                                   QObject *control,
                                                                                   NQResponseBlock complete)
 {
     return post(control, QStringLiteral("morevideo"),
                 {{QStringLiteral("disease_id"), diseaseId},
-                 {QStringLiteral("company_id"), companyId()},
+                 {QStringLiteral("company_id"), companyId(session)},
                  {QStringLiteral("company_home"), QStringLiteral("1")},
                  {QStringLiteral("page"), QString::number(page)},
                  {QStringLiteral("group_id"), groupId}},

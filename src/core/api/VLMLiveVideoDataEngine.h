@@ -14,15 +14,20 @@ namespace ProductionApi {
 [[nodiscard]] QString url(const QString &endpoint);
 } // namespace ProductionApi
 
+class UserSession;
+
 class VLMLiveVideoDataEngine {
 public:
     VLMLiveVideoDataEngine() = delete;
 
-    // "livevideo": the company's catalog rows of one department (`disease_id` as given), for the user's company.
-    static std::shared_ptr<NQBaseDataEngine> liveVideoWithDisease_id(const QString &diseaseId, QObject *control,
+    // "livevideo": the company's catalog rows of one department (`disease_id` as given), for the company of the
+    // session's user at the moment of the call.
+    static std::shared_ptr<NQBaseDataEngine> liveVideoWithDisease_id(const UserSession &session,
+                                                                     const QString &diseaseId, QObject *control,
                                                                      NQResponseBlock complete);
     // "morevideo": page `page` (from 1) of one group of that catalog.
-    static std::shared_ptr<NQBaseDataEngine> morevideoWithDisease_id(const QString &diseaseId, const QString &groupId,
+    static std::shared_ptr<NQBaseDataEngine> morevideoWithDisease_id(const UserSession &session,
+                                                                     const QString &diseaseId, const QString &groupId,
                                                                      quint64 page, QObject *control,
                                                                      NQResponseBlock complete);
     // "videosign": signs the user up for the live (`type` "sign"), with the live's password when one is given;

@@ -5,7 +5,7 @@
 #include "core/login/VLMCDNInfoDataEngine.h"
 #include "core/login/VLMServerTimeDataEngine.h"
 #include "core/login/VLMUserInfoDataEngine.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -49,9 +49,12 @@ std::optional<QString> strictBase64Text(const QString &text)
 
 } // namespace
 
-std::shared_ptr<APPStepOne> APPStepOne::create()
+APPStepOne::APPStepOne(UserSession &session) : m_session(&session)
+{ }
+
+std::shared_ptr<APPStepOne> APPStepOne::create(UserSession &session)
 {
-    return std::shared_ptr<APPStepOne>(new APPStepOne());
+    return std::shared_ptr<APPStepOne>(new APPStepOne(session));
 }
 
 void APPStepOne::stepWithBlock(CompleteBlock block)
@@ -120,7 +123,9 @@ void APPStepOne::getCDNInfo()
         const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
         const double difference = std::round(self->m_serverTime.toDouble() - now);
 
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = self->m_session;
+        if (!session)
+            return;
         session->setServerClientDifftime(static_cast<float>(difference));
         session->setUsermodel(self->m_userModel);
         session->setCdnModel(self->m_cdnModel);

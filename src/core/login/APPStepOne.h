@@ -9,14 +9,19 @@
 #include "core/api/NQAPIBaseRequestDataModel.h"
 #include "core/models/ReplyModels.h"
 
+#include <QPointer>
+
 #include <memory>
+
+class UserSession;
 
 class APPStepOne : public std::enable_shared_from_this<APPStepOne> {
 public:
     using CompleteBlock = std::function<void(const std::optional<UserModel> &user, const std::optional<CDNModel> &cdn,
                                              const QString &serverTime, const std::optional<NQAPIError> &error)>;
 
-    static std::shared_ptr<APPStepOne> create();
+    // A run that fills the session given; once that session is gone the run ends without storing or calling back.
+    static std::shared_ptr<APPStepOne> create(UserSession &session);
 
     void stepWithBlock(CompleteBlock block);
 
@@ -30,9 +35,10 @@ public:
     [[nodiscard]] static std::optional<std::pair<QString, QString>> unscrambleCDNKey(const QString &key);
 
 private:
-    APPStepOne() = default;
+    explicit APPStepOne(UserSession &session);
     void finishWithError(const NQAPIError &error);
 
+    QPointer<UserSession> m_session;
     CompleteBlock m_completeBlock;
     QString m_serverTime;
     std::optional<UserModel> m_userModel;

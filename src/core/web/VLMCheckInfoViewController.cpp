@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/web/VLMCheckInfoViewController.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/api/NQAPIClient.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/WebSite.h"
 #include "core/ui/ButtonStyle.h"
@@ -56,9 +57,9 @@ VLMCheckInfoViewController::VLMCheckInfoViewController(const QJsonObject &data, 
     }
     layoutPanel();
     const QUrl address(data.value(QStringLiteral("checkinfo_url")).toString());
-    // The address carries the token on the own site: it is not logged.
+    // On the own site the address carries the token of the session the API calls carry: it is not logged.
     if (AppSettings::isPrivateTransport(address))
-        m_webView->load(WebSite::pageAddress(address, PZSingleton::getInstance()->getAccesstoken()));
+        m_webView->load(WebSite::pageAddress(address, NQAPIClient::sharedInstance()->session().getAccesstoken()));
     else
         m_closeBtn->show();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/web/VLMCompanyViewController.h"
 
-#include "core/session/PZSingleton.h"
+#include "core/session/AppWindows.h"
+#include "core/session/UserSession.h"
 #include "core/settings/WebSite.h"
 #include "core/web/VLMWebPageHost.h"
 #include "platform/web/WebPageView.h"
@@ -11,9 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMCompanyViewController::VLMCompanyViewController(QWidget *parent) : QWidget(parent)
+VLMCompanyViewController::VLMCompanyViewController(UserSession &session, AppWindows &windows, QWidget *parent)
+    : QWidget(parent), m_session(session), m_windows(windows)
 {
-    const double height = PZSingleton::getInstance()->screen_height();
+    const double height = m_session.screen_height();
     resize(kWidth, height > 60 ? int(height - 60) : 600);
 
     auto *band = new QWidget(this);
@@ -39,15 +41,14 @@ VLMCompanyViewController::VLMCompanyViewController(QWidget *parent) : QWidget(pa
 
 void VLMCompanyViewController::loadCompanyUrl()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const QString companyUrl = session->usermodel() ? session->usermodel()->company.url : QString();
+    const QString companyUrl = m_session.usermodel() ? m_session.usermodel()->company.url : QString();
     if (companyUrl.isEmpty())
         return;
     // The company address is a path below the web site base.
     QUrl base = WebSite::base();
     if (!base.path().endsWith(QLatin1Char('/')))
         base.setPath(base.path() + QLatin1Char('/'));
-    const QUrl address = WebSite::pageAddress(base.resolved(QUrl(companyUrl)), session->getAccesstoken());
+    const QUrl address = WebSite::pageAddress(base.resolved(QUrl(companyUrl)), m_session.getAccesstoken());
     qInfo().noquote() << "url:" + WebSite::forLog(address);
     m_webView->load(address);
 }
@@ -57,5 +58,5 @@ void VLMCompanyViewController::enterLiveBtnHandler()
     const QString text = m_searchField->text();
     if (text.isEmpty())
         return;
-    PZSingleton::getInstance()->launchLiveWithID(text, QString(), this);
+    m_windows.launchLiveWithID(text, QString(), this);
 }

@@ -7,8 +7,10 @@
 
 #include <QWidget>
 
+class AppWindows;
 class QLineEdit;
 class QPushButton;
+class UserSession;
 class WebPageView;
 
 class VLMCompanyViewController : public QWidget {
@@ -17,7 +19,8 @@ public:
     static constexpr int kWidth = 350;
     static constexpr int kBandHeight = 30;
 
-    explicit VLMCompanyViewController(QWidget *parent = nullptr);
+    // The session and the window opener must outlive the page.
+    VLMCompanyViewController(UserSession &session, AppWindows &windows, QWidget *parent = nullptr);
 
     // Builds the company page's address (web site base + the company's `url`, with the platform and, on the own
     // site, the access token) and loads it. Without a company address nothing is loaded.
@@ -29,6 +32,8 @@ public:
     [[nodiscard]] QPushButton *enterButton() const { return m_enterBtn; }
 
 private:
+    UserSession &m_session;
+    AppWindows &m_windows;
     WebPageView *m_webView = nullptr;
     QLineEdit *m_searchField = nullptr;
     QPushButton *m_enterBtn = nullptr;

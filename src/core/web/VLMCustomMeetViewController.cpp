@@ -2,7 +2,8 @@
 #include "core/web/VLMCustomMeetViewController.h"
 
 #include "core/login/VLMLoginDataEngine.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/AppWindows.h"
+#include "core/session/UserSession.h"
 #include "core/tools/PlatformHelpers.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
@@ -50,8 +51,9 @@ QString VLMCustomMeetViewController::speakerNames(const QJsonObject &detail)
     return names.join(QLatin1Char(','));
 }
 
-VLMCustomMeetViewController::VLMCustomMeetViewController(QWidget *parent)
-    : QWidget(parent), m_detail(PZSingleton::getInstance()->getWebinarLiveDetail().value_or(QJsonObject()))
+VLMCustomMeetViewController::VLMCustomMeetViewController(const UserSession &session, AppWindows &windows,
+                                                         QWidget *parent)
+    : QWidget(parent), m_windows(windows), m_detail(session.getWebinarLiveDetail().value_or(QJsonObject()))
 {
     m_meetNumberlabel = panelLabel(this);
     m_titleLabel = panelLabel(this);
@@ -115,8 +117,7 @@ void VLMCustomMeetViewController::startMeetBtnClick()
                 HNQProgressHUD::showError(error->description, self);
                 return;
             }
-            PZSingleton::getInstance()->launchLiveWithID(
-                liveId, self->m_detail.value(QStringLiteral("title")).toString(), self);
+            self->m_windows.launchLiveWithID(liveId, self->m_detail.value(QStringLiteral("title")).toString(), self);
         });
 }
 

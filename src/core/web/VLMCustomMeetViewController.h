@@ -10,14 +10,18 @@
 #include <QPointer>
 #include <QWidget>
 
+class AppWindows;
 class QLabel;
 class QPushButton;
+class UserSession;
 #include "core/web/VLMLiveTestViewController.h"
 
 class VLMCustomMeetViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMCustomMeetViewController(QWidget *parent = nullptr);
+    // Shows the session's meeting detail as it is when the page opens; the meeting opens through the window opener,
+    // which must outlive the page.
+    VLMCustomMeetViewController(const UserSession &session, AppWindows &windows, QWidget *parent = nullptr);
 
     void startMeetBtnClick();
     void meetTestBtnClick();
@@ -38,6 +42,7 @@ public:
     [[nodiscard]] static QString speakerNames(const QJsonObject &detail);
 
 private:
+    AppWindows &m_windows;
     QJsonObject m_detail;
     QPushButton *m_meetTestBtn = nullptr;
     QPushButton *m_startMeetBtn = nullptr;

@@ -2,8 +2,10 @@
 #include "core/web/VLMJSManager.h"
 
 #include "core/pages/VLMJSMessage.h"
+#include "core/session/AppWindows.h"
 #include "core/session/CatalogSheets.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/WebSite.h"
 #include "core/web/VLMWebPageHost.h"
@@ -11,6 +13,7 @@
 #include "platform/PageValueStore.h"
 #include "platform/web/WebPageView.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -46,6 +49,11 @@ QString idText(const QJsonValue &value)
 
 } // namespace
 
+QString VLMJSManager::accessToken() const
+{
+    return m_session ? m_session->getAccesstoken() : QString();
+}
+
 VLMJSManager *VLMJSManager::shareManager()
 {
     static VLMJSManager *manager = new VLMJSManager;
@@ -73,7 +81,7 @@ bool VLMJSManager::solveJSActivityWithControl(QWidget *controller, WebPageView *
         address.setQuery(
             QUrlQuery{{QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(message->parameters))}});
         openWebSheet(notice ? QStringLiteral("系统消息") : QStringLiteral("反馈消息"),
-                     WebSite::pageAddress(address, PZSingleton::getInstance()->getAccesstoken()));
+                     WebSite::pageAddress(address, accessToken()));
     } else if (command == QLatin1String("collection")) {
         notYetOpen("收藏、取消收藏");
     } else if (command == QLatin1String("openshare")) {
@@ -119,7 +127,10 @@ void VLMJSManager::openActivity(const QJsonObject &parameters, const QString &wr
         const QString id = idText(parameters.value(QStringLiteral("id")));
         if (id.isEmpty())
             return;
-        PZSingleton::getInstance()->launchLiveWithID(id, QString(), m_baseViewController);
+        if (m_windows)
+            m_windows->launchLiveWithID(id, QString(), m_baseViewController);
+        else
+            qInfo() << "launch: no window opener for live" << id;
         if (model == QLatin1String("direct_live"))
             dismissController();
     } else if (model == QLatin1String("mycreatedlive")) {
@@ -166,7 +177,7 @@ void VLMJSManager::openWebSheet(const QString &title, const QUrl &address)
 {
     if (!m_baseViewController)
         return;
-    auto *sheet = new VLMWebViewController;
+    auto *sheet = new VLMWebViewController(m_session ? m_session->screen_height() : 0);
     sheet->setTitleStr(title);
     sheet->setUrlStr(address);
     VLMWebPageHost::presentAsSheet(sheet, m_baseViewController);
@@ -180,7 +191,7 @@ void VLMJSManager::pushToWebViewWith(const QJsonObject &parameters)
     if (!AppSettings::isPrivateTransport(path))
         return;
     const QString title = data.value(QStringLiteral("header")).toObject().value(QStringLiteral("title")).toString();
-    openWebSheet(title, WebSite::pageAddress(path, PZSingleton::getInstance()->getAccesstoken()));
+    openWebSheet(title, WebSite::pageAddress(path, accessToken()));
 }
 
 void VLMJSManager::openSelectDateController()

@@ -10,9 +10,11 @@
 
 #include <QPointer>
 
+class AppWindows;
 class CatalogSheets;
 class QJsonObject;
 class QWidget;
+class UserSession;
 
 class VLMJSManager : public QObject {
     Q_OBJECT
@@ -22,6 +24,12 @@ public:
     // The catalog sheets the company page's commands open (not owned; none: those commands only log).
     void setCatalogSheets(CatalogSheets *sheets) { m_catalogSheets = sheets; }
     [[nodiscard]] CatalogSheets *catalogSheets() const { return m_catalogSheets; }
+    // The signed-in session whose access token the own site's pages get (not owned; none: the pages get no token).
+    void setSession(UserSession *session) { m_session = session; }
+    [[nodiscard]] UserSession *session() const { return m_session; }
+    // The window opener the pages' lives open through (not owned; none: those commands only log).
+    void setWindows(AppWindows *windows) { m_windows = windows; }
+    [[nodiscard]] AppWindows *windows() const { return m_windows; }
 
     // Runs a page's message: false for a bridge message, true for any other text (left alone).
     bool solveJSActivityWithControl(QWidget *controller, WebPageView *webView, const QString &text);
@@ -60,5 +68,9 @@ private:
     QPointer<QWidget> m_baseViewController;
     QPointer<WebPageView> m_baseWebView;
     int m_callbackId = 0;
+    [[nodiscard]] QString accessToken() const;
+
     CatalogSheets *m_catalogSheets = nullptr;
+    UserSession *m_session = nullptr;
+    AppWindows *m_windows = nullptr;
 };

@@ -16,11 +16,10 @@ const QString kTitleBarStyle = QStringLiteral("background-color: rgb(0, 148, 140
 
 } // namespace
 
-VLMWebViewController::VLMWebViewController(QWidget *parent) : QWidget(parent)
+VLMWebViewController::VLMWebViewController(double height, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VLMWebViewController"));
     setStyleSheet(QStringLiteral("#VLMWebViewController { background: white; }"));
-    const double height = PZSingleton::getInstance()->screen_height();
     resize(kWidth, height > 0 ? int(height) : 600);
 
     m_topBarView = new QWidget(this);

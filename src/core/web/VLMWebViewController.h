@@ -17,7 +17,8 @@ class VLMWebViewController : public QWidget {
 public:
     static constexpr int kWidth = 350;
 
-    explicit VLMWebViewController(QWidget *parent = nullptr);
+    // `height`: the session's screen height, which the sheet takes (600 when none is known).
+    explicit VLMWebViewController(double height, QWidget *parent = nullptr);
 
     // Set before the sheet is shown.
     void setTitleStr(const QString &title);

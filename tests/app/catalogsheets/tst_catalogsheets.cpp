@@ -6,6 +6,7 @@
 #include "catalog/company/VLMAllLiveController.h"
 #include "catalog/company/VLMMyCreatLiveController.h"
 #include "catalog/create/VLMCreateLiveViewController.h"
+#include "core/session/UserSession.h"
 
 #include "CatalogTestKit.h"
 #include "TestWaits.h"
@@ -16,12 +17,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_standin));
-        CatalogTestKit::logInCompanyHost(m_standin);
+        CatalogTestKit::logInCompanyHost(m_standin, m_session);
     }
 
     void sheetsOpenOverThePageAndCloseOnQuit()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         QWidget page;
         page.resize(400, 700);
         page.show();
@@ -44,6 +45,9 @@ private slots:
 
 private:
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
 };
 
 QTEST_MAIN(TstCatalogSheets)

@@ -10,6 +10,7 @@
 #include "content/history/VLMVideoPlayViewController.h"
 #include "content/slides/VLMSlideListViewController.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "platform/av/GstLegacyAvStack.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/media/MediaPlayback.h"
@@ -89,11 +90,12 @@ private slots:
     // presents a deck of its own: the start buttons are there exactly while the room shows no slides.
     void materialsPanelFollowsTheRoomLayout()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
-        TestSupport::signInAs(m_servers.standin(), QStringLiteral("10001"));
+        TestSupport::signInAs(m_servers.standin(), m_session, QStringLiteral("10001"));
         m_room->injectAs(QStringLiteral("10002"),
                          layoutFrame(QStringLiteral("880501"), QStringLiteral("ppt"), QStringLiteral("10002")));
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
@@ -131,11 +133,12 @@ private slots:
         QVERIFY(enterLegacyRoom(host, QStringLiteral("10002"), QStringLiteral("LiveMaster"), true));
         QVERIFY(enterLegacyRoom(guest, QStringLiteral("10003"), QStringLiteral("LiveGuest"), false));
 
-        AppRoot root;
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
-        TestSupport::signInAs(m_servers.standin(), QStringLiteral("10001"));
+        TestSupport::signInAs(m_servers.standin(), m_session, QStringLiteral("10001"));
         session->launchLiveWithID(QStringLiteral("502"), QString(), nullptr);
         VLMMainViewController *console = openedConsole();
         QVERIFY(console);
@@ -186,10 +189,11 @@ private slots:
     // then a recording in the same process: its video shows pictures and moves on, nothing fails.
     void recordingPlaysAfterALive()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
-        TestSupport::signInAs(m_servers.standin(), QStringLiteral("10001"));
+        TestSupport::signInAs(m_servers.standin(), m_session, QStringLiteral("10001"));
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         VLMMainViewController *console = openedConsole();
         QVERIFY(console);
@@ -280,6 +284,9 @@ private:
 
     TestSupport::AvTestServer m_servers;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
     standin::StandinRoom *m_room = nullptr;
 };
 

@@ -10,8 +10,10 @@
 
 #include "core/api/VLMLiveVideoDataEngine.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 
 #include "ApiRecorder.h"
+#include "SignedIn.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
@@ -42,18 +44,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_standin));
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
-        UserModel user;
-        user.user_id = QStringLiteral("10001");
-        session->setUsermodel(user);
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"));
     }
 
     void opensByTypeAndStatus()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         RecordingAlerts alerts;
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&alerts);
 
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
@@ -103,18 +102,20 @@ private slots:
     // as a recording whose video is served. None is of a kind the launch refuses.
     void catalogLivesOpen()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         RecordingAlerts alerts;
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&alerts);
-        const UserModel before = *session->usermodel();
+        const UserModel before = *m_session.usermodel();
         UserModel companyUser = before;
         companyUser.company.uas_company_id = QStringLiteral("9001");
-        session->setUsermodel(companyUser);
-        session->setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
+        m_session.setUsermodel(companyUser);
+        m_session.setCdnModel(CDNModel{m_standin.cdnUrl(), m_standin.cdnKey(), m_standin.cdnTime(), {}});
 
         auto catalog = std::make_shared<TestSupport::Outcome>();
-        VLMLiveVideoDataEngine::liveVideoWithDisease_id(QStringLiteral("3"), nullptr, TestSupport::recorder(catalog));
+        VLMLiveVideoDataEngine::liveVideoWithDisease_id(m_session, QStringLiteral("3"), nullptr,
+                                                        TestSupport::recorder(catalog));
         WAIT_COMPARE(catalog->calls, 1);
         QVERIFY(!catalog->error);
         QMap<QString, VLMLiveListCellModel> firstByStatus;
@@ -160,7 +161,7 @@ private slots:
         for (const QString &refusal : {QStringLiteral("直播不存在"), QStringLiteral("当前版本不支持此直播类型"),
                                        QStringLiteral("直播答题没有录播哦")})
             QVERIFY2(!alerts.texts.contains(refusal), qPrintable(alerts.texts.join(QLatin1Char('|'))));
-        session->setUsermodel(before);
+        m_session.setUsermodel(before);
         session->setAlertPresenter(nullptr);
     }
 
@@ -168,7 +169,7 @@ private slots:
     // window open the launch ends without signing up.
     void passwordWithoutCallingScreen()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         session->launchLiveWithID(QStringLiteral("522"), QString(), nullptr);
         QVERIFY(root.launcher().isPending());
@@ -179,6 +180,9 @@ private slots:
 
 private:
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
 };
 
 QTEST_MAIN(TstAppLaunch)

@@ -7,6 +7,7 @@
 #include "console/VLMMainWindowController.h"
 
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserDefaults.h"
 
@@ -27,21 +28,21 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         bool loaded = false;
-        PZSingleton::getInstance()->loadStoredTokens([&loaded] { loaded = true; });
+        m_session.loadStoredTokens([&loaded] { loaded = true; });
         WAIT_VERIFY(loaded);
     }
 
     void init()
     {
-        TestSupport::signInAs(m_standin, QStringLiteral("10001"), QStringLiteral("王主播"));
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setRefreshtoken(QStringLiteral("rt-10001"));
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"), QStringLiteral("王主播"));
+        m_session.setRefreshtoken(QStringLiteral("rt-10001"));
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QStringLiteral("10001"));
-        UserModel user = *session->usermodel();
+        UserModel user = *m_session.usermodel();
         user.company.title = QStringLiteral("示例医院");
-        session->setUsermodel(user);
-        session->setAvSig(QStringLiteral("sig"));
-        session->setLaunchToLiveID(QStringLiteral("501"));
+        m_session.setUsermodel(user);
+        // The log-out clears the live's signature, which the live's context behind the process-wide entry holds.
+        PZSingleton::getInstance()->setAvSig(QStringLiteral("sig"));
+        m_session.setLaunchToLiveID(QStringLiteral("501"));
         m_alerts.texts.clear();
         m_alerts.answer = 0;
     }
@@ -58,8 +59,9 @@ private slots:
     void logOutClosesEverything()
     {
         QFETCH(QString, liveId);
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
         QPointer<QWidget> home(root.homeWindow());
@@ -95,13 +97,14 @@ private slots:
 
     void liveOpenAndCancelled()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         root.showHomeWindow();
         root.showMyLivesWindow();
-        QPointer<QObject> myLives(session->liveListTwoWindowVC());
+        QPointer<QObject> myLives(root.myLivesWindow());
         QVERIFY(myLives);
         openConsole();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         QPointer<QWidget> panel(root.accountPanel(root.homeWindow(), {}));
         m_alerts.answer = 0;
@@ -117,11 +120,12 @@ private slots:
 
     void liveOpenAndConfirmed()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         PZSingleton *session = PZSingleton::getInstance();
         root.showHomeWindow();
         openConsole();
         QPointer<QObject> console(session->mainWindowC());
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         m_alerts.answer = 1;
         qobject_cast<VLMLogoutoutView *>(root.accountPanel(root.homeWindow(), {}))->logoutBtnClick();
@@ -148,19 +152,20 @@ private slots:
         QFETCH(QString, avatar);
         QFETCH(bool, cdnData);
         QFETCH(QString, expected);
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         if (!cdnData)
             session->setCdnModel(CDNModel{});
         if (expected == QLatin1String("signed"))
             expected = session->getCDNURLWithURL(avatar);
         QVERIFY(expected != QLatin1String("signed"));
-        QCOMPARE(VLMLogoutoutView::avatarAddress(avatar), expected);
+        QCOMPARE(VLMLogoutoutView::avatarAddress(m_session, avatar), expected);
     }
 
 private:
     void openConsole()
     {
         PZSingleton *session = PZSingleton::getInstance();
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         session->launchLiveWithID(QStringLiteral("501"), QString(), nullptr);
         WAIT_VERIFY(qobject_cast<VLMMainWindowController *>(session->mainWindowC()));
@@ -189,6 +194,9 @@ private:
 
     standin::Standin m_standin;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
 };
 
 QTEST_MAIN(TstLogout)

@@ -11,6 +11,7 @@
 #include "core/app/VLMAppUpdateDataEngine.h"
 #include "core/app/VersionCompare.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/login/VLMLoginCompletion.h"
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
@@ -20,7 +21,7 @@
 #include "platform/app/KeepDisplayAwake.h"
 #include "platform/modules/PlatformModules.h"
 
-#include "LaunchRecorder.h"
+#include "RecordingAlerts.h"
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -88,18 +89,18 @@ private slots:
     {
         m_standin.http().clearRequests();
         m_standin.http().clearFaults();
-        PZSingleton::getInstance()->setLaunchToLiveID(QString());
-        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        m_session.setLaunchToLiveID(QString());
+        m_session.setUsermodel(std::nullopt);
     }
 
     // The login window needs no web, playback or audio/video engine: none of their modules or the libraries behind
     // them is mapped when it shows (this runs first, before other tests open pages).
     void loginWindowLoadsNoEngine()
     {
-        PZSingleton::getInstance()->setAccesstoken(QString());
-        PZSingleton::getInstance()->setRefreshtoken(QString());
-        QTRY_VERIFY(!PZSingleton::getInstance()->credentialStore().hasPendingJobs());
-        AppRoot root;
+        m_session.setAccesstoken(QString());
+        m_session.setRefreshtoken(QString());
+        QTRY_VERIFY(!m_session.credentialStore().hasPendingJobs());
+        AppRoot root(m_session);
         AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
@@ -171,7 +172,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, choice);
         QFETCH(int, refreshRequests);
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         const auto tokens = m_standin.issueTokens(QStringLiteral("10001"));
         session->setAccesstoken(stored == QLatin1String("valid") || stored == QLatin1String("revoked") ? tokens.access
                                                                                                        : QString());
@@ -182,7 +183,7 @@ private slots:
         if (stored == QLatin1String("launch"))
             session->setLaunchToLiveID(QStringLiteral("521"));
 
-        AppRoot root;
+        AppRoot root(m_session);
         AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
@@ -212,7 +213,7 @@ private slots:
     // it, so they carry the stored access token.
     void reportsCarryTheStoredToken()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setAccesstoken(QString());
         session->setRefreshtoken(QString());
         QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(earlierRun.waitForPendingJobs(TestSupport::timeoutMs()));
         QVERIFY(session->getAccesstoken().isEmpty());
 
-        AppRoot root;
+        AppRoot root(m_session);
         AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
@@ -243,13 +244,13 @@ private slots:
         const qint64 pid = qEnvironmentVariableIntValue("VELMORA_TEST_SECRETS_PID");
         if (pid <= 0)
             QSKIP("no private Secret Service to stop");
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setAccesstoken(QString());
         QVERIFY(session->credentialStore().waitForPendingJobs(TestSupport::timeoutMs()));
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
 
-        AppRoot root;
+        AppRoot root(m_session);
         AppDelegate &delegate = root.delegate();
         QSignalSpy chosen(&delegate, &AppDelegate::startChoiceMade);
         delegate.applicationWillFinishLaunching();
@@ -267,11 +268,11 @@ private slots:
 
     void qrLoginFromCodeToHomeWindow()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setAccesstoken(QString());
         session->setRefreshtoken(QString());
         scan(QStringLiteral("/__admin/qr/config?expire=32")); // countdown starts at 2 s
-        AppRoot root;
+        AppRoot root(m_session);
         AppDelegate &delegate = root.delegate();
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
@@ -331,10 +332,26 @@ private slots:
         QCOMPARE(list->mode(), std::optional(VLMLiveListRules::HomeMode::Normal));
         QVERIFY(list->companyLabel()->text().isEmpty());
         QVERIFY(list->searchTF()->isVisible() && list->enterLiveBtn()->isVisible());
-        LaunchRecorder launches;
+        // The number reaches the launch operation of the root, which asks for the live; the answer is refused here, so
+        // that the launch ends with its alert and opens nothing.
+        standin::Fault refused;
+        refused.code = 404;
+        m_standin.http().addFault(QStringLiteral("/api/v1/videodetail"), refused);
+        TestSupport::RecordingAlerts alerts;
+        AlertPresenter *presenter = PZSingleton::getInstance()->alertPresenter();
+        PZSingleton::getInstance()->setAlertPresenter(&alerts); // the launch's alert goes through it
         QTest::keyClicks(list->searchTF(), QStringLiteral("521"));
         QTest::mouseClick(list->enterLiveBtn(), Qt::LeftButton);
-        QCOMPARE(launches.byId, QStringList{QStringLiteral("521|")});
+        QVERIFY(root.launcher().isPending());
+        WAIT_VERIFY(!root.launcher().isPending());
+        PZSingleton::getInstance()->setAlertPresenter(presenter);
+        QCOMPARE(m_standin.http()
+                     .requestsFor(QStringLiteral("/api/v1/videodetail"))
+                     .last()
+                     .param(QStringLiteral("video_id")),
+                 QStringLiteral("521"));
+        QCOMPARE(alerts.texts.size(), 1);
+        m_standin.http().clearFaults();
 
         // Shown again (as the log-out does), the same login window fetches a new code, polls it, and logs in again.
         VLMLoginWindowController *login = root.loginWindowController();
@@ -357,9 +374,10 @@ private slots:
         scan(QStringLiteral("/__admin/qr/config?expire=30")); // the countdown starts at 0: every step refreshes
         auto restore = qScopeGuard([this] { scan(QStringLiteral("/__admin/qr/config?expire=120")); });
         SheetAlertPresenter sheets;
+        // The login's sheets go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&sheets);
         auto unset = qScopeGuard([] { PZSingleton::getInstance()->setAlertPresenter(nullptr); });
-        VLMLoginWindowController window;
+        VLMLoginWindowController window(m_session);
         VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
         QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
         window.show();
@@ -385,7 +403,7 @@ private slots:
     // Every item of the main menu is in each window's menu bar, so a desktop without a tray can quit from a window.
     void windowsCarryTheMainMenu()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         openBothWindowsLoggedIn(root);
         for (QWidget *window :
              {static_cast<QWidget *>(root.loginWindowController()), static_cast<QWidget *>(root.homeWindow())}) {
@@ -418,7 +436,7 @@ private slots:
     // the session calls for.
     void closedWindowsComeBack()
     {
-        AppRoot root;
+        AppRoot root(m_session);
         openBothWindowsLoggedIn(root);
         VLMliveListWindownController *home = root.homeWindow();
         VLMLoginWindowController *login = root.loginWindowController();
@@ -444,9 +462,9 @@ private slots:
     void reopenWithNoWindowOpensTheSessionsWindow()
     {
         QFETCH(bool, loggedIn);
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setAccesstoken(loggedIn ? m_standin.issueTokens(QStringLiteral("10001")).access : QString());
-        AppRoot root;
+        AppRoot root(m_session);
         root.delegate().applicationShouldHandleReopen();
         QCOMPARE(bool(root.homeWindow()), loggedIn);
         QCOMPARE(bool(root.loginWindowController()), !loggedIn);
@@ -462,8 +480,9 @@ private slots:
         fault.count = 100;
         m_standin.http().addFault(QStringLiteral("/api/v1/qrcodefetch"), fault);
         SheetAlertPresenter sheets;
+        // The login's sheets go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&sheets);
-        VLMLoginWindowController window;
+        VLMLoginWindowController window(m_session);
         VLMLoginQRCodeViewController *qr = window.contentViewController()->qrVC();
         QSignalSpy fetched(qr->flow(), &VLMQRLoginFlow::fetchFinished);
         window.show();
@@ -489,12 +508,13 @@ private slots:
         fault.message = QStringLiteral("服务器维护中");
         m_standin.http().addFault(QStringLiteral("/api/v1/server/timestamp"), fault);
         SheetAlertPresenter sheets;
+        // The login's sheets go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&sheets);
         QWidget window;
         auto *tab = new QWidget(&window);
         window.show();
         std::optional<bool> done;
-        VLMLoginCompletion::finishWithPostLoginSteps(tab, [&done](bool ok) { done = ok; });
+        VLMLoginCompletion::finishWithPostLoginSteps(m_session, tab, [&done](bool ok) { done = ok; });
         QMessageBox *sheet = nullptr;
         WAIT_VERIFY((sheet = window.findChild<QMessageBox *>()));
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
@@ -511,10 +531,10 @@ private slots:
     // Quitting right after a login must not lose the token on its way to the credential store.
     void quitWaitsForTheTokenToBeStored()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setAccesstoken(QStringLiteral("token-written-just-before-quitting"));
         QVERIFY(session->credentialStore().hasPendingJobs());
-        AppRoot root;
+        AppRoot root(m_session);
         QTimer::singleShot(0, &root.delegate(), &AppDelegate::terminate);
         QCoreApplication::exec(); // the application's own loop, ended by the quit
         QVERIFY(!session->credentialStore().hasPendingJobs());
@@ -531,7 +551,7 @@ private:
     // A logged-in session with the login window and the home window made and shown.
     void openBothWindowsLoggedIn(AppRoot &root)
     {
-        PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
+        m_session.setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
         root.showLoginWindow();
         root.showHomeWindow();
     }
@@ -547,6 +567,9 @@ private:
 
     standin::Standin m_standin;
     QNetworkAccessManager m_nam;
+    // The signed-in session handed to the application root.
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
 };
 
 QTEST_MAIN(TstStartup)

@@ -14,6 +14,7 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -38,6 +39,9 @@ private:
     standin::Standin m_standin;
     TestSupport::RecordingAlerts m_alerts;
     QTemporaryDir m_runtime;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The signed-in session handed to the application root.
+    UserSession m_session;
 
     QString link(const QString &token, const QString &liveId, const QString &userId = QStringLiteral("10001"))
     {
@@ -81,10 +85,9 @@ private:
     }
     void forgetSession()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        session->setUsermodel(std::nullopt);
-        session->setAccesstoken(QString());
-        session->setRefreshtoken(QString());
+        m_session.setUsermodel(std::nullopt);
+        m_session.setAccesstoken(QString());
+        m_session.setRefreshtoken(QString());
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QString());
         m_standin.http().clearRequests();
     }
@@ -116,7 +119,8 @@ private slots:
 
     void linkStartsTheClientAndReachesItWhileRunning()
     {
-        AppRoot root;
+        AppRoot root(m_session);
+        // The alerts of the code under test go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         AppDelegate &delegate = root.delegate();
         QSignalSpy choice(&delegate, &AppDelegate::startChoiceMade);
@@ -134,8 +138,7 @@ private slots:
         WAIT_VERIFY(liveAsked(QStringLiteral("990001")));
         QVERIFY(root.homeWindow());
         QVERIFY(!root.loginWindowController());
-        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
-                 std::optional(QStringLiteral("10001")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10001")));
 
         // A second start hands its link to this client and ends.
         const QString second = link(QStringLiteral("lt-second"), QStringLiteral("990002"));
@@ -153,8 +156,9 @@ private slots:
     void coldLaunchOpensTheLiveForTheLoadedUser()
     {
         forgetSession();
-        AppRoot root;
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
+        // The alerts of the code under test go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         root.webLaunch().handleURLEvent(link(QStringLiteral("lt-cold"), QStringLiteral("501")));
         WAIT_VERIFY(consoleStarted());
@@ -171,9 +175,10 @@ private slots:
     {
         forgetSession();
         PZSingleton *session = PZSingleton::getInstance();
-        session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
-        AppRoot root;
+        m_session.setAccesstoken(m_standin.issueTokens(QStringLiteral("10005")).access);
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([&root] { closeConsole(root); });
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&m_alerts);
         root.showHomeWindow();
         WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
@@ -191,7 +196,7 @@ private slots:
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);
         QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
-        QCOMPARE(m_standin.userForAccessToken(session->getAccesstoken()), std::optional(QStringLiteral("10001")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10001")));
     }
 
     // Logged in as 陈观众 with a live open, a link of 王主播's account: the switch waits for the answer to
@@ -202,7 +207,7 @@ private slots:
         forgetSession();
         PZSingleton *session = PZSingleton::getInstance();
         const QString oldToken = m_standin.issueTokens(QStringLiteral("10005")).access;
-        session->setAccesstoken(oldToken);
+        m_session.setAccesstoken(oldToken);
         // "确定" on the switch question, the answer to the close question as the test says.
         struct Answers : TestSupport::RecordingAlerts {
             int closeAnswer = 0;
@@ -212,11 +217,12 @@ private slots:
                 RecordingAlerts::present(sheet, parent, std::move(answered));
             }
         } alerts;
-        AppRoot root;
+        AppRoot root(m_session);
         const auto closing = qScopeGuard([this, &root] {
             closeConsole(root);
             PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         });
+        // The alerts of the code under test go through the process-wide alert presenter.
         session->setAlertPresenter(&alerts);
         root.showHomeWindow();
         WAIT_COMPARE(homeName(root), QStringLiteral("陈观众"));
@@ -230,7 +236,7 @@ private slots:
         TestSupport::quietWindow(200);
         QVERIFY(oldConsole);
         QVERIFY(session->mainWindowC() == oldConsole.data());
-        QCOMPARE(session->getAccesstoken(), oldToken);
+        QCOMPARE(m_session.getAccesstoken(), oldToken);
         QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/desktop/v1/launchlogin")).size(), 0);
 
         // "确定": the old live is gone before the link's login is sent.
@@ -251,7 +257,7 @@ private slots:
         const auto signatures = m_standin.http().requestsFor(QStringLiteral("/api/v1/tlssig"));
         QCOMPARE(signatures.size(), 1);
         QCOMPARE(signatures.first().param(QStringLiteral("user")), QStringLiteral("10001"));
-        QCOMPARE(m_standin.userForAccessToken(session->getAccesstoken()), std::optional(QStringLiteral("10001")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10001")));
     }
 };
 

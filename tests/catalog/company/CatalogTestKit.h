@@ -5,8 +5,10 @@
 // the active window with the pointer over it, and the user scrolling a list to its top or bottom.
 
 #include "catalog/company/VLMScrollPaging.h"
-#include "core/session/PZSingleton.h"
+#include "core/api/NQAPIClient.h"
+#include "core/session/UserSession.h"
 
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -20,16 +22,17 @@
 
 namespace CatalogTestKit {
 
-// Signs in as the host of the demo company; the stand-in was started by TestSupport::startStandin.
-inline void logInCompanyHost(standin::Standin &standin)
+// Signs the session in as the host of the demo company and hands it to the API client; the stand-in was started by
+// TestSupport::startStandin.
+inline void logInCompanyHost(standin::Standin &standin, UserSession &session)
 {
-    PZSingleton::getInstance()->setAccesstoken(standin.issueTokens(QStringLiteral("10001")).access);
-    UserModel user;
-    user.user_id = QStringLiteral("10001");
+    TestSupport::signInAs(standin, session, QStringLiteral("10001"));
+    UserModel user = *session.usermodel();
     user.company.uas_company_id = QStringLiteral("9001");
     user.company.title = QStringLiteral("杏林医学教育");
-    PZSingleton::getInstance()->setUsermodel(user);
-    PZSingleton::getInstance()->setScreen_height(700);
+    session.setUsermodel(user);
+    session.setScreen_height(700);
+    NQAPIClient::sharedInstance()->setSession(&session);
     VLMScrollPaging::setPauseMs(30);
 }
 

@@ -76,7 +76,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_standin));
-        CatalogTestKit::logInCompanyHost(m_standin);
+        CatalogTestKit::logInCompanyHost(m_standin, m_session);
     }
     void init()
     {
@@ -146,7 +146,7 @@ private slots:
 
     void rowClicksAndHeights()
     {
-        VLMCatalogModel model;
+        VLMCatalogModel model(m_session);
         model.setRows({row("LayoutImgList", {entry("1"), entry("2"), entry("3")}), row("LayoutImgList", {entry("9")}),
                        row("LayoutTitle", {}), row("LayoutTitle", {}, QStringLiteral("更多")),
                        row("LayoutColTwo", {entry("7")}), row("LayoutColTwo", {entry("5"), entry("6")}),
@@ -196,7 +196,8 @@ private slots:
         AppSettings::setValue(AppSettings::kCustomApiBaseUrl, QStringLiteral("http://127.0.0.1:9"));
         auto catalog = std::make_shared<TestSupport::Outcome>();
         auto sign = std::make_shared<TestSupport::Outcome>();
-        VLMLiveVideoDataEngine::liveVideoWithDisease_id(QStringLiteral("2"), nullptr, TestSupport::recorder(catalog));
+        VLMLiveVideoDataEngine::liveVideoWithDisease_id(m_session, QStringLiteral("2"), nullptr,
+                                                        TestSupport::recorder(catalog));
         VLMLiveVideoDataEngine::videosignControl(nullptr, QStringLiteral("501"), QStringLiteral("sign"), std::nullopt,
                                                  TestSupport::recorder(sign));
         WAIT_COMPARE(catalog->calls + sign->calls, 2);
@@ -221,7 +222,7 @@ private slots:
         late.kind = standin::Fault::Delay;
         late.delayMs = 300;
         m_standin.http().addFault(QStringLiteral("/api/v1/livevideo"), late);
-        VLMAllLiveController sheet(companyLivesJson(titles));
+        VLMAllLiveController sheet(m_session, m_windows, companyLivesJson(titles));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QCOMPARE(sheet.itemArr().size(), 8);
         QVERIFY(sheet.itemArr().at(0)->isSelect());
@@ -249,7 +250,7 @@ private slots:
     {
         const QStringList titles{"心内科", "内分泌科", "神经内科", "呼吸内科", "肿瘤科",
                                  "儿科",   "皮肤科",   "眼科",     "骨科",     "口腔科"};
-        VLMAllLiveController sheet(companyLivesJson(titles));
+        VLMAllLiveController sheet(m_session, m_windows, companyLivesJson(titles));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QScrollArea *strip = sheet.strip();
         QVERIFY(strip->widget()->width() > strip->viewport()->width()); // more tabs than room: it can scroll
@@ -279,7 +280,7 @@ private slots:
     void allLivesPagesTheHistoryGroup()
     {
         LaunchRecorder launches;
-        VLMAllLiveController sheet(companyLivesJson({"心内科", "内分泌科"}));
+        VLMAllLiveController sheet(m_session, launches, companyLivesJson({"心内科", "内分泌科"}));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMAllLiveController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -323,7 +324,7 @@ private slots:
         VLMGroupModel history;
         history._id = QStringLiteral("14");
         history.title = QStringLiteral("历史直播");
-        VLMMoreViewController sheet(history, QStringLiteral("1"));
+        VLMMoreViewController sheet(m_session, m_windows, history, QStringLiteral("1"));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMoreViewController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -363,7 +364,7 @@ private slots:
     {
         VLMGroupModel history;
         history._id = QStringLiteral("14");
-        VLMMoreViewController sheet(history, QStringLiteral("1"));
+        VLMMoreViewController sheet(m_session, m_windows, history, QStringLiteral("1"));
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMoreViewController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -385,7 +386,7 @@ private slots:
     {
         VLMGroupModel group;
         group._id = QStringLiteral("13");
-        auto *sheet = new VLMMoreViewController(group, QStringLiteral("1"));
+        auto *sheet = new VLMMoreViewController(m_session, m_windows, group, QStringLiteral("1"));
         QVERIFY(CatalogTestKit::showActive(sheet));
         QSignalSpy loaded(sheet, &VLMMoreViewController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -399,7 +400,7 @@ private slots:
     void createdLivesInTwoTabsTenAtATime()
     {
         LaunchRecorder launches;
-        VLMMyCreatLiveController sheet;
+        VLMMyCreatLiveController sheet(m_session, launches);
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMyCreatLiveController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -433,7 +434,7 @@ private slots:
 
     void createdLivesDropTheLeftTabsLateReply()
     {
-        VLMMyCreatLiveController sheet;
+        VLMMyCreatLiveController sheet(m_session, m_windows);
         QVERIFY(CatalogTestKit::showActive(&sheet));
         QSignalSpy loaded(&sheet, &VLMMyCreatLiveController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -453,6 +454,9 @@ private slots:
 
 private:
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LaunchRecorder m_windows;
 };
 
 QTEST_MAIN(TstCompany)

@@ -12,11 +12,13 @@
 #include "catalog/create/VLMSelectAccessTypeView.h"
 #include "catalog/create/VLMSelectDateController.h"
 #include "catalog/create/VLMSelectSpeakerController.h"
+#include "core/session/PZSingleton.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 
 #include "ApiRecorder.h"
 #include "CatalogTestKit.h"
+#include "LaunchRecorder.h"
 #include "RecordingAlerts.h"
 #include "TestWaits.h"
 #include "WidgetPixels.h"
@@ -110,7 +112,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_standin));
-        CatalogTestKit::logInCompanyHost(m_standin);
+        CatalogTestKit::logInCompanyHost(m_standin, m_session);
+        // The form shows its alerts through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
         HNQProgressHUD::setRemoveAfterMs(10);
     }
@@ -196,8 +199,8 @@ private slots:
     void formLooksTidy()
     {
         QFETCH(QString, pushType);
-        VLMCreateLiveViewController form(page(qPrintable(QStringLiteral("{\"pushlivetype\":%1}").arg(pushType))), {},
-                                         {});
+        VLMCreateLiveViewController form(
+            m_session, page(qPrintable(QStringLiteral("{\"pushlivetype\":%1}").arg(pushType))), {}, {});
         form.resize(350, 900);
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
         form.show();
@@ -237,7 +240,7 @@ private slots:
     // A form taller than its window: the scroll bar narrows the rows, and the cover stays whole within the margins.
     void coverFitsBesideTheScrollBar()
     {
-        VLMCreateLiveViewController form(page("{\"pushlivetype\":2}"), {}, {});
+        VLMCreateLiveViewController form(m_session, page("{\"pushlivetype\":2}"), {}, {});
         form.resize(350, 400);
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
         form.show();
@@ -399,10 +402,10 @@ private slots:
             if (i <= 3)
                 three.append(group);
         }
-        VLMSelectSpeakerController few(three, QString(), {});
+        VLMSelectSpeakerController few(m_session, three, QString(), {});
         QCOMPARE(few.itemArr().at(1)->width(), 116);
         QCOMPARE(few.strip()->height(), 35);
-        VLMSelectSpeakerController many(six, QString(), {});
+        VLMSelectSpeakerController many(m_session, six, QString(), {});
         many.resize(350, 700);
         many.show();
         QCOMPARE(many.itemArr().at(1)->width(), 70);
@@ -421,7 +424,7 @@ private slots:
             QJsonObject{{QStringLiteral("title"), QStringLiteral("外部专家")}, {QStringLiteral("type"), "2"}}};
         QStringList result;
         // 40105 is in the first group, 40201 is not: only the first is marked.
-        VLMSelectSpeakerController picker(menu, QStringLiteral("40105,40201"),
+        VLMSelectSpeakerController picker(m_session, menu, QStringLiteral("40105,40201"),
                                           [&](const QString &ids, const QString &names) { result << ids << names; });
         QSignalSpy loaded(&picker, &VLMSelectSpeakerController::loaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -541,7 +544,7 @@ private slots:
 
     void coverUploadFailures()
     {
-        VLMCreateLiveViewController form(page(R"({"pushlivetype":1})"), {}, {});
+        VLMCreateLiveViewController form(m_session, page(R"({"pushlivetype":1})"), {}, {});
         QSignalSpy loaded(&form, &VLMCreateLiveViewController::loaded);
         QSignalSpy uploaded(&form, &VLMCreateLiveViewController::coverUploaded);
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -580,7 +583,7 @@ private slots:
         VLMCreateLiveDataEngine::companySeeting(QStringLiteral("9001"), nullptr, TestSupport::recorder(settings));
         WAIT_COMPARE(settings->calls, 1);
         QStringList created;
-        VLMCreateLiveViewController form(page(data.toUtf8().constData()),
+        VLMCreateLiveViewController form(m_session, page(data.toUtf8().constData()),
                                          settings->reply.value(QStringLiteral("data")).toObject(),
                                          [&](const QString &text) { created << text; });
         form.resize(350, 700);
@@ -665,12 +668,13 @@ private slots:
                  access == 2 ? QStringLiteral("k7-pass") : QString());
 
         // The new live: first among the created lives, and in its department's catalog.
-        VLMMyCreatLiveController mine;
+        VLMMyCreatLiveController mine(m_session, m_windows);
         QSignalSpy mineLoaded(&mine, &VLMMyCreatLiveController::loaded);
         QVERIFY(mineLoaded.wait(TestSupport::timeoutMs()));
         QVERIFY(!mine.dataSource().isEmpty());
         QCOMPARE(mine.dataSource().first().title, title);
-        VLMAllLiveController catalog(QStringLiteral(R"({"data":{"topmenu":[{"id":1,"title":"心内科"}]}})"));
+        VLMAllLiveController catalog(m_session, m_windows,
+                                     QStringLiteral(R"({"data":{"topmenu":[{"id":1,"title":"心内科"}]}})"));
         QSignalSpy catalogLoaded(&catalog, &VLMAllLiveController::loaded);
         QVERIFY(catalogLoaded.wait(TestSupport::timeoutMs()));
         bool listed = false;
@@ -682,6 +686,9 @@ private slots:
 
 private:
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LaunchRecorder m_windows;
     TestSupport::RecordingAlerts m_alerts;
 };
 

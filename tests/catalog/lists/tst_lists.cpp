@@ -10,11 +10,13 @@
 #include "catalog/lists/VLMLiveListRules.h"
 #include "catalog/lists/VLMLiveListTabs.h"
 #include "catalog/menu/VLMTopMenuItem.h"
-#include "core/session/PZSingleton.h"
+#include "core/api/NQAPIClient.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/QDNumberField.h"
 
 #include "LaunchRecorder.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -60,7 +62,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_standin));
-        PZSingleton::getInstance()->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"));
+        NQAPIClient::sharedInstance()->setSession(&m_session);
     }
     void init() { m_standin.http().clearFaults(); }
 
@@ -95,7 +98,7 @@ private slots:
         QVERIFY(entriesFromReply(QJsonObject{{QStringLiteral("data"), QJsonObject{}}}).isEmpty());
 
         // The model gives each row what the rules say; the delegate draws the tag and the mask only where asked.
-        VLMLiveListModel model;
+        VLMLiveListModel model(m_session);
         model.setEntries(rows);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.index(0).data(VLMLiveListModel::IdRole).toString(), QStringLiteral("7"));
@@ -146,8 +149,8 @@ private slots:
     void listsShowTheStandinLives()
     {
         RecordingDelegate delegate;
-        VLMLiveListNowViewController now(kStatusNow, &delegate);
-        VLMLiveListNowViewController impend(kStatusImpend, &delegate);
+        VLMLiveListNowViewController now(m_session, kStatusNow, &delegate);
+        VLMLiveListNowViewController impend(m_session, kStatusImpend, &delegate);
         WAIT_COMPARE(delegate.loads, 2);
         QCOMPARE(ids(now.dataAry()),
                  (QStringList{QStringLiteral("521"), QStringLiteral("522"), QStringLiteral("523")}));
@@ -172,7 +175,7 @@ private slots:
     {
         QFETCH(int, kind);
         RecordingDelegate delegate;
-        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        VLMLiveListNowViewController now(m_session, kStatusNow, &delegate);
         WAIT_COMPARE(delegate.loads, 1);
         QCOMPARE(now.dataAry().size(), 3);
         standin::Fault fault;
@@ -194,7 +197,7 @@ private slots:
         slow.kind = standin::Fault::Delay;
         slow.delayMs = 150;
         m_standin.http().addFault(QStringLiteral("/desktop/v1/livelist"), slow);
-        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        VLMLiveListNowViewController now(m_session, kStatusNow, &delegate);
         now.refreshData();
         WAIT_COMPARE(delegate.loads, 1);
         TestSupport::quietWindow(300); // the superseded reply has arrived by now
@@ -205,7 +208,7 @@ private slots:
     void clickingTheSameRowTwiceReportsTwice()
     {
         RecordingDelegate delegate;
-        VLMLiveListNowViewController now(kStatusNow, &delegate);
+        VLMLiveListNowViewController now(m_session, kStatusNow, &delegate);
         now.resize(350, 600);
         now.show();
         WAIT_COMPARE(delegate.loads, 1);
@@ -220,9 +223,9 @@ private slots:
     void homeWindowOpensLivesThroughTheLaunchOperation()
     {
         LaunchRecorder launches;
-        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(
+        m_session.setUsermodel(JsonModel::fromJson<UserModel>(
             QJsonObject{{QStringLiteral("id"), 10005}, {QStringLiteral("nickname"), QStringLiteral("陈观众")}}));
-        VLMLiveListViewController home;
+        VLMLiveListViewController home(m_session, launches);
         home.resize(350, 600);
         home.show();
         QCOMPARE(home.mode(), std::optional(HomeMode::Normal));
@@ -242,21 +245,21 @@ private slots:
         QTest::keyClick(home.searchTF(), Qt::Key_Return);
         home.enterLiveBtnClick();
         QCOMPARE(launches.byId, (QStringList{QStringLiteral("12345|"), QStringLiteral("12345|")}));
-        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        m_session.setUsermodel(std::nullopt);
     }
 
     void companyUserWithoutACompanyPageSeesTheLists()
     {
-        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
+        m_session.setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
             {QStringLiteral("id"), 10001},
             {QStringLiteral("company"), QJsonObject{{QStringLiteral("title"), QStringLiteral("杏林医学教育")}}}}));
-        VLMLiveListViewController home;
+        VLMLiveListViewController home(m_session, m_windows);
         QCOMPARE(home.mode(), std::optional(HomeMode::Company));
         QCOMPARE(home.companyLabel()->text(), QStringLiteral("杏林医学教育"));
         QVERIFY(!home.tabView()->isHidden());
         QVERIFY(!home.liveBtn()->isHidden());
         QVERIFY(home.searchTF()->isHidden());
-        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        m_session.setUsermodel(std::nullopt);
     }
 
     // Company mode: the header (avatar, name, company, "我的直播") stands above the company page, uncovered, so the
@@ -275,12 +278,12 @@ private slots:
             int loads = 0;
             std::function<void()> closePanel;
         } pages;
-        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
+        m_session.setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
             {QStringLiteral("id"), 10001},
             {QStringLiteral("nickname"), QStringLiteral("王主播")},
             {QStringLiteral("company"), QJsonObject{{QStringLiteral("title"), QStringLiteral("杏林医学教育")},
                                                     {QStringLiteral("uas_company_id"), QStringLiteral("9001")}}}}));
-        VLMLiveListViewController home(&pages);
+        VLMLiveListViewController home(m_session, m_windows, &pages);
         home.resize(350, 700);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));
@@ -303,14 +306,13 @@ private slots:
         QVERIFY(home.avatarBtn()->isHidden());
         pages.closePanel();
         QVERIFY(home.avatarBtn()->isVisible());
-        PZSingleton::getInstance()->setUsermodel(std::nullopt);
+        m_session.setUsermodel(std::nullopt);
     }
 
     void myLivesWindowIsSharedAndAsksBeforeClosing()
     {
-        auto *first = VLMLiveListTwoWindowController::showShared();
-        QCOMPARE(VLMLiveListTwoWindowController::showShared(), first);
-        QVERIFY(PZSingleton::getInstance()->liveListTwoWindowVC() == first);
+        auto *first = VLMLiveListTwoWindowController::showShared(nullptr, m_session, m_windows);
+        QCOMPARE(VLMLiveListTwoWindowController::showShared(first, m_session, m_windows), first);
         QVERIFY(!first->liveListVC()->isDark());
         // Letters are refused by the number field.
         QTest::keyClicks(first->liveListVC()->searchTextField(), QStringLiteral("a1b2"));
@@ -318,12 +320,10 @@ private slots:
 
         answerCloseSheet(first, QStringLiteral("取消"));
         QVERIFY(first->isVisible());
-        QVERIFY(PZSingleton::getInstance()->liveListTwoWindowVC() == first);
         QPointer<QWidget> guard(first);
         answerCloseSheet(first, QStringLiteral("确定"));
-        QVERIFY(!PZSingleton::getInstance()->liveListTwoWindowVC());
         WAIT_VERIFY(!guard);
-        auto *second = VLMLiveListTwoWindowController::showShared();
+        auto *second = VLMLiveListTwoWindowController::showShared(nullptr, m_session, m_windows);
         QVERIFY(second);
         second->close();
     }
@@ -349,6 +349,11 @@ private slots:
     }
 
 private:
+    standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LaunchRecorder m_windows;
+
     void answerCloseSheet(QWidget *window, const QString &button)
     {
         window->close();
@@ -363,8 +368,6 @@ private:
             }
         WAIT_VERIFY(!open);
     }
-
-    standin::Standin m_standin;
 };
 
 QTEST_MAIN(TstLists)

@@ -14,6 +14,7 @@
 #include "core/api/NQServerFactory.h"
 #include "core/api/VLMMainServer.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -84,12 +85,16 @@ private:
                                   unsigned type = NQAPIBaseRequestDataModel::FormPost, QObject *owner = nullptr);
 
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The session whose token the calls carry.
+    UserSession m_session;
 };
 
 void TestApi::initTestCase()
 {
     TestSupport::useTestSettings();
     QVERIFY(m_standin.start());
+    NQAPIClient::sharedInstance()->setSession(&m_session);
     // The documented way of pointing the client at another server.
     AppSettings::setValue(AppSettings::kApiEnvironment, QStringLiteral("custom"));
     AppSettings::setValue(AppSettings::kCustomApiBaseUrl, m_standin.baseUrl());
@@ -103,8 +108,9 @@ void TestApi::init()
 {
     m_standin.http().clearFaults();
     m_standin.http().clearRequests();
-    PZSingleton::getInstance()->setAccesstoken(QStringLiteral("tok-secret"));
+    m_session.setAccesstoken(QStringLiteral("tok-secret"));
     NQAPIClient::sharedInstance()->setResourceTimeout(NQAPIClient::kResourceTimeoutMs);
+    // The error presenter shows its alerts through the process-wide alert presenter.
     PZSingleton::getInstance()->setAlertPresenter(nullptr);
 }
 
@@ -249,7 +255,7 @@ void TestApi::ownParametersWinAndStoreLookupGetsNone()
     QCOMPARE(sent.value(QStringLiteral("accesstoken")).toString(), QStringLiteral("tok-secret"));
 
     // No token held: none sent, the call still goes.
-    PZSingleton::getInstance()->setAccesstoken(QString());
+    m_session.setAccesstoken(QString());
     outcome = call(QStringLiteral("/test/echo"));
     WAIT_COMPARE(outcome->calls, 1);
     sent = outcome->reply[QStringLiteral("data")][QStringLiteral("params")].toObject();
@@ -257,7 +263,7 @@ void TestApi::ownParametersWinAndStoreLookupGetsNone()
     QVERIFY(sent.contains(QStringLiteral("platform")));
 
     // The store lookup (matched by its exact URL) gets nothing but its own parameters.
-    PZSingleton::getInstance()->setAccesstoken(QStringLiteral("tok-secret"));
+    m_session.setAccesstoken(QStringLiteral("tok-secret"));
     const QString lookup = m_standin.baseUrl() + QStringLiteral("/test/echo?id=1");
     AppSettings::setValue(AppSettings::kStoreLookupUrl, lookup);
     outcome = call(lookup, {}, NQAPIBaseRequestDataModel::Get);
@@ -680,6 +686,7 @@ void TestApi::alertTypes()
         }
         void showErrorToast(const QString &text) override { presented.append(QStringLiteral("toast:") + text); }
     } alerts;
+    // The error presenter shows its alerts through the process-wide alert presenter.
     PZSingleton::getInstance()->setAlertPresenter(&alerts);
     const QStringList &presented = alerts.presented;
     standin::Fault fault;

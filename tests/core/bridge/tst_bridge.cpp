@@ -3,17 +3,20 @@
 // from a real page with its effect and answer, the pages of other sites, the web sheets and the check-in form.
 #include "LaunchRecorder.h"
 #include "RecordingAlerts.h"
+#include "SignedIn.h"
 #include "Standin.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
 #include "TestWaits.h"
 #include "WebPageTesting.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/models/JsonModel.h"
 #include "core/pages/VLMCheckInfoDataEngine.h"
 #include "core/pages/VLMJSMessage.h"
 #include "core/session/CatalogSheets.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/WebSite.h"
 #include "core/web/VLMCheckInfoViewController.h"
 #include "core/web/VLMCompanyViewController.h"
@@ -91,11 +94,14 @@ private:
     standin::Standin m_other;
     RecordingSheets m_sheets;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
+    LaunchRecorder m_launches;
     QString m_token;
 
     void setCompanyUrl(const QString &url)
     {
-        PZSingleton::getInstance()->setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
+        m_session.setUsermodel(JsonModel::fromJson<UserModel>(QJsonObject{
             {QStringLiteral("id"), 10001},
             {QStringLiteral("company"),
              QJsonObject{{QStringLiteral("url"), url}, {QStringLiteral("uas_company_id"), QStringLiteral("9001")}}}}));
@@ -107,10 +113,20 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         QVERIFY(m_other.start());
-        m_token = m_standin.issueTokens(QStringLiteral("10001")).access;
-        PZSingleton::getInstance()->setAccesstoken(m_token);
+        TestSupport::signInAs(m_standin, m_session, QStringLiteral("10001"));
+        m_token = m_session.getAccesstoken();
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The bridge's "暂未开放" goes through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
-        VLMJSManager::shareManager()->setCatalogSheets(&m_sheets);
+        VLMJSManager *bridge = VLMJSManager::shareManager();
+        bridge->setCatalogSheets(&m_sheets);
+        bridge->setSession(&m_session);
+        bridge->setWindows(&m_launches);
+    }
+    void init()
+    {
+        m_launches.byId.clear();
+        m_launches.byEntry.clear();
     }
 
     void messageParsing_data()
@@ -154,7 +170,7 @@ private slots:
         const QString text =
             QStringLiteral("JsBridge:OpenActivityView:7:%7B%22model%22%3A%22live%22%2C%22id%22%3A123%7D");
         QCOMPARE(VLMJSMessage::parse(text)->parameters, QStringLiteral("\"model\":\"live\",\"id\":123"));
-        LaunchRecorder launches;
+        LaunchRecorder &launches = m_launches;
         QWidget page;
         QVERIFY(!VLMJSManager::shareManager()->solveJSActivityWithControl(&page, nullptr, text));
         QCOMPARE(VLMJSManager::shareManager()->callbackId(), 7);
@@ -204,7 +220,7 @@ private slots:
     void companyPageGetsTokenAndBridgeOnlyOnTheOwnSite()
     {
         setCompanyUrl(QStringLiteral("company/9001"));
-        VLMCompanyViewController page;
+        VLMCompanyViewController page(m_session, m_launches);
         QSignalSpy loaded(page.webView(), &WebPageView::loadFinished);
         page.loadCompanyUrl();
         QVERIFY(loaded.wait(TestSupport::timeoutMs()));
@@ -227,10 +243,10 @@ private slots:
     void everyCommandFromTheCompanyPage()
     {
         setCompanyUrl(QStringLiteral("company/9001"));
-        LaunchRecorder launches;
+        LaunchRecorder &launches = m_launches;
         QWidget home; // the page lives inside the home window
         home.resize(400, 700);
-        VLMCompanyViewController page(&home);
+        VLMCompanyViewController page(m_session, m_launches, &home);
         home.show();
         page.loadCompanyUrl();
         WebPageView &view = *page.webView();
@@ -349,10 +365,10 @@ private slots:
     void portalPageUsesTheBridge()
     {
         setCompanyUrl(QStringLiteral("portal/9001"));
-        LaunchRecorder launches;
+        LaunchRecorder &launches = m_launches;
         QWidget home;
         home.resize(400, 700);
-        VLMCompanyViewController page(&home);
+        VLMCompanyViewController page(m_session, m_launches, &home);
         home.show();
         page.loadCompanyUrl();
         WebPageView &view = *page.webView();
@@ -393,8 +409,8 @@ private slots:
 
     void liveNumberField()
     {
-        LaunchRecorder launches;
-        VLMCompanyViewController page;
+        LaunchRecorder &launches = m_launches;
+        VLMCompanyViewController page(m_session, m_launches);
         QTest::keyClick(page.searchField(), Qt::Key_Return);
         page.enterButton()->click();
         QVERIFY(launches.byId.isEmpty());

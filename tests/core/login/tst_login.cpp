@@ -13,7 +13,7 @@
 #include "core/login/VLMDeviceInfoDataEngine.h"
 #include "core/login/VLMRefreshtokenDataEngine.h"
 #include "core/login/VLMWebLaunchLoginDataEngine.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -36,21 +36,21 @@ struct ChainOutcome {
     qint64 durationMs = 0; // from the start of the chain to its completion
 };
 
-std::shared_ptr<ChainOutcome> runChain()
+std::shared_ptr<ChainOutcome> runChain(UserSession &session)
 {
     auto outcome = std::make_shared<ChainOutcome>();
     QElapsedTimer clock;
     clock.start();
-    APPStepOne::create()->stepWithBlock([outcome, clock](const std::optional<UserModel> &user,
-                                                         const std::optional<CDNModel> &cdn, const QString &serverTime,
-                                                         const std::optional<NQAPIError> &error) {
-        ++outcome->calls;
-        outcome->durationMs = clock.elapsed();
-        outcome->user = user;
-        outcome->cdn = cdn;
-        outcome->serverTime = serverTime;
-        outcome->error = error;
-    });
+    APPStepOne::create(session)->stepWithBlock(
+        [outcome, clock](const std::optional<UserModel> &user, const std::optional<CDNModel> &cdn,
+                         const QString &serverTime, const std::optional<NQAPIError> &error) {
+            ++outcome->calls;
+            outcome->durationMs = clock.elapsed();
+            outcome->user = user;
+            outcome->cdn = cdn;
+            outcome->serverTime = serverTime;
+            outcome->error = error;
+        });
     return outcome;
 }
 
@@ -82,11 +82,15 @@ private slots:
 private:
     QStringList pathsRequested();
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The session the chain fills; the API calls carry its token.
+    UserSession m_session;
 };
 
 void TestLogin::initTestCase()
 {
     QVERIFY(TestSupport::startStandin(m_standin));
+    NQAPIClient::sharedInstance()->setSession(&m_session);
 }
 
 void TestLogin::init()
@@ -96,11 +100,10 @@ void TestLogin::init()
     m_standin.data().remove(QStringLiteral("server_time_offset"));
     m_standin.data().remove(QStringLiteral("server_time_as_text"));
     UserDefaults::standard().remove(QStringLiteral("user_id"));
-    PZSingleton *session = PZSingleton::getInstance();
-    session->setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
-    session->setUsermodel(std::nullopt);
-    session->setCdnModel(std::nullopt);
-    session->setServerClientDifftime(0);
+    m_session.setAccesstoken(m_standin.issueTokens(QStringLiteral("10001")).access);
+    m_session.setUsermodel(std::nullopt);
+    m_session.setCdnModel(std::nullopt);
+    m_session.setServerClientDifftime(0);
 }
 
 QStringList TestLogin::pathsRequested()
@@ -113,7 +116,7 @@ QStringList TestLogin::pathsRequested()
 
 void TestLogin::chainSucceeds()
 {
-    auto outcome = runChain();
+    auto outcome = runChain(m_session);
     WAIT_COMPARE(outcome->calls, 1);
     QVERIFY2(!outcome->error, qPrintable(outcome->error ? outcome->error->description : QString()));
     QCOMPARE(pathsRequested(), (QStringList{kTimestamp, kUserview, kCdnhostkey}));
@@ -126,12 +129,11 @@ void TestLogin::chainSucceeds()
     QCOMPARE(outcome->cdn->cdn_time, m_standin.cdnTime());
     QVERIFY(!outcome->serverTime.isEmpty());
 
-    PZSingleton *session = PZSingleton::getInstance();
-    QCOMPARE(session->usermodel()->user_id, QStringLiteral("10001"));
-    QCOMPARE(session->cdnModel()->cdn_key, m_standin.cdnKey());
+    QCOMPARE(m_session.usermodel()->user_id, QStringLiteral("10001"));
+    QCOMPARE(m_session.cdnModel()->cdn_key, m_standin.cdnKey());
     QCOMPARE(UserDefaults::standard().string(QStringLiteral("user_id")), QStringLiteral("10001"));
     // The session can now sign CDN paths the stand-in accepts.
-    QVERIFY(session->getCDNURLWithURL(QStringLiteral("a.png")).startsWith(m_standin.cdnUrl()));
+    QVERIFY(m_session.getCDNURLWithURL(QStringLiteral("a.png")).startsWith(m_standin.cdnUrl()));
     TestSupport::quietWindow(50);
     QCOMPARE(outcome->calls, 1);
 }
@@ -152,7 +154,7 @@ void TestLogin::timeDifference()
     QFETCH(bool, asText);
     m_standin.data().insert(QStringLiteral("server_time_offset"), offset);
     m_standin.data().insert(QStringLiteral("server_time_as_text"), asText);
-    auto outcome = runChain();
+    auto outcome = runChain(m_session);
     WAIT_COMPARE(outcome->calls, 1);
     QVERIFY(!outcome->error);
     // The server sends whole seconds, so up to one second of the local clock's fraction may round either way; and the
@@ -160,10 +162,10 @@ void TestLogin::timeDifference()
     // may take any time on a busy machine, so the chain's measured duration, in whole seconds up, widens the
     // tolerance.
     const double tolerance = std::ceil(1 + outcome->durationMs / 1000.0);
-    QVERIFY2(qAbs(PZSingleton::getInstance()->serverClientDifftime() - offset) <= tolerance,
-             qPrintable(QStringLiteral("%1 (chain took %2 ms)")
-                            .arg(PZSingleton::getInstance()->serverClientDifftime())
-                            .arg(outcome->durationMs)));
+    QVERIFY2(
+        qAbs(m_session.serverClientDifftime() - offset) <= tolerance,
+        qPrintable(
+            QStringLiteral("%1 (chain took %2 ms)").arg(m_session.serverClientDifftime()).arg(outcome->durationMs)));
 }
 
 void TestLogin::chainFailures_data()
@@ -202,7 +204,7 @@ void TestLogin::chainFailures()
     earlier.cdn_url = QStringLiteral("https://cdn.example.test");
     earlier.cdn_key = QStringLiteral("old-key");
     earlier.cdn_time = QStringLiteral("1");
-    PZSingleton::getInstance()->setCdnModel(earlier);
+    m_session.setCdnModel(earlier);
     UserDefaults::standard().setValue(QStringLiteral("user_id"), QStringLiteral("previous"));
 
     standin::Fault fault;
@@ -211,7 +213,7 @@ void TestLogin::chainFailures()
     fault.body = body;
     m_standin.http().addFault(failingPath, fault);
 
-    auto outcome = runChain();
+    auto outcome = runChain(m_session);
     WAIT_COMPARE(outcome->calls, 1);
     TestSupport::quietWindow(100);
     QCOMPARE(outcome->calls, 1);
@@ -220,9 +222,8 @@ void TestLogin::chainFailures()
     QVERIFY(!outcome->user && !outcome->cdn && outcome->serverTime.isEmpty());
     QCOMPARE(pathsRequested(), requested);
 
-    PZSingleton *session = PZSingleton::getInstance();
-    QCOMPARE(session->cdnModel()->cdn_key, QStringLiteral("old-key"));
-    QVERIFY(!session->usermodel());
+    QCOMPARE(m_session.cdnModel()->cdn_key, QStringLiteral("old-key"));
+    QVERIFY(!m_session.usermodel());
     QCOMPARE(UserDefaults::standard().string(QStringLiteral("user_id")), QStringLiteral("previous"));
 }
 
@@ -241,7 +242,7 @@ void TestLogin::cdnKeyUnscrambling()
 
 void TestLogin::deviceReportWithoutLogin()
 {
-    PZSingleton::getInstance()->setAccesstoken(QString());
+    m_session.setAccesstoken(QString());
     auto outcome = std::make_shared<Outcome>();
     VLMDeviceInfoDataEngine::control(nullptr, recorder(outcome));
     WAIT_COMPARE(outcome->calls, 1);

@@ -8,8 +8,10 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/login/VLMLoginDataEngine.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/OverlayWidget.h"
@@ -40,6 +42,9 @@ class TestLoginTabs : public QObject {
 private:
     standin::Standin m_standin;
     TestSupport::RecordingAlerts m_alerts;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    // The session the tabs sign in; the API calls carry its token.
+    UserSession m_session;
 
     qsizetype requests(const QString &path) { return m_standin.http().requestsFor(path).size(); }
 
@@ -56,6 +61,8 @@ private slots:
     {
         QVERIFY(TestSupport::startStandin(m_standin));
         useWebinarSettings();
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The tabs' alerts go through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
     void init()
@@ -89,7 +96,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, alert);
         QFETCH(bool, sent);
-        VLMLoginUserNameViewController tab;
+        VLMLoginUserNameViewController tab(m_session);
         tab.userNameTF()->setText(name);
         tab.passwordTF()->setText(password);
         tab.loginBtn()->click();
@@ -106,7 +113,7 @@ private slots:
         standin::Standin production;
         QVERIFY(production.start());
         AppSettings::setValue(AppSettings::kProductionApiHost, production.baseUrl());
-        VLMLoginUserNameViewController tab;
+        VLMLoginUserNameViewController tab(m_session);
         tab.userNameTF()->setText(QStringLiteral("host"));
         tab.passwordTF()->setText(QStringLiteral("nope"));
         tab.loginBtn()->click();
@@ -118,19 +125,18 @@ private slots:
 
     void userNameLogin()
     {
-        PZSingleton::getInstance()->setWebinarLiveDetailWith(QJsonObject{{QStringLiteral("meetingID"), 1}});
-        VLMLoginUserNameViewController tab;
+        m_session.setWebinarLiveDetailWith(QJsonObject{{QStringLiteral("meetingID"), 1}});
+        VLMLoginUserNameViewController tab(m_session);
         QSignalSpy finished(&tab, &VLMLoginUserNameViewController::loginFinished);
         tab.userNameTF()->setText(QStringLiteral("compere"));
         tab.passwordTF()->setText(QStringLiteral("compere123"));
         QTest::keyClick(tab.passwordTF(), Qt::Key_Return);
         WAIT_COMPARE(finished.size(), 1);
         QVERIFY(m_alerts.texts.isEmpty());
-        QCOMPARE(PZSingleton::getInstance()->usermodel()->user_id, QStringLiteral("10002"));
-        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
-                 std::optional(QStringLiteral("10002")));
+        QCOMPARE(m_session.usermodel()->user_id, QStringLiteral("10002"));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10002")));
         // A user-name login forgets an earlier meeting detail.
-        QVERIFY(!PZSingleton::getInstance()->getWebinarLiveDetail());
+        QVERIFY(!m_session.getWebinarLiveDetail());
     }
 
     void signature()
@@ -169,7 +175,7 @@ private slots:
         QFETCH(QStringList, fields);
         QFETCH(QString, alert);
         QFETCH(int, logins);
-        VLMCustomViewController tab;
+        VLMCustomViewController tab(m_session);
         QSignalSpy finished(&tab, &VLMCustomViewController::loginFinished);
         tab.emailTF()->setText(fields.at(0));
         tab.meetNumberTF()->setText(fields.at(1));
@@ -187,12 +193,12 @@ private slots:
     {
         const QJsonObject stored{{QStringLiteral("meetingID"), 880600},
                                  {QStringLiteral("topic"), QStringLiteral("上次的会议")}};
-        PZSingleton::getInstance()->setWebinarLiveDetailWith(stored);
+        m_session.setWebinarLiveDetailWith(stored);
         standin::Fault slow;
         slow.kind = standin::Fault::Delay;
         slow.delayMs = 600;
         m_standin.http().addFault(QStringLiteral("/api/v1/server/timestamp"), slow);
-        VLMCustomViewController tab;
+        VLMCustomViewController tab(m_session);
         tab.resize(400, 300);
         tab.show();
         tab.emailTF()->setText(QStringLiteral("host@example.org"));
@@ -212,14 +218,14 @@ private slots:
         sample.stop();
         QCOMPARE(requests(QStringLiteral("/api/v1/server/timestamp")), 1);
         QCOMPARE(most, 1);
-        QCOMPARE(PZSingleton::getInstance()->getWebinarLiveDetail(), std::optional<QJsonObject>(stored));
+        QCOMPARE(m_session.getWebinarLiveDetail(), std::optional<QJsonObject>(stored));
         QVERIFY(!HNQProgressHUD::shared() || !HNQProgressHUD::shared()->isVisible());
     }
 
     void meetingNumberLoginNeedsTheKey()
     {
         AppSettings::setValue(AppSettings::kWebinarSigningKey, QString());
-        VLMCustomViewController tab;
+        VLMCustomViewController tab(m_session);
         tab.emailTF()->setText(QStringLiteral("host@example.org"));
         tab.meetNumberTF()->setText(QStringLiteral("880601"));
         tab.personCountTF()->setText(QStringLiteral("30"));
@@ -232,7 +238,7 @@ private slots:
 
     void meetingNumberLoginAndDetail()
     {
-        VLMCustomViewController tab;
+        VLMCustomViewController tab(m_session);
         QSignalSpy finished(&tab, &VLMCustomViewController::loginFinished);
         tab.emailTF()->setText(QStringLiteral("host@example.org"));
         tab.meetNumberTF()->setText(QStringLiteral("880601"));
@@ -242,11 +248,11 @@ private slots:
         QVERIFY(m_alerts.texts.isEmpty());
         QCOMPARE(m_standin.http().requestsFor(kGetLive).first().param(QStringLiteral("liveId")),
                  QStringLiteral("880601"));
-        const auto detail = PZSingleton::getInstance()->getWebinarLiveDetail();
+        const auto detail = m_session.getWebinarLiveDetail();
         QVERIFY(detail);
 
         LaunchRecorder launches;
-        VLMCustomMeetViewController screen;
+        VLMCustomMeetViewController screen(m_session, launches);
         QCOMPARE(screen.meetNumberlabel()->text(), QStringLiteral("会议编号：880601"));
         QCOMPARE(screen.titleLabel()->text(), QStringLiteral("基层医生高血压管理培训"));
         QCOMPARE(screen.adminLabel()->text(), QStringLiteral("王主播"));
@@ -264,13 +270,13 @@ private slots:
 
     void meetingNotStartedYet()
     {
-        QJsonObject detail = *PZSingleton::getInstance()->getWebinarLiveDetail();
+        QJsonObject detail = *m_session.getWebinarLiveDetail();
         detail.insert(QStringLiteral("meetingID"), 880602);
         detail.insert(QStringLiteral("speakers"),
                       QJsonArray{QJsonObject{{QStringLiteral("nickname"), QStringLiteral("一")}}});
-        PZSingleton::getInstance()->setWebinarLiveDetailWith(detail);
+        m_session.setWebinarLiveDetailWith(detail);
         LaunchRecorder launches;
-        VLMCustomMeetViewController screen;
+        VLMCustomMeetViewController screen(m_session, launches);
         QCOMPARE(screen.speakerLabel()->text(), QStringLiteral("一"));
         screen.startMeetBtn()->click();
         WAIT_VERIFY(m_standin.http().requestsFor(QStringLiteral("/external/webinar/checklivetime")).size() == 1);
@@ -279,8 +285,8 @@ private slots:
 
         detail.remove(QStringLiteral("speakers"));
         detail.insert(QStringLiteral("admin"), QJsonObject{{QStringLiteral("nickname"), QStringLiteral("x")}});
-        PZSingleton::getInstance()->setWebinarLiveDetailWith(detail);
-        VLMCustomMeetViewController incomplete;
+        m_session.setWebinarLiveDetailWith(detail);
+        VLMCustomMeetViewController incomplete(m_session, launches);
         QCOMPARE(incomplete.speakerLabel()->text(), QString());
         incomplete.startMeetBtn()->click();
         TestSupport::quietWindow(200);

@@ -95,10 +95,10 @@ VLMOnlineUserModel member(const QString &isAdmin, int status)
     return model;
 }
 
-bool loadTokens()
+bool loadTokens(UserSession &session)
 {
     bool done = false;
-    PZSingleton::getInstance()->loadStoredTokens([&done] { done = true; });
+    session.loadStoredTokens([&done] { done = true; });
     return QTest::qWaitFor([&done] { return done; }, TestSupport::timeoutMs());
 }
 
@@ -134,6 +134,7 @@ private slots:
     {
         TestSupport::useTestSettings();
         m_recorder.texts = &m_alerts;
+        // The alerts and permission checks under test are the process-wide entry's.
         PZSingleton::getInstance()->setAlertPresenter(&m_recorder);
         PZSingleton::getInstance()->setMediaPermissions(&m_permissions);
     }
@@ -152,10 +153,10 @@ private slots:
 
     void tokensMoveFromOldDefaults()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         UserDefaults::standard().setValue(QStringLiteral("Accesstoken"), QStringLiteral("legacy-access"));
         UserDefaults::standard().setValue(QStringLiteral("Refreshtoken"), QStringLiteral("legacy-refresh"));
-        QVERIFY(loadTokens());
+        QVERIFY(loadTokens(*session));
         if (!session->credentialStore().isAvailable() && !qEnvironmentVariableIsSet("VELMORA_REQUIRE_KEYRING"))
             QSKIP("no Secret Service in this environment");
 
@@ -172,14 +173,14 @@ private slots:
 
         // A later load finds the store's item and does not take a value under the old key again.
         UserDefaults::standard().setValue(QStringLiteral("Accesstoken"), QStringLiteral("stale"));
-        QVERIFY(loadTokens());
+        QVERIFY(loadTokens(*session));
         QCOMPARE(session->getAccesstoken(), QStringLiteral("legacy-access"));
         UserDefaults::standard().remove(QStringLiteral("Accesstoken"));
     }
 
     void setTokensWritesThrough()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setAccesstoken(QStringLiteral("new-access"));
         QCOMPARE(session->getAccesstoken(), QStringLiteral("new-access"));
 
@@ -193,7 +194,7 @@ private slots:
 
         QCOMPARE(storedItem(QStringLiteral("Accesstoken")), std::optional<QString>(QStringLiteral("new-access")));
         QCOMPARE(storedItem(QStringLiteral("Refreshtoken")), std::optional<QString>(QString(QLatin1String(""))));
-        QVERIFY(loadTokens());
+        QVERIFY(loadTokens(*session));
         QCOMPARE(session->getRefreshtoken(), QString(QLatin1String("")));
     }
 
@@ -201,7 +202,7 @@ private slots:
 
     void cdnDefaultIsReadOnceOnly()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setCdnModel(std::nullopt);
         UserDefaults::standard().setValue(QStringLiteral("cdnModel"),
                                           QVariantMap{{QStringLiteral("cdn_url"), QStringLiteral("https://cdn.a")},
@@ -243,7 +244,7 @@ private slots:
         QFETCH(QString, time);
         QFETCH(QString, path);
         QFETCH(QString, url);
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession *session = &m_session;
         session->setCdnModel(CDNModel{QStringLiteral("https://cdn.a"), QStringLiteral("k3y"), time, {}});
         QCOMPARE(session->getCDNURLWithURL(path), url);
         QCOMPARE(session->getCDNURLWithURL(path), url);
@@ -276,7 +277,7 @@ private slots:
         QFETCH(QString, entryId);
         QFETCH(QString, userId);
         QFETCH(bool, match);
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested
         LiveDetailModel detail;
         detail.zhubo = {lecturer(entryId)};
         detail.zhuchiren = {lecturer(QStringLiteral("777")), lecturer(entryId)};
@@ -288,7 +289,7 @@ private slots:
 
     void hostIsTheFirstEntryOnly()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested
         LiveDetailModel detail;
         session->setLiveInfo(detail);
         QVERIFY(!session->checkUserIsHostWithID(QStringLiteral("12"))); // no hosts
@@ -352,7 +353,7 @@ private slots:
 
     void setLiveInfoRecomputesCompere()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested
         LiveDetailModel detail;
         detail.zhuchiren = {lecturer(QStringLiteral("3")), lecturer(QStringLiteral("0012"))};
 
@@ -423,7 +424,7 @@ private slots:
         QFETCH(QString, isAdmin);
         QFETCH(int, status);
         QFETCH(bool, expected);
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested
         QVERIFY(!session->adminIsHavemic()); // no console
         FakeConsole console;
         if (hasList)
@@ -475,7 +476,7 @@ private slots:
         m_permissions.delivered = &delivered;
         m_permissions.camera = Status::NotDetermined;
         m_permissions.microphone = Status::NotDetermined;
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested
 
         // Each device answer is seen on the main thread; the microphone is asked only after the camera answered.
         std::optional<bool> answer;
@@ -577,7 +578,7 @@ private slots:
 
     void webinarDetail()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested
         const QJsonObject detail{{QStringLiteral("id"), 42},
                                  {QStringLiteral("title"), QStringLiteral("会议")},
                                  {QStringLiteral("zhubo"), QJsonArray{QJsonObject{{QStringLiteral("id"), 7}}}}};
@@ -625,6 +626,9 @@ private slots:
     }
 
 private:
+    // The session of the token and CDN tests.
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
     QStringList m_alerts;
     RecordingAlerts m_recorder;
     FakePermissions m_permissions;

@@ -3,7 +3,7 @@
 // the old copy is not lost, and a new token (or a log-out) replaces it for good.
 #include "TestSettings.h"
 #include "TestWaits.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserDefaults.h"
 
@@ -29,7 +29,8 @@ private slots:
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setValue(QStringLiteral("Accesstoken"), QStringLiteral("legacy-access"));
         defaults.setValue(QStringLiteral("Refreshtoken"), QStringLiteral("legacy-refresh"));
-        PZSingleton *session = PZSingleton::getInstance();
+        UserSession signedIn;
+        UserSession *session = &signedIn;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store cannot be used")));
         bool done = false;
         session->loadStoredTokens([&done] { done = true; });

@@ -228,6 +228,7 @@ private slots:
     void presenterShowsRealSheets()
     {
         SheetAlertPresenter sheets;
+        // The alert under test is shown through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&sheets);
         bool answered = false;
         PZSingleton::showAlertWithContent(QStringLiteral("服务器说<i>不</i>"), [&] { answered = true; });

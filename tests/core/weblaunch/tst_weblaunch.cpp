@@ -6,10 +6,12 @@
 #include "TestSettings.h"
 #include "TestWaits.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/login/VLMWebLaunchLink.h"
 #include "core/models/JsonModel.h"
 #include "core/session/AppWindows.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/app/VLMWebLaunch.h"
 #include "core/ui/login/VLMLoginWindowController.h"
 #include "platform/UserDefaults.h"
@@ -24,6 +26,7 @@ struct Recorder : AppWindows, AlertPresenter {
     QStringList events;
     int answer = 0; // the button every confirmation is answered with
     QPointer<VLMLoginWindowController> login;
+    UserSession *session = nullptr;
 
     void showLoginWindow() override { events << QStringLiteral("login"); }
     void showHomeWindow() override { events << QStringLiteral("home"); }
@@ -34,7 +37,7 @@ struct Recorder : AppWindows, AlertPresenter {
     // The user the live opens for: the one known at that moment.
     void launchLiveWithID(const QString &id, const QString &title, QWidget *) override
     {
-        const auto &user = PZSingleton::getInstance()->usermodel();
+        const auto &user = session->usermodel();
         events << QStringLiteral("live %1|%2 for %3").arg(id, title, user ? user->user_id : QStringLiteral("nobody"));
     }
     void openWebLaunchLink(const QString &) override { }
@@ -64,11 +67,13 @@ class TestWebLaunch : public QObject {
     Q_OBJECT
 private:
     standin::Standin m_standin;
+    TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
+    UserSession m_session;
     Recorder m_recorder;
 
     void setLoggedIn(const QString &userId)
     {
-        PZSingleton::getInstance()->setUsermodel(
+        m_session.setUsermodel(
             userId.isEmpty() ? std::nullopt
                              : JsonModel::fromJson<UserModel>(QJsonObject{{QStringLiteral("id"), userId.toInt()}}));
     }
@@ -84,16 +89,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestSupport::startStandin(m_standin));
+        m_recorder.session = &m_session;
+        NQAPIClient::sharedInstance()->setSession(&m_session);
+        // The account-switch question goes through the process-wide alert presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_recorder);
-        PZSingleton::getInstance()->setAppWindows(&m_recorder);
     }
-    void cleanupTestCase() { PZSingleton::getInstance()->setAppWindows(nullptr); }
     void init()
     {
         m_recorder.events.clear();
         m_recorder.answer = 0;
         m_standin.http().clearRequests();
-        PZSingleton::getInstance()->setLaunchToLiveID(QString());
+        m_session.setLaunchToLiveID(QString());
     }
 
     void parsing_data()
@@ -185,20 +191,20 @@ private slots:
     void linksThatOpenNothing()
     {
         QFETCH(QString, text);
-        VLMWebLaunch launch(m_recorder);
+        VLMWebLaunch launch(m_recorder, m_session);
         launch.handleURLEvent(text);
         TestSupport::quietWindow(100);
-        QVERIFY(PZSingleton::getInstance()->launchToLiveID().isEmpty());
+        QVERIFY(m_session.launchToLiveID().isEmpty());
         QVERIFY(m_recorder.events.isEmpty());
     }
 
     void loggedInUserOpensTheLiveAtOnce()
     {
         setLoggedIn(QStringLiteral("10001"));
-        VLMWebLaunch launch(m_recorder);
+        VLMWebLaunch launch(m_recorder, m_session);
         launch.handleURLEvent(link(QStringLiteral("10001")));
         WAIT_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501| for 10001")});
-        QCOMPARE(PZSingleton::getInstance()->launchToLiveID(), QStringLiteral("501"));
+        QCOMPARE(m_session.launchToLiveID(), QStringLiteral("501"));
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
     }
 
@@ -206,7 +212,7 @@ private slots:
     {
         setLoggedIn(QStringLiteral("10001"));
         giveLaunchToken(QStringLiteral("lt-other"), QStringLiteral("10002"));
-        VLMWebLaunch launch(m_recorder);
+        VLMWebLaunch launch(m_recorder, m_session);
         launch.handleURLEvent(link(QStringLiteral("10002"), QStringLiteral("lt-other")));
         WAIT_COMPARE(m_recorder.events.size(), 1);
         QVERIFY(m_recorder.events.first().startsWith(QLatin1String("alert ")));
@@ -219,22 +225,20 @@ private slots:
         // The old account's windows go; the new user is loaded before the home window and the live.
         WAIT_COMPARE(m_recorder.events.size(), 4);
         QCOMPARE(m_recorder.events.mid(1), (QStringList{"close home", "home", "live 501| for 10002"}));
-        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
-                 std::optional(QStringLiteral("10002")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10002")));
     }
 
     void storedUserRefreshesTheSession()
     {
         setLoggedIn(QString());
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QStringLiteral("10003"));
-        PZSingleton::getInstance()->setRefreshtoken(m_standin.issueTokens(QStringLiteral("10003")).refresh);
-        VLMWebLaunch launch(m_recorder);
+        m_session.setRefreshtoken(m_standin.issueTokens(QStringLiteral("10003")).refresh);
+        VLMWebLaunch launch(m_recorder, m_session);
         launch.handleURLEvent(link(QStringLiteral("10003")));
         WAIT_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10003"}));
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 1);
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);
-        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
-                 std::optional(QStringLiteral("10003")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10003")));
     }
 
     void otherUsersLinkLogsInWithItsToken_data()
@@ -253,30 +257,29 @@ private slots:
         setLoggedIn(QString());
         UserDefaults::standard().setValue(QStringLiteral("user_id"), storedUser);
         giveLaunchToken(QStringLiteral("lt-4"), QStringLiteral("10004"));
-        auto *login = new VLMLoginWindowController;
+        auto *login = new VLMLoginWindowController(m_session);
         login->show();
         m_recorder.login = login;
-        VLMWebLaunch launch(m_recorder);
+        VLMWebLaunch launch(m_recorder, m_session);
         launch.handleURLEvent(link(uasid, QStringLiteral("lt-4")));
         WAIT_COMPARE(m_recorder.events, (QStringList{"home", "live 501| for 10004"}));
         QVERIFY(!login->isVisible());
         delete login;
         QCOMPARE(requests(QStringLiteral("/api/v1/refreshtoken")), 0);
-        QCOMPARE(m_standin.userForAccessToken(PZSingleton::getInstance()->getAccesstoken()),
-                 std::optional(QStringLiteral("10004")));
+        QCOMPARE(m_standin.userForAccessToken(m_session.getAccesstoken()), std::optional(QStringLiteral("10004")));
     }
 
     void failedLoginsShowTheErrorThenTheLoginWindow()
     {
         setLoggedIn(QString());
         UserDefaults::standard().setValue(QStringLiteral("user_id"), QStringLiteral("10003"));
-        VLMWebLaunch launch(m_recorder);
+        VLMWebLaunch launch(m_recorder, m_session);
         // A used or unknown launch token.
         launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-unknown")));
         WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 登录链接已失效"), QStringLiteral("login")}));
         // A stored session that cannot be refreshed.
         m_recorder.events.clear();
-        PZSingleton::getInstance()->setRefreshtoken(QStringLiteral("rt-revoked"));
+        m_session.setRefreshtoken(QStringLiteral("rt-revoked"));
         launch.handleURLEvent(link(QStringLiteral("10003")));
         WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 请重新登录"), QStringLiteral("login")}));
         // The login went through but the user's details cannot be loaded: no home window and no live.
@@ -286,7 +289,7 @@ private slots:
                                   standin::Fault::apiError(500, QStringLiteral("服务繁忙")));
         launch.handleURLEvent(link(QStringLiteral("10004"), QStringLiteral("lt-5")));
         WAIT_COMPARE(m_recorder.events, (QStringList{QStringLiteral("alert 服务繁忙"), QStringLiteral("login")}));
-        QVERIFY(!PZSingleton::getInstance()->usermodel());
+        QVERIFY(!m_session.usermodel());
     }
 };
 

@@ -15,10 +15,6 @@ VLMWebLaunch::VLMWebLaunch(AppWindows &windows, UserSession &session, QObject *p
     : QObject(parent), m_windows(windows), m_session(session)
 { }
 
-VLMWebLaunch::VLMWebLaunch(AppWindows &windows, QObject *parent)
-    : VLMWebLaunch(windows, PZSingleton::getInstance()->session(), parent)
-{ }
-
 void VLMWebLaunch::handleURLEvent(const QString &link)
 {
     const std::optional<VLMWebLaunchLink> parsed = VLMWebLaunchLink::parse(link);
@@ -37,11 +33,10 @@ void VLMWebLaunch::handleURLEvent(const QString &link)
 
 void VLMWebLaunch::open(const VLMWebLaunchLink &link)
 {
-    PZSingleton *session = PZSingleton::getInstance();
     m_session.setLaunchToLiveID(link.id);
     if (const auto &user = m_session.usermodel()) {
         if (link.uasid.isEmpty() || link.uasid == user->user_id) {
-            session->launchLiveWithID(link.id, QString(), nullptr);
+            m_windows.launchLiveWithID(link.id, QString(), nullptr);
             return;
         }
         // The link belongs to another account: switch only when the user says so.
@@ -62,7 +57,7 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
                     self->webLaunchLoginWithToken(link.launch_token, link.token_expire, link.id);
             });
         };
-        if (AlertPresenter *alerts = session->alertPresenter())
+        if (AlertPresenter *alerts = PZSingleton::getInstance()->alertPresenter())
             alerts->present(sheet, nullptr, answered);
         return;
     }
@@ -111,9 +106,9 @@ void VLMWebLaunch::openWithUser(const QString &liveId)
         return;
     }
     QPointer<VLMWebLaunch> self(this);
-    APPStepOne::create()->stepWithBlock([self, liveId](const std::optional<UserModel> &,
-                                                       const std::optional<CDNModel> &, const QString &,
-                                                       const std::optional<NQAPIError> &error) {
+    APPStepOne::create(m_session)->stepWithBlock([self, liveId](const std::optional<UserModel> &,
+                                                                const std::optional<CDNModel> &, const QString &,
+                                                                const std::optional<NQAPIError> &error) {
         if (!self)
             return;
         if (error) {
@@ -127,7 +122,7 @@ void VLMWebLaunch::openWithUser(const QString &liveId)
 void VLMWebLaunch::openHomeAndLive(const QString &liveId)
 {
     m_windows.showHomeWindow();
-    PZSingleton::getInstance()->launchLiveWithID(liveId, QString(), nullptr);
+    m_windows.launchLiveWithID(liveId, QString(), nullptr);
 }
 
 void VLMWebLaunch::webLaunchLoginWithToken(const QString &launchToken, const QString &expire, const QString &liveId)

@@ -25,8 +25,6 @@ class VLMWebLaunch : public QObject {
 public:
     // `session`: the signed-in session it stores the tokens in (not owned).
     VLMWebLaunch(AppWindows &windows, UserSession &session, QObject *parent = nullptr);
-    // The same for the session in place.
-    explicit VLMWebLaunch(AppWindows &windows, QObject *parent = nullptr);
 
     // Reads the link; when it will act, marks the launch (launchToLiveID) at once and acts once the stored tokens
     // have been read. The link carries a login token: it is never logged.

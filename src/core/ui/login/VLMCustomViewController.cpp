@@ -3,6 +3,7 @@
 
 #include "core/login/VLMLoginDataEngine.h"
 #include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/login/VLMLoginCompletion.h"
@@ -13,7 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-VLMCustomViewController::VLMCustomViewController(QWidget *parent) : QWidget(parent)
+VLMCustomViewController::VLMCustomViewController(UserSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session)
 {
     m_emailTF = new QLineEdit(this);
     m_emailTF->setPlaceholderText(QStringLiteral("邮箱"));
@@ -68,7 +70,8 @@ void VLMCustomViewController::loginBtnClick()
                 self->fail(error->description, true);
                 return;
             }
-            if (!VLMLoginCompletion::storeSession(reply.value(QStringLiteral("data")).toObject(), self)) {
+            if (!VLMLoginCompletion::storeSession(self->m_session, reply.value(QStringLiteral("data")).toObject(),
+                                                  self)) {
                 self->fail(QStringLiteral("登录失败"), true);
                 return;
             }
@@ -81,7 +84,7 @@ void VLMCustomViewController::stepOne()
     // The tab's "加载中" stays up through the steps and the detail's fetch (one overlay), and the meeting detail
     // stored before is replaced only by the new one: a failed fetch keeps it.
     VLMLoginCompletion::finishLoginTab(
-        this, [this] { getLiveDetail(); },
+        m_session, this, [this] { getLiveDetail(); },
         [this] {
             m_busy = false;
             HNQProgressHUD::dismiss();
@@ -106,7 +109,7 @@ void VLMCustomViewController::getLiveDetail()
             }
             self->m_busy = false;
             HNQProgressHUD::dismiss();
-            PZSingleton::getInstance()->setWebinarLiveDetailWith(data.toObject());
+            self->m_session.setWebinarLiveDetailWith(data.toObject());
             self->luanchLiveListWindow();
         });
 }

@@ -9,11 +9,13 @@
 
 class QLineEdit;
 class QPushButton;
+class UserSession;
 
 class VLMCustomViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMCustomViewController(QWidget *parent = nullptr);
+    // The login fills the session, which must outlive the tab.
+    explicit VLMCustomViewController(UserSession &session, QWidget *parent = nullptr);
 
     [[nodiscard]] QLineEdit *emailTF() const { return m_emailTF; }
     [[nodiscard]] QLineEdit *meetNumberTF() const { return m_meetNumberTF; }
@@ -32,6 +34,7 @@ signals:
 private:
     void fail(const QString &text, bool onWindow);
 
+    UserSession &m_session;
     QLineEdit *m_emailTF = nullptr;
     QLineEdit *m_meetNumberTF = nullptr;
     QLineEdit *m_personCountTF = nullptr;

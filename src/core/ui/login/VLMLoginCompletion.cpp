@@ -3,7 +3,7 @@
 
 #include "core/login/APPStepOne.h"
 #include "core/login/VLMDeviceInfoDataEngine.h"
-#include "core/session/PZSingleton.h"
+#include "core/session/UserSession.h"
 #include "core/ui/ProgressOverlay.h"
 #include "core/ui/Sheet.h"
 #include "core/ui/ToastHUD.h"
@@ -13,7 +13,7 @@
 
 namespace VLMLoginCompletion {
 
-bool storeSession(const QJsonObject &data, QObject *owner)
+bool storeSession(UserSession &session, const QJsonObject &data, QObject *owner)
 {
     const QJsonValue detail = data.value(QStringLiteral("user_detail"));
     const auto user = detail.isObject() ? JsonModel::fromJson<UserModel>(detail.toObject()) : std::nullopt;
@@ -22,22 +22,23 @@ bool storeSession(const QJsonObject &data, QObject *owner)
         qWarning("login: the reply holds no usable session");
         return false;
     }
-    PZSingleton *session = PZSingleton::getInstance();
-    session->setUsermodel(*user);
-    session->setAccesstoken(access);
-    session->setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
+    session.setUsermodel(*user);
+    session.setAccesstoken(access);
+    session.setRefreshtoken(data.value(QStringLiteral("user_refresh_token")).toString());
     UserDefaults::standard().setValue(QStringLiteral("user_id"), user->user_id);
     VLMDeviceInfoDataEngine::reportDeviceInfo(owner);
     return true;
 }
 
-void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> done, Ending ending)
+void finishWithPostLoginSteps(UserSession &session, QWidget *tabView, std::function<void(bool done)> done,
+                              Ending ending)
 {
     QPointer<ProgressOverlay> overlay(ending.spinner ? ToastHUD::showMessage(QString(), tabView) : nullptr);
     QPointer<QWidget> view(tabView);
-    APPStepOne::create()->stepWithBlock([view, overlay, ending, done = std::move(done)](
-                                            const std::optional<UserModel> &, const std::optional<CDNModel> &,
-                                            const QString &, const std::optional<NQAPIError> &error) {
+    QPointer<UserSession> stored(&session);
+    APPStepOne::create(session)->stepWithBlock([view, overlay, ending, stored, done = std::move(done)](
+                                                   const std::optional<UserModel> &, const std::optional<CDNModel> &,
+                                                   const QString &, const std::optional<NQAPIError> &error) {
         if (overlay)
             overlay->hideAnimated(true);
         if (error) {
@@ -47,18 +48,19 @@ void finishWithPostLoginSteps(QWidget *tabView, std::function<void(bool done)> d
             });
             return;
         }
-        if (ending.clearMeetingDetail)
-            PZSingleton::getInstance()->setWebinarLiveDetailWith(std::nullopt);
+        if (ending.clearMeetingDetail && stored)
+            stored->setWebinarLiveDetailWith(std::nullopt);
         if (done)
             done(true);
     });
 }
 
-void finishLoginTab(QWidget *tab, std::function<void()> finished, std::function<void()> quit, Ending ending)
+void finishLoginTab(UserSession &session, QWidget *tab, std::function<void()> finished, std::function<void()> quit,
+                    Ending ending)
 {
     QPointer<QWidget> alive(tab);
     finishWithPostLoginSteps(
-        tab,
+        session, tab,
         [alive, finished = std::move(finished), quit = std::move(quit)](bool done) {
             if (!alive)
                 return;

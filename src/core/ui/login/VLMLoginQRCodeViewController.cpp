@@ -16,7 +16,8 @@ constexpr int kQrSide = 200;
 
 } // namespace
 
-VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent) : QWidget(parent)
+VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(UserSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignHCenter);
@@ -35,7 +36,8 @@ VLMLoginQRCodeViewController::VLMLoginQRCodeViewController(QWidget *parent) : QW
     m_flow = new VLMQRLoginFlow(this);
     // Replies that arrive after the login window has gone stop the flow.
     m_flow->setWanted([this] { return window()->isVisible(); });
-    m_flow->setSessionHandler([this](const QJsonObject &data) { return VLMLoginCompletion::storeSession(data, this); });
+    m_flow->setSessionHandler(
+        [this](const QJsonObject &data) { return VLMLoginCompletion::storeSession(m_session, data, this); });
     connect(m_flow, &VLMQRLoginFlow::fetchStarted, this,
             [this] { ToastHUD::showMessage(QStringLiteral("加载中"), this); });
     connect(m_flow, &VLMQRLoginFlow::fetchFinished, this, [this](const std::optional<NQAPIError> &error) {
@@ -73,7 +75,7 @@ void VLMLoginQRCodeViewController::showCode(const QString &token, const QByteArr
 void VLMLoginQRCodeViewController::stepOne()
 {
     VLMLoginCompletion::finishLoginTab(
-        this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
+        m_session, this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
 }
 
 void VLMLoginQRCodeViewController::luanchLiveListWindow()

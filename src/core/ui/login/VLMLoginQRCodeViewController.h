@@ -9,11 +9,13 @@
 #include <QWidget>
 
 class QLabel;
+class UserSession;
 
 class VLMLoginQRCodeViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLoginQRCodeViewController(QWidget *parent = nullptr);
+    // The login fills the session, which must outlive the tab.
+    explicit VLMLoginQRCodeViewController(UserSession &session, QWidget *parent = nullptr);
 
     [[nodiscard]] VLMQRLoginFlow *flow() const { return m_flow; }
 
@@ -44,6 +46,7 @@ signals:
 private:
     void showCode(const QString &token, const QByteArray &image);
 
+    UserSession &m_session;
     VLMQRLoginFlow *m_flow = nullptr;
     QLabel *m_qrImageView = nullptr;
     QLabel *m_qrStatusLabel = nullptr;

@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VLMLoginUserNameViewController::VLMLoginUserNameViewController(QWidget *parent) : QWidget(parent)
+VLMLoginUserNameViewController::VLMLoginUserNameViewController(UserSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session)
 {
     m_userNameTF = new QLineEdit(this);
     m_userNameTF->setPlaceholderText(QStringLiteral("用户名"));
@@ -49,7 +50,8 @@ void VLMLoginUserNameViewController::loginbtnHandler()
                 PZSingleton::showAlertWithContent(error->description, self->window());
                 return;
             }
-            if (!VLMLoginCompletion::storeSession(reply.value(QStringLiteral("data")).toObject(), self)) {
+            if (!VLMLoginCompletion::storeSession(self->m_session, reply.value(QStringLiteral("data")).toObject(),
+                                                  self)) {
                 PZSingleton::showAlertWithContent(QStringLiteral("登录失败"), self->window());
                 return;
             }
@@ -60,7 +62,7 @@ void VLMLoginUserNameViewController::loginbtnHandler()
 void VLMLoginUserNameViewController::stepOne()
 {
     VLMLoginCompletion::finishLoginTab(
-        this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
+        m_session, this, [this] { luanchLiveListWindow(); }, [this] { emit quitRequested(); });
 }
 
 void VLMLoginUserNameViewController::luanchLiveListWindow()

@@ -8,11 +8,13 @@
 
 class QLineEdit;
 class QPushButton;
+class UserSession;
 
 class VLMLoginUserNameViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit VLMLoginUserNameViewController(QWidget *parent = nullptr);
+    // The login fills the session, which must outlive the tab.
+    explicit VLMLoginUserNameViewController(UserSession &session, QWidget *parent = nullptr);
 
     [[nodiscard]] QLineEdit *userNameTF() const { return m_userNameTF; }
     [[nodiscard]] QLineEdit *passwordTF() const { return m_passwordTF; }
@@ -29,6 +31,7 @@ signals:
     void quitRequested();
 
 private:
+    UserSession &m_session;
     QLineEdit *m_userNameTF = nullptr;
     QLineEdit *m_passwordTF = nullptr;
     QPushButton *m_loginBtn = nullptr;

@@ -13,7 +13,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *meetingNumberTab, QWidget *parent)
+VLMLoginViewController::VLMLoginViewController(UserSession &session, QWidget *userNameTab, QWidget *meetingNumberTab,
+                                               QWidget *parent)
     : QWidget(parent)
 {
     auto *root = new QVBoxLayout(this);
@@ -29,7 +30,7 @@ VLMLoginViewController::VLMLoginViewController(QWidget *userNameTab, QWidget *me
     connect(m_logoBtn, &QPushButton::clicked, this, &VLMLoginViewController::logoBtnClick);
     root->addWidget(m_logoBtn);
 
-    m_qrVC = new VLMLoginQRCodeViewController(this);
+    m_qrVC = new VLMLoginQRCodeViewController(session, this);
     connect(m_qrVC, &VLMLoginQRCodeViewController::loginFinished, this, &VLMLoginViewController::loginFinished);
     connect(m_qrVC, &VLMLoginQRCodeViewController::quitRequested, this, &VLMLoginViewController::quitRequested);
     m_unVC = userNameTab ? userNameTab : new QWidget(this);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QPushButton;
+class UserSession;
 class VLMLoginQRCodeViewController;
 
 class VLMLoginViewController : public QWidget {
@@ -17,9 +18,9 @@ public:
     static constexpr int kUserNameTag = 102;
     static constexpr int kMeetingTag = 103;
 
-    // The tabs are taken over (none: an empty tab).
-    explicit VLMLoginViewController(QWidget *userNameTab = nullptr, QWidget *meetingNumberTab = nullptr,
-                                    QWidget *parent = nullptr);
+    // The tabs are taken over (none: an empty tab). The QR-code login fills the session, which must outlive the view.
+    explicit VLMLoginViewController(UserSession &session, QWidget *userNameTab = nullptr,
+                                    QWidget *meetingNumberTab = nullptr, QWidget *parent = nullptr);
 
     void selectBtnClick(int tag);
     void logoBtnClick();

@@ -15,14 +15,15 @@ constexpr int kHeight = 440;
 
 } // namespace
 
-VLMLoginWindowController::VLMLoginWindowController(QWidget *userNameTab, QWidget *meetingNumberTab, QWidget *parent)
+VLMLoginWindowController::VLMLoginWindowController(UserSession &session, QWidget *userNameTab,
+                                                   QWidget *meetingNumberTab, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_QuitOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = new VLMLoginViewController(userNameTab, meetingNumberTab, this);
+    m_content = new VLMLoginViewController(session, userNameTab, meetingNumberTab, this);
     connect(m_content, &VLMLoginViewController::loginFinished, this, &VLMLoginWindowController::loginFinished);
     connect(m_content, &VLMLoginViewController::quitRequested, this, &VLMLoginWindowController::quitRequested);
     connect(m_content, &VLMLoginViewController::websiteRequested, this, &VLMLoginWindowController::websiteRequested);

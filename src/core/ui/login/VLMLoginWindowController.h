@@ -6,14 +6,16 @@
 
 #include <QWidget>
 
+class UserSession;
 class VLMLoginViewController;
 
 class VLMLoginWindowController : public QWidget {
     Q_OBJECT
 public:
-    // The user-name and meeting-number tabs are taken over (none: an empty tab).
-    explicit VLMLoginWindowController(QWidget *userNameTab = nullptr, QWidget *meetingNumberTab = nullptr,
-                                      QWidget *parent = nullptr);
+    // The user-name and meeting-number tabs are taken over (none: an empty tab). The QR-code login fills the
+    // session, which must outlive the window.
+    explicit VLMLoginWindowController(UserSession &session, QWidget *userNameTab = nullptr,
+                                      QWidget *meetingNumberTab = nullptr, QWidget *parent = nullptr);
 
     [[nodiscard]] VLMLoginViewController *contentViewController() const { return m_content; }
     void closeFromProgram();
