@@ -3,6 +3,7 @@
 // stand-in's API.
 #include "console/online/VLMOnlineUserViewController.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/ui/RemoteImage.h"
 
 #include "RecordingAlerts.h"
@@ -112,8 +113,10 @@ private slots:
         m_room = startRoomStandin(m_standin);
         QVERIFY(m_room);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        NQAPIClient::sharedInstance()->setSession(&m_session); // the speaker switch's request carries its token
         m_demo = m_standin.data();
     }
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
     void init() { m_standin.data() = m_demo; }
 
     void titleAndHandFollowTheStage()
@@ -295,7 +298,6 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(bool, succeeds);
-        signIn(m_standin, user); // the API client still takes its token from the global session
         TestSupport::signInAs(m_standin, m_session, user);
         viewAs(user);
         m_live.setIsSpeaker(user == QLatin1String(kSpeaker));
