@@ -131,7 +131,8 @@ void BM_ChatFloodThenRelayout(benchmark::State &state)
         Step longest; // this run's longest step
         QWidget window;
         window.resize(360, 700);
-        auto *chat = new VLMChatViewController(&window);
+        auto *chat = new VLMChatViewController(PZSingleton::getInstance()->live(),
+                                               PZSingleton::getInstance()->session(), &window);
         chat->setRoom(s.hub);
         chat->setGeometry(0, 0, 250, 600);
         s.hub->setChatReceiver(chat);

@@ -26,7 +26,10 @@ VLMOnlineUserModel member(int i)
 }
 
 struct ShownList {
-    explicit ShownList(int n) : panel(&model, VLMRoomRequests::none())
+    explicit ShownList(int n)
+        : model(PZSingleton::getInstance()->live(), PZSingleton::getInstance()->session()),
+          panel(&model, VLMRoomRequests::none(), PZSingleton::getInstance()->live(),
+                PZSingleton::getInstance()->session())
     {
         panel.resize(250, 550);
         panel.show();
@@ -83,7 +86,7 @@ QJsonObject chatMessage(int id)
 void BM_ChatAppend(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    VLMChatViewController chat;
+    VLMChatViewController chat(PZSingleton::getInstance()->live(), PZSingleton::getInstance()->session());
     chat.resize(250, 250);
     chat.show();
     QJsonArray history;

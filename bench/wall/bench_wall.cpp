@@ -14,8 +14,9 @@ namespace {
 void relayout(benchmark::State &state, int layoutStatus)
 {
     const int n = int(state.range(0));
-    VLMLiveDisplayViewController wall(nullptr);
-    wall.setLayoutStatus(layoutStatus);
+    VLMLiveDisplayViewController wall(nullptr, PZSingleton::getInstance()->live(),
+                                      PZSingleton::getInstance()->session());
+    wall.setLayoutStatus(TileLayout(layoutStatus));
     wall.resize(1280, 720);
     wall.show();
     for (int i = 0; i < n; ++i)

@@ -55,10 +55,10 @@ VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> b
             list->setLiveInfo(*detail);
             list->setLiveID(detail->video._id);
         }
-        list->setLayout(int(hub.currentLayout()));
+        list->setLayout(hub.currentLayout());
         return list;
     };
-    panels.setSlideListLayout = [](QWidget *slideList, int layout) {
+    panels.setSlideListLayout = [](QWidget *slideList, RoomLayout layout) {
         if (auto *list = qobject_cast<VLMSlideListViewController *>(slideList))
             list->setLayout(layout);
     };

@@ -9,6 +9,7 @@
 // console's children).
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
 
 #include <functional>
 
@@ -21,8 +22,8 @@ class VLMSocketManage;
 struct VLMConsolePanels {
     // Made once per console for its live, placed by the console in its list column.
     std::function<QWidget *(QWidget *console, VLMSocketManage &hub, LiveContext &live)> makeSlideList;
-    // The room layout (0 video wall, 1 slides) for a slide list made above, at every change of the layout.
-    std::function<void(QWidget *slideList, int layout)> setSlideListLayout;
+    // The room layout for a slide list made above, at every change of the layout.
+    std::function<void(QWidget *slideList, RoomLayout layout)> setSlideListLayout;
     // Made inside the console for its live and the user when the room layout turns to slides; dropped when it turns
     // back.
     std::function<ConsoleSlideShow *(QWidget *console, VLMSocketManage &hub, LiveContext &live)> makeSlideShow;

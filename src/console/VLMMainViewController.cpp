@@ -37,10 +37,10 @@ VLMMainViewController::VLMMainViewController(UserSession &session, av::LegacyAvS
     global->openLive(&m_live);
     m_room = std::make_unique<WindowRoom>(this, m_live, m_session);
     hub().setDelegate(this);
-    m_onlineUsers = new VLMOnlineUserListModel(this);
+    m_onlineUsers = new VLMOnlineUserListModel(m_live, m_session, this);
     hub().setOnlineUserReceiver(m_onlineUsers);
     m_stage = new VLMStageController(
-        m_onlineUsers, hub(), [this] { return m_displayVC.data(); }, this);
+        m_onlineUsers, hub(), [this] { return m_displayVC.data(); }, m_live, m_session, this);
     hub().setStageReceiver(m_stage);
     // A command refused while the room rejoins: the panel that gave it kept its state, the console says why.
     connect(&hub(), &VLMSocketManage::commandRefused, this,
@@ -64,17 +64,10 @@ VLMMainViewController::VLMMainViewController(UserSession &session, av::LegacyAvS
 
 bool VLMMainViewController::mayBeOnWall(const QString &userId) const
 {
-    // The live's hosts and comperes (named by their record id) and speakers (by their account id), and whoever the
-    // room has put on stage or given the speaker's right.
-    if (const auto &detail = m_live.liveInfo()) {
-        const auto named = [&userId](const QList<LecturerModel> &people, bool byAccount) {
-            return std::any_of(people.cbegin(), people.cend(), [&](const LecturerModel &person) {
-                return MemberId::same(userId, byAccount ? person.uasid : person._id);
-            });
-        };
-        if (named(detail->zhubo, false) || named(detail->zhuchiren, false) || named(detail->speak, true))
-            return true;
-    }
+    // Whoever presents in the live (LiveContext::mayPresentWithID), and whoever the room has put on stage or given
+    // the speaker's right.
+    if (m_live.mayPresentWithID(userId))
+        return true;
     const VLMOnlineUserListModel::Entry member = m_onlineUsers->entryWithID(userId);
     return member && (member->interactStatus == VLMOnlineUserModel::OnStage || member->is_speaker == 1);
 }
@@ -158,7 +151,7 @@ void VLMMainViewController::initMenuViewController()
 {
     if (m_menuVC)
         return;
-    m_menuVC = new VLMMenuViewController(this);
+    m_menuVC = new VLMMenuViewController(m_live, m_session, this);
     m_menuVC->setRoom(&hub());
     hub().setMenuReceiver(m_menuVC);
     m_menuVC->setDelegate(this);
@@ -173,7 +166,7 @@ void VLMMainViewController::initChatViewController()
 {
     if (m_chatVC)
         return;
-    m_chatVC = new VLMChatViewController(this);
+    m_chatVC = new VLMChatViewController(m_live, m_session, this);
     m_chatVC->setRoom(&hub());
     hub().setChatReceiver(m_chatVC);
     const auto &detail = m_live.liveInfo();
@@ -185,7 +178,7 @@ void VLMMainViewController::initChatViewController()
 void VLMMainViewController::showOnlineList()
 {
     if (!m_onlineVC)
-        m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, hub(), this);
+        m_onlineVC = new VLMOnlineUserViewController(m_onlineUsers, hub(), m_live, m_session, this);
     m_onlineVC->show();
     raiseBelowSheets(m_onlineVC);
     layoutPanels();
@@ -213,7 +206,7 @@ void VLMMainViewController::socketConnectSuccess()
 void VLMMainViewController::socketJoinRoomSuccess()
 {
     if (!m_displayVC) {
-        m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, this);
+        m_displayVC = new VLMLiveDisplayViewController(m_cloudClient, m_live, m_session, this);
         m_displayVC->setRoom(&hub());
         m_displayVC->setStagePolicy([this](const QString &userId) { return mayBeOnWall(userId); });
         hub().setLiveDisplayReceiver(m_displayVC);
@@ -253,9 +246,9 @@ void VLMMainViewController::socketJoinRoomSuccess()
         m_checkIn->roomJoined(detail->video._id, detail->video.checkinfo);
 }
 
-void VLMMainViewController::layoutDidChange(bool slides)
+void VLMMainViewController::layoutDidChange(RoomLayout layout)
 {
-    const int layout = slides ? 1 : 0;
+    const bool slides = layout == RoomLayout::Slides;
     // The materials panel offers starting a presentation only while the room shows no slides.
     if (m_slideListVC && m_panels.setSlideListLayout)
         m_panels.setSlideListLayout(m_slideListVC, layout);
@@ -316,7 +309,7 @@ void VLMMainViewController::VLMSocketExitLive()
     closeLive();
 }
 
-void VLMMainViewController::clickUpdataLayoutBtnWithStatus(int status)
+void VLMMainViewController::clickUpdataLayoutBtnWithStatus(TileLayout status)
 {
     if (!m_displayVC)
         return;
@@ -379,7 +372,7 @@ bool VLMMainViewController::ownOnStage() const
 void VLMMainViewController::showVideoSetingWindow()
 {
     if (!m_videoSetingWindowC) {
-        m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, this);
+        m_videoSetingWindowC = new VLMVideoSetingWindowController(m_cloudClient, m_live, m_session, this);
         m_videoSetingWindowC->setDelegate(this);
         // The music of an open window follows the local user's role and the user on and off the stage.
         const auto follow = [this] {
@@ -481,7 +474,7 @@ void VLMMainViewController::addBottomBar()
     if (m_liveBottomToolsVC)
         return;
     const auto &detail = m_live.liveInfo();
-    m_liveBottomToolsVC = new LiveBottomToolsViewController(this);
+    m_liveBottomToolsVC = new LiveBottomToolsViewController(m_live, m_session, this);
     m_liveBottomToolsVC->setRoom(&hub());
     connect(&hub(), &VLMSocketManage::UserStatusChange, m_liveBottomToolsVC,
             &LiveBottomToolsViewController::userStatusChnange);

@@ -24,6 +24,7 @@
 #include "console/stage/VLMStageController.h"
 #include "core/session/LiveConsole.h"
 #include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "core/session/VLMGiftPlayerReceiver.h"
 #include "core/session/VLMSurveyChangeReceiver.h"
 #include "signalling/hub/VLMSocketManageDelegate.h"
@@ -117,11 +118,11 @@ public:
     void socketJoinRoomSuccess() override;
     // The check-in form of the live (shown over the console after a join when the live asks for it).
     [[nodiscard]] VLMConsoleCheckIn *checkIn() const { return m_checkIn; }
-    void layoutDidChange(bool slides) override;
+    void layoutDidChange(RoomLayout layout) override;
     void VLMSocketExitLive() override;
     // ---- bottom bar ----
-    // The layout button (1 speaker, 2 average).
-    void clickUpdataLayoutBtnWithStatus(int status) override;
+    // The layout button: the tile layout chosen.
+    void clickUpdataLayoutBtnWithStatus(TileLayout status) override;
     void clickGiftBtn() override;
     void clickSurveyBtn() override;
     void clickSharedBtn(const LiveDetailModel &live) override;

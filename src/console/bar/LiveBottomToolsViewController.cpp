@@ -84,7 +84,8 @@ QString toolTipFor(const QString &image)
 
 LiveBottomToolsViewControllerDelegate::~LiveBottomToolsViewControllerDelegate() = default;
 
-LiveBottomToolsViewController::LiveBottomToolsViewController(QWidget *parent) : QWidget(parent)
+LiveBottomToolsViewController::LiveBottomToolsViewController(LiveContext &live, UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session)
 {
     setObjectName(QStringLiteral("LiveBottomToolsViewController"));
     setAutoFillBackground(true);
@@ -107,13 +108,13 @@ void LiveBottomToolsViewController::setDisplayVC(VLMLiveDisplayViewController *w
 
 bool LiveBottomToolsViewController::cloudPath() const
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     return detail && detail->setupview.usesCloudPath();
 }
 
 QString LiveBottomToolsViewController::ownUserId() const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user ? user->user_id : QString();
 }
 
@@ -202,7 +203,7 @@ void LiveBottomToolsViewController::creatUI()
     const QSize wide(kWideWidth, 29);
     m_btn_shared = imageButton("btn_shared", QStringLiteral("liveBottom_1"), small);
     m_btn_daShang = imageButton("btn_daShang", QStringLiteral("liveBottom_2"), small);
-    const bool host = PZSingleton::getInstance()->selfIsHost();
+    const bool host = m_live.selfIsHost();
     if (m_liveInfo.video.is_show_gift == QLatin1String("1") && !host)
         m_btn_gift = imageButton("btn_gift", QStringLiteral("gift"), QSize(kSmallWidth, 36));
     m_btn_upHand = imageButton("btn_upHand", kHandIdle, small);
@@ -341,28 +342,26 @@ void LiveBottomToolsViewController::resizeEvent(QResizeEvent *event)
 
 // ---- layout -------------------------------------------------------------------------------------------------------
 
-qint64 LiveBottomToolsViewController::layoutStatus()
+std::optional<TileLayout> LiveBottomToolsViewController::layoutStatus() const
 {
-    if (m_layoutStatus == 0)
-        m_layoutStatus = m_liveInfo.setupview.layout_mode.toLongLong();
-    return m_layoutStatus;
+    return m_layoutStatus ? m_layoutStatus : tileLayoutFromMode(m_liveInfo.setupview.layout_mode);
 }
 
 void LiveBottomToolsViewController::showLayoutImage()
 {
-    const qint64 status = layoutStatus();
-    if (status == 1)
+    const std::optional<TileLayout> status = layoutStatus();
+    if (status == TileLayout::Speaker)
         setImage(m_updataLayoutBtn, QStringLiteral("均分"));
-    else if (status == 2)
+    else if (status == TileLayout::Average)
         setImage(m_updataLayoutBtn, QStringLiteral("讲者"));
 }
 
 void LiveBottomToolsViewController::btn_UpdataLayoutClick()
 {
-    m_layoutStatus = layoutStatus() == 1 ? 2 : 1;
+    m_layoutStatus = layoutStatus() == TileLayout::Speaker ? TileLayout::Average : TileLayout::Speaker;
     showLayoutImage();
     if (m_delegate)
-        m_delegate->clickUpdataLayoutBtnWithStatus(int(m_layoutStatus));
+        m_delegate->clickUpdataLayoutBtnWithStatus(*m_layoutStatus);
 }
 
 // ---- share, tip, gift, survey, hand -------------------------------------------------------------------------------
@@ -757,11 +756,11 @@ void LiveBottomToolsViewController::userStatusChnange(const VLMOnlineUserModel &
         return;
     m_btn_mic->setEnabled(true);
     m_btn_camera->setEnabled(true);
-    if (PZSingleton::getInstance()->selfIsHost())
+    if (m_live.selfIsHost())
         dim(m_btn_camera, kWhyHostCamera);
     else
         setWanted(m_cancelHoldMic, true);
-    if (PZSingleton::getInstance()->isSpeaker()) {
+    if (m_live.isSpeaker()) {
         m_btn_desktopShared->setEnabled(true);
         return;
     }

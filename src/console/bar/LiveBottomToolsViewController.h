@@ -7,6 +7,9 @@
 // the legacy path. Main thread only.
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMRoomRequests.h"
 
 #include <QPointer>
@@ -28,7 +31,7 @@ class LiveBottomToolsViewControllerDelegate {
 public:
     virtual ~LiveBottomToolsViewControllerDelegate();
     virtual void clickGiftBtn() { }
-    virtual void clickUpdataLayoutBtnWithStatus(int status) { Q_UNUSED(status) }
+    virtual void clickUpdataLayoutBtnWithStatus(TileLayout status) { Q_UNUSED(status) }
     virtual void clickSurveyBtn() { }
     // The share sheet and the tip panel live in higher libraries: the console hands the press on.
     virtual void clickSharedBtn(const LiveDetailModel &live) { Q_UNUSED(live) }
@@ -42,7 +45,8 @@ public:
     // "结束互动".
     static constexpr int kLeastWidth = 250;
 
-    explicit LiveBottomToolsViewController(QWidget *parent = nullptr);
+    // The live and the session are the console's and outlive the bar.
+    LiveBottomToolsViewController(LiveContext &live, UserSession &session, QWidget *parent = nullptr);
     ~LiveBottomToolsViewController() override;
 
     // Puts the bar's menu on the status-bar item while the legacy path shares the screen (nullptr: none). The
@@ -59,8 +63,8 @@ public:
     // The room of the console's live this panel asks for its commands (none: nothing is sent).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
-    // 1 speaker layout, 2 average layout; read while 0 it takes the live's layout_mode.
-    [[nodiscard]] qint64 layoutStatus();
+    // The tile layout chosen on the bar; before the first choice the live's layout mode (none when it names none).
+    [[nodiscard]] std::optional<TileLayout> layoutStatus() const;
     [[nodiscard]] bool isMicClose() const { return m_isMicClose; }
     [[nodiscard]] bool isCameraClose() const { return m_isCameraClose; }
     [[nodiscard]] bool isScreenShare() const { return m_isScreenShare; }
@@ -142,11 +146,13 @@ private:
     void removeStatusBarMenu();
     void bringWindowsToFront();
 
+    LiveContext &m_live;
+    UserSession &m_session;
     LiveDetailModel m_liveInfo;
     LiveBottomToolsViewControllerDelegate *m_delegate = nullptr;
     QPointer<VLMLiveDisplayViewController> m_wall;
     av::LegacyAvStack *m_legacy = nullptr;
-    qint64 m_layoutStatus = 0;
+    std::optional<TileLayout> m_layoutStatus; // none chosen yet
     bool m_isMicClose = false;
     bool m_isCameraClose = false;
     bool m_isScreenShare = false;

@@ -33,12 +33,6 @@ QFont messageFont()
     return font;
 }
 
-QString ownId()
-{
-    const auto &user = PZSingleton::getInstance()->usermodel();
-    return user ? user->user_id : QString();
-}
-
 TopicMessageModel messageFrom(const QJsonValue &value)
 {
     return JsonModel::fromJson<TopicMessageModel>(value.toObject()).value_or(TopicMessageModel{});
@@ -201,7 +195,8 @@ void VLMChatTableView::wheelEvent(QWheelEvent *event)
 
 // ---- the pane ------------------------------------------------------------------------------------------------------
 
-VLMChatViewController::VLMChatViewController(QWidget *parent) : QWidget(parent)
+VLMChatViewController::VLMChatViewController(LiveContext &live, UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session)
 {
     setObjectName(QStringLiteral("VLMChatViewController"));
     setAutoFillBackground(true);
@@ -275,7 +270,7 @@ void VLMChatViewController::addMsgWithModel(const QJsonObject &message)
 
 void VLMChatViewController::addMessage(const TopicMessageModel &model)
 {
-    if (MemberId::same(model.uasid, ownId())) {
+    if (m_session.usermodel() && MemberId::same(model.uasid, m_session.usermodel()->user_id)) {
         const qsizetype sent = m_unconfirmed.indexOf(model.content);
         if (sent >= 0)
             m_unconfirmed.removeAt(sent);
@@ -314,7 +309,7 @@ void VLMChatViewController::addMessages(const QList<TopicMessageModel> &page)
 
 void VLMChatViewController::sendButtonClick()
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     if (live && live->setupview.is_show_comment == QLatin1String("0")) {
         PZSingleton::showAlertWithContent(QStringLiteral("此直播不允许评论"));
         return;

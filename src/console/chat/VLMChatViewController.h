@@ -12,6 +12,8 @@
 #include "console/rows/VLMRowPoolView.h"
 
 #include "core/models/TopicMessageModel.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
@@ -107,7 +109,8 @@ private:
 class VLMChatViewController : public QWidget, public VLMChatReceiver {
     Q_OBJECT
 public:
-    explicit VLMChatViewController(QWidget *parent = nullptr);
+    // The live and the session are the console's and outlive the panel.
+    VLMChatViewController(LiveContext &live, UserSession &session, QWidget *parent = nullptr);
     // The room of the console's live this panel asks for its commands (none: nothing is sent).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
     ~VLMChatViewController() override;
@@ -139,6 +142,8 @@ public:
 
 private:
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
+    LiveContext &m_live;
+    UserSession &m_session;
     void liveScrolled(int top);
     void requestOlderHistory();
     // Texts sent but not echoed go back into the input with the error.

@@ -74,7 +74,8 @@ void VLMMenuCellView::mousePressEvent(QMouseEvent *event)
 
 // ---- menu ---------------------------------------------------------------------------------------------------------
 
-VLMMenuViewController::VLMMenuViewController(QWidget *parent) : QWidget(parent)
+VLMMenuViewController::VLMMenuViewController(LiveContext &live, UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session)
 {
     setObjectName(QStringLiteral("VLMMenuViewController"));
     setAutoFillBackground(true);
@@ -109,8 +110,7 @@ VLMMenuViewController::VLMMenuViewController(QWidget *parent) : QWidget(parent)
 
 void VLMMenuViewController::viewDidLoad()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const auto &user = session->usermodel();
+    const auto &user = m_session.usermodel();
     m_nameLabel->setText(user ? user->nickname : QString());
     const QString avatar = user ? user->avatar : QString();
     const QPixmap placeholder = RemoteImage::defaultAvatar(m_avatarImageView->size());
@@ -119,22 +119,21 @@ void VLMMenuViewController::viewDidLoad()
     else if (avatar.contains(QLatin1String("http://")))
         RemoteImage::load(m_avatarImageView, avatar, placeholder);
     else
-        RemoteImage::load(m_avatarImageView, session->getCDNURLWithURL(avatar), placeholder);
+        RemoteImage::load(m_avatarImageView, m_session.getCDNURLWithURL(avatar), placeholder);
 
     m_dataAry.clear();
     updateMenu();
-    const auto &detail = session->liveInfo();
+    const auto &detail = m_live.liveInfo();
     m_quality->setVisible(detail && detail->setupview.usesCloudPath());
 }
 
 void VLMMenuViewController::updateMenu()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const auto &detail = session->liveInfo();
-    const auto &user = session->usermodel();
+    const auto &detail = m_live.liveInfo();
+    const auto &user = m_session.usermodel();
     VLMMenuItems::Role role;
-    role.host = session->selfIsHost();
-    role.speaker = session->isSpeaker();
+    role.host = m_live.selfIsHost();
+    role.speaker = m_live.isSpeaker();
     role.showOnlineList = detail && detail->setupview.is_show_online_list == QLatin1String("1");
     if (user) {
         const auto own = m_room->getOnlineUserModelWithID(user->user_id);

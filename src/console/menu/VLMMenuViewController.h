@@ -9,6 +9,8 @@
 #include "console/menu/VLMMenuItems.h"
 #include "console/menu/VLMQualityViews.h"
 
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMRoomRequests.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
@@ -52,7 +54,8 @@ private:
 class VLMMenuViewController : public QWidget, public VLMMenuReceiver, public VLMQualityViewDelegate {
     Q_OBJECT
 public:
-    explicit VLMMenuViewController(QWidget *parent = nullptr);
+    // The live and the session are the console's and outlive the panel.
+    VLMMenuViewController(LiveContext &live, UserSession &session, QWidget *parent = nullptr);
 
     void setDelegate(VLMMenuViewControllerDelegate *delegate) { m_delegate = delegate; }
     // The room of the console's live this panel asks for its commands (none: nothing is sent).
@@ -82,6 +85,8 @@ public:
 
 private:
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
+    LiveContext &m_live;
+    UserSession &m_session;
     void reloadData();
     void tellFirstChosen();
 

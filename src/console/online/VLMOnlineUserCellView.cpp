@@ -54,7 +54,8 @@ QString avatarAddressOf(const QString &avatar)
 
 VLMOnlineUserCellViewDelegate::~VLMOnlineUserCellViewDelegate() = default;
 
-VLMOnlineUserCellView::VLMOnlineUserCellView(QWidget *parent) : QWidget(parent)
+VLMOnlineUserCellView::VLMOnlineUserCellView(const LiveContext &live, const UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session)
 {
     setObjectName(QStringLiteral("VLMOnlineUserCellView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -136,13 +137,12 @@ void VLMOnlineUserCellView::setModel(const std::shared_ptr<VLMOnlineUserModel> &
         break; // the title stays as it was
     }
 
-    PZSingleton *session = PZSingleton::getInstance();
-    bool controls = session->selfIsHost() || session->isCompere();
+    bool controls = m_live.selfIsHost() || m_live.isCompere();
     if (controls) {
         setSpeakerImageName(m.is_speaker == 1 ? QStringLiteral("on") : QStringLiteral("off"));
-        const auto &user = session->usermodel();
-        if ((user && MemberId::same(m.uasid, user->user_id)) || session->checkUserIsHostWithID(m.uasid)
-            || session->checkUserIsCompereWithID(m.uasid))
+        const auto &user = m_session.usermodel();
+        if ((user && MemberId::same(m.uasid, user->user_id)) || m_live.checkUserIsHostWithID(m.uasid)
+            || m_live.checkUserIsCompereWithID(m.uasid))
             controls = false;
     }
     m_actionButton->setVisible(controls);
@@ -150,7 +150,7 @@ void VLMOnlineUserCellView::setModel(const std::shared_ptr<VLMOnlineUserModel> &
 
     m_actionButtonWidth = kActionWidth;
     m_deviceIconWidth = 0;
-    const auto &live = session->liveInfo();
+    const auto &live = m_live.liveInfo();
     const bool cloud = live && live->setupview.usesCloudPath();
     if (m.platform == QLatin1String("wechat")) {
         m_actionButtonWidth = 0;

@@ -6,6 +6,8 @@
 // do is the list's; the row only shows and reports. Rows are reused for other members as the list scrolls.
 
 #include "core/models/ReplyModels.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 
 #include <QWidget>
 
@@ -32,7 +34,8 @@ public:
     // out, the name column shows fewer characters than this).
     static constexpr qsizetype kMaxShownNameChars = 32;
 
-    explicit VLMOnlineUserCellView(QWidget *parent = nullptr);
+    // The live and the session are the console's and outlive the row.
+    VLMOnlineUserCellView(const LiveContext &live, const UserSession &session, QWidget *parent = nullptr);
 
     void setCellDelegate(VLMOnlineUserCellViewDelegate *delegate) { m_delegate = delegate; }
     // Shows the member and applies the display rules.
@@ -68,6 +71,8 @@ protected:
 private:
     void layoutParts();
 
+    const LiveContext &m_live;
+    const UserSession &m_session;
     VLMOnlineUserCellViewDelegate *m_delegate = nullptr;
     std::shared_ptr<VLMOnlineUserModel> m_model;
     QLabel *m_avatarImageView = nullptr;

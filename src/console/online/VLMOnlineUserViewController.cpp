@@ -13,12 +13,6 @@
 
 namespace {
 
-bool isOwn(const VLMOnlineUserModel &member)
-{
-    const auto &user = PZSingleton::getInstance()->usermodel();
-    return user && MemberId::same(member.uasid, user->user_id);
-}
-
 // The search field: the forward-delete key does nothing in it.
 class SearchField : public QLineEdit {
 public:
@@ -52,7 +46,7 @@ int VLMOnlineUserTableView::rowCount() const
 
 QWidget *VLMOnlineUserTableView::makeRow(QWidget *parent)
 {
-    auto *cell = new VLMOnlineUserCellView(parent);
+    auto *cell = new VLMOnlineUserCellView(m_panel->m_live, m_panel->m_session, parent);
     cell->setCellDelegate(m_panel);
     return cell;
 }
@@ -65,11 +59,11 @@ void VLMOnlineUserTableView::bindRow(QWidget *widget, int row)
 // ---- the panel -----------------------------------------------------------------------------------------------------
 
 VLMOnlineUserViewController::VLMOnlineUserViewController(VLMOnlineUserListModel *members, VLMRoomRequests &room,
-                                                         QWidget *parent)
-    : QWidget(parent), m_members(members), m_room(&room)
+                                                         LiveContext &live, UserSession &session, QWidget *parent)
+    : QWidget(parent), m_members(members), m_room(&room), m_live(live), m_session(session)
 {
     setObjectName(QStringLiteral("VLMOnlineUserViewController"));
-    m_hostAtLoad = PZSingleton::getInstance()->selfIsHost();
+    m_hostAtLoad = m_live.selfIsHost();
     m_searchTF = new SearchField(this);
     m_searchTF->setObjectName(QStringLiteral("searchTF"));
     m_searchTF->setClearButtonEnabled(true);
@@ -158,15 +152,20 @@ void VLMOnlineUserViewController::cellViewActionButtonClickWithMode(const Entry 
     }
 }
 
+bool VLMOnlineUserViewController::isOwn(const VLMOnlineUserModel &member) const
+{
+    const auto &user = m_session.usermodel();
+    return user && MemberId::same(member.uasid, user->user_id);
+}
+
 QMenu *VLMOnlineUserViewController::menuForEntry(const Entry &entry, QWidget *parent)
 {
     auto *menu = new QMenu(QStringLiteral("Contextual Menu"), parent);
     if (!entry || entry->interactStatus != VLMOnlineUserModel::OnStage)
         return menu;
-    PZSingleton *session = PZSingleton::getInstance();
     const QString uasid = entry->uasid;
     const QPointer<VLMOnlineUserListModel> members = m_members;
-    if (session->selfIsHost() || session->isCompere()) {
+    if (m_live.selfIsHost() || m_live.isCompere()) {
         const bool cameraOff = entry->disabledCamera == 1;
         menu->addAction(cameraOff ? QStringLiteral("打开摄像头") : QStringLiteral("禁用摄像头"), this,
                         [room = m_room, members, uasid, cameraOff] {
@@ -212,7 +211,7 @@ void VLMOnlineUserViewController::cellViewSpeakerButtonClick(VLMOnlineUserCellVi
     const bool asked = member->is_speaker != 1; // the role the member gets
     m_speakerRequests.insert(member.get(), asked);
     bindCell(cell, member); // the switch shows the new role and waits
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     VLMOnlineUserDataEngine::changespeakerWithControl(
         this, live ? live->video._id : QString(), member->uasid, asked ? QStringLiteral("1") : QStringLiteral("0"),
         [this, member, asked](const QJsonObject &, const std::optional<NQAPIError> &error) {
@@ -228,9 +227,8 @@ void VLMOnlineUserViewController::speakerAnswered(const Entry &member, bool aske
         PZSingleton::showAlertWithContent(*error);
         return;
     }
-    PZSingleton *session = PZSingleton::getInstance();
-    if (session->liveInfo()) {
-        LiveDetailModel live = *session->liveInfo();
+    if (m_live.liveInfo()) {
+        LiveDetailModel live = *m_live.liveInfo();
         if (asked) {
             LecturerModel speaker;
             speaker.uasid = member->uasid;
@@ -245,7 +243,8 @@ void VLMOnlineUserViewController::speakerAnswered(const Entry &member, bool aske
                 }
             }
         }
-        session->setLiveInfo(live);
+        const auto &user = m_session.usermodel();
+        m_live.setLiveInfo(live, user ? std::optional<QString>(user->user_id) : std::nullopt);
     }
     m_members->setIsSpeakerWithID(member->uasid, asked ? 1 : 0);
     m_room->socketSendExecuteEnabledChangeSpeakerToUserID(member->uasid, asked ? QStringLiteral("liveguest")

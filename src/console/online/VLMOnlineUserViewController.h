@@ -45,7 +45,9 @@ class VLMOnlineUserViewController : public QWidget, public VLMOnlineUserCellView
 public:
     using Entry = VLMOnlineUserListModel::Entry;
 
-    VLMOnlineUserViewController(VLMOnlineUserListModel *members, VLMRoomRequests &room, QWidget *parent = nullptr);
+    // The live and the session are the console's and outlive the panel.
+    VLMOnlineUserViewController(VLMOnlineUserListModel *members, VLMRoomRequests &room, LiveContext &live,
+                                UserSession &session, QWidget *parent = nullptr);
     ~VLMOnlineUserViewController() override;
 
     [[nodiscard]] VLMOnlineUserListModel *members() const { return m_members; }
@@ -73,8 +75,12 @@ private:
     void bindCell(VLMOnlineUserCellView *cell, const Entry &entry);
     void speakerAnswered(const Entry &member, bool asked, const std::optional<QString> &error);
 
+    [[nodiscard]] bool isOwn(const VLMOnlineUserModel &member) const;
+
     VLMOnlineUserListModel *m_members = nullptr;
     VLMRoomRequests *m_room;
+    LiveContext &m_live;
+    UserSession &m_session;
     QLineEdit *m_searchTF = nullptr;
     VLMOnlineUserTableView *m_tableview = nullptr;
     std::optional<QList<Entry>> m_searchResultAry;

@@ -65,17 +65,11 @@ void makeSwitch(QPushButton *button, const QString &toolTip)
     ButtonStyle::picture(button, QStringLiteral("off"), toolTip, QSize(40, 28));
 }
 
-QVariantMap &record()
-{
-    return PZSingleton::getInstance()->videoConfig();
-}
-
-// The pressed rotation, stored in the record; none when the tag is not one of the rotations or the record already
-// holds it.
-const Rotation *storeRotation(std::span<const Rotation> rotations, const char *key, int tag)
+// The pressed rotation, stored in the video settings record; none when the tag is not one of the rotations or the
+// record already holds it.
+const Rotation *storeRotation(QVariantMap &config, std::span<const Rotation> rotations, const char *key, int tag)
 {
     const Rotation *rotation = findRotation(rotations, tag);
-    QVariantMap &config = record();
     if (!rotation || VideoConfig::value(config, key) == QLatin1String(rotation->text))
         return nullptr;
     config.insert(QLatin1String(key), QLatin1String(rotation->text));
@@ -111,8 +105,9 @@ QStringList CloudSetingViewController::audioFileTypes()
             QStringLiteral("aac"), QStringLiteral("flac")};
 }
 
-CloudSetingViewController::CloudSetingViewController(av::CloudAvClient *client, QWidget *parent)
-    : QWidget(parent), m_client(client), m_playList(client)
+CloudSetingViewController::CloudSetingViewController(av::CloudAvClient *client, LiveContext &live, UserSession &session,
+                                                     QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session), m_client(client), m_playList(client)
 {
     setObjectName(QStringLiteral("CloudSetingViewController"));
     auto *layout = new QVBoxLayout(this);
@@ -269,7 +264,7 @@ QWidget *CloudSetingViewController::makeMusicPage()
 
 void CloudSetingViewController::configVideo()
 {
-    const QVariantMap &config = record();
+    const QVariantMap &config = m_session.videoConfig();
     if (m_client) {
         fillDevices(m_micPopUpBtn, m_client->getMicDevicesList(), m_client->getCurrentMicDevice());
         fillDevices(m_cameraPopUpBtn, m_client->getCameraDevicesList(), m_client->getCurrentCameraDevice());
@@ -380,7 +375,7 @@ void CloudSetingViewController::bitrateSliderClick()
 
 void CloudSetingViewController::upDataVideoConfig()
 {
-    QVariantMap &config = record();
+    QVariantMap &config = m_session.videoConfig();
     av::VideoEncParam param;
     param.videoBitrate = m_bitrateSlider->value();
     config.insert(QLatin1String(VideoConfig::kVideoBitrate), QString::number(param.videoBitrate));
@@ -413,7 +408,7 @@ void CloudSetingViewController::upDataVideoConfig()
 
 void CloudSetingViewController::toggleMirror(const char *key, QPushButton *button, bool local)
 {
-    QVariantMap &config = record();
+    QVariantMap &config = m_session.videoConfig();
     const bool on = VideoConfig::value(config, key) == QLatin1String("0");
     config.insert(QLatin1String(key), on ? QStringLiteral("1") : QStringLiteral("0"));
     setSwitchImage(button, on ? QStringLiteral("on02") : QStringLiteral("off02"));
@@ -472,7 +467,8 @@ void CloudSetingViewController::selectRemoteRotationWith(int tag)
 
 void CloudSetingViewController::localRotationBtnClick(int tag)
 {
-    const Rotation *rotation = storeRotation(kLocalRotations, VideoConfig::kLocalRotation, tag);
+    const Rotation *rotation =
+        storeRotation(m_session.videoConfig(), kLocalRotations, VideoConfig::kLocalRotation, tag);
     if (!rotation)
         return;
     if (m_client)
@@ -482,7 +478,8 @@ void CloudSetingViewController::localRotationBtnClick(int tag)
 
 void CloudSetingViewController::remoteRotationBtnClick(int tag)
 {
-    const Rotation *rotation = storeRotation(kRemoteRotations, VideoConfig::kRemoteRotation, tag);
+    const Rotation *rotation =
+        storeRotation(m_session.videoConfig(), kRemoteRotations, VideoConfig::kRemoteRotation, tag);
     if (!rotation)
         return;
     if (m_client)
@@ -514,7 +511,7 @@ void CloudSetingViewController::beautySliderValueChange()
     const int ruddiness = m_beautySlider3->value();
     if (m_client)
         m_client->setBeautyStyle(kBeautyStyle, beauty, whiteness, ruddiness);
-    QVariantMap &config = record();
+    QVariantMap &config = m_session.videoConfig();
     config.insert(QLatin1String(VideoConfig::kBeauty), QString::number(beauty));
     config.insert(QLatin1String(VideoConfig::kWhiteness), QString::number(whiteness));
     config.insert(QLatin1String(VideoConfig::kRuddiness), QString::number(ruddiness));
@@ -524,16 +521,14 @@ void CloudSetingViewController::beautySliderValueChange()
 
 bool CloudSetingViewController::musicAllowed() const
 {
-    const PZSingleton *session = PZSingleton::getInstance();
-    return m_onStage && (session->isSpeaker() || session->isCompere() || session->selfIsHost());
+    return m_onStage && (m_live.isSpeaker() || m_live.isCompere() || m_live.selfIsHost());
 }
 
 bool CloudSetingViewController::shouldSelectTabViewItem(QWidget *page)
 {
     if (!page || page->objectName() != QLatin1String(kBGMTab))
         return true;
-    const PZSingleton *session = PZSingleton::getInstance();
-    if (session->isSpeaker() || session->isCompere() || session->selfIsHost())
+    if (m_live.isSpeaker() || m_live.isCompere() || m_live.selfIsHost())
         return true;
     PZSingleton::showAlertWithContent(QStringLiteral("您没有权限"), window());
     return false;

@@ -8,6 +8,8 @@
 // record as it is when the screen is made, missing keys as their defaults.
 
 #include "console/settings/VLMBGMPlayList.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +35,9 @@ public:
     [[nodiscard]] static QStringList audioFileTypes();
 
     // `client` is the shared cloud client (not owned; may be null). Fills every control from the record.
-    explicit CloudSetingViewController(av::CloudAvClient *client, QWidget *parent = nullptr);
+    // The live and the session (its video settings record) are the console's and outlive the page.
+    CloudSetingViewController(av::CloudAvClient *client, LiveContext &live, UserSession &session,
+                              QWidget *parent = nullptr);
 
     // ---- devices, encoder, beauty ----
     void configVideo();
@@ -117,6 +121,8 @@ private:
     void chooseDevice(QComboBox *popUp, int index, void (av::CloudAvClient::*setCurrent)(const QString &));
     void toggleMirror(const char *key, QPushButton *button, bool local);
 
+    LiveContext &m_live;
+    UserSession &m_session;
     av::CloudAvClient *m_client = nullptr;
     QTabWidget *m_tabView = nullptr;
     int m_lastTab = 0;

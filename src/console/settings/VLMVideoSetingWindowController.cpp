@@ -9,12 +9,13 @@
 
 VLMVideoSetingWindowControllerDelegate::~VLMVideoSetingWindowControllerDelegate() = default;
 
-VLMVideoSetingWindowController::VLMVideoSetingWindowController(av::CloudAvClient *client, QWidget *parent)
+VLMVideoSetingWindowController::VLMVideoSetingWindowController(av::CloudAvClient *client, LiveContext &live,
+                                                               UserSession &session, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("VLMVideoSetingWindowController"));
     setWindowTitle(tr("设置"));
-    windowDidLoad(client);
+    windowDidLoad(client, live, session);
 }
 
 void VLMVideoSetingWindowController::updateUI()
@@ -29,13 +30,13 @@ void VLMVideoSetingWindowController::setOnStage(bool onStage)
         m_cloudSetVC->setOnStage(onStage);
 }
 
-void VLMVideoSetingWindowController::windowDidLoad(av::CloudAvClient *client)
+void VLMVideoSetingWindowController::windowDidLoad(av::CloudAvClient *client, LiveContext &live, UserSession &session)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = live.liveInfo();
     if (detail && detail->setupview.is_trtc == QLatin1String("1")) {
-        m_cloudSetVC = new CloudSetingViewController(client, this);
+        m_cloudSetVC = new CloudSetingViewController(client, live, session, this);
         layout->addWidget(m_cloudSetVC);
         resize(560, 420);
     } else {

@@ -7,6 +7,8 @@
 // keeps the window for the whole live and shows it again on each choice of the menu's settings item.
 
 #include "console/settings/VLMVideoSetingViewController.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 
 #include <QWidget>
 
@@ -27,7 +29,9 @@ class VLMVideoSetingWindowController : public QWidget, public VLMVideoSetingView
     Q_OBJECT
 public:
     // `client` is the shared cloud client for the cloud screen (not owned; may be null).
-    explicit VLMVideoSetingWindowController(av::CloudAvClient *client, QWidget *parent = nullptr);
+    // The live and the session are the console's; the console closes the window before it goes.
+    VLMVideoSetingWindowController(av::CloudAvClient *client, LiveContext &live, UserSession &session,
+                                   QWidget *parent = nullptr);
 
     // Not owned; may be null.
     void setDelegate(VLMVideoSetingWindowControllerDelegate *delegate) { m_delegate = delegate; }
@@ -47,7 +51,7 @@ public:
     void setingWhiteValueChange(int level) override;
 
 private:
-    void windowDidLoad(av::CloudAvClient *client);
+    void windowDidLoad(av::CloudAvClient *client, LiveContext &live, UserSession &session);
 
     VLMVideoSetingWindowControllerDelegate *m_delegate = nullptr;
     VLMVideoSetingViewController *m_videoSetingVC = nullptr; // child, or none

@@ -13,22 +13,23 @@ namespace {
 const QString kWechat = QStringLiteral("wechat");
 const QString kWeb = QStringLiteral("web");
 
-bool cloudPath()
+} // namespace
+
+VLMOnlineUserListModel::VLMOnlineUserListModel(LiveContext &live, UserSession &session, QObject *parent)
+    : QObject(parent), m_live(live), m_session(session)
+{ }
+
+bool VLMOnlineUserListModel::cloudPath() const
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     return live && live->setupview.usesCloudPath();
 }
 
-QString ownId()
+QString VLMOnlineUserListModel::ownId() const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user ? user->user_id : QString();
 }
-
-} // namespace
-
-VLMOnlineUserListModel::VLMOnlineUserListModel(QObject *parent) : QObject(parent)
-{ }
 
 VLMOnlineUserListModel::~VLMOnlineUserListModel() = default;
 
@@ -55,7 +56,7 @@ void VLMOnlineUserListModel::insert(const VLMOnlineUserModel &member)
     if (id <= 0)
         return; // an id that names nobody cannot be addressed
     VLMOnlineUserModel copy = member;
-    copy.is_speaker = PZSingleton::getInstance()->isSpeakerWithModel(member) ? 1 : 0;
+    copy.is_speaker = m_live.isSpeakerWithModel(member) ? 1 : 0;
     if (const Entry existing = findEntry(id, member.platform)) {
         // The member came back on the same platform (a re-join): the server's record replaces the old one.
         *existing = std::move(copy);

@@ -12,6 +12,8 @@
 #include "console/stage/ArrivalOrder.h"
 
 #include "core/models/ReplyModels.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QHash>
@@ -27,7 +29,8 @@ class VLMOnlineUserListModel : public QObject, public VLMOnlineUserReceiver {
 public:
     using Entry = std::shared_ptr<VLMOnlineUserModel>;
 
-    explicit VLMOnlineUserListModel(QObject *parent = nullptr);
+    // The live and the session are the console's and outlive the model.
+    VLMOnlineUserListModel(LiveContext &live, UserSession &session, QObject *parent = nullptr);
     ~VLMOnlineUserListModel() override;
 
     // ---- filled by the room hub ----
@@ -96,6 +99,11 @@ private:
     // Appends or replaces without reporting the count.
     void insert(const VLMOnlineUserModel &member);
     template <typename F> void changeEach(const QString &uasid, F &&change);
+    [[nodiscard]] bool cloudPath() const;
+    [[nodiscard]] QString ownId() const;
+
+    LiveContext &m_live;
+    UserSession &m_session;
 
     ArrivalOrder<VLMOnlineUserModel> m_order;
     QHash<qint64, Bucket> m_byId; // the entries of one member, in arrival order

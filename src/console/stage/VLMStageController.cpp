@@ -17,18 +17,6 @@ Q_LOGGING_CATEGORY(lcStage, "velmora.console.stage")
 
 enum InvitationButton { Accept = 0, Refuse = 1 };
 
-QString ownId()
-{
-    const auto &user = PZSingleton::getInstance()->usermodel();
-    return user ? user->user_id : QString();
-}
-
-bool cloudPath()
-{
-    const auto &live = PZSingleton::getInstance()->liveInfo();
-    return live && live->setupview.usesCloudPath();
-}
-
 } // namespace
 
 // ---- sheets -------------------------------------------------------------------------------------------------------
@@ -70,8 +58,8 @@ void VLMMessageBoxStageSheets::showAlert(const QString &text, QWidget *window)
 // ---- the handshake ------------------------------------------------------------------------------------------------
 
 VLMStageController::VLMStageController(VLMOnlineUserListModel *members, VLMSocketManage &hub, WallProvider wall,
-                                       QObject *parent)
-    : QObject(parent), m_members(members), m_hub(hub), m_wall(std::move(wall)),
+                                       LiveContext &live, UserSession &session, QObject *parent)
+    : QObject(parent), m_members(members), m_hub(hub), m_wall(std::move(wall)), m_live(live), m_session(session),
       m_sheets(std::make_unique<VLMMessageBoxStageSheets>())
 {
     // A member on stage whose room connection dropped is listed again when it re-joins; its picture never left the
@@ -111,6 +99,18 @@ QWidget *VLMStageController::wallWindow() const
     return wall ? wall->window() : nullptr;
 }
 
+bool VLMStageController::cloudPath() const
+{
+    const auto &live = m_live.liveInfo();
+    return live && live->setupview.usesCloudPath();
+}
+
+QString VLMStageController::ownId() const
+{
+    const auto &user = m_session.usermodel();
+    return user ? user->user_id : QString();
+}
+
 QString VLMStageController::textFrom(const QString &fromId, const QString &format, const QString &received) const
 {
     const VLMOnlineUserListModel::Entry sender = m_members ? m_members->entryWithID(fromId) : nullptr;
@@ -127,7 +127,7 @@ void VLMStageController::ownStatus(int status)
 
 void VLMStageController::inviteUpToVideoWithUserID(const QString &uasid)
 {
-    const auto &live = PZSingleton::getInstance()->liveInfo();
+    const auto &live = m_live.liveInfo();
     const int limit = live ? live->video.channels.trimmed().toInt() : 0;
     VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
     const int tiles = wall ? wall->getVideoCount() : 0;
@@ -250,7 +250,7 @@ void VLMStageController::answerInvitation(const QString &inviter, int button)
             return;
         }
         // An acceptance the inviter cannot hear of puts nobody on stage; the member stays invited.
-        if (!MemberId::same(inviter, ownId()) && !self->m_hub.socketSendAgreeInviteToUserID(inviter))
+        if (!MemberId::same(inviter, self->ownId()) && !self->m_hub.socketSendAgreeInviteToUserID(inviter))
             return;
         self->ownStatus(VLMOnlineUserModel::OnStage);
         if (VLMLiveDisplayViewController *wall = self->m_wall ? self->m_wall() : nullptr)

@@ -7,6 +7,8 @@
 // console's member model; the going on and off stage is the video wall's. Sheets go on the wall's window and are
 // not shown while there is no wall. Main thread only.
 
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
 #include <QObject>
@@ -50,9 +52,9 @@ class VLMStageController : public QObject, public VLMStageReceiver {
 public:
     using WallProvider = std::function<VLMLiveDisplayViewController *()>;
 
-    // `hub` is the room hub of the console's live; it outlives the controller.
-    VLMStageController(VLMOnlineUserListModel *members, VLMSocketManage &hub, WallProvider wall,
-                       QObject *parent = nullptr);
+    // `hub` is the room hub of the console's live; it, the live and the session outlive the controller.
+    VLMStageController(VLMOnlineUserListModel *members, VLMSocketManage &hub, WallProvider wall, LiveContext &live,
+                       UserSession &session, QObject *parent = nullptr);
     ~VLMStageController() override;
 
     void setSheets(std::unique_ptr<VLMStageSheets> sheets);
@@ -75,6 +77,8 @@ signals:
 
 private:
     [[nodiscard]] QWidget *wallWindow() const;
+    [[nodiscard]] bool cloudPath() const;
+    [[nodiscard]] QString ownId() const;
     // The sender's text made here from the sender's nickname in the member list; the received text (shown as plain
     // text) only when the sender is not listed.
     [[nodiscard]] QString textFrom(const QString &fromId, const QString &format, const QString &received) const;
@@ -85,6 +89,8 @@ private:
     VLMOnlineUserListModel *m_members = nullptr;
     VLMSocketManage &m_hub;
     WallProvider m_wall;
+    LiveContext &m_live;
+    UserSession &m_session;
     std::unique_ptr<VLMStageSheets> m_sheets;
     // Bumped whenever the invitation sheet is ended or replaced: an answer of an older sheet does nothing.
     quint64 m_invitation = 0;

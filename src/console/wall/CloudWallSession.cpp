@@ -22,8 +22,9 @@ constexpr int kUnpublishedAfterMs = 5000;
 
 } // namespace
 
-CloudWallSession::CloudWallSession(av::CloudAvClient *client, WallSessionView &view, QObject *parent)
-    : WallSession(view, parent), m_client(client)
+CloudWallSession::CloudWallSession(av::CloudAvClient *client, WallSessionView &view, LiveContext &live,
+                                   UserSession &session, QObject *parent)
+    : WallSession(view, live, session, parent), m_client(client)
 { }
 
 CloudWallSession::~CloudWallSession()
@@ -46,8 +47,7 @@ void CloudWallSession::start()
 
 void CloudWallSession::joinRoom()
 {
-    PZSingleton *session = PZSingleton::getInstance();
-    const auto &detail = session->liveInfo();
+    const auto &detail = m_live.liveInfo();
     const std::optional<quint32> room = roomNumber(detail ? detail->video.room_id : QString());
     bool appOk = false;
     const quint32 appId = AppSettings::value(AppSettings::kCloudAvAppId).toUInt(&appOk);
@@ -58,8 +58,8 @@ void CloudWallSession::joinRoom()
     av::EnterRoomParams params;
     params.appId = appId;
     params.userId = ownUserId();
-    params.userSig = session->avSig();
-    params.privateMapKey = session->privMapEncrypt();
+    params.userSig = m_live.avSig();
+    params.privateMapKey = m_live.privMapEncrypt();
     params.roomId = *room;
     m_entering = true;
     m_client->enterRoom(params, av::AppScene::VideoCall);
@@ -84,7 +84,7 @@ void CloudWallSession::onEnterRoom(int result)
     m_entering = false;
     m_isEnterRoom = true;
     m_view.dismissProgress();
-    if (PZSingleton::getInstance()->selfIsHost())
+    if (m_live.selfIsHost())
         upCameraVideo();
     const QString own = ownUserId();
     for (const QString &uasid : std::as_const(m_cloudVideoArray)) {
@@ -319,7 +319,7 @@ void CloudWallSession::configVideo()
     m_client->setLocalViewRotation(0);
     m_client->setVideoEncoderRotation(0);
     m_client->setBeautyStyle(1, 7, 3, 3);
-    VideoConfig::writeDefaults(PZSingleton::getInstance()->videoConfig());
+    VideoConfig::writeDefaults(m_session.videoConfig());
 }
 
 void CloudWallSession::stopOwnShare()
@@ -414,7 +414,7 @@ void CloudWallSession::openOrCloseScreenShare(bool open)
         if (!source) {
             self->stopOwnShare();
         } else if (source->type == av::ScreenCaptureSource::Window || source->type == av::ScreenCaptureSource::Screen) {
-            const QString own = ownUserId();
+            const QString own = self->ownUserId();
             self->m_client->selectScreenCaptureTarget(*source, QRect(), true, false);
             self->addShareTile(own);
             self->m_client->startScreenCapture(self->m_view.tileContent(own + QStringLiteral("SubStream")));

@@ -21,7 +21,8 @@ class CloudWallSession : public WallSession, public av::CloudAvClientDelegate {
     Q_OBJECT
 public:
     // `client` is the shared cloud client (not owned; may be null).
-    CloudWallSession(av::CloudAvClient *client, WallSessionView &view, QObject *parent = nullptr);
+    CloudWallSession(av::CloudAvClient *client, WallSessionView &view, LiveContext &live, UserSession &session,
+                     QObject *parent = nullptr);
     ~CloudWallSession() override;
 
     [[nodiscard]] bool isLegacy() const override { return false; }

@@ -24,17 +24,17 @@ constexpr int kLiveStatusMs = 500;
 constexpr int kFilterStartLevel = 5;
 constexpr int kMixVolume = 121;
 
-QString firstHostId()
+QString firstHostId(const LiveContext &live)
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = live.liveInfo();
     return detail && !detail->zhubo.isEmpty() ? detail->zhubo.first()._id : QString();
 }
 
 } // namespace
 
 LegacyWallSession::LegacyWallSession(av::LegacyAvStack &stack, VLMLiveDisplayViewControllerDelegate *delegate,
-                                     WallSessionView &view, QObject *parent)
-    : WallSession(view, parent), m_legacy(stack), m_delegate(delegate), m_enterTimer(new QTimer(this)),
+                                     WallSessionView &view, LiveContext &live, UserSession &session, QObject *parent)
+    : WallSession(view, live, session, parent), m_legacy(stack), m_delegate(delegate), m_enterTimer(new QTimer(this)),
       m_liveStatusTimer(new QTimer(this))
 {
     m_enterTimer->setSingleShot(true);
@@ -73,7 +73,7 @@ void LegacyWallSession::enterRoom()
 {
     if (!m_started)
         return;
-    const QString host = firstHostId();
+    const QString host = firstHostId(m_live);
     if (!host.isEmpty() && MemberId::same(host, ownUserId()))
         createRoom();
     else
@@ -90,7 +90,7 @@ void LegacyWallSession::failed(const QString &text, const QString &module, int c
 // The live's room as the older stack numbers it; an alert and nothing when it is not a positive number.
 std::optional<int> LegacyWallSession::legacyRoomNumber()
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     const std::optional<quint32> room = roomNumber(detail ? detail->video.room_id : QString());
     if (!room || *room > quint32(std::numeric_limits<int>::max())) {
         PZSingleton::showAlertWithContent(QStringLiteral("房间号无效"), m_view.sheetWindow());
@@ -171,7 +171,7 @@ void LegacyWallSession::joinRoom()
 
 void LegacyWallSession::userJoinSocketRoom(const QString &uasid)
 {
-    const QString host = firstHostId();
+    const QString host = firstHostId(m_live);
     if (host.isEmpty() || !MemberId::same(uasid, host))
         return;
     if (!m_isJoinRoomSuccess)

@@ -22,7 +22,7 @@ class LegacyWallSession : public WallSession,
 public:
     // `stack` is the console's older stack (not owned, outlives the session); `delegate` may be null.
     LegacyWallSession(av::LegacyAvStack &stack, VLMLiveDisplayViewControllerDelegate *delegate, WallSessionView &view,
-                      QObject *parent = nullptr);
+                      LiveContext &live, UserSession &session, QObject *parent = nullptr);
     ~LegacyWallSession() override;
 
     [[nodiscard]] bool isLegacy() const override { return true; }

@@ -19,15 +19,17 @@ constexpr int kCloudLogLevel = 4;
 
 } // namespace
 
-VLMLiveDisplayViewController::VLMLiveDisplayViewController(av::CloudAvClient *client, QWidget *parent)
-    : QWidget(parent), m_client(client)
+VLMLiveDisplayViewController::VLMLiveDisplayViewController(av::CloudAvClient *client, LiveContext &live,
+                                                           UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_userSession(session), m_client(client)
 {
     setObjectName(QStringLiteral("VLMLiveDisplayViewController"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    useSession(std::make_unique<CloudWallSession>(m_client, static_cast<WallSessionView &>(*this)));
+    useSession(
+        std::make_unique<CloudWallSession>(m_client, static_cast<WallSessionView &>(*this), m_live, m_userSession));
 }
 
 VLMLiveDisplayViewController::~VLMLiveDisplayViewController()
@@ -60,7 +62,7 @@ void VLMLiveDisplayViewController::setDelegate(VLMLiveDisplayViewControllerDeleg
 
 void VLMLiveDisplayViewController::viewDidLoad()
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     if (detail && detail->setupview.usesCloudPath()) {
         m_session->start();
         return;
@@ -70,7 +72,8 @@ void VLMLiveDisplayViewController::viewDidLoad()
     if (!m_legacy)
         return;
     if (!m_session->isLegacy())
-        useSession(std::make_unique<LegacyWallSession>(*m_legacy, m_delegate, static_cast<WallSessionView &>(*this)));
+        useSession(std::make_unique<LegacyWallSession>(*m_legacy, m_delegate, static_cast<WallSessionView &>(*this),
+                                                       m_live, m_userSession));
     m_session->start();
 }
 
@@ -118,7 +121,7 @@ void VLMLiveDisplayViewController::resizeEvent(QResizeEvent *event)
 void VLMLiveDisplayViewController::tileAdded(const WallTile &tile)
 {
     // Owned by the wall from the start; a cloud share tile shows with the next pass.
-    auto *view = new VLMVideoView(tile.isSubStream, tile.isLegacy() ? nullptr : m_client, this);
+    auto *view = new VLMVideoView(tile.isSubStream, tile.isLegacy() ? nullptr : m_client, m_live, m_userSession, this);
     view->setUserID(tile.userId);
     view->setDelegate(this);
     view->setRoom(m_room);

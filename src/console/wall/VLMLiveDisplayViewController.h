@@ -29,8 +29,10 @@ class VLMLiveDisplayViewController : public QWidget,
                                      private WallSessionView {
     Q_OBJECT
 public:
-    // `client` is the shared cloud client (not owned; may be null when the live is on the older path).
-    explicit VLMLiveDisplayViewController(av::CloudAvClient *client, QWidget *parent = nullptr);
+    // `client` is the shared cloud client (not owned; may be null when the live is on the older path). The live and
+    // the session are the console's and outlive the wall.
+    VLMLiveDisplayViewController(av::CloudAvClient *client, LiveContext &live, UserSession &session,
+                                 QWidget *parent = nullptr);
     ~VLMLiveDisplayViewController() override;
 
     void setDelegate(VLMLiveDisplayViewControllerDelegate *delegate);
@@ -46,10 +48,10 @@ public:
     [[nodiscard]] WallSession *session() const { return m_session.get(); }
 
     // ---- layout ----
-    void setLayout(qint64 layout) { m_session->setLayout(layout); }
-    [[nodiscard]] qint64 layout() const { return m_session->layout(); }
-    void setLayoutStatus(int status) { m_session->setLayoutStatus(status); }
-    [[nodiscard]] int layoutStatus() const { return m_session->layoutStatus(); }
+    void setLayout(RoomLayout layout) { m_session->setLayout(layout); }
+    [[nodiscard]] RoomLayout layout() const { return m_session->layout(); }
+    void setLayoutStatus(TileLayout status) { m_session->setLayoutStatus(status); }
+    [[nodiscard]] TileLayout layoutStatus() const { return m_session->layoutStatus(); }
     void updateLayout() override { updateLayoutVideoFrame(); }
     void updateLayoutVideoFrame();
 
@@ -116,8 +118,8 @@ public:
     }
 
     // ---- VLMVideoViewDelegate ----
-    [[nodiscard]] qint64 wallLayout() const override { return layout(); }
-    [[nodiscard]] int wallLayoutStatus() const override { return layoutStatus(); }
+    [[nodiscard]] RoomLayout wallLayout() const override { return layout(); }
+    [[nodiscard]] TileLayout wallLayoutStatus() const override { return layoutStatus(); }
     [[nodiscard]] QWidget *fullScreenHost() const override;
 
 signals:
@@ -154,6 +156,8 @@ private:
     void useSession(std::unique_ptr<WallSession> session);
     void closePicker();
 
+    LiveContext &m_live;
+    UserSession &m_userSession;
     av::CloudAvClient *m_client = nullptr;
     av::LegacyAvStack *m_legacy = nullptr;
     VLMLiveDisplayViewControllerDelegate *m_delegate = nullptr;

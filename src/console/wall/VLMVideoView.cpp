@@ -29,8 +29,9 @@ constexpr long kWorstQuality = 6;
 
 VLMVideoViewDelegate::~VLMVideoViewDelegate() = default;
 
-VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget *parent)
-    : QWidget(parent), m_client(client), m_isSubStream(isSubStream)
+VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, const LiveContext &live,
+                           const UserSession &session, QWidget *parent)
+    : QWidget(parent), m_live(live), m_session(session), m_client(client), m_isSubStream(isSubStream)
 {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -67,26 +68,26 @@ VLMVideoView::VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget 
 
 VLMVideoView::~VLMVideoView() = default;
 
-bool VLMVideoView::cloudPath()
+bool VLMVideoView::cloudPath() const
 {
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
+    const auto &detail = m_live.liveInfo();
     return detail && detail->setupview.usesCloudPath();
 }
 
-QString VLMVideoView::ownUserId()
+QString VLMVideoView::ownUserId() const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user ? user->user_id : QString();
 }
 
-VLMVideoView::DoubleClick VLMVideoView::doubleClickAction(bool isFullScreen, qint64 wallLayout, int layoutStatus,
-                                                          bool isMain)
+VLMVideoView::DoubleClick VLMVideoView::doubleClickAction(bool isFullScreen, RoomLayout wallLayout,
+                                                          TileLayout layoutStatus, bool isMain)
 {
     if (isFullScreen)
         return DoubleClick::LeaveFullScreen;
-    if (wallLayout == 1)
+    if (wallLayout == RoomLayout::Slides)
         return DoubleClick::FullScreen;
-    if (layoutStatus == 1 && !isMain)
+    if (layoutStatus == TileLayout::Speaker && !isMain)
         return DoubleClick::MakeMain;
     return DoubleClick::FullScreen;
 }
@@ -297,10 +298,9 @@ QString VLMVideoView::netImageName() const
 void VLMVideoView::menuNeedsUpdate()
 {
     m_menu->clear();
-    PZSingleton *session = PZSingleton::getInstance();
     const bool cloud = cloudPath();
     const QString member = cloud ? m_userID : (m_onlineUserModel ? m_onlineUserModel->uasid : QString());
-    const QStringList titles = menuTitles(cloud, session->selfIsHost() || session->isCompere(), member, ownUserId());
+    const QStringList titles = menuTitles(cloud, m_live.selfIsHost() || m_live.isCompere(), member, ownUserId());
     for (const QString &title : titles) {
         QAction *action = m_menu->addAction(title);
         if (title == QLatin1String("切换缩放模式"))
@@ -313,8 +313,9 @@ void VLMVideoView::menuNeedsUpdate()
 void VLMVideoView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
-    const qint64 layout = m_delegate ? m_delegate->wallLayout() : 0;
-    const int status = m_delegate ? m_delegate->wallLayoutStatus() : 0;
+    // Without a wall a tile only goes full screen and back.
+    const RoomLayout layout = m_delegate ? m_delegate->wallLayout() : RoomLayout::Wall;
+    const TileLayout status = m_delegate ? m_delegate->wallLayoutStatus() : TileLayout::Average;
     switch (doubleClickAction(m_isFullScreen, layout, status, m_isMainView)) {
     case DoubleClick::LeaveFullScreen:
         m_isFullScreen = false;

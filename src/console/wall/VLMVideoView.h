@@ -11,6 +11,9 @@
 #include <QWidget>
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "signalling/hub/VLMRoomRequests.h"
 
 #include <optional>
@@ -32,8 +35,8 @@ public:
     // A double click in the speaker layout asks to make this (small) tile the main one.
     virtual void cellDoubleClickWithVideoView(VLMVideoView *view) { Q_UNUSED(view) }
     // What a double click reads: the wall's room layout and the user's layout status (1 speaker, 2 average).
-    [[nodiscard]] virtual qint64 wallLayout() const = 0;
-    [[nodiscard]] virtual int wallLayoutStatus() const = 0;
+    [[nodiscard]] virtual RoomLayout wallLayout() const = 0;
+    [[nodiscard]] virtual TileLayout wallLayoutStatus() const = 0;
     // The view a full-screen tile covers (the console), and the pass that puts a tile back.
     [[nodiscard]] virtual QWidget *fullScreenHost() const = 0;
     virtual void updateLayout() = 0;
@@ -42,14 +45,16 @@ public:
 class VLMVideoView : public QWidget {
     Q_OBJECT
 public:
-    // `client` renders the cloud pictures and takes fill modes (not owned; may be null on the older path).
-    VLMVideoView(bool isSubStream, av::CloudAvClient *client, QWidget *parent = nullptr);
+    // `client` renders the cloud pictures and takes fill modes (not owned; may be null on the older path). The live
+    // and the session are the console's and outlive the tile.
+    VLMVideoView(bool isSubStream, av::CloudAvClient *client, const LiveContext &live, const UserSession &session,
+                 QWidget *parent = nullptr);
     ~VLMVideoView() override;
 
     enum class DoubleClick { Nothing, LeaveFullScreen, FullScreen, MakeMain };
     // What a double click does, from the tile's and the wall's state.
-    [[nodiscard]] static DoubleClick doubleClickAction(bool isFullScreen, qint64 wallLayout, int layoutStatus,
-                                                       bool isMain);
+    [[nodiscard]] static DoubleClick doubleClickAction(bool isFullScreen, RoomLayout wallLayout,
+                                                       TileLayout layoutStatus, bool isMain);
     // The right-click menu's item titles.
     [[nodiscard]] static QStringList menuTitles(bool cloudPath, bool hostOrCompere, const QString &memberId,
                                                 const QString &ownId);
@@ -118,9 +123,11 @@ private:
     void menuNeedsUpdate();
     void placeOverlays();
     void setBorder(int width, const QColor &color);
-    [[nodiscard]] static bool cloudPath();
-    [[nodiscard]] static QString ownUserId();
+    [[nodiscard]] bool cloudPath() const;
+    [[nodiscard]] QString ownUserId() const;
 
+    const LiveContext &m_live;
+    const UserSession &m_session;
     av::CloudAvClient *m_client = nullptr;
     VLMVideoViewDelegate *m_delegate = nullptr;
     QString m_userID;

@@ -5,20 +5,11 @@
 
 namespace VideoWallLayout {
 
-Kind choose(qint64 roomLayout, int layoutStatus)
+Kind choose(RoomLayout roomLayout, TileLayout layoutStatus)
 {
-    if (roomLayout == 1)
+    if (roomLayout == RoomLayout::Slides)
         return Kind::Equal;
-    if (roomLayout != 0)
-        return Kind::None;
-    switch (layoutStatus) {
-    case 1:
-        return Kind::OnlyBig;
-    case 2:
-        return Kind::Average;
-    default:
-        return Kind::None;
-    }
+    return layoutStatus == TileLayout::Speaker ? Kind::OnlyBig : Kind::Average;
 }
 
 QRectF equalFrame(int k, const QSizeF &wall)

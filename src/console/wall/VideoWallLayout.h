@@ -9,6 +9,8 @@
 //   OnlyBig  the speaker layout: the main tile above, a centred strip of tiles at most 231 wide below it
 //   Average  one tile fills, two share the width, then 2 x 2, 3 x 2 and 3 x 3 grids
 
+#include "core/models/RoomLayout.h"
+
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -19,9 +21,8 @@ namespace VideoWallLayout {
 
 enum class Kind { None, Equal, OnlyBig, Average };
 
-// Room layout 1 (slides) gives Equal; room layout 0 gives OnlyBig for the user's layout status 1 and Average for 2;
-// anything else leaves the tiles as they are.
-[[nodiscard]] Kind choose(qint64 roomLayout, int layoutStatus);
+// Slides give Equal; the wall gives OnlyBig for the speaker layout and Average for the average one.
+[[nodiscard]] Kind choose(RoomLayout roomLayout, TileLayout layoutStatus);
 
 struct TileState {
     bool isMain = false;

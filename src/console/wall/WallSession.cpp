@@ -23,7 +23,8 @@ WallSessionView::~WallSessionView() = default;
 
 VLMLiveDisplayViewControllerDelegate::~VLMLiveDisplayViewControllerDelegate() = default;
 
-WallSession::WallSession(WallSessionView &view, QObject *parent) : QObject(parent), m_view(view)
+WallSession::WallSession(WallSessionView &view, LiveContext &live, UserSession &session, QObject *parent)
+    : QObject(parent), m_view(view), m_live(live), m_session(session)
 { }
 
 WallSession::~WallSession() = default;
@@ -38,9 +39,9 @@ void WallSession::takeStateOf(WallSession &other)
     other.m_tiles.clear();
 }
 
-QString WallSession::ownUserId()
+QString WallSession::ownUserId() const
 {
-    const auto &user = PZSingleton::getInstance()->usermodel();
+    const auto &user = m_session.usermodel();
     return user ? user->user_id : QString();
 }
 
@@ -56,14 +57,12 @@ std::optional<quint32> WallSession::roomNumber(const QString &roomId)
     return number;
 }
 
-int WallSession::layoutStatus() const
+TileLayout WallSession::layoutStatus() const
 {
-    const auto isChoice = [](qint64 status) { return status == 1 || status == 2; };
-    if (isChoice(m_layoutStatus))
-        return m_layoutStatus;
-    const auto &detail = PZSingleton::getInstance()->liveInfo();
-    const qint64 mode = detail ? detail->setupview.layout_mode.toLongLong() : 0;
-    return isChoice(mode) ? int(mode) : 1;
+    if (m_layoutStatus)
+        return *m_layoutStatus;
+    const auto &detail = m_live.liveInfo();
+    return (detail ? tileLayoutFromMode(detail->setupview.layout_mode) : std::nullopt).value_or(TileLayout::Speaker);
 }
 
 // ---- tiles -----------------------------------------------------------------------------------------------------

@@ -11,6 +11,9 @@
 // Everything runs on the main thread.
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
+#include "core/session/LiveContext.h"
+#include "core/session/UserSession.h"
 #include "platform/av/CloudAvClient.h"
 #include "platform/av/LegacyAvStack.h"
 #include "signalling/hub/VLMRoomRequests.h"
@@ -92,7 +95,8 @@ public:
 class WallSession : public QObject {
     Q_OBJECT
 public:
-    explicit WallSession(WallSessionView &view, QObject *parent = nullptr);
+    // The live and the session are the console's and outlive the wall.
+    WallSession(WallSessionView &view, LiveContext &live, UserSession &session, QObject *parent = nullptr);
     ~WallSession() override;
 
     // The tiles, layout, choice and room of another session (the path is known only once the wall starts).
@@ -107,13 +111,13 @@ public:
     [[nodiscard]] virtual bool isLegacy() const = 0;
 
     // ---- layout ----
-    void setLayout(qint64 layout) { m_layout = layout; }
-    [[nodiscard]] qint64 layout() const { return m_layout; }
-    // The user's layout choice on the bar: 1 speaker, 2 average.
-    void setLayoutStatus(int status) { m_layoutStatus = status; }
+    void setLayout(RoomLayout layout) { m_layout = layout; }
+    [[nodiscard]] RoomLayout layout() const { return m_layout; }
+    // The user's layout choice on the bar.
+    void setLayoutStatus(TileLayout status) { m_layoutStatus = status; }
     // The layout the wall shows while the room shows no slides: the bar's choice; before the first choice the
-    // live's layout mode (1 or 2), else the speaker layout.
-    [[nodiscard]] int layoutStatus() const;
+    // live's layout mode, else the speaker layout.
+    [[nodiscard]] TileLayout layoutStatus() const;
 
     // ---- tiles ----
     [[nodiscard]] const std::vector<WallTile> &tiles() const { return m_tiles; }
@@ -189,7 +193,7 @@ signals:
     void statisticsReceived(const av::Statistics &statistics);
 
 protected:
-    [[nodiscard]] static QString ownUserId();
+    [[nodiscard]] QString ownUserId() const;
     // Adds a tile at the end of the order and tells the view.
     void appendTile(WallTile tile);
     // Takes the tile under the key out of the wall; the first remaining tile becomes main when it was main.
@@ -198,11 +202,13 @@ protected:
     [[nodiscard]] bool mayShow(const QString &userId) const { return !m_stagePolicy || m_stagePolicy(userId); }
 
     WallSessionView &m_view;
+    LiveContext &m_live;
+    UserSession &m_session;
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
     StagePolicy m_stagePolicy;
 
 private:
-    qint64 m_layout = 0;
-    int m_layoutStatus = 0; // none chosen on the bar yet
+    RoomLayout m_layout = RoomLayout::Wall;
+    std::optional<TileLayout> m_layoutStatus; // none chosen on the bar yet
     std::vector<WallTile> m_tiles;
 };

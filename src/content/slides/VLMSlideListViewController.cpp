@@ -158,7 +158,7 @@ void VLMSlideListViewController::setLiveID(const QString &liveID)
         getFileFolderData();
 }
 
-void VLMSlideListViewController::setLayout(int layout)
+void VLMSlideListViewController::setLayout(RoomLayout layout)
 {
     m_layout = layout;
     if (!m_dataAry.isEmpty())
@@ -167,18 +167,12 @@ void VLMSlideListViewController::setLayout(int layout)
 
 bool VLMSlideListViewController::checkIfNeedShowActionButton() const
 {
-    if (m_layout == 1)
+    if (m_layout == RoomLayout::Slides)
         return false;
     if (m_live && m_live->selfIsHost())
         return true;
     // The live's detail holds the speaker changes the room made since the panel was made.
-    const QList<LecturerModel> speakers = m_live && m_live->liveInfo() ? m_live->liveInfo()->speak : m_liveInfo.speak;
-    if (speakers.isEmpty())
-        return false;
-    const bool listed = std::any_of(speakers.begin(), speakers.end(), [this](const LecturerModel &s) {
-        return !s.uasid.isEmpty() && s.uasid == m_selfUser.user_id;
-    });
-    if (!listed)
+    if (!LiveContext::isSpeakerIn(m_live && m_live->liveInfo() ? *m_live->liveInfo() : m_liveInfo, m_selfUser.user_id))
         return false;
     const auto member = m_room->getOnlineUserModelWithID(m_selfUser.user_id);
     return member && member->interactStatus == VLMOnlineUserModel::OnStage;

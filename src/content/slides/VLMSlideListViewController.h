@@ -71,9 +71,9 @@ public:
     // The room the list's presentations start in (none: nothing is sent).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
 
-    // The room layout (0 video wall, 1 slides), at creation and at every layout change.
-    void setLayout(int layout);
-    [[nodiscard]] int layout() const { return m_layout; }
+    // The room layout, at creation and at every layout change.
+    void setLayout(RoomLayout layout);
+    [[nodiscard]] RoomLayout layout() const { return m_layout; }
 
     // Shows or hides the decks' "开始演讲" buttons for whether the user may present now.
     void updataActionBtnStatus() override;
@@ -127,7 +127,7 @@ private:
     UserModel m_selfUser;
     LiveDetailModel m_liveInfo;
     QString m_liveID;
-    int m_layout = 0;
+    RoomLayout m_layout = RoomLayout::Wall;
     QList<FileFolderModel> m_dataAry;
     bool m_ishowLoadMask = false;
     QTimer m_checkFileStatusTimer;

@@ -11,23 +11,39 @@ void LiveContext::setLiveInfo(std::optional<LiveDetailModel> detail, const std::
     m_isCompere = selfId && checkUserIsCompereWithID(*selfId);
 }
 
+bool LiveContext::isHostIn(const LiveDetailModel &detail, const QString &id)
+{
+    return !detail.zhubo.isEmpty() && MemberId::same(id, detail.zhubo.first()._id);
+}
+
+bool LiveContext::isCompereIn(const LiveDetailModel &detail, const QString &id)
+{
+    return std::any_of(detail.zhuchiren.cbegin(), detail.zhuchiren.cend(),
+                       [&](const LecturerModel &c) { return MemberId::same(id, c._id); });
+}
+
+bool LiveContext::isSpeakerIn(const LiveDetailModel &detail, const QString &id)
+{
+    return std::any_of(detail.speak.cbegin(), detail.speak.cend(),
+                       [&](const LecturerModel &s) { return MemberId::same(id, s.uasid); });
+}
+
 bool LiveContext::checkUserIsHostWithID(const QString &id) const
 {
-    return m_liveInfo && !m_liveInfo->zhubo.isEmpty() && MemberId::same(id, m_liveInfo->zhubo.first()._id);
+    return m_liveInfo && isHostIn(*m_liveInfo, id);
 }
 
 bool LiveContext::checkUserIsCompereWithID(const QString &id) const
 {
-    if (!m_liveInfo)
-        return false;
-    return std::any_of(m_liveInfo->zhuchiren.cbegin(), m_liveInfo->zhuchiren.cend(),
-                       [&](const LecturerModel &c) { return MemberId::same(id, c._id); });
+    return m_liveInfo && isCompereIn(*m_liveInfo, id);
 }
 
-bool LiveContext::isSpeakerWithModel(const VLMOnlineUserModel &member) const
+bool LiveContext::isSpeakerWithID(const QString &id) const
 {
-    if (!m_liveInfo)
-        return false;
-    return std::any_of(m_liveInfo->speak.cbegin(), m_liveInfo->speak.cend(),
-                       [&](const LecturerModel &s) { return MemberId::same(s.uasid, member.uasid); });
+    return m_liveInfo && isSpeakerIn(*m_liveInfo, id);
+}
+
+bool LiveContext::mayPresentWithID(const QString &id) const
+{
+    return m_liveInfo && (isHostIn(*m_liveInfo, id) || isCompereIn(*m_liveInfo, id) || isSpeakerIn(*m_liveInfo, id));
 }

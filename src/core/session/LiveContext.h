@@ -35,10 +35,24 @@ public:
     [[nodiscard]] QString privMapEncrypt() const { return m_privMapEncrypt; }
     void setPrivMapEncrypt(const QString &value) { m_privMapEncrypt = value; }
 
-    // The roles the live's detail gives a member.
+    // The roles the live's detail gives a member: the host (the first of the hosts) and the comperes are named by
+    // their record id, the speakers by their account id. Ids match under MemberId::same ("0012" is 12); without the
+    // detail nobody has a role.
     [[nodiscard]] bool checkUserIsHostWithID(const QString &id) const;
     [[nodiscard]] bool checkUserIsCompereWithID(const QString &id) const;
-    [[nodiscard]] bool isSpeakerWithModel(const VLMOnlineUserModel &member) const;
+    [[nodiscard]] bool isSpeakerWithID(const QString &id) const;
+    [[nodiscard]] bool isSpeakerWithModel(const VLMOnlineUserModel &member) const
+    {
+        return isSpeakerWithID(member.uasid);
+    }
+    // The member presents in the live: its host, a compere or a speaker. Such a member may switch the room's layout
+    // and is on the video wall without being on stage.
+    [[nodiscard]] bool mayPresentWithID(const QString &id) const;
+
+    // The same rules over a detail that is not (yet) a live's context.
+    [[nodiscard]] static bool isHostIn(const LiveDetailModel &detail, const QString &id);
+    [[nodiscard]] static bool isCompereIn(const LiveDetailModel &detail, const QString &id);
+    [[nodiscard]] static bool isSpeakerIn(const LiveDetailModel &detail, const QString &id);
 
 private:
     QString m_currentLiveID;

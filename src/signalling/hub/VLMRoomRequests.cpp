@@ -8,7 +8,7 @@ public:
     [[nodiscard]] bool isRejoining() const override { return false; }
     bool refuseWhileRejoining() override { return false; }
     [[nodiscard]] bool isShareScreen() const override { return false; }
-    [[nodiscard]] qint64 currentLayout() const override { return 0; }
+    [[nodiscard]] RoomLayout currentLayout() const override { return RoomLayout::Wall; }
     [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &) const override
     {
         return std::nullopt;

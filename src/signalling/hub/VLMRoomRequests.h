@@ -6,6 +6,7 @@
 // Every command returns false when it was not written.
 
 #include "core/models/ReplyModels.h"
+#include "core/models/RoomLayout.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,7 +33,7 @@ public:
     // when the room is rejoining, so that nothing is started or changed.
     virtual bool refuseWhileRejoining() = 0;
     [[nodiscard]] virtual bool isShareScreen() const = 0;
-    [[nodiscard]] virtual qint64 currentLayout() const = 0;
+    [[nodiscard]] virtual RoomLayout currentLayout() const = 0;
     [[nodiscard]] virtual std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const = 0;
 
     // ---- the local user on stage ---------------------------------------------------------------------------------

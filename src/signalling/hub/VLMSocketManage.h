@@ -147,8 +147,8 @@ public:
     void setDelegate(VLMSocketManageDelegate *delegate) { m_delegate = delegate; }
     [[nodiscard]] QString roomID() const { return m_roomID; }
     void setRoomID(const QString &roomId) { m_roomID = roomId; }
-    [[nodiscard]] qint64 currentLayout() const override { return m_currentLayout; }
-    void setCurrentLayout(qint64 layout) { m_currentLayout = layout; }
+    [[nodiscard]] RoomLayout currentLayout() const override { return m_currentLayout; }
+    void setCurrentLayout(RoomLayout layout) { m_currentLayout = layout; }
     [[nodiscard]] QString currentSpeakID() const { return m_currentSpeakID; }
     void setCurrentSpeakID(const QString &id) override { m_currentSpeakID = id; }
     [[nodiscard]] QString currentFolderID() const { return m_currentFolderID; }
@@ -225,7 +225,7 @@ private:
     bool m_joinedOnce = false; // the current session has had its first join reply
     VLMSocketManageDelegate *m_delegate = nullptr;
     QString m_roomID;
-    qint64 m_currentLayout = 0;
+    RoomLayout m_currentLayout = RoomLayout::Wall;
     QString m_currentSpeakID;
     QString m_currentFolderID;
     bool m_isShareScreen = false;

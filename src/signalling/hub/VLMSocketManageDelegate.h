@@ -4,6 +4,8 @@
 // The one receiver of the room hub's callbacks (the console, or the quiz window in its own window). Every operation
 // is optional: the defaults do nothing. A delegate unregisters itself from the hub when it is destroyed.
 
+#include "core/models/RoomLayout.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -19,8 +21,8 @@ public:
     // The first join reply arrived.
     virtual void socketJoinRoomSuccess() { }
     virtual void socketJoinRoomSuccessWithData(const QJsonObject &message) { Q_UNUSED(message); }
-    // A layout sync switched the layout: true slides, false the video wall.
-    virtual void layoutDidChange(bool slides) { Q_UNUSED(slides); }
+    // A layout sync switched what the room shows.
+    virtual void layoutDidChange(RoomLayout layout) { Q_UNUSED(layout); }
     // Every layout sync, with the message's data.
     virtual void liveAnswerLayoutDidChangeWith(const QJsonObject &data) { Q_UNUSED(data); }
     virtual void VLMSocketShowGift(const QJsonObject &gift) { Q_UNUSED(gift); }

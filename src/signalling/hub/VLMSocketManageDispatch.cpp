@@ -111,14 +111,6 @@ bool isFromAdmin(const LiveContext &context, const QString &fromId)
     return context.checkUserIsHostWithID(fromId) || context.checkUserIsCompereWithID(fromId);
 }
 
-bool isSpeakerId(const LiveContext &context, const QString &fromId)
-{
-    const auto &live = context.liveInfo();
-    return live && std::any_of(live->speak.cbegin(), live->speak.cend(), [&](const LecturerModel &s) {
-               return MemberId::same(s.uasid, fromId);
-           });
-}
-
 void dropped(const char *what, const QString &fromId)
 {
     qCWarning(lcRoomDispatch) << "ignored" << what << "from member" << fromId << ": sender not entitled";
@@ -520,7 +512,7 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     if (!push && !lsdValue.isObject())
         return;
     // A pushed layout names the presenter: only the host, a compere or a speaker may push one.
-    if (push && !isSelf(fromId) && !isFromAdmin(m_live, fromId) && !isSpeakerId(m_live, fromId)) {
+    if (push && !isSelf(fromId) && !m_live.mayPresentWithID(fromId)) {
         dropped("layout sync", fromId);
         return;
     }
@@ -546,9 +538,9 @@ void VLMSocketManage::handleLayoutSync(bool push, const QJsonObject &message)
     const bool slides = layout == QLatin1String("ppt");
     const bool wall = layout == QLatin1String("normal");
     if (slides || wall) {
-        m_currentLayout = slides ? 1 : 0;
+        m_currentLayout = slides ? RoomLayout::Slides : RoomLayout::Wall;
         if (m_delegate)
-            m_delegate->layoutDidChange(slides);
+            m_delegate->layoutDidChange(m_currentLayout);
     }
     // Quiz records steer the quiz windows of the room: only the host's, a compere's or the user's own count.
     if (m_delegate && (!push || isSelf(fromId) || isFromAdmin(m_live, fromId)))

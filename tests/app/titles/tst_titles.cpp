@@ -35,8 +35,9 @@ private slots:
     {
         QTest::addColumn<WindowMaker>("make");
         QTest::addColumn<QString>("title");
-        QTest::newRow("settings") << WindowMaker([] { return new VLMVideoSetingWindowController(nullptr); })
-                                  << QStringLiteral("设置");
+        QTest::newRow("settings") << WindowMaker([this] {
+            return new VLMVideoSetingWindowController(nullptr, m_live, m_session);
+        }) << QStringLiteral("设置");
         QTest::newRow("question screen") << WindowMaker([this] {
             VLMSurveyModel survey;
             survey.title = QStringLiteral("心血管知识竞答");
@@ -86,6 +87,7 @@ private slots:
 
 private:
     TestSupport::FakeCloudAvClient m_client;
+    TestSupport::TestMode m_testMode;
     UserSession m_session;
     LiveContext m_live;
 };

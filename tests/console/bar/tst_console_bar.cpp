@@ -27,7 +27,10 @@ const QString kOwn = QStringLiteral("10003");
 struct Presses : LiveBottomToolsViewControllerDelegate {
     QStringList calls;
     void clickGiftBtn() override { calls << QStringLiteral("gift"); }
-    void clickUpdataLayoutBtnWithStatus(int status) override { calls << QStringLiteral("layout %1").arg(status); }
+    void clickUpdataLayoutBtnWithStatus(TileLayout status) override
+    {
+        calls << QStringLiteral("layout %1").arg(int(status));
+    }
     void clickSurveyBtn() override { calls << QStringLiteral("survey"); }
     void clickSharedBtn(const LiveDetailModel &live) override { calls << QStringLiteral("share ") + live.video._id; }
     void clickDaShangBtn(const QString &liveID) override { calls << QStringLiteral("tip ") + liveID; }
@@ -44,17 +47,6 @@ LiveDetailModel live(bool cloud)
     host._id = QStringLiteral("10002");
     detail.zhubo.append(host);
     return detail;
-}
-
-void setSession(const LiveDetailModel &detail, bool host, bool speaker)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = kOwn;
-    session->setUsermodel(user);
-    session->setLiveInfo(detail);
-    session->setSelfIsHost(host);
-    session->setIsSpeaker(speaker);
 }
 
 // A stage state change as the console hands it on from the room.
@@ -95,6 +87,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::useTestSettings();
+        // The bar shows its alerts through the application's presenter.
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
     void init() { m_alerts.texts.clear(); }
@@ -114,7 +107,20 @@ private slots:
     void dimmedButtonsSayWhy();
 
 private:
+    // The user and the live the bars are handed, as the console hands its own.
+    void setSession(const LiveDetailModel &detail, bool host, bool speaker)
+    {
+        UserModel user;
+        user.user_id = kOwn;
+        m_session.setUsermodel(user);
+        m_live.setLiveInfo(detail, kOwn);
+        m_live.setSelfIsHost(host);
+        m_live.setIsSpeaker(speaker);
+    }
+
     TestSupport::RecordingAlerts m_alerts;
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 // Roles and the local user's stage state against the buttons; a state of 0 is the bar as built.
@@ -155,7 +161,7 @@ void TstConsoleBar::stageGates()
     QFETCH(QString, member);
     QFETCH(int, state);
     setSession(live(true), host, speaker);
-    LiveBottomToolsViewController bar;
+    LiveBottomToolsViewController bar(m_live, m_session);
     bar.setLiveInfo(live(true));
     bar.viewDidLoad();
     if (state != 0)
@@ -226,7 +232,7 @@ void TstConsoleBar::switchGates()
         detail.video.has_survey = value;
     setSession(detail, host, false);
     QWidget window;
-    auto *bar = new LiveBottomToolsViewController(&window);
+    auto *bar = new LiveBottomToolsViewController(m_live, m_session, &window);
     Presses presses;
     bar->setDelegate(&presses);
     bar->setLiveInfo(detail);
@@ -253,14 +259,14 @@ void TstConsoleBar::switchGates()
 void TstConsoleBar::layoutChoice()
 {
     setSession(live(true), true, false);
-    LiveBottomToolsViewController bar;
+    LiveBottomToolsViewController bar(m_live, m_session);
     Presses presses;
     bar.setDelegate(&presses);
     bar.setLiveInfo(live(true));
     bar.viewDidLoad();
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QString());
     bar.updataLayoutBtn()->click();
-    QCOMPARE(bar.layoutStatus(), 1);
+    QVERIFY(bar.layoutStatus() == TileLayout::Speaker);
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QStringLiteral("均分"));
     bar.updataLayoutBtn()->click();
     QCOMPARE(LiveBottomToolsViewController::imageOf(bar.updataLayoutBtn()), QStringLiteral("讲者"));
@@ -268,7 +274,7 @@ void TstConsoleBar::layoutChoice()
 
     LiveDetailModel average = live(true);
     average.setupview.layout_mode = QStringLiteral("2");
-    LiveBottomToolsViewController second;
+    LiveBottomToolsViewController second(m_live, m_session);
     second.setLiveInfo(average);
     second.viewDidLoad();
     QCOMPARE(LiveBottomToolsViewController::imageOf(second.updataLayoutBtn()), QStringLiteral("讲者"));
@@ -277,7 +283,7 @@ void TstConsoleBar::layoutChoice()
 void TstConsoleBar::cloudMicrophonePausesBetweenPresses()
 {
     setSession(live(true), true, false);
-    LiveBottomToolsViewController bar;
+    LiveBottomToolsViewController bar(m_live, m_session);
     bar.setLiveInfo(live(true));
     bar.viewDidLoad();
     bar.btn_mic()->click();
@@ -297,7 +303,7 @@ void TstConsoleBar::legacyDeviceFailureKeepsTheImage()
     setSession(live(false), true, false);
     FakeLegacyAvStack stack;
     stack.micOn = true;
-    LiveBottomToolsViewController bar;
+    LiveBottomToolsViewController bar(m_live, m_session);
     bar.setLegacyStack(&stack);
     bar.setLiveInfo(live(false));
     bar.viewDidLoad();
@@ -320,7 +326,7 @@ void TstConsoleBar::legacyShareFailuresPutTheStateBack()
     FakeLegacyAvStack stack;
     QMenu *statusMenu = nullptr;
     QWidget window;
-    auto *bar = new LiveBottomToolsViewController(&window);
+    auto *bar = new LiveBottomToolsViewController(m_live, m_session, &window);
     bar->setStatusItemMenu([&statusMenu](QMenu *menu) { statusMenu = menu; });
     bar->setLegacyStack(&stack);
     bar->setLiveInfo(live(false));
@@ -360,10 +366,10 @@ void TstConsoleBar::legacyShareIsBlockedOnlyByAnotherMember()
     setSession(live(false), true, false);
     FakeLegacyAvStack stack;
     QWidget window;
-    auto *wall = new VLMLiveDisplayViewController(nullptr, &window);
+    auto *wall = new VLMLiveDisplayViewController(nullptr, m_live, m_session, &window);
     wall->setLegacyStack(&stack);
     wall->viewDidLoad();
-    auto *bar = new LiveBottomToolsViewController(&window);
+    auto *bar = new LiveBottomToolsViewController(m_live, m_session, &window);
     bar->setLegacyStack(&stack);
     bar->setDisplayVC(wall);
     bar->setLiveInfo(live(false));
@@ -388,11 +394,11 @@ void TstConsoleBar::legacyEndInteractionWaitsForTheWall()
     setSession(live(false), false, false);
     FakeLegacyAvStack stack;
     QWidget window;
-    auto *wall = new VLMLiveDisplayViewController(nullptr, &window);
+    auto *wall = new VLMLiveDisplayViewController(nullptr, m_live, m_session, &window);
     wall->setLegacyStack(&stack);
     wall->viewDidLoad();
     stack.complete(); // joined as guest
-    auto *bar = new LiveBottomToolsViewController(&window);
+    auto *bar = new LiveBottomToolsViewController(m_live, m_session, &window);
     bar->setLegacyStack(&stack);
     bar->setDisplayVC(wall);
     bar->setLiveInfo(live(false));
@@ -449,9 +455,9 @@ void TstConsoleBar::rowFits()
     detail.video.has_survey = QStringLiteral("1");
     detail.setupview.layout_mode = QStringLiteral("1");
     setSession(detail, host, host);
-    PZSingleton::getInstance()->setIsCompere(role == QLatin1String("compere"));
+    m_live.setIsCompere(role == QLatin1String("compere"));
     Presses presses;
-    LiveBottomToolsViewController bar;
+    LiveBottomToolsViewController bar(m_live, m_session);
     bar.setDelegate(&presses);
     bar.setLiveInfo(detail);
     bar.viewDidLoad();
@@ -459,7 +465,7 @@ void TstConsoleBar::rowFits()
     bar.resize(console - 315, 40);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    PZSingleton::getInstance()->setIsCompere(false);
+    m_live.setIsCompere(false);
 
     QList<QPushButton *> shown;
     for (QPushButton *b : allButtons(bar))
@@ -498,7 +504,7 @@ void TstConsoleBar::rowFits()
 void TstConsoleBar::dimmedButtonsSayWhy()
 {
     setSession(live(true), true, true);
-    LiveBottomToolsViewController hostBar;
+    LiveBottomToolsViewController hostBar(m_live, m_session);
     hostBar.setLiveInfo(live(true));
     hostBar.viewDidLoad();
     postStatus(hostBar, kOwn, 3);
@@ -514,7 +520,7 @@ void TstConsoleBar::dimmedButtonsSayWhy()
     QCOMPARE(hostBar.updataLayoutBtn()->toolTip(), QStringLiteral("正在展示课件，不能切换布局"));
 
     setSession(live(true), false, false);
-    LiveBottomToolsViewController guest;
+    LiveBottomToolsViewController guest(m_live, m_session);
     guest.setLiveInfo(live(true));
     guest.viewDidLoad();
     for (QPushButton *b : {guest.btn_mic(), guest.btn_camera(), guest.btn_desktopShared()})

@@ -6,6 +6,7 @@
 
 #include "RecordingAlerts.h"
 #include "RoomTestKit.h"
+#include "SignedIn.h"
 #include "TestWaits.h"
 
 #include <QJsonDocument>
@@ -47,7 +48,9 @@ private slots:
     }
     void init()
     {
-        signIn(m_standin, QLatin1String(kGuest));
+        signIn(m_standin, QLatin1String(kGuest)); // the room hub still reads the signed-in user from the global
+        TestSupport::signInAs(m_standin, m_session, QLatin1String(kGuest));
+        m_live.setLiveInfo(demoLive(true), QLatin1String(kGuest));
         m_delegate = std::make_unique<RecordingDelegate>(m_log);
         m_hub =
             std::make_unique<VLMSocketManage>(PZSingleton::getInstance()->live(),
@@ -56,7 +59,7 @@ private slots:
         hub()->setConnectionTiming(fastTiming());
         hub()->setDelegate(m_delegate.get());
         hub()->initSocket();
-        m_chat = std::make_unique<VLMChatViewController>();
+        m_chat = std::make_unique<VLMChatViewController>(m_live, m_session);
         m_chat->setRoom(hub());
         hub()->setChatReceiver(m_chat.get());
         m_chat->resize(250, 250);
@@ -86,9 +89,9 @@ private slots:
     {
         QFETCH(QString, showComment);
         QFETCH(bool, sent);
-        LiveDetailModel live = *PZSingleton::getInstance()->liveInfo();
+        LiveDetailModel live = *m_live.liveInfo();
         live.setupview.is_show_comment = showComment;
-        PZSingleton::getInstance()->setLiveInfo(live);
+        m_live.setLiveInfo(live, QLatin1String(kGuest));
         m_chat->inputTF()->setText(QStringLiteral(" "));
         m_chat->sendButtonClick();
         QVERIFY(contents(*m_chat).isEmpty()); // a text shows when the room sends it back
@@ -251,6 +254,8 @@ private:
     CallLog m_log;
     std::unique_ptr<RecordingDelegate> m_delegate;
     std::unique_ptr<VLMSocketManage> m_hub;
+    UserSession m_session;
+    LiveContext m_live;
     std::unique_ptr<VLMChatViewController> m_chat;
     Alerts m_alerts;
 };

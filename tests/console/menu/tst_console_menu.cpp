@@ -4,7 +4,6 @@
 #include "console/menu/VLMMenuItems.h"
 #include "console/menu/VLMMenuViewController.h"
 
-#include "core/session/PZSingleton.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "TestSettings.h"
@@ -41,22 +40,6 @@ struct Chosen : VLMMenuViewControllerDelegate {
     QStringList names;
     void didSelectedWithModel(const VLMMenuCellModel &model) override { names << model.itemName; }
 };
-
-void setLive(bool host, bool speaker, bool onlineList, bool cloud = true)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = kOwn;
-    user.nickname = QStringLiteral("<b>李医生</b>");
-    user.avatar = QStringLiteral("https://cdn.example/a.png");
-    session->setUsermodel(user);
-    LiveDetailModel detail;
-    detail.setupview.is_show_online_list = onlineList ? QStringLiteral("1") : QStringLiteral("0");
-    detail.setupview.is_trtc = cloud ? QStringLiteral("1") : QStringLiteral("0");
-    session->setLiveInfo(detail);
-    session->setSelfIsHost(host);
-    session->setIsSpeaker(speaker);
-}
 
 QString selected(const QList<VLMMenuCellModel> &items)
 {
@@ -124,9 +107,9 @@ private slots:
     {
         setLive(false, false, true);
         OnlineList online;
-        VLMSocketManage hub(PZSingleton::getInstance()->live(), PZSingleton::getInstance()->session());
+        VLMSocketManage hub(m_live, m_session);
         hub.setOnlineUserReceiver(&online);
-        VLMMenuViewController menu;
+        VLMMenuViewController menu(m_live, m_session);
         menu.setRoom(&hub);
         Chosen chosen;
         menu.setDelegate(&chosen);
@@ -159,7 +142,7 @@ private slots:
     void onlineCountGoesToTheUserItem()
     {
         setLive(true, false, false);
-        VLMMenuViewController menu;
+        VLMMenuViewController menu(m_live, m_session);
         menu.viewDidLoad();
         menu.setOnlineNumber(12);
         QCOMPARE(menu.dataAry().at(0).itemName, QStringLiteral("ppt"));
@@ -167,7 +150,7 @@ private slots:
         QCOMPARE(menu.cellView(0)->labelHieght(), 0);
 
         setLive(true, false, true);
-        VLMMenuViewController listed;
+        VLMMenuViewController listed(m_live, m_session);
         listed.viewDidLoad();
         listed.setOnlineNumber(12);
         QCOMPARE(listed.dataAry().at(0).labelTxt, QStringLiteral("12"));
@@ -177,12 +160,12 @@ private slots:
     void qualityIconAndTexts()
     {
         setLive(true, false, true, false);
-        VLMMenuViewController legacy;
+        VLMMenuViewController legacy(m_live, m_session);
         legacy.viewDidLoad();
         QVERIFY(legacy.quality()->isHidden());
 
         setLive(true, false, true, true);
-        VLMMenuViewController menu;
+        VLMMenuViewController menu(m_live, m_session);
         menu.viewDidLoad();
         QVERIFY(!menu.quality()->isHidden());
         av::Statistics stats;
@@ -202,6 +185,26 @@ private slots:
         menu.hiddenQualityWith(menu.quality());
         QVERIFY(!menu.popover()->isVisible());
     }
+
+private:
+    // The user and the live the menus are handed, as the console hands its own.
+    void setLive(bool host, bool speaker, bool onlineList, bool cloud = true)
+    {
+        UserModel user;
+        user.user_id = kOwn;
+        user.nickname = QStringLiteral("<b>李医生</b>");
+        user.avatar = QStringLiteral("https://cdn.example/a.png");
+        m_session.setUsermodel(user);
+        LiveDetailModel detail;
+        detail.setupview.is_show_online_list = onlineList ? QStringLiteral("1") : QStringLiteral("0");
+        detail.setupview.is_trtc = cloud ? QStringLiteral("1") : QStringLiteral("0");
+        m_live.setLiveInfo(detail, kOwn);
+        m_live.setSelfIsHost(host);
+        m_live.setIsSpeaker(speaker);
+    }
+
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstConsoleMenu)

@@ -3,10 +3,12 @@
 // stand-in's API.
 #include "console/online/VLMOnlineUserViewController.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/ui/RemoteImage.h"
 
 #include "RecordingAlerts.h"
 #include "RoomTestKit.h"
+#include "SignedIn.h"
 #include "TestWaits.h"
 
 #include <QBuffer>
@@ -34,18 +36,6 @@ Entry member(const QString &uasid, const QString &platform = QStringLiteral("osx
     m->interactStatus = status;
     m->nickname = nickname;
     return m;
-}
-
-// The session of a user of demo live 501 on the path.
-void viewAs(const QString &userId, bool cloud = true)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = userId;
-    session->setUsermodel(user);
-    session->setLiveInfo(demoLive(cloud));
-    session->setSelfIsHost(userId == QLatin1String(kHost));
-    session->setIsCompere(userId == QLatin1String(kCompere));
 }
 
 using Alerts = TestSupport::RecordingAlerts;
@@ -123,14 +113,16 @@ private slots:
         m_room = startRoomStandin(m_standin);
         QVERIFY(m_room);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
+        NQAPIClient::sharedInstance()->setSession(&m_session); // the speaker switch's request carries its token
         m_demo = m_standin.data();
     }
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
     void init() { m_standin.data() = m_demo; }
 
     void titleAndHandFollowTheStage()
     {
         viewAs(QLatin1String(kHost));
-        VLMOnlineUserCellView cell;
+        VLMOnlineUserCellView cell(m_live, m_session);
         cell.setModel(member("10004", "osx", 2));
         QCOMPARE(cell.actionButton()->text(), QStringLiteral("邀请互动"));
         QVERIFY(cell.handShown());
@@ -164,7 +156,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, controls);
         viewAs(viewer);
-        VLMOnlineUserCellView cell;
+        VLMOnlineUserCellView cell(m_live, m_session);
         cell.setModel(member(shown));
         QCOMPARE(cell.controlsShown(), controls);
     }
@@ -193,7 +185,7 @@ private slots:
         QFETCH(int, iconWidth);
         QFETCH(QString, icon);
         viewAs(QLatin1String(kHost), cloud);
-        VLMOnlineUserCellView cell;
+        VLMOnlineUserCellView cell(m_live, m_session);
         Entry m = member("10004", platform);
         m->is_speaker = speaker;
         cell.setModel(m);
@@ -206,7 +198,7 @@ private slots:
     void avatarAndPresenter()
     {
         viewAs(QLatin1String(kHost));
-        VLMOnlineUserCellView cell;
+        VLMOnlineUserCellView cell(m_live, m_session);
         Entry m = member("10004");
         m->avatar = QStringLiteral("//127.0.0.1:9/a.png");
         m->isSpeaking = 1;
@@ -247,7 +239,7 @@ private slots:
         viewAs(QLatin1String(kHost));
         AvatarServer server;
         QVERIFY(server.listen());
-        VLMOnlineUserCellView cell;
+        VLMOnlineUserCellView cell(m_live, m_session);
         cell.resize(250, 44);
         Entry first = member(QStringLiteral("10004"));
         first->avatar = server.url(QStringLiteral("late-red"));
@@ -272,8 +264,8 @@ private slots:
     void searchIsASnapshot()
     {
         viewAs(QLatin1String(kHost));
-        VLMOnlineUserListModel model;
-        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none());
+        VLMOnlineUserListModel model(m_live, m_session);
+        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none(), m_live, m_session);
         panel.resize(250, 400);
         panel.show();
         QSignalSpy counts(&model, &VLMOnlineUserListModel::countChanged);
@@ -306,11 +298,13 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(bool, succeeds);
-        signIn(m_standin, user);
-        PZSingleton::getInstance()->setIsCompere(!succeeds); // shows the switch; the server still refuses
+        TestSupport::signInAs(m_standin, m_session, user);
+        viewAs(user);
+        m_live.setIsSpeaker(user == QLatin1String(kSpeaker));
+        m_live.setIsCompere(!succeeds); // shows the switch; the server still refuses
         m_alerts.texts.clear();
-        VLMOnlineUserListModel model;
-        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none());
+        VLMOnlineUserListModel model(m_live, m_session);
+        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none(), m_live, m_session);
         panel.resize(250, 400);
         panel.show();
         model.addUserWithModel(*member(QLatin1String(kGuest)));
@@ -320,7 +314,7 @@ private slots:
         QCOMPARE(cell->speakerImageName(), QStringLiteral("on")); // before any answer
         QVERIFY(!cell->setSpeakerBtn()->isEnabled());
         WAIT_VERIFY(cell->setSpeakerBtn()->isEnabled());
-        const auto &live = PZSingleton::getInstance()->liveInfo();
+        const auto &live = m_live.liveInfo();
         const bool listed = std::any_of(live->speak.cbegin(), live->speak.cend(),
                                         [](const LecturerModel &s) { return s.uasid == QLatin1String(kGuest); });
         QCOMPARE(listed, succeeds);
@@ -338,10 +332,23 @@ private slots:
     }
 
 private:
+    // The live the panels are handed, as a user of demo live 501 on the path sees it.
+    void viewAs(const QString &userId, bool cloud = true)
+    {
+        UserModel user;
+        user.user_id = userId;
+        m_session.setUsermodel(user);
+        m_live.setLiveInfo(demoLive(cloud), userId);
+        m_live.setSelfIsHost(userId == QLatin1String(kHost));
+        m_live.setIsCompere(userId == QLatin1String(kCompere));
+    }
+
     standin::Standin m_standin;
     standin::StandinRoom *m_room = nullptr;
     Alerts m_alerts;
     QJsonObject m_demo;
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstOnline)

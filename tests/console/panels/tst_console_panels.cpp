@@ -19,6 +19,8 @@
 
 namespace {
 
+// The live as the console takes it over when it opens: the console still takes the live so far and its session
+// from the global.
 void openLive(bool host)
 {
     PZSingleton *session = PZSingleton::getInstance();
@@ -121,9 +123,9 @@ private slots:
             for (int x = 0; x < watermark.width(); ++x)
                 QCOMPARE(qAlpha(watermark.pixel(x, y)), 0);
 
-        console.layoutDidChange(true);
+        console.layoutDidChange(RoomLayout::Slides);
         QVERIFY(!bar->updataLayoutBtn()->isEnabled());
-        console.layoutDidChange(false);
+        console.layoutDidChange(RoomLayout::Wall);
         QVERIFY(bar->updataLayoutBtn()->isEnabled());
 
         // The wall's statistics reach the quality icon and its popover; the host's mute reaches the bar.
@@ -182,7 +184,7 @@ private slots:
         QCOMPARE(made.tipPanels, 1);
         QCOMPARE(made.tipLives, (QStringList{"501", "501"}));
 
-        console.clickSharedBtn(*PZSingleton::getInstance()->liveInfo());
+        console.clickSharedBtn(*console.liveContext().liveInfo());
         QCOMPARE(made.sharedLives, QStringList{"501"});
     }
 
@@ -210,12 +212,12 @@ private slots:
         panels.setStatusItemMenu = [&menus](QMenu *menu) { menus << menu; };
         console.setPanels(panels);
 
-        console.layoutDidChange(true);
-        console.layoutDidChange(true);
+        console.layoutDidChange(RoomLayout::Slides);
+        console.layoutDidChange(RoomLayout::Slides);
         QCOMPARE(shows.size(), 1);
         QVERIFY(console.slideShowVC());
         QCOMPARE(console.slideShowVC()->slideShowView(), shows.first().data());
-        console.layoutDidChange(false);
+        console.layoutDidChange(RoomLayout::Wall);
         QVERIFY(!shows.first());
         QVERIFY(!console.slideShowVC());
 

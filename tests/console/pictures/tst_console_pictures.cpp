@@ -6,7 +6,6 @@
 #include "console/menu/VLMMenuViewController.h"
 #include "console/online/VLMOnlineUserCellView.h"
 
-#include "core/session/PZSingleton.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/ImageCatalogue.h"
 #include "core/ui/ImageView.h"
@@ -34,18 +33,6 @@ LiveDetailModel live()
     host._id = QStringLiteral("10002");
     detail.zhubo.append(host);
     return detail;
-}
-
-void setSession(bool host)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = kOwn;
-    user.nickname = QStringLiteral("李医生");
-    session->setUsermodel(user);
-    session->setLiveInfo(live());
-    session->setSelfIsHost(host);
-    session->setIsSpeaker(false);
 }
 
 QImage paint(QWidget *widget)
@@ -93,7 +80,7 @@ private slots:
         setSession(false);
         QWidget window;
         window.resize(1280, 40);
-        auto *bar = new LiveBottomToolsViewController(&window);
+        auto *bar = new LiveBottomToolsViewController(m_live, m_session, &window);
         bar->setLiveInfo(live());
         bar->viewDidLoad();
         bar->resize(1280, 40);
@@ -116,7 +103,7 @@ private slots:
     void menuItemsArePictures()
     {
         setSession(true);
-        VLMMenuViewController menu;
+        VLMMenuViewController menu(m_live, m_session);
         menu.resize(65, 600);
         menu.viewDidLoad();
         QCOMPARE(menu.dataAry().size(), 3);
@@ -143,7 +130,7 @@ private slots:
     void onlineRowShowsTheRaisedHand()
     {
         setSession(true);
-        VLMOnlineUserCellView cell;
+        VLMOnlineUserCellView cell(m_live, m_session);
         cell.resize(300, 44);
         const auto member = [](int state, const QString &platform = QStringLiteral("osx")) {
             auto m = std::make_shared<VLMOnlineUserModel>();
@@ -170,6 +157,22 @@ private slots:
         QVERIFY(visiblePixels(paint(platform)) > 10);
         verifyPictureButton(cell.setSpeakerBtn());
     }
+
+private:
+    // The user and the live the panels are handed, as the console hands its own.
+    void setSession(bool host)
+    {
+        UserModel user;
+        user.user_id = kOwn;
+        user.nickname = QStringLiteral("李医生");
+        m_session.setUsermodel(user);
+        m_live.setLiveInfo(live(), kOwn);
+        m_live.setSelfIsHost(host);
+        m_live.setIsSpeaker(false);
+    }
+
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstConsolePictures)

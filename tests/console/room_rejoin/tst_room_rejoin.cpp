@@ -98,7 +98,9 @@ private slots:
         new VLMGiftPlayer(m_main);
         auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
         gifts->setRoom(&hub());
-        auto *bar = new LiveBottomToolsViewController(m_main);
+        // The bar gets the console's live and the session the console itself was signed in with (the global's).
+        auto *bar =
+            new LiveBottomToolsViewController(m_main->liveContext(), PZSingleton::getInstance()->session(), m_main);
         bar->setRoom(&hub());
         WAIT_COMPARE(gifts->dataSource().size(), 4);
         WAIT_VERIFY(ownStage() == VLMOnlineUserModel::Idle);

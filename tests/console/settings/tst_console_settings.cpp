@@ -28,7 +28,9 @@ using TestSupport::FakeLegacyAvStack;
 
 namespace {
 
-void openLive(bool cloud)
+// The live as a console takes it over when it opens: the console still takes the live so far and the signed-in
+// session from the global.
+void openGlobalLive(bool cloud)
 {
     PZSingleton *session = PZSingleton::getInstance();
     LiveDetailModel detail;
@@ -39,11 +41,6 @@ void openLive(bool cloud)
     session->setSelfIsHost(true);
     session->setIsCompere(false);
     session->setIsSpeaker(false);
-}
-
-QString configValue(const char *key)
-{
-    return PZSingleton::getInstance()->videoConfig().value(QLatin1String(key)).toString();
 }
 
 struct LevelRecorder : VLMVideoSetingWindowControllerDelegate {
@@ -65,8 +62,9 @@ private slots:
     void init()
     {
         m_alerts.texts.clear();
-        PZSingleton::getInstance()->videoConfig().clear();
+        m_session.videoConfig().clear();
         openLive(true);
+        openGlobalLive(true);
     }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -98,9 +96,9 @@ private slots:
         QFETCH(int, identifier);
         QFETCH(int, fpsRow);
         QFETCH(int, fps);
-        PZSingleton::getInstance()->videoConfig().insert(QStringLiteral("videoBitrate"), QStringLiteral("1200"));
+        m_session.videoConfig().insert(QStringLiteral("videoBitrate"), QStringLiteral("1200"));
         FakeCloudAvClient client;
-        CloudSetingViewController screen(&client);
+        CloudSetingViewController screen(&client, m_live, m_session);
         client.calls.clear();
         screen.resolutionPopUpBtnClick(resolutionRow);
         QCOMPARE(client.calls, QStringList{QStringLiteral("setVideoEncoderParam %1 15 1200").arg(identifier)});
@@ -116,7 +114,7 @@ private slots:
     void defaultsBeforeFirstStage()
     {
         FakeCloudAvClient client;
-        CloudSetingViewController screen(&client);
+        CloudSetingViewController screen(&client, m_live, m_session);
         QCOMPARE(screen.resolutionPopUpBtn()->currentText(), QStringLiteral("640x360"));
         QCOMPARE(screen.fpsPopUpBtn()->currentText(), QStringLiteral("15fps"));
         QCOMPARE(screen.bitrateLabel()->text(), QStringLiteral("800kbps"));
@@ -139,12 +137,12 @@ private slots:
         QCOMPARE(configValue("videoFps"), QStringLiteral("15"));
 
         // A record written by an earlier time on stage is shown as it is.
-        QVariantMap &config = PZSingleton::getInstance()->videoConfig();
+        QVariantMap &config = m_session.videoConfig();
         config.insert(QStringLiteral("videoResolution"), QStringLiteral("1280x720"));
         config.insert(QStringLiteral("videoFps"), QStringLiteral("24"));
         config.insert(QStringLiteral("localMirror"), QStringLiteral("1"));
         config.insert(QStringLiteral("remoteRotation"), QStringLiteral("180"));
-        CloudSetingViewController again(&client);
+        CloudSetingViewController again(&client, m_live, m_session);
         QCOMPARE(again.resolutionPopUpBtn()->currentText(), QStringLiteral("1280x720"));
         QCOMPARE(again.fpsPopUpBtn()->currentText(), QStringLiteral("24fps"));
         QCOMPARE(again.localMirrorBtn()->property("imageName").toString(), QStringLiteral("on02"));
@@ -163,7 +161,7 @@ private slots:
         client.speakers = {{"Speakers", "spk-a"}};
         client.setCurrentCameraDevice("cam-b");
         client.setCurrentMicDevice("mic-a");
-        CloudSetingViewController screen(&client);
+        CloudSetingViewController screen(&client, m_live, m_session);
         QCOMPARE(screen.cameraPopUpBtn()->currentText(), QStringLiteral("USB"));
         QCOMPARE(screen.micPopUpBtn()->currentText(), QStringLiteral("Built-in"));
         QCOMPARE(screen.speakerDevicePopUpBtn()->count(), 1);
@@ -177,7 +175,7 @@ private slots:
         QCOMPARE(client.calls, (QStringList{"setCurrentCameraDevice cam-a", "setCurrentMicDevice mic-b",
                                             "setCurrentSpeakerDevice spk-a"}));
         QCOMPARE(screen.cameraPopUpBtn()->currentIndex(), 0);
-        QVERIFY(PZSingleton::getInstance()->videoConfig().isEmpty()); // devices are not part of the record
+        QVERIFY(m_session.videoConfig().isEmpty()); // devices are not part of the record
     }
 
     // ---- mirrors, rotations, beauty ------------------------------------------------------------------------------
@@ -185,8 +183,8 @@ private slots:
     void mirrorsAndRotations()
     {
         FakeCloudAvClient client;
-        PZSingleton::getInstance()->videoConfig().insert(QStringLiteral("localRotation"), QStringLiteral("45"));
-        CloudSetingViewController screen(&client);
+        m_session.videoConfig().insert(QStringLiteral("localRotation"), QStringLiteral("45"));
+        CloudSetingViewController screen(&client, m_live, m_session);
         QCOMPARE(screen.chosenLocalRotation(), 0); // an unknown value marks no button
         client.calls.clear();
 
@@ -219,7 +217,7 @@ private slots:
     void beautySliders()
     {
         FakeCloudAvClient client;
-        CloudSetingViewController screen(&client);
+        CloudSetingViewController screen(&client, m_live, m_session);
         client.calls.clear();
         screen.beautySlider(2)->setValue(5);
         screen.beautySlider(3)->setValue(8);
@@ -338,9 +336,9 @@ private slots:
     // The music tab on the screen: only for speakers, comperes and hosts; the table, the button and the row choice.
     void musicTab()
     {
-        PZSingleton::getInstance()->setSelfIsHost(false);
+        m_live.setSelfIsHost(false);
         FakeCloudAvClient client;
-        CloudSetingViewController screen(&client);
+        CloudSetingViewController screen(&client, m_live, m_session);
         QTabWidget *tabs = screen.tabView();
         const int music = tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("BGM")));
         QVERIFY(music > 0);
@@ -348,7 +346,7 @@ private slots:
         tabs->setCurrentIndex(music);
         QCOMPARE(tabs->currentIndex(), 1);
         QCOMPARE(m_alerts.texts, QStringList{QStringLiteral("您没有权限")});
-        PZSingleton::getInstance()->setIsSpeaker(true);
+        m_live.setIsSpeaker(true);
         tabs->setCurrentIndex(music);
         QCOMPARE(tabs->currentIndex(), music);
 
@@ -391,7 +389,7 @@ private slots:
     // stage state from the online list, the speaker role from the hub.
     void musicFollowsTheStage()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // the console takes its live and session from here
         session->setSelfIsHost(false);
         session->setIsSpeaker(true);
         UserModel user;
@@ -455,14 +453,14 @@ private slots:
     void windowChoosesScreen()
     {
         FakeCloudAvClient client;
-        VLMVideoSetingWindowController cloud(&client);
+        VLMVideoSetingWindowController cloud(&client, m_live, m_session);
         QVERIFY(cloud.cloudSetVC());
         QVERIFY(!cloud.videoSetingVC());
         QVERIFY(!cloud.findChild<VLMVideoSetingViewController *>());
 
         openLive(false);
         client.calls.clear();
-        VLMVideoSetingWindowController legacy(&client);
+        VLMVideoSetingWindowController legacy(&client, m_live, m_session);
         QVERIFY(!legacy.cloudSetVC());
         VLMVideoSetingViewController *screen = legacy.videoSetingVC();
         QVERIFY(screen);
@@ -482,7 +480,7 @@ private slots:
     // to the stack's filter, and drops the window when the live closes.
     void consoleRoad()
     {
-        openLive(false);
+        openGlobalLive(false);
         FakeLegacyAvStack legacy;
         auto *window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -507,7 +505,23 @@ private slots:
     }
 
 private:
+    QString configValue(const char *key) { return m_session.videoConfig().value(QLatin1String(key)).toString(); }
+    // The live the screens are handed, as the console hands its own.
+    void openLive(bool cloud)
+    {
+        LiveDetailModel detail;
+        detail.video._id = QStringLiteral("501");
+        detail.video.room_id = QStringLiteral("880501");
+        detail.setupview.is_trtc = cloud ? QStringLiteral("1") : QStringLiteral("0");
+        m_live.setLiveInfo(detail, std::nullopt);
+        m_live.setSelfIsHost(true);
+        m_live.setIsCompere(false);
+        m_live.setIsSpeaker(false);
+    }
+
     TestSupport::RecordingAlerts m_alerts;
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstConsoleSettings)

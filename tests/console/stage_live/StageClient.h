@@ -82,7 +82,7 @@ public:
     // Signs the user in with the token and opens the live's console.
     void open(const QString &userId, const QString &nickname, const QString &token)
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session = PZSingleton::getInstance(); // the live window still takes its session from here
         session->setAlertPresenter(&alerts);
         UserModel user;
         user.user_id = userId;

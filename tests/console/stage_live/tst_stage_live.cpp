@@ -358,11 +358,11 @@ private slots:
     // everyone, so no client keeps the member invited.
     void invitationOverTheChannelLimit()
     {
-        PZSingleton *session = PZSingleton::getInstance();
-        LiveDetailModel live = *session->liveInfo();
+        LiveContext &hostLive = m_host.console()->liveContext();
+        LiveDetailModel live = *hostLive.liveInfo();
         const QString channels = live.video.channels;
         live.video.channels = QStringLiteral("0");
-        session->setLiveInfo(live);
+        hostLive.setLiveInfo(live, kHost);
         const int invitations = m_member.state().value(QStringLiteral("invitations")).toInt();
 
         memberCell()->actionButton()->click();
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(statuses(m_member.state(), kMember), QStringList{"1"});
 
         live.video.channels = channels;
-        session->setLiveInfo(live);
+        hostLive.setLiveInfo(live, kHost);
     }
 
 private:

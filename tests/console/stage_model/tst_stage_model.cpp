@@ -3,8 +3,6 @@
 // rows that stay right through many joins and leaves.
 #include "console/stage/VLMOnlineUserListModel.h"
 
-#include "core/session/PZSingleton.h"
-
 #include "TestSettings.h"
 
 #include <QRandomGenerator>
@@ -22,20 +20,6 @@ VLMOnlineUserModel member(const QString &uasid, const QString &platform = QStrin
     m.interactStatus = status;
     m.nickname = nickname.isEmpty() ? QStringLiteral("user") + uasid : nickname;
     return m;
-}
-
-void openLive(bool cloud)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = QStringLiteral("10001");
-    session->setUsermodel(user);
-    LiveDetailModel detail;
-    detail.setupview.is_trtc = cloud ? QStringLiteral("1") : QStringLiteral("0");
-    LecturerModel speaker;
-    speaker.uasid = QStringLiteral("10005");
-    detail.speak.append(speaker);
-    session->setLiveInfo(detail);
 }
 
 QStringList ids(const VLMOnlineUserListModel &model)
@@ -56,7 +40,7 @@ private slots:
     void entriesPerMemberAndPlatform()
     {
         openLive(true);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         QSignalSpy counts(&model, &VLMOnlineUserListModel::countChanged);
         model.addUsersWithArray({member("10003"), member("10003", "wechat"), member("10005", "web")});
         model.addUserWithModel(member("10003", "osx", 3)); // the same member and platform again (a re-join)
@@ -78,7 +62,7 @@ private slots:
     void replacedByARejoinList()
     {
         openLive(true);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         model.addUsersWithArray({member("10003"), member("10004")});
         QSignalSpy resets(&model, &VLMOnlineUserListModel::membersReset);
         QSignalSpy inserted(&model, &VLMOnlineUserListModel::memberInserted);
@@ -93,7 +77,7 @@ private slots:
     void lookupSkipsWechatAndWeb()
     {
         openLive(true);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         model.addUsersWithArray({member("12", "wechat"), member("12", "web"), member("12", "osx", 2)});
         const auto found = model.getOnlineUserModelWithID("0012");
         QVERIFY(found);
@@ -121,7 +105,7 @@ private slots:
         QFETCH(QString, platform);
         QFETCH(bool, changes);
         openLive(cloud);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         model.addUsersWithArray({member("10003", platform), member("10004")});
         QSignalSpy notes(&model, &VLMOnlineUserListModel::UserStatusChange);
         QSignalSpy rows(&model, &VLMOnlineUserListModel::memberChanged);
@@ -139,7 +123,7 @@ private slots:
     void ownIdAlwaysTold()
     {
         openLive(true);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         QSignalSpy own(&model, &VLMOnlineUserListModel::ownStatusUpdated);
         model.updateStatusUserID("10001", 2); // not listed yet
         QCOMPARE(own.size(), 1);
@@ -154,7 +138,7 @@ private slots:
     void adminOnStage()
     {
         openLive(true);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         VLMOnlineUserModel admin = member("10001");
         admin.is_admin = QStringLiteral("0");
         model.addUsersWithArray({admin, member("10003", "osx", 3)});
@@ -171,7 +155,7 @@ private slots:
     void rowsFollowAPlainList()
     {
         openLive(true);
-        VLMOnlineUserListModel model;
+        VLMOnlineUserListModel model(m_live, m_session);
         QStringList plain;
         connect(&model, &VLMOnlineUserListModel::memberInserted, this,
                 [&](int row) { plain.insert(row, model.entryAt(row)->uasid); });
@@ -197,6 +181,24 @@ private slots:
         }
         QVERIFY(!model.entryAt(model.count()));
     }
+
+private:
+    // The user and the live the model is handed, as the console hands its own.
+    void openLive(bool cloud)
+    {
+        UserModel user;
+        user.user_id = QStringLiteral("10001");
+        m_session.setUsermodel(user);
+        LiveDetailModel detail;
+        detail.setupview.is_trtc = cloud ? QStringLiteral("1") : QStringLiteral("0");
+        LecturerModel speaker;
+        speaker.uasid = QStringLiteral("10005");
+        detail.speak.append(speaker);
+        m_live.setLiveInfo(detail, user.user_id);
+    }
+
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstStageModel)

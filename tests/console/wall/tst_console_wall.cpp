@@ -25,21 +25,28 @@ namespace {
 
 const QString kOwn = QStringLiteral("10001");
 
-void openCloudLive(const QString &roomId = QStringLiteral("880501"), bool host = true)
+// A cloud live of the own user as host, in the session and the live given.
+void fillCloudLive(UserSession &session, LiveContext &live, const QString &roomId = QStringLiteral("880501"))
 {
-    PZSingleton *session = PZSingleton::getInstance();
     UserModel user;
     user.user_id = kOwn;
-    session->setUsermodel(user);
+    session.setUsermodel(user);
     LiveDetailModel detail;
     detail.video._id = QStringLiteral("501");
     detail.video.room_id = roomId;
     detail.video.is_use_watermark = QStringLiteral("1");
     detail.setupview.is_trtc = QStringLiteral("1");
-    session->setLiveInfo(detail);
-    session->setSelfIsHost(host);
-    session->setAvSig(QStringLiteral("sig"));
-    session->setPrivMapEncrypt(QStringLiteral("map"));
+    live.setLiveInfo(detail, kOwn);
+    live.setSelfIsHost(true);
+    live.setAvSig(QStringLiteral("sig"));
+    live.setPrivMapEncrypt(QStringLiteral("map"));
+}
+
+// The same live for a console: it still takes the live so far and its session from the global.
+void openGlobalCloudLive()
+{
+    PZSingleton *global = PZSingleton::getInstance();
+    fillCloudLive(global->session(), global->live());
 }
 
 av::ScreenCaptureSource source(int type, const QString &name)
@@ -100,13 +107,14 @@ private slots:
     {
         m_alerts.clear();
         openCloudLive();
+        openGlobalCloudLive();
     }
 
     // ---- tiles ----
 
     void deviceStatus()
     {
-        VLMVideoView tile(false, nullptr);
+        VLMVideoView tile(false, nullptr, m_live, m_session);
         tile.updataVoiceStatusWith(50);
         tile.updataUserDeviceStatus({{"mic_in_use", ""}, {"cam_in_use", "front"}});
         QVERIFY(tile.isMuteShown());
@@ -123,7 +131,7 @@ private slots:
 
     void speakingRule()
     {
-        VLMVideoView tile(false, nullptr);
+        VLMVideoView tile(false, nullptr, m_live, m_session);
         tile.updataVoiceStatusWith(30);
         QVERIFY(tile.isSpeakingShown());
         QCOMPARE(tile.borderWidth(), 3);
@@ -156,10 +164,10 @@ private slots:
 
     void shareTileHasNoIndicators()
     {
-        VLMVideoView share(true, nullptr);
+        VLMVideoView share(true, nullptr, m_live, m_session);
         QVERIFY(!share.hasNetIcon());
         QVERIFY(!share.hasVoiceView());
-        VLMVideoView camera(false, nullptr);
+        VLMVideoView camera(false, nullptr, m_live, m_session);
         QVERIFY(camera.hasNetIcon());
         QVERIFY(camera.hasVoiceView());
     }
@@ -168,21 +176,24 @@ private slots:
     {
         using D = VLMVideoView::DoubleClick;
         QTest::addColumn<bool>("fullScreen");
-        QTest::addColumn<qint64>("layout");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<RoomLayout>("layout");
+        QTest::addColumn<TileLayout>("status");
         QTest::addColumn<bool>("main");
         QTest::addColumn<int>("action");
-        QTest::newRow("full screen goes back") << true << qint64(1) << 1 << false << int(D::LeaveFullScreen);
-        QTest::newRow("slides") << false << qint64(1) << 1 << false << int(D::FullScreen);
-        QTest::newRow("speaker, small tile") << false << qint64(0) << 1 << false << int(D::MakeMain);
-        QTest::newRow("speaker, main tile") << false << qint64(0) << 1 << true << int(D::FullScreen);
-        QTest::newRow("average") << false << qint64(0) << 2 << false << int(D::FullScreen);
+        const RoomLayout wall = RoomLayout::Wall;
+        const RoomLayout slides = RoomLayout::Slides;
+        const TileLayout speaker = TileLayout::Speaker;
+        QTest::newRow("full screen goes back") << true << slides << speaker << false << int(D::LeaveFullScreen);
+        QTest::newRow("slides") << false << slides << speaker << false << int(D::FullScreen);
+        QTest::newRow("speaker, small tile") << false << wall << speaker << false << int(D::MakeMain);
+        QTest::newRow("speaker, main tile") << false << wall << speaker << true << int(D::FullScreen);
+        QTest::newRow("average") << false << wall << TileLayout::Average << false << int(D::FullScreen);
     }
     void doubleClick()
     {
         QFETCH(bool, fullScreen);
-        QFETCH(qint64, layout);
-        QFETCH(int, status);
+        QFETCH(RoomLayout, layout);
+        QFETCH(TileLayout, status);
         QFETCH(bool, main);
         QFETCH(int, action);
         QCOMPARE(int(VLMVideoView::doubleClickAction(fullScreen, layout, status, main)), action);
@@ -196,7 +207,7 @@ private slots:
         QCOMPARE(VLMVideoView::menuTitles(true, false, "20", own), QStringList{"切换缩放模式"});
         QCOMPARE(VLMVideoView::menuTitles(false, false, "20", own), QStringList{});
         // The menu is rebuilt each time it opens.
-        VLMVideoView tile(false, nullptr);
+        VLMVideoView tile(false, nullptr, m_live, m_session);
         tile.setUserID(QStringLiteral("20"));
         emit tile.menu()->aboutToShow();
         emit tile.menu()->aboutToShow();
@@ -206,17 +217,17 @@ private slots:
     void fillMode()
     {
         FakeCloudAvClient client;
-        VLMVideoView remote(false, &client);
+        VLMVideoView remote(false, &client, m_live, m_session);
         remote.setUserID(QStringLiteral("20"));
         remote.changeFillMode();
         remote.changeFillMode();
-        VLMVideoView remoteShare(true, &client);
+        VLMVideoView remoteShare(true, &client, m_live, m_session);
         remoteShare.setUserID(QStringLiteral("20"));
         remoteShare.changeFillMode();
-        VLMVideoView own(false, &client);
+        VLMVideoView own(false, &client, m_live, m_session);
         own.setUserID(kOwn);
         own.changeFillMode();
-        VLMVideoView ownShare(true, &client);
+        VLMVideoView ownShare(true, &client, m_live, m_session);
         ownShare.setUserID(kOwn);
         ownShare.changeFillMode();
         QCOMPARE(ownShare.fillMode(), 0);
@@ -228,7 +239,7 @@ private slots:
 
     void tilesAndMain()
     {
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.resize(800, 600);
         VLMVideoView *a = wall.addVideoViewWithUserID(QStringLiteral("1"));
         QCOMPARE(wall.addVideoViewWithUserID(QStringLiteral("1")), a);
@@ -252,7 +263,7 @@ private slots:
     // A share tile made first is never main when made; the next pass still gives the wall a main tile.
     void shareFirstStillGetsAMain()
     {
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.resize(800, 600);
         VLMVideoView *share = wall.addSubStreamViewWithjUserID(QStringLiteral("1"));
         QVERIFY(share->isMainView());
@@ -286,7 +297,7 @@ private slots:
     {
         openCloudLive(QStringLiteral("room-1"));
         FakeCloudAvClient client;
-        VLMLiveDisplayViewController wall(&client);
+        VLMLiveDisplayViewController wall(&client, m_live, m_session);
         wall.viewDidLoad();
         QVERIFY(!client.calls.join(',').contains("enterRoom"));
         QCOMPARE(m_alerts.size(), 1);
@@ -303,7 +314,7 @@ private slots:
     {
         QFETCH(bool, byError);
         FakeCloudAvClient client;
-        VLMLiveDisplayViewController wall(&client);
+        VLMLiveDisplayViewController wall(&client, m_live, m_session);
         wall.viewDidLoad();
         if (byError)
             client.delegate()->onError(-3302, QStringLiteral("签名无效"));
@@ -323,9 +334,9 @@ private slots:
     // the remote cameras queued before entry, skipping the own id.
     void enterAsHost()
     {
-        PZSingleton::getInstance()->videoConfig().insert(QStringLiteral("videoFps"), QStringLiteral("24"));
+        m_session.videoConfig().insert(QStringLiteral("videoFps"), QStringLiteral("24"));
         FakeCloudAvClient client;
-        VLMLiveDisplayViewController wall(&client);
+        VLMLiveDisplayViewController wall(&client, m_live, m_session);
         wall.resize(800, 600);
         wall.viewDidLoad();
         QCOMPARE(client.delegate(), dynamic_cast<av::CloudAvClientDelegate *>(wall.session()));
@@ -346,7 +357,7 @@ private slots:
                               "startRemoteView 20", "setRemoteViewFillMode 30 1", "startRemoteView 30"}));
         QCOMPARE(wall.videoKeys(), (QStringList{kOwn, "20", "30"}));
         QVERIFY(wall.videoView(kOwn)->isMainView());
-        const QVariantMap &config = PZSingleton::getInstance()->videoConfig();
+        const QVariantMap &config = m_session.videoConfig();
         QCOMPARE(config.value("videoFps").toString(), QStringLiteral("15"));
         QCOMPARE(config.value("videoResolution").toString(), QStringLiteral("640x360"));
         QCOMPARE(config.value("ruddiness").toString(), QStringLiteral("3"));
@@ -371,7 +382,7 @@ private slots:
     void microphoneAndCamera()
     {
         FakeCloudAvClient client;
-        VLMLiveDisplayViewController wall(&client);
+        VLMLiveDisplayViewController wall(&client, m_live, m_session);
         wall.viewDidLoad();
         client.delegate()->onEnterRoom(0);
         client.calls.clear();
@@ -391,9 +402,8 @@ private slots:
     {
         FakeCloudAvClient client;
         client.sources = {source(1, "screen 1"), source(0, "slides"), source(-1, "none")};
-        VLMSocketManage hub(PZSingleton::getInstance()->live(),
-                            PZSingleton::getInstance()->session()); // the room of the wall's live
-        VLMLiveDisplayViewController wall(&client);
+        VLMSocketManage hub(m_live, m_session); // the room of the wall's live
+        VLMLiveDisplayViewController wall(&client, m_live, m_session);
         wall.setRoom(&hub);
         wall.viewDidLoad();
         client.delegate()->onEnterRoom(0);
@@ -590,7 +600,7 @@ private slots:
             console->closeLiveWith([&](bool ok) { done += ok ? 1 : 100; });
             QCOMPARE(done, 1);
         }
-        openCloudLive(); // the first close cleared the live
+        openGlobalCloudLive(); // the first close cleared the live
         FakeCloudAvClient client;
         auto *window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -627,8 +637,13 @@ private slots:
     }
 
 private:
+    // The live and the session the walls and tiles are handed, as the console hands its own.
+    void openCloudLive(const QString &roomId = QStringLiteral("880501")) { fillCloudLive(m_session, m_live, roomId); }
+
     QStringList m_alerts;
     AlertRecorder m_presenter;
+    UserSession m_session;
+    LiveContext m_live;
 };
 
 QTEST_MAIN(TstConsoleWall)

@@ -23,22 +23,40 @@ class TstConsoleWallLayout : public QObject {
 private slots:
     void choice_data()
     {
-        QTest::addColumn<qint64>("layout");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<RoomLayout>("layout");
+        QTest::addColumn<TileLayout>("status");
         QTest::addColumn<int>("kind");
-        QTest::newRow("slides") << qint64(1) << 1 << int(Kind::Equal);
-        QTest::newRow("slides, average") << qint64(1) << 2 << int(Kind::Equal);
-        QTest::newRow("speaker") << qint64(0) << 1 << int(Kind::OnlyBig);
-        QTest::newRow("average") << qint64(0) << 2 << int(Kind::Average);
-        QTest::newRow("unknown status") << qint64(0) << 3 << int(Kind::None);
-        QTest::newRow("unknown layout") << qint64(2) << 1 << int(Kind::None);
+        QTest::newRow("slides") << RoomLayout::Slides << TileLayout::Speaker << int(Kind::Equal);
+        QTest::newRow("slides, average") << RoomLayout::Slides << TileLayout::Average << int(Kind::Equal);
+        QTest::newRow("speaker") << RoomLayout::Wall << TileLayout::Speaker << int(Kind::OnlyBig);
+        QTest::newRow("average") << RoomLayout::Wall << TileLayout::Average << int(Kind::Average);
     }
     void choice()
     {
-        QFETCH(qint64, layout);
-        QFETCH(int, status);
+        QFETCH(RoomLayout, layout);
+        QFETCH(TileLayout, status);
         QFETCH(int, kind);
         QCOMPARE(int(choose(layout, status)), kind);
+    }
+
+    // A live's layout mode names a tile layout only as "1" or "2"; anything else leaves the choice open.
+    void layoutModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("layout"); // 0: none
+        QTest::newRow("speaker") << "1" << 1;
+        QTest::newRow("average") << "2" << 2;
+        QTest::newRow("unknown") << "3" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("text") << "2x" << 0;
+    }
+    void layoutModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, layout);
+        const std::optional<TileLayout> named = tileLayoutFromMode(mode);
+        QCOMPARE(named ? int(*named) : 0, layout);
     }
 
     void speakerStrip_data()

@@ -20,23 +20,6 @@ namespace {
 
 const QString kHost = QStringLiteral("10002");
 
-void setSession(const QString &ownId, const QStringList &hosts)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = ownId;
-    session->setUsermodel(user);
-    LiveDetailModel detail;
-    detail.video.room_id = QStringLiteral("880502");
-    detail.setupview.is_trtc = QStringLiteral("0");
-    for (const QString &id : hosts) {
-        LecturerModel host;
-        host._id = id;
-        detail.zhubo.append(host);
-    }
-    session->setLiveInfo(detail);
-}
-
 QList<av::LegacyEndpoint> endpoints(const QStringList &ids)
 {
     QList<av::LegacyEndpoint> list;
@@ -96,7 +79,7 @@ private slots:
         QFETCH(QStringList, hosts);
         setSession(own, hosts);
         FakeLegacyAvStack stack;
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.setLegacyStack(&stack);
         wall.viewDidLoad();
         QTEST(stack.calls.value(0), "call");
@@ -114,7 +97,7 @@ private slots:
     {
         setSession(QStringLiteral("10003"), {kHost});
         FakeLegacyAvStack stack;
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.setLegacyStack(&stack);
         wall.viewDidLoad();
         stack.complete(av::LegacyErrHostAbsent);
@@ -142,7 +125,7 @@ private slots:
     {
         setSession(QStringLiteral("10003"), {kHost});
         FakeLegacyAvStack stack;
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.setLegacyStack(&stack);
         wall.viewDidLoad();
         av::LegacyRoomListener *streams = stack.options.memberStatusListener;
@@ -174,7 +157,7 @@ private slots:
     {
         setSession(QStringLiteral("10003"), {kHost});
         FakeLegacyAvStack stack;
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.setLegacyStack(&stack);
         wall.viewDidLoad();
         stack.complete();
@@ -209,7 +192,7 @@ private slots:
         } console;
         setSession(QStringLiteral("10003"), {kHost});
         FakeLegacyAvStack stack;
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.setLegacyStack(&stack);
         wall.setDelegate(&console);
         wall.viewDidLoad();
@@ -233,7 +216,7 @@ private slots:
     {
         setSession(kHost, {kHost});
         FakeLegacyAvStack stack;
-        VLMLiveDisplayViewController wall(nullptr);
+        VLMLiveDisplayViewController wall(nullptr, m_live, m_session);
         wall.setLegacyStack(&stack);
         wall.viewDidLoad();
         stack.calls.clear();
@@ -248,7 +231,7 @@ private slots:
     {
         setSession(kHost, {kHost});
         FakeLegacyAvStack stack;
-        auto *wall = new VLMLiveDisplayViewController(nullptr);
+        auto *wall = new VLMLiveDisplayViewController(nullptr, m_live, m_session);
         wall->setLegacyStack(&stack);
         wall->viewDidLoad();
         stack.complete();
@@ -279,6 +262,25 @@ private slots:
     }
 
 private:
+    // The user and the older path's live the walls are handed, as the console hands its own.
+    void setSession(const QString &ownId, const QStringList &hosts)
+    {
+        UserModel user;
+        user.user_id = ownId;
+        m_session.setUsermodel(user);
+        LiveDetailModel detail;
+        detail.video.room_id = QStringLiteral("880502");
+        detail.setupview.is_trtc = QStringLiteral("0");
+        for (const QString &id : hosts) {
+            LecturerModel host;
+            host._id = id;
+            detail.zhubo.append(host);
+        }
+        m_live.setLiveInfo(detail, ownId);
+    }
+
+    UserSession m_session;
+    LiveContext m_live;
     TestSupport::RecordingAlerts m_alerts;
 };
 

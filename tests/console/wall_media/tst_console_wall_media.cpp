@@ -78,7 +78,8 @@ private slots:
 
     void hostSeesGuestOnStage()
     {
-        PZSingleton *session = PZSingleton::getInstance();
+        PZSingleton *session =
+            PZSingleton::getInstance(); // the live window still takes the signed-in session from the global
         session->setAccesstoken(m_servers.standin().issueTokens(kHost).access);
         UserModel user;
         user.user_id = kHost;
@@ -153,7 +154,8 @@ private slots:
 
     void onlyTheStageIsOnTheWall()
     {
-        TestSupport::signInAs(m_servers.standin(), kHost);
+        TestSupport::signInAs(m_servers.standin(),
+                              kHost); // the live window still takes the signed-in session from the global
         av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
         QSignalSpy streams(&hostEngine, &av::GstAvEngine::streamChanged);
         const auto seen = [&streams](const QString &userId, char kind, bool on) {
@@ -218,7 +220,8 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         TestSupport::RecordingAlerts alerts;
         session->setAlertPresenter(&alerts);
-        TestSupport::signInAs(m_servers.standin(), kGuest);
+        TestSupport::signInAs(m_servers.standin(),
+                              kGuest); // the live window still takes the signed-in session from the global
 
         av::GstAvEngine engine(av::AvEngineOptions{QUrl(), false, true, false});
         QSignalSpy streams(&engine, &av::GstAvEngine::streamChanged);
@@ -264,7 +267,9 @@ private slots:
         PZSingleton *session = PZSingleton::getInstance();
         TestSupport::RecordingAlerts alerts;
         session->setAlertPresenter(&alerts);
-        session->setAccesstoken(m_servers.standin().issueTokens(kHost).access);
+        session->setAccesstoken(m_servers.standin()
+                                    .issueTokens(kHost)
+                                    .access); // the live window still takes the signed-in session from the global
         UserModel user;
         user.user_id = kHost;
         session->setUsermodel(user);

@@ -20,22 +20,6 @@ namespace {
 
 const QString kOwn = QStringLiteral("10001");
 
-void openLive(const QString &ownId, const QString &cloud)
-{
-    PZSingleton *session = PZSingleton::getInstance();
-    UserModel user;
-    user.user_id = ownId;
-    session->setUsermodel(user);
-    LiveDetailModel detail;
-    detail.video.room_id = QStringLiteral("880501");
-    detail.setupview.is_trtc = cloud;
-    LecturerModel host;
-    host._id = QStringLiteral("10002");
-    detail.zhubo.append(host);
-    session->setLiveInfo(detail);
-    session->setSelfIsHost(ownId == host._id);
-}
-
 // Records the calls a session makes on its view, one line each.
 struct RecordingView : WallSessionView {
     QStringList calls;
@@ -108,7 +92,7 @@ private slots:
     {
         openLive(kOwn, QStringLiteral("1"));
         RecordingView view;
-        CloudWallSession session(nullptr, view);
+        CloudWallSession session(nullptr, view, m_live, m_session);
         session.addShareTile(QStringLiteral("1"));
         session.addCameraTile(QStringLiteral("1"));
         session.addCameraTile(QStringLiteral("1"));
@@ -130,7 +114,7 @@ private slots:
         openLive(QStringLiteral("10002"), QStringLiteral("1"));
         RecordingView view;
         FakeCloudAvClient client;
-        CloudWallSession session(&client, view);
+        CloudWallSession session(&client, view, m_live, m_session);
         session.start();
         QCOMPARE(client.delegate(), &session);
         session.onUserVideoAvailable(QStringLiteral("20"), true);
@@ -154,7 +138,7 @@ private slots:
         openLive(QStringLiteral("10002"), QStringLiteral("1"));
         RecordingView view;
         FakeCloudAvClient client;
-        CloudWallSession session(&client, view);
+        CloudWallSession session(&client, view, m_live, m_session);
         QSet<QString> onStage{QStringLiteral("30")};
         session.setStagePolicy([&onStage](const QString &userId) { return onStage.contains(userId); });
         session.start();
@@ -181,7 +165,7 @@ private slots:
         openLive(QStringLiteral("10003"), QStringLiteral("0"));
         RecordingView view;
         FakeLegacyAvStack stack;
-        LegacyWallSession session(stack, nullptr, view);
+        LegacyWallSession session(stack, nullptr, view, m_live, m_session);
         session.start();
         QVERIFY(stack.calls.value(0).startsWith(QLatin1String("joinRoom")));
         stack.complete();
@@ -196,6 +180,24 @@ private slots:
     }
 
 private:
+    // The user and the live the sessions are handed, as the console hands its own.
+    void openLive(const QString &ownId, const QString &cloud)
+    {
+        UserModel user;
+        user.user_id = ownId;
+        m_session.setUsermodel(user);
+        LiveDetailModel detail;
+        detail.video.room_id = QStringLiteral("880501");
+        detail.setupview.is_trtc = cloud;
+        LecturerModel host;
+        host._id = QStringLiteral("10002");
+        detail.zhubo.append(host);
+        m_live.setLiveInfo(detail, ownId);
+        m_live.setSelfIsHost(ownId == host._id);
+    }
+
+    UserSession m_session;
+    LiveContext m_live;
     TestSupport::RecordingAlerts m_alerts;
 };
 

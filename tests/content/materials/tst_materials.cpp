@@ -121,9 +121,9 @@ private slots:
         QVERIFY(m_panel->cellAt(0)->actionButton()->isVisible());
         QCOMPARE(m_panel->cellAt(0)->actionButton()->text(), QStringLiteral("开始演讲"));
         // While slides are shown nobody gets start buttons; they come back without a reload.
-        m_panel->setLayout(1);
+        m_panel->setLayout(RoomLayout::Slides);
         QVERIFY(!m_panel->cellAt(0)->actionButton()->isVisible());
-        m_panel->setLayout(0);
+        m_panel->setLayout(RoomLayout::Wall);
         QVERIFY(m_panel->cellAt(1)->actionButton()->isVisible());
         // A viewer never gets them (the slide list still reads the user's roles from the open live).
         PZSingleton::getInstance()->setSelfIsHost(false);

@@ -136,10 +136,10 @@ struct CountingReceiver : VLMSlideShowReceiver {
 class PresentingDelegate : public RecordingDelegate {
 public:
     PresentingDelegate(CallLog &log, SlideShowSession &session) : RecordingDelegate(log), m_session(session) { }
-    void layoutDidChange(bool slides) override
+    void layoutDidChange(RoomLayout layout) override
     {
-        RecordingDelegate::layoutDidChange(slides);
-        if (slides && hub)
+        RecordingDelegate::layoutDidChange(layout);
+        if (layout == RoomLayout::Slides && hub)
             m_session.setCurrentSpeakID(hub->currentSpeakID());
     }
 

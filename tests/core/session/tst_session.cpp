@@ -301,6 +301,56 @@ private slots:
         QVERIFY(!session->checkUserIsHostWithID(QStringLiteral("1")));
     }
 
+    // Who presents in a live: the host (first host entry) and comperes by record id, speakers by account id. A
+    // member whose record id is a speaker's account id, or the reverse, is nobody.
+    void presenterRule_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("speaker");
+        QTest::addColumn<bool>("presents");
+        QTest::newRow("host") << QStringLiteral("1") << false << true;
+        QTest::newRow("host, leading zeros") << QStringLiteral("0001") << false << true;
+        QTest::newRow("second host entry") << QStringLiteral("2") << false << false;
+        QTest::newRow("compere") << QStringLiteral("12") << false << true;
+        QTest::newRow("compere, leading zeros") << QStringLiteral("0012") << false << true;
+        QTest::newRow("compere's account id") << QStringLiteral("120") << false << false;
+        QTest::newRow("speaker") << QStringLiteral("30") << true << true;
+        QTest::newRow("speaker, leading zeros") << QStringLiteral("030") << true << true;
+        QTest::newRow("speaker's record id") << QStringLiteral("3") << false << false;
+        QTest::newRow("speaker listed as 0040") << QStringLiteral("40") << true << true;
+        QTest::newRow("none") << QStringLiteral("99") << false << false;
+        QTest::newRow("no id") << QString() << false << false;
+        QTest::newRow("zero") << QStringLiteral("0") << false << false;
+    }
+    void presenterRule()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, speaker);
+        QFETCH(bool, presents);
+        const auto person = [](const QString &record, const QString &account) {
+            LecturerModel model = lecturer(record);
+            model.uasid = account;
+            return model;
+        };
+        LiveDetailModel detail;
+        detail.zhubo = {person(QStringLiteral("1"), QStringLiteral("10")), person(QStringLiteral("2"), QString())};
+        detail.zhuchiren = {person(QStringLiteral("12"), QStringLiteral("120"))};
+        detail.speak = {person(QStringLiteral("3"), QStringLiteral("30")), person(QString(), QStringLiteral("0040")),
+                        person(QString(), QString())};
+        LiveContext live;
+        live.setLiveInfo(detail, std::nullopt);
+        VLMOnlineUserModel model;
+        model.uasid = id;
+        QCOMPARE(live.isSpeakerWithID(id), speaker);
+        QCOMPARE(live.isSpeakerWithModel(model), speaker);
+        QCOMPARE(live.mayPresentWithID(id), presents);
+        QCOMPARE(LiveContext::isSpeakerIn(detail, id), speaker);
+
+        LiveContext noDetail; // nobody presents in a live whose detail is not known
+        QVERIFY(!noDetail.mayPresentWithID(id));
+        QVERIFY(!noDetail.isSpeakerWithID(id));
+    }
+
     void setLiveInfoRecomputesCompere()
     {
         PZSingleton *session = PZSingleton::getInstance(); // its forwards to the session and the live are tested

@@ -62,7 +62,10 @@ public:
     }
     void socketJoinRoomSuccess() override { m_log.add(QStringLiteral("joined")); }
     void socketJoinRoomSuccessWithData(const QJsonObject &) override { m_log.add(QStringLiteral("joinedWithData")); }
-    void layoutDidChange(bool slides) override { m_log.add(QStringLiteral("layout %1").arg(slides)); }
+    void layoutDidChange(RoomLayout layout) override
+    {
+        m_log.add(QStringLiteral("layout %1").arg(layout == RoomLayout::Slides));
+    }
     void liveAnswerLayoutDidChangeWith(const QJsonObject &) override { m_log.add(QStringLiteral("answerLayout")); }
     void VLMSocketShowGift(const QJsonObject &gift) override { m_log.add(QStringLiteral("gift ") + compact(gift)); }
     void VLMSocketExitLive() override { m_log.add(QStringLiteral("exit")); }

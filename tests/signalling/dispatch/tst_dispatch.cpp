@@ -394,21 +394,21 @@ private slots:
         deliver(
             {frame("push_layout_sync", "10001",
                    R"({"layout_sync_data":{"layout":"ppt","ppt_folder_speak":{"folder_id":9,"speak_id":10001}}})")});
-        QCOMPARE(hub()->currentLayout(), 1);
+        QVERIFY(hub()->currentLayout() == RoomLayout::Slides);
         QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10001"));
         QCOMPARE(hub()->currentFolderID(), QStringLiteral("9"));
         deliver({frame("pull_layout_sync", "10005", R"({"layout_sync_data":{"layout":"normal"}})")});
-        QCOMPARE(hub()->currentLayout(), 0);
+        QVERIFY(hub()->currentLayout() == RoomLayout::Wall);
         QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10001")); // a pull without presenter keeps it
         deliver({frame("push_layout_sync", "10001", R"({"layout_sync_data":{"layout":"livequestion"}})")});
-        QCOMPARE(hub()->currentLayout(), 0);
+        QVERIFY(hub()->currentLayout() == RoomLayout::Wall);
         QCOMPARE(hub()->currentSpeakID(), QString()); // a push without presenter clears it
         QCOMPARE(hub()->currentFolderID(), QString());
         // The server's confirmation takes precedence over the pushed data.
         deliver({frame("push_layout_sync", "10001",
                        R"({"layout_sync_data":{"layout":"normal"},
                            "layout_sync_success":{"layout":"ppt","ppt_folder_speak":{"folder_id":"4","speak_id":"10003"}}})")});
-        QCOMPARE(hub()->currentLayout(), 1);
+        QVERIFY(hub()->currentLayout() == RoomLayout::Slides);
         QCOMPARE(hub()->currentSpeakID(), QStringLiteral("10003"));
     }
 
