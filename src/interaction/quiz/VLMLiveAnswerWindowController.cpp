@@ -42,8 +42,7 @@ VLMLiveAnswerViewController::VLMLiveAnswerViewController(UserSession &session, L
     connect(m_table, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectSurveyAt(m_table->row(item)); });
     PZSingleton::getInstance()->setLiveAnswerVC(this);
-    m_room =
-        std::make_unique<WindowRoom>(this, PZSingleton::getInstance()->live(), PZSingleton::getInstance()->session());
+    m_room = std::make_unique<WindowRoom>(this, m_live, m_session);
     // The room's alerts go on this window and close with it: none is left to answer for a room that is gone.
     m_room->hub().setAlertPresenter(std::make_unique<VLMMessageBoxAlertPresenter>(this));
 }

@@ -6,6 +6,7 @@
 #include "interaction/quiz/VLMLiveAnswerWindowController.h"
 #include "interaction/quiz/VLMQuizViews.h"
 
+#include "core/api/NQAPIClient.h"
 #include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
@@ -61,13 +62,12 @@ private slots:
                                   QJsonArray{QStringLiteral("10002")});
         PZSingleton *instance = PZSingleton::getInstance();
         instance->setAlertPresenter(&m_alerts);
-        // The room hub still reads the user from the session put in place (as the API client does, handed none).
-        instance->setSession(&m_session);
+        NQAPIClient::sharedInstance()->setSession(&m_session);
         m_demo = m_standin.data();
         m_session.setServerClientDifftime(30); // the server clock runs 30 s ahead
     }
 
-    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
+    void cleanupTestCase() { NQAPIClient::sharedInstance()->setSession(nullptr); }
 
     void cleanup()
     {
@@ -423,9 +423,7 @@ private:
         m_user = userId;
         TestSupport::signInAs(m_standin, m_session, userId);
         PZSingleton *instance = PZSingleton::getInstance();
-        // The window's room hub still reads the live from the global: the window gets the standing context, as the
-        // launch hands it.
-        m_live = &instance->live();
+        m_live = &m_liveContext;
         m_live->setCurrentLiveID(QLatin1String(kLive));
         m_window = new VLMLiveAnswerWindowController(m_session, *m_live);
         instance->setLiveAnswerWindowVC(m_window.data());
@@ -584,6 +582,7 @@ private:
     mutable standin::Standin m_standin;
     TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
+    LiveContext m_liveContext;
     LiveContext *m_live = nullptr;
     QJsonObject m_demo;
     QNetworkAccessManager m_network;
