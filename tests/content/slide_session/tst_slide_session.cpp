@@ -8,6 +8,7 @@
 #include "core/session/UserSession.h"
 
 #include "../slides/RoomPeer.h"
+#include "../slides/SlideRecords.h"
 #include "RoomTestKit.h"
 #include "SignedIn.h"
 
@@ -94,25 +95,6 @@ struct Pane {
         session.setLive(&live);
     }
 };
-
-QJsonArray strokes(int count)
-{
-    QJsonArray lines;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject stroke = SlideSync::newStroke(4, QColor(0, 0, 255));
-        stroke.insert(QStringLiteral("line"), QJsonArray{SlideSync::pointJson(QPointF(100 + i, 100)),
-                                                         SlideSync::pointJson(QPointF(400 + i, 300))});
-        lines.append(stroke);
-    }
-    return lines;
-}
-
-QJsonObject pptLayout(const char *speaker)
-{
-    return QJsonObject{{QStringLiteral("layout"), QStringLiteral("ppt")},
-                       {QStringLiteral("ppt_folder_speak"),
-                        QJsonObject{{QStringLiteral("folder_id"), 7001}, {QStringLiteral("speak_id"), speaker}}}};
-}
 
 // Hands the room's records to the session, counting the page states.
 struct CountingReceiver : VLMSlideShowReceiver {

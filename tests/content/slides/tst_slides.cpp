@@ -11,6 +11,7 @@
 #include "content/slides/VLMSlideShowSlideModel.h"
 #include "platform/pagevideo/PageVideoPlayer.h"
 
+#include "SlideRecords.h"
 #include "SlideRoom.h"
 #include "TestWaits.h"
 
@@ -45,18 +46,6 @@ SlideSync::PageKeys page(const QString &deck, int n)
 {
     return {QStringLiteral("第%1页").arg(n), QString::number(deck.toLongLong() * 100 + n), QStringLiteral("png"),
             SlideRoom::cdn(QStringLiteral("decks/%1/%2.png").arg(deck).arg(n))};
-}
-
-QJsonArray strokes(int count)
-{
-    QJsonArray lines;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject stroke = SlideSync::newStroke(4, QColor(0, 0, 255));
-        stroke.insert(QStringLiteral("line"), QJsonArray{SlideSync::pointJson(QPointF(100 + i, 100)),
-                                                         SlideSync::pointJson(QPointF(400 + i, 300))});
-        lines.append(stroke);
-    }
-    return lines;
 }
 
 // The page counter and the elapsed time side by side: neither covers the other, neither is cut.
@@ -100,13 +89,6 @@ QJsonArray doubled(const QJsonArray &lines)
         result.append(stroke);
     }
     return result;
-}
-
-QJsonObject pptLayout(const char *speaker)
-{
-    return QJsonObject{{QStringLiteral("layout"), QStringLiteral("ppt")},
-                       {QStringLiteral("ppt_folder_speak"),
-                        QJsonObject{{QStringLiteral("folder_id"), 7001}, {QStringLiteral("speak_id"), speaker}}}};
 }
 
 } // namespace
