@@ -154,7 +154,9 @@ function(velmora_add_test name)
             # off only that check, and only here, are in tests/sanitizers/README.md.
             string(APPEND asan ":include=${PROJECT_SOURCE_DIR}/tests/sanitizers/webengine.asan")
         endif()
-        list(APPEND env "ASAN_OPTIONS=${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        # GLib hands out its objects from slabs of its own unless told to use malloc, and then a use of a freed
+        # media element goes unseen.
+        list(APPEND env "ASAN_OPTIONS=${asan}" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "G_SLICE=always-malloc")
     endif()
     if(ARG_KEYRING)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with_keyring.sh $<TARGET_FILE:${name}>)

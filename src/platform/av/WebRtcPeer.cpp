@@ -328,7 +328,14 @@ void WebRtcPeer::releaseBranch(GstPad *source)
         m_levels.removeIf(
             [branch](GstElement *level) { return gst_object_has_as_ancestor(GST_OBJECT(level), GST_OBJECT(branch)); });
     }
+    // Stopping the branch joins its streaming thread: nothing calls into its sinks' contexts after this.
     gst_element_set_state(branch, GST_STATE_NULL);
+    {
+        QMutexLocker lock(&m_elementsMutex);
+        std::erase_if(m_sinks, [branch](const std::shared_ptr<SinkContext> &context) {
+            return gst_object_has_as_ancestor(GST_OBJECT(context->sink), GST_OBJECT(branch));
+        });
+    }
     gst_bin_remove(GST_BIN(m_pipeline), branch);
     gst_object_unref(branch);
 }
@@ -340,7 +347,7 @@ GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink, Gs
     GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
     g_object_set(sink, "caps", caps, "sync", FALSE, "max-buffers", 1, "drop", TRUE, "emit-signals", FALSE, nullptr);
     gst_caps_unref(caps);
-    auto context = std::make_unique<SinkContext>();
+    auto context = std::make_shared<SinkContext>();
     context->peer = this;
     context->key = key;
     context->sink = sink;
@@ -377,9 +384,9 @@ GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink, Gs
                     QMutexLocker lock(&peer->m_elementsMutex);
                     context->native = QSize(width, height);
                 }
-                peer->post([peer, context] {
-                    if (peer)
-                        peer->resize(context);
+                peer->post([peer, weak = context->weak_from_this()] {
+                    if (const std::shared_ptr<SinkContext> live = weak.lock(); peer && live)
+                        peer->resize(live);
                 });
                 return GST_PAD_PROBE_OK;
             },
@@ -403,24 +410,24 @@ GstElement *WebRtcPeer::attachVideoSink(const QString &key, GstElement *sink, Gs
 
 void WebRtcPeer::setFrameDemand(const QString &key, bool shown, QSize box, bool cover)
 {
-    QList<SinkContext *> changed;
+    QList<std::shared_ptr<SinkContext>> changed;
     {
         QMutexLocker lock(&m_elementsMutex);
-        for (const std::unique_ptr<SinkContext> &context : m_sinks) {
+        for (const std::shared_ptr<SinkContext> &context : m_sinks) {
             if (context->key != key)
                 continue;
             if (context->gate)
                 g_object_set(context->gate, "drop", !shown, nullptr);
             context->box = box;
             context->cover = cover;
-            changed.append(context.get());
+            changed.append(context);
         }
     }
-    for (SinkContext *context : std::as_const(changed))
+    for (const std::shared_ptr<SinkContext> &context : std::as_const(changed))
         resize(context);
 }
 
-void WebRtcPeer::resize(SinkContext *context)
+void WebRtcPeer::resize(const std::shared_ptr<SinkContext> &context)
 {
     QSize target;
     {
@@ -493,9 +500,12 @@ GstFlowReturn WebRtcPeer::onNewSample(GstAppSink *sink, gpointer data)
     if (peer) {
         QMetaObject::invokeMethod(
             peer.data(),
-            [context, image] {
-                context->pending = false;
-                emit context->peer->frame(context->key, image);
+            [peer, weak = context->weak_from_this(), image] {
+                const std::shared_ptr<SinkContext> live = weak.lock();
+                if (!live)
+                    return; // its branch was let go of meanwhile
+                live->pending = false;
+                emit peer->frame(live->key, image);
             },
             Qt::QueuedConnection);
     }

@@ -87,7 +87,8 @@ signals:
     void pipelineError(const QString &message);
 
 private:
-    struct SinkContext {
+    // Lives as long as its sink is in the pipeline; what is queued for the main thread holds it weakly.
+    struct SinkContext : std::enable_shared_from_this<SinkContext> {
         QPointer<WebRtcPeer> peer;
         QString key;
         std::atomic<bool> pending{false};
@@ -110,14 +111,14 @@ private:
     void releaseBranch(GstPad *source);
     void post(std::function<void()> fn);
     void onSetRemote(GstPromise *promise, bool offer);
-    void resize(SinkContext *context);
+    void resize(const std::shared_ptr<SinkContext> &context);
 
     Role m_role;
     bool m_loopbackOnly;
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     QMutex m_elementsMutex; // guards m_sinks and m_levels, which grow on streaming threads
-    std::vector<std::unique_ptr<SinkContext>> m_sinks;
+    std::vector<std::shared_ptr<SinkContext>> m_sinks;
     QList<GstElement *> m_levels;
     QMutex m_padMutex; // guards m_padHandler and m_incomingPads
     std::function<void(GstPad *, int, quint32)> m_padHandler;

@@ -268,6 +268,7 @@ private slots:
     void lateMemberShowsAtOnce_data();
     void lateMemberShowsAtOnce();
     void remoteFramesOnlyWhileOnScreenAtItsSize();
+    void viewOfAMemberWhoLeftTouchesNothingOfItsStream();
     void offerNotTakenIsNotAnswered();
     void beautyChangesTheSentPicture();
     void shareComesAndGoes();
@@ -482,6 +483,33 @@ void TestAvEngine::remoteFramesOnlyWhileOnScreenAtItsSize()
     QVERIFY2(framesIn(view) - hidden <= 2, qPrintable(QString::number(framesIn(view) - hidden)));
     view->show();
     QVERIFY(QTest::qWaitFor([&] { return framesIn(view) > hidden + 5; }, TestSupport::timeoutMs()));
+}
+
+// The pieces that decoded a member's picture are gone once the member leaves; its view stays and may still be
+// resized, hidden and shown (a sanitizer run sees any touch of what was freed).
+void TestAvEngine::viewOfAMemberWhoLeftTouchesNothingOfItsStream()
+{
+    const QString id = QStringLiteral("10013");
+    QWidget *seen = m_a->viewOf(id);
+    QWidget *bSeenByA = m_a->viewOf(m_b->userId);
+    {
+        RawPublisher member(m_servers.roomServer(), m_servers.signatureFor(id, kRoom), id, kRoom,
+                            QStringLiteral("vp8enc deadline=1 ! rtpvp8pay ! capsfilter "
+                                           "caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\""));
+        QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 0; }, TestSupport::timeoutMs()));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.has(QStringLiteral("video:%1:0").arg(id)); },
+                            TestSupport::timeoutMs()));
+    // The subscription lets go of the feed once the room has said it is gone.
+    TestSupport::quietWindow(1000);
+    for (const QSize size : {QSize(160, 90), QSize(640, 360), QSize(200, 200)}) {
+        seen->hide();
+        seen->resize(size);
+        seen->show();
+        QCoreApplication::processEvents();
+    }
+    const int before = framesIn(bSeenByA);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > before + 5; }, TestSupport::timeoutMs()));
 }
 
 void TestAvEngine::offerNotTakenIsNotAnswered()
