@@ -304,10 +304,13 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
     const QByteArray encoding = QByteArray(gst_structure_get_string(s, "encoding-name")).toUpper();
     gst_caps_unref(caps);
 
+    // Each branch joins a pipeline that is already playing. Its sink changes state at once (async=false): a sink
+    // that waited for its first buffer to preroll could be left paused by the state change it was part of, and the
+    // stream would stop after one buffer.
     GstElement *pipeline = peer->pipeline();
     GstElement *bin = nullptr;
     if (userId.isEmpty()) {
-        bin = addBin(pipeline, "fakesink name=in sync=false");
+        bin = addBin(pipeline, "fakesink name=in sync=false async=false");
     } else if (media == "video" && (encoding == "VP8" || encoding == "H264")) {
         // The depayloader and the decoder ask the sender for a key frame after a loss and when decoding fails; the
         // decoded frames are converted (and scaled to the views' size) only while a view shows them.
@@ -317,7 +320,7 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
                               "vp8dec")
                  : QByteArray("queue name=in ! rtph264depay request-keyframe=true wait-for-keyframe=true "
                               "! avdec_h264"))
-            + kDecoderRecovery + "! valve name=gate ! videoconvertscale ! appsink name=sink";
+            + kDecoderRecovery + "! valve name=gate ! videoconvertscale ! appsink name=sink async=false";
         bin = addBin(pipeline, description.constData());
         if (bin) {
             peer->attachVideoSink(keyFor(userId, share), child(bin, "sink"), child(bin, "gate"));
@@ -329,8 +332,8 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
         const QByteArray levelName = "lvl-" + QByteArray::number(ssrc) + '-' + QByteArray::number(mline);
         const QByteArray description =
             "queue name=in ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=" + levelName
-            + (play ? " ! volume name=speaker ! pulsesink name=playout"
-                    : " ! volume name=speaker ! fakesink sync=true");
+            + (play ? " ! volume name=speaker ! pulsesink name=playout async=false"
+                    : " ! volume name=speaker ! fakesink sync=true async=false");
         bin = addBin(pipeline, description.constData());
         if (bin) {
             QMutexLocker lock(m_speakerMutex.get());
@@ -346,7 +349,7 @@ void SubscriberSet::onSubscriberPad(JanusSubscription *subscription, WebRtcPeer 
             tapAudio(child(bin, "speaker"), 6, m_audioDataHook);
         }
     } else {
-        bin = addBin(pipeline, "fakesink name=in sync=false");
+        bin = addBin(pipeline, "fakesink name=in sync=false async=false");
     }
     if (!bin)
         return;
