@@ -99,13 +99,6 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     m_connectTimer->start(m_timing.connectTimeoutMs);
 }
 
-QString VLMSocketConnection::loggedText(const QString &text)
-{
-    if (text.size() <= kMaxLoggedChars)
-        return text;
-    return ServerText::cut(text, kMaxLoggedChars) + QStringLiteral(" (%1 characters)").arg(text.size());
-}
-
 bool VLMSocketConnection::webSocketsendString(const QString &text, QString *error)
 {
     if (!isOpen()) {
@@ -114,7 +107,7 @@ bool VLMSocketConnection::webSocketsendString(const QString &text, QString *erro
         return false;
     }
     if (text != QLatin1String(kPing))
-        qCDebug(lcRoomSocket).noquote() << "send:" << loggedText(text);
+        qCDebug(lcRoomSocket).noquote() << "send:" << ServerText::logged(text);
     m_webSocket->sendTextMessage(text);
     return true;
 }
@@ -275,7 +268,7 @@ void VLMSocketConnection::onFailure(const QString &cause)
 
 void VLMSocketConnection::onServerClosed(int code, const QString &reason)
 {
-    qCDebug(lcRoomSocket).noquote() << "closed by the server:" << code << loggedText(reason);
+    qCDebug(lcRoomSocket).noquote() << "closed by the server:" << code << ServerText::logged(reason);
     // A server close ends the session: the heartbeat must not reopen it behind the sheet.
     stopPing();
     releaseSocket();

@@ -33,12 +33,6 @@ public:
     // Largest room message taken (all its fragments), far above any real one; a larger message makes the client close
     // the connection, which is then retried.
     static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
-    // Characters of a room frame written to the log; a longer frame is logged cut, with its length.
-    static constexpr qsizetype kMaxLoggedChars = 300;
-
-    // A frame's text as the log shows it.
-    [[nodiscard]] static QString loggedText(const QString &text);
-
     // The room URL is signed for the user of `session` (outliving the transport).
     explicit VLMSocketConnection(UserSession &session, QObject *parent = nullptr);
     ~VLMSocketConnection() override;

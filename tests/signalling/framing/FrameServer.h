@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #pragma once
 
-// A room server of the tests' own on a plain TCP server, with no WebSocket library: it answers the opening handshake
-// as it is told, reads the client's frames, answers a join with the room, and writes the frames it is given in pieces
-// of a chosen size, letting the event loop run between two pieces, as a real server's writes may reach the client
-// (a frame's header or a character split between two reads).
+// A room server of the tests' own on a plain TCP server (or a TLS one), with no WebSocket library: it answers the
+// opening handshake as it is told, reads the client's frames, answers a join with the room, and writes the frames it is
+// given in pieces of a chosen size, letting the event loop run between two pieces, as a real server's writes may reach
+// the client (a frame's header or a character split between two reads).
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -13,10 +13,13 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
+
+#include <optional>
 
 namespace framing {
 
@@ -32,10 +35,19 @@ public:
         QByteArray payload;
     };
 
-    FrameServer()
+    // With a configuration, a TLS server that presents its certificate.
+    explicit FrameServer(const std::optional<QSslConfiguration> &tls = std::nullopt)
     {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        // Pending once the TLS handshake is done.
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 m_connections.append(socket);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             }
@@ -44,8 +56,8 @@ public:
         connect(&m_writer, &QTimer::timeout, this, &FrameServer::writeNextPiece);
     }
 
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    bool listen() { return m_server->listen(QHostAddress::LocalHost); }
+    [[nodiscard]] quint16 port() const { return m_server->serverPort(); }
 
     void answerNext(Answer answer) { m_nextAnswer = answer; }
     // The upgrade requests received, oldest first.
@@ -247,7 +259,7 @@ private:
         m_outAt += m_piece;
     }
 
-    QTcpServer m_server;
+    QTcpServer *m_server = nullptr;
     QList<QPointer<QTcpSocket>> m_connections;
     QSet<QTcpSocket *> m_upgraded;
     QHash<QTcpSocket *, QByteArray> m_in;

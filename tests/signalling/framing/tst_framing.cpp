@@ -10,6 +10,12 @@
 #include "signalling/connection/VLMSocketConnection.h"
 
 #include <QJsonArray>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTemporaryDir>
 
 using namespace roomtest;
 using framing::FrameServer;
@@ -112,6 +118,27 @@ QByteArray giftBroadcast(const QString &name)
                  {QStringLiteral("action"), QStringLiteral("send_to_all_room_member")},
                  {QStringLiteral("from_id"), QStringLiteral("10004")},
                  {QStringLiteral("data"), QJsonObject{{QStringLiteral("raw"), raw}}}});
+}
+
+// A server certificate for the name "localhost" only, with its key; none when openssl could not make it.
+std::optional<std::pair<QSslCertificate, QSslKey>> localhostCertificate(const QTemporaryDir &dir)
+{
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(TestSupport::timeoutMs()) || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile keyFile(key);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert);
+    const QSslKey privateKey(&keyFile, QSsl::Ec);
+    if (certs.isEmpty() || privateKey.isNull())
+        return std::nullopt;
+    return std::make_pair(certs.first(), privateKey);
 }
 
 } // namespace
@@ -357,6 +384,64 @@ private slots:
         QCOMPARE(m_server.requests().size(), before);
         m_presenter->confirmAll();
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void secureConnectionVerifiesTheServer_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("certificate of no trusted authority") << false << "localhost" << false;
+        QTest::newRow("certificate for another name") << true << "127.0.0.1" << false;
+        QTest::newRow("trusted certificate for the name") << true << "localhost" << true;
+    }
+    void secureConnectionVerifiesTheServer()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QString, host);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const auto certificate = localhostCertificate(dir);
+        QVERIFY(certificate);
+        QSslConfiguration serverTls = QSslConfiguration::defaultConfiguration();
+        serverTls.setLocalCertificate(certificate->first);
+        serverTls.setPrivateKey(certificate->second);
+        serverTls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        FrameServer server(serverTls);
+        QVERIFY(server.listen());
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&before] { QSslConfiguration::setDefaultConfiguration(before); });
+        if (trusted) {
+            QSslConfiguration clientTls = before;
+            clientTls.addCaCertificate(certificate->first);
+            QSslConfiguration::setDefaultConfiguration(clientTls);
+        }
+
+        RoomWebSocket socket(VLMSocketConnection::kMaxMessageBytes);
+        QStringList texts;
+        QString failure;
+        connect(&socket, &RoomWebSocket::textMessageReceived, this, [&texts](const QString &t) { texts << t; });
+        connect(&socket, &RoomWebSocket::failed, this, [&failure](const QString &cause) { failure = cause; });
+        socket.open(QUrl(QStringLiteral("wss://%1:%2/pro?uasid=10005").arg(host).arg(server.port())));
+        WAIT_VERIFY(socket.isOpen() || !failure.isEmpty());
+        QCOMPARE(socket.isOpen(), opens);
+        if (!opens) {
+            QVERIFY(server.requests().isEmpty()); // nothing was sent to an unverified server
+            return;
+        }
+        QCOMPARE(server.requests().size(), 1);
+        server.send(FrameServer::fragmented(QStringLiteral("你好").toUtf8(), 1), 1);
+        WAIT_COMPARE(texts, QStringList{QStringLiteral("你好")});
+    }
+
+    void plainWebSocketOnlyOnThisMachine()
+    {
+        RoomWebSocket socket(VLMSocketConnection::kMaxMessageBytes);
+        QString failure;
+        connect(&socket, &RoomWebSocket::failed, this, [&failure](const QString &cause) { failure = cause; });
+        socket.open(QUrl(QStringLiteral("ws://ws.example.com/wsspro")));
+        WAIT_VERIFY(!failure.isEmpty()); // refused before any name is looked up
+        QVERIFY(!socket.isOpen());
     }
 
     void acceptValue()
