@@ -64,7 +64,7 @@ public:
     [[nodiscard]] const QList<QByteArray> &requests() const { return m_requests; }
     // The frames the client sent, over all connections, oldest first.
     [[nodiscard]] const QList<ClientFrame> &frames() const { return m_frames; }
-    // The close codes the client sent, oldest first.
+    // The close codes the client sent, oldest first (0 for a close frame without one).
     [[nodiscard]] QList<int> closeCodes() const
     {
         QList<int> codes;

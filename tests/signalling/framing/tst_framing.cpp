@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(headers.value("sec-websocket-version"), QByteArray("13"));
         QCOMPARE(QByteArray::fromBase64(headers.value("sec-websocket-key")).size(), 16);
 
-        const QString chat = textOf(3, 600 * 1024); // more than one of Qt's fragments
+        const QString chat = textOf(3, 600 * 1024); // longer than a 512 KiB fragment
         QVERIFY(hub()->socketSendMsgWith(chat));
         WAIT_VERIFY(m_server.actionsSent(framesBefore).contains(QStringLiteral("push_message_text")));
         const QList<FrameServer::ClientFrame> frames = m_server.frames().mid(framesBefore);
@@ -334,7 +334,7 @@ private slots:
     void faultyMessageIsALostConnection_data()
     {
         QTest::addColumn<QByteArray>("frames");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("code"); // the close code the client sends
         const QByteArray head =
             "{\"code\":200,\"action\":\"push_message_text\",\"data\":{\"chat_message\":{\"content\":\"";
         const QByteArray tail = "\"}}}";
@@ -353,6 +353,8 @@ private slots:
             << 1009;
         QTest::newRow("masked frame from the server") << FrameServer::frame(0x1, true, head + "x" + tail, true) << 1002;
         QTest::newRow("reserved bit") << FrameServer::frame(0x1, true, head + "x" + tail, false, 4) << 1002;
+        // wslay fails the connection with a close frame that has no code.
+        QTest::newRow("fragmented ping") << FrameServer::frame(0x9, false, "beat") << 0;
     }
     void faultyMessageIsALostConnection()
     {
