@@ -8,7 +8,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWall)
 
@@ -17,8 +16,6 @@ namespace {
 constexpr int kVolumeIntervalMs = 300;
 constexpr int kCloudLogLevel = 4;
 constexpr av::FillMode kFit = av::FillMode::Fit;
-// How long a member's publisher may send nothing before its tile goes.
-constexpr int kUnpublishedAfterMs = 5000;
 
 } // namespace
 
@@ -144,26 +141,6 @@ bool CloudWallSession::admitted(const QString &userId)
     return false;
 }
 
-void CloudWallSession::dropRemoteCamera(const QString &userId)
-{
-    if (userId == ownUserId() || !tile(userId))
-        return;
-    takeTile(userId);
-    m_view.layoutTiles();
-}
-
-void CloudWallSession::dropIfUnpublished(const QString &userId)
-{
-    // A publisher that changes what it sends is built again: for a moment nothing of it is there. One that has sent
-    // nothing for a while has gone.
-    if (!m_isEnterRoom || m_remoteVideo.contains(userId) || m_remoteAudio.contains(userId))
-        return;
-    QTimer::singleShot(kUnpublishedAfterMs, this, [this, userId] {
-        if (!m_remoteVideo.contains(userId) && !m_remoteAudio.contains(userId))
-            dropRemoteCamera(userId);
-    });
-}
-
 void CloudWallSession::showRemoteCamera(const QString &userId)
 {
     addCameraTile(userId);
@@ -211,12 +188,11 @@ void CloudWallSession::onUserVideoAvailable(const QString &userId, bool availabl
         m_remoteVideo.insert(userId);
     else
         m_remoteVideo.remove(userId);
+    // A camera that goes off leaves the member's tile as it is: the member's live status shows the cover on it.
     if (available)
         addMicVideo(userId);
     else if (!m_isEnterRoom)
         m_cloudVideoArray.removeAll(userId); // a camera gone before entry gets no empty tile
-    else
-        dropIfUnpublished(userId);
 }
 
 void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool available)
@@ -244,7 +220,6 @@ void CloudWallSession::onUserAudioAvailable(const QString &userId, bool availabl
         applyStageRuleTo(userId); // before its first sound is played
     } else {
         m_remoteAudio.remove(userId);
-        dropIfUnpublished(userId);
     }
 }
 
