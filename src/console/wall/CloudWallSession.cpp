@@ -104,19 +104,25 @@ void CloudWallSession::onError(int code, const QString &message)
     if (code == av::ErrConnectionLost && m_isEnterRoom && !m_mediaConnectionLost) {
         // The pictures stop: every signal icon shows the connection down, and one notice says that the client is
         // trying again (the client reports the loss once, however many attempts it takes).
-        m_mediaConnectionLost = true;
         setAllTilesNet(av::QualityInfo::kDown);
-        m_view.showMediaConnectionLost(true);
+        setMediaConnectionLost(true);
     }
 }
 
 void CloudWallSession::onConnectionRecovery()
 {
-    if (!std::exchange(m_mediaConnectionLost, false))
+    if (!m_mediaConnectionLost)
         return;
     qCInfo(lcWall) << "audio/video room connection back";
     setAllTilesNet(0); // unknown until the next quality report
-    m_view.showMediaConnectionLost(false);
+    setMediaConnectionLost(false);
+}
+
+void CloudWallSession::setMediaConnectionLost(bool lost)
+{
+    m_mediaConnectionLost = lost;
+    m_view.showMediaConnectionLost(lost);
+    emit mediaConnectionLostChanged(lost);
 }
 
 void CloudWallSession::setAllTilesNet(long quality)
@@ -405,8 +411,8 @@ void CloudWallSession::openOrCloseScreenShare(bool open)
 void CloudWallSession::exitLive()
 {
     m_entering = false;
-    if (std::exchange(m_mediaConnectionLost, false))
-        m_view.showMediaConnectionLost(false);
+    if (m_mediaConnectionLost)
+        setMediaConnectionLost(false);
     // The path this wall started on counts, even when the session has already forgotten the live.
     if (!m_client || !m_isClientDelegate)
         return;

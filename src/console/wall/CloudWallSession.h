@@ -68,6 +68,8 @@ private:
     void sendLiveStatus();
     // The member may be on the wall; logs once for one that may not.
     bool admitted(const QString &userId);
+    // The notice over the wall, and the signal for the side menu's icon.
+    void setMediaConnectionLost(bool lost);
     // Every camera tile's network icon.
     void setAllTilesNet(long quality);
 

@@ -7,8 +7,8 @@
 // speaker's tile stays while its publisher sends nothing and goes when it leaves the room. With a member's console in
 // a child process, a member on stage keeps its tile and its place, with the camera-off cover and the mute mark,
 // whatever its camera and microphone do, until it leaves the stage. A media server that stops mid-live shows on the
-// signal icons and in a notice over the wall until both clients are back by themselves; the members keep their tiles
-// meanwhile.
+// signal icons, on the side menu's quality icon and in a notice over the wall until both clients are back by
+// themselves.
 #include "console/VLMMainWindowController.h"
 #include "console/settings/CloudSetingViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -416,16 +416,20 @@ private slots:
         };
         WAIT_VERIFY(hostSignal() != QLatin1String("net_signal_6") && hostSignal() != QLatin1String("net_signal_0"));
         QVERIFY(!noticeShown());
+        const auto menuQuality = [console] { return console->menuVC()->quality()->imageName(); };
+        WAIT_COMPARE(menuQuality(), QStringLiteral("quality"));
 
-        // The server goes: the signals show no connection, and the notice says that the client tries again. The
-        // guest keeps its tile.
+        // The server goes: the signals and the side menu's icon show no connection, and the notice says that the
+        // client tries again. The guest keeps its tile.
         QPointer<VLMVideoView> guestTile = wall->videoView(kGuest);
         m_servers.stopMediaServer();
         WAIT_VERIFY(noticeShown());
         QCOMPARE(hostSignal(), QStringLiteral("net_signal_6"));
-        // Quality reports meanwhile keep it so.
+        QCOMPARE(menuQuality(), QStringLiteral("quality_red"));
+        // Quality reports and statistics meanwhile keep it so.
         TestSupport::quietWindow(2500);
         QCOMPARE(hostSignal(), QStringLiteral("net_signal_6"));
+        QCOMPARE(menuQuality(), QStringLiteral("quality_red"));
         QVERIFY(noticeShown());
         QVERIFY(guestTile && wall->videoView(kGuest) == guestTile);
         QCOMPARE(guestTile->netImageName(), QStringLiteral("net_signal_6"));
@@ -434,6 +438,7 @@ private slots:
         QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
         WAIT_VERIFY(!noticeShown());
         QVERIFY(hostSignal() != QLatin1String("net_signal_6"));
+        QCOMPARE(menuQuality(), QStringLiteral("quality"));
         const int before = framesOfGuest();
         WAIT_VERIFY(framesOfGuest() > before + 5);
         QVERIFY2(alerts.texts.isEmpty(), qPrintable(alerts.last()));
