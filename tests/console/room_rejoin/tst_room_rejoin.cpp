@@ -139,17 +139,13 @@ private slots:
 
     void paidGiftWaitsForTheRoomAndTheHandIsRefused()
     {
-        enterRoomAs(QLatin1String(roomtest::kViewer));
         roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
-        QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
-        new VLMGiftPlayer(m_main);
-        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
-        gifts->setRoom(&hub());
+        VLMGiftView *gifts = giftPanelBeside(other);
+        QVERIFY(gifts);
         // The bar gets the console's live and the session the console itself was signed in with (the global's).
         auto *bar =
             new LiveBottomToolsViewController(m_main->liveContext(), PZSingleton::getInstance()->session(), m_main);
         bar->setRoom(&hub());
-        WAIT_COMPARE(gifts->dataSource().size(), 4);
         WAIT_VERIFY(ownStage() == VLMOnlineUserModel::Idle);
 
         dropRoom();
@@ -209,13 +205,9 @@ private slots:
         SheetLog sheets;
         PZSingleton::getInstance()->setAlertPresenter(&sheets);
         const auto restore = qScopeGuard([this] { PZSingleton::getInstance()->setAlertPresenter(&m_alerts); });
-        enterRoomAs(QLatin1String(roomtest::kViewer));
         roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
-        QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
-        new VLMGiftPlayer(m_main);
-        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
-        gifts->setRoom(&hub());
-        WAIT_COMPARE(gifts->dataSource().size(), 4);
+        VLMGiftView *gifts = giftPanelBeside(other);
+        QVERIFY(gifts);
 
         dropRoom();
         gifts->sendGiftWith(gifts->dataSource().at(0));
@@ -422,6 +414,21 @@ private:
         m_main->connectRoom();
         WAIT_VERIFY(hub().socketIsConnected());
         WAIT_VERIFY(!hub().isRejoining());
+    }
+
+    // The viewer's console with its gift panel (its gifts loaded and its animations played), `other` in the room
+    // too; null when something of it did not come.
+    VLMGiftView *giftPanelBeside(roomtest::RoomPeer &other)
+    {
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        if (QTest::currentTestFailed() || !other.join(QLatin1String(roomtest::kRoomId)))
+            return nullptr;
+        new VLMGiftPlayer(m_main);
+        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
+        gifts->setRoom(&hub());
+        const bool loaded =
+            QTest::qWaitFor([gifts] { return gifts->dataSource().size() == 4; }, TestSupport::timeoutMs());
+        return loaded ? gifts : nullptr;
     }
 
     // The viewer in the room with the stage invitation of `host` (another member in the room) held open, as the
