@@ -220,6 +220,10 @@ void VLMMainViewController::socketJoinRoomSuccess()
                     m_menuVC->updataQualityWith(statistics);
                     m_menuVC->qualityVC()->updataWith(statistics);
                 });
+        connect(m_displayVC, &VLMLiveDisplayViewController::mediaConnectionLostChanged, this, [this](bool lost) {
+            if (m_menuVC)
+                m_menuVC->setMediaConnectionLost(lost);
+        });
         layoutPanels();
         m_displayVC->show();
         m_displayVC->viewDidLoad();

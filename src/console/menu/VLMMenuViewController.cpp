@@ -190,7 +190,20 @@ void VLMMenuViewController::tellFirstChosen()
 
 void VLMMenuViewController::updataQualityWith(const av::Statistics &statistics)
 {
-    m_quality->setImageName(VLMQualityViewController::qualityImageName(statistics.rtt));
+    m_rtt = statistics.rtt;
+    showQuality();
+}
+
+void VLMMenuViewController::setMediaConnectionLost(bool lost)
+{
+    m_mediaConnectionLost = lost;
+    showQuality();
+}
+
+void VLMMenuViewController::showQuality()
+{
+    m_quality->setImageName(m_mediaConnectionLost ? QStringLiteral("quality_red")
+                                                  : VLMQualityViewController::qualityImageName(m_rtt));
 }
 
 VLMQualityViewController *VLMMenuViewController::qualityVC()

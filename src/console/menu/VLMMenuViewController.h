@@ -74,6 +74,9 @@ public:
 
     // ---- quality ----
     void updataQualityWith(const av::Statistics &statistics);
+    // While the connection with the audio/video room is lost the icon shows it, as the tiles' signal icons do,
+    // whatever the statistics say.
+    void setMediaConnectionLost(bool lost);
     VLMQualityViewController *qualityVC();
     [[nodiscard]] VLMQualityView *quality() const { return m_quality; }
     [[nodiscard]] QWidget *popover() const { return m_popover; }
@@ -89,6 +92,7 @@ private:
     UserSession &m_session;
     void reloadData();
     void tellFirstChosen();
+    void showQuality();
 
     VLMMenuViewControllerDelegate *m_delegate = nullptr;
     qint64 m_onlineNumber = 0;
@@ -100,4 +104,6 @@ private:
     VLMQualityView *m_quality = nullptr;
     QPointer<VLMQualityViewController> m_qualityVC;
     QPointer<QWidget> m_popover;
+    uint m_rtt = 0; // of the last statistics
+    bool m_mediaConnectionLost = false;
 };

@@ -5,6 +5,7 @@
 #include "console/wall/VLMLiveDisplayViewController.h"
 #include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
+#include "core/ui/HNQProgressHUD.h"
 #include "core/ui/Sheet.h"
 #include "signalling/hub/VLMSocketManage.h"
 
@@ -16,6 +17,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcStage, "velmora.console.stage")
 
 enum InvitationButton { Accept = 0, Refuse = 1 };
+
+const QString kInvitationEndedText = QStringLiteral("互动邀请已在房间重连期间结束，您未加入视频互动");
 
 } // namespace
 
@@ -62,6 +65,7 @@ VLMStageController::VLMStageController(VLMOnlineUserListModel *members, VLMSocke
     : QObject(parent), m_members(members), m_hub(hub), m_wall(std::move(wall)), m_live(live), m_session(session),
       m_sheets(std::make_unique<VLMMessageBoxStageSheets>())
 {
+    connect(&m_hub, &VLMSocketManage::roomRejoined, this, &VLMStageController::roomRejoined);
     // A member on stage whose room connection dropped is listed again when it re-joins; its picture never left the
     // audio/video room, so its tile comes back from there.
     if (m_members) {
@@ -150,18 +154,10 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
 {
     VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
     switch (cmd) {
-    case VLMSocketManage::InviteInteract: {
-        const quint64 invitation = ++m_invitation;
-        if (QWidget *window = wallWindow()) {
-            m_sheets->presentInvitation(textFrom(fromId, QStringLiteral("%1 邀请您参与视频互动"), msg), window,
-                                        [this, invitation, fromId](int button) {
-                                            if (invitation == m_invitation)
-                                                answerInvitation(fromId, button);
-                                        });
-        }
+    case VLMSocketManage::InviteInteract:
+        presentInvitation({fromId, textFrom(fromId, QStringLiteral("%1 邀请您参与视频互动"), msg)});
         ownStatus(VLMOnlineUserModel::Invited);
         break;
-    }
     case VLMSocketManage::CancelInteract:
         if (wall) {
             wall->dowmCameraVideo();
@@ -180,6 +176,7 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
         if (m_members)
             m_members->updateStatusUserID(fromId, VLMOnlineUserModel::Idle);
         ++m_invitation;
+        m_openInvitation.reset();
         m_sheets->endInvitation();
         if (QWidget *window = wallWindow())
             m_sheets->showAlert(textFrom(fromId, QStringLiteral("%1 拒绝了视频互动"), msg), window);
@@ -187,6 +184,8 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
     case VLMSocketManage::CancelInvite:
         ownStatus(VLMOnlineUserModel::Idle);
         ++m_invitation;
+        m_openInvitation.reset();
+        m_askAgain.reset();
         m_sheets->endInvitation();
         if (QWidget *window = wallWindow())
             m_sheets->showAlert(textFrom(fromId, QStringLiteral("%1 已取消您的互动邀请"), msg), window);
@@ -224,6 +223,21 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
     }
 }
 
+void VLMStageController::presentInvitation(const Invitation &invitation)
+{
+    const quint64 shown = ++m_invitation;
+    m_openInvitation.reset();
+    m_askAgain.reset(); // a newer invitation is the one to answer
+    QWidget *window = wallWindow();
+    if (!window)
+        return;
+    m_openInvitation = invitation;
+    m_sheets->presentInvitation(invitation.text, window, [this, shown, invitation](int button) {
+        if (shown == m_invitation)
+            answerInvitation(invitation, button);
+    });
+}
+
 void VLMStageController::declineInvitation(const QString &inviter)
 {
     // The member is idle once the decline is on its way (while the room rejoins it waits for the rejoin); a decline
@@ -232,21 +246,31 @@ void VLMStageController::declineInvitation(const QString &inviter)
         ownStatus(VLMOnlineUserModel::Idle);
 }
 
-void VLMStageController::answerInvitation(const QString &inviter, int button)
+void VLMStageController::answerInvitation(const Invitation &invitation, int button)
 {
     ++m_invitation; // answered: a later end does not count
+    m_openInvitation.reset();
     if (button == Refuse) {
-        declineInvitation(inviter);
+        declineInvitation(invitation.inviter);
         return;
     }
     if (button != Accept)
         return;
+    if (m_hub.isRejoining()) {
+        askAgainAfterRejoin(invitation);
+        return;
+    }
     const QPointer<VLMStageController> self(this);
-    PZSingleton::getInstance()->checkPermissionWith([self, inviter](bool granted) {
+    PZSingleton::getInstance()->checkPermissionWith([self, invitation](bool granted) {
         if (!self)
             return;
+        const QString &inviter = invitation.inviter;
         if (!granted) {
             self->declineInvitation(inviter);
+            return;
+        }
+        if (self->m_hub.isRejoining()) {
+            self->askAgainAfterRejoin(invitation);
             return;
         }
         // An acceptance the inviter cannot hear of puts nobody on stage; the member stays invited.
@@ -256,4 +280,36 @@ void VLMStageController::answerInvitation(const QString &inviter, int button)
         if (VLMLiveDisplayViewController *wall = self->m_wall ? self->m_wall() : nullptr)
             wall->upCameraVideo();
     });
+}
+
+void VLMStageController::askAgainAfterRejoin(const Invitation &invitation)
+{
+    // The acceptance is not kept: by the time the room is back the invitation may have been withdrawn, forgotten by
+    // the inviter or overtaken, and a kept acceptance would take the member on stage regardless. The member answers
+    // again once the room says the invitation still stands.
+    m_askAgain = invitation;
+    if (QWidget *window = wallWindow())
+        HNQProgressHUD::showInfo(QStringLiteral("房间正在重连，重连后将再次请您回复互动邀请"), window);
+}
+
+void VLMStageController::roomRejoined()
+{
+    // The room's member list has just replaced ours: the own entry says whether the invitation still stands.
+    const bool stillInvited = m_members && m_members->ownStatus() == VLMOnlineUserModel::Invited;
+    if (m_askAgain) {
+        const Invitation invitation = *std::exchange(m_askAgain, std::nullopt);
+        if (stillInvited) {
+            presentInvitation(invitation);
+            return;
+        }
+    } else if (m_openInvitation && !stillInvited) {
+        // Withdrawn while the connection was down: its sheet must not put the member on stage any more.
+        ++m_invitation;
+        m_openInvitation.reset();
+        m_sheets->endInvitation();
+    } else {
+        return;
+    }
+    if (QWidget *window = wallWindow())
+        m_sheets->showAlert(kInvitationEndedText, window);
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 class QWidget;
@@ -76,14 +77,24 @@ signals:
     void menuUpdateRequested();
 
 private:
+    // A stage invitation as this member was asked it.
+    struct Invitation {
+        QString inviter;
+        QString text;
+    };
+
     [[nodiscard]] QWidget *wallWindow() const;
     [[nodiscard]] bool cloudPath() const;
     [[nodiscard]] QString ownId() const;
     // The sender's text made here from the sender's nickname in the member list; the received text (shown as plain
     // text) only when the sender is not listed.
     [[nodiscard]] QString textFrom(const QString &fromId, const QString &format, const QString &received) const;
-    void answerInvitation(const QString &inviter, int button);
+    void presentInvitation(const Invitation &invitation);
+    void answerInvitation(const Invitation &invitation, int button);
     void declineInvitation(const QString &inviter);
+    // Accepted while the room rejoins: the answer cannot reach the inviter now, and the stage may change meanwhile.
+    void askAgainAfterRejoin(const Invitation &invitation);
+    void roomRejoined();
     void ownStatus(int status);
 
     VLMOnlineUserListModel *m_members = nullptr;
@@ -94,4 +105,8 @@ private:
     std::unique_ptr<VLMStageSheets> m_sheets;
     // Bumped whenever the invitation sheet is ended or replaced: an answer of an older sheet does nothing.
     quint64 m_invitation = 0;
+    // The invitation whose sheet is open.
+    std::optional<Invitation> m_openInvitation;
+    // The invitation accepted while the room was rejoining, asked again once the room has answered the rejoin.
+    std::optional<Invitation> m_askAgain;
 };

@@ -8,7 +8,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWall)
 
@@ -17,8 +16,6 @@ namespace {
 constexpr int kVolumeIntervalMs = 300;
 constexpr int kCloudLogLevel = 4;
 constexpr av::FillMode kFit = av::FillMode::Fit;
-// How long a member's publisher may send nothing before its tile goes.
-constexpr int kUnpublishedAfterMs = 5000;
 
 } // namespace
 
@@ -107,19 +104,25 @@ void CloudWallSession::onError(int code, const QString &message)
     if (code == av::ErrConnectionLost && m_isEnterRoom && !m_mediaConnectionLost) {
         // The pictures stop: every signal icon shows the connection down, and one notice says that the client is
         // trying again (the client reports the loss once, however many attempts it takes).
-        m_mediaConnectionLost = true;
         setAllTilesNet(av::QualityInfo::kDown);
-        m_view.showMediaConnectionLost(true);
+        setMediaConnectionLost(true);
     }
 }
 
 void CloudWallSession::onConnectionRecovery()
 {
-    if (!std::exchange(m_mediaConnectionLost, false))
+    if (!m_mediaConnectionLost)
         return;
     qCInfo(lcWall) << "audio/video room connection back";
     setAllTilesNet(0); // unknown until the next quality report
-    m_view.showMediaConnectionLost(false);
+    setMediaConnectionLost(false);
+}
+
+void CloudWallSession::setMediaConnectionLost(bool lost)
+{
+    m_mediaConnectionLost = lost;
+    m_view.showMediaConnectionLost(lost);
+    emit mediaConnectionLostChanged(lost);
 }
 
 void CloudWallSession::setAllTilesNet(long quality)
@@ -142,26 +145,6 @@ bool CloudWallSession::admitted(const QString &userId)
         qCWarning(lcWall) << "a picture of member" << userId << "who is not on stage is not shown";
     }
     return false;
-}
-
-void CloudWallSession::dropRemoteCamera(const QString &userId)
-{
-    if (userId == ownUserId() || !tile(userId))
-        return;
-    takeTile(userId);
-    m_view.layoutTiles();
-}
-
-void CloudWallSession::dropIfUnpublished(const QString &userId)
-{
-    // A publisher that changes what it sends is built again: for a moment nothing of it is there. One that has sent
-    // nothing for a while has gone.
-    if (!m_isEnterRoom || m_remoteVideo.contains(userId) || m_remoteAudio.contains(userId))
-        return;
-    QTimer::singleShot(kUnpublishedAfterMs, this, [this, userId] {
-        if (!m_remoteVideo.contains(userId) && !m_remoteAudio.contains(userId))
-            dropRemoteCamera(userId);
-    });
 }
 
 void CloudWallSession::showRemoteCamera(const QString &userId)
@@ -211,12 +194,11 @@ void CloudWallSession::onUserVideoAvailable(const QString &userId, bool availabl
         m_remoteVideo.insert(userId);
     else
         m_remoteVideo.remove(userId);
+    // A camera that goes off leaves the member's tile as it is: the member's live status shows the cover on it.
     if (available)
         addMicVideo(userId);
     else if (!m_isEnterRoom)
         m_cloudVideoArray.removeAll(userId); // a camera gone before entry gets no empty tile
-    else
-        dropIfUnpublished(userId);
 }
 
 void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool available)
@@ -244,7 +226,6 @@ void CloudWallSession::onUserAudioAvailable(const QString &userId, bool availabl
         applyStageRuleTo(userId); // before its first sound is played
     } else {
         m_remoteAudio.remove(userId);
-        dropIfUnpublished(userId);
     }
 }
 
@@ -430,8 +411,8 @@ void CloudWallSession::openOrCloseScreenShare(bool open)
 void CloudWallSession::exitLive()
 {
     m_entering = false;
-    if (std::exchange(m_mediaConnectionLost, false))
-        m_view.showMediaConnectionLost(false);
+    if (m_mediaConnectionLost)
+        setMediaConnectionLost(false);
     // The path this wall started on counts, even when the session has already forgotten the live.
     if (!m_client || !m_isClientDelegate)
         return;

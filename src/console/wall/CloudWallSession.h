@@ -7,9 +7,9 @@
 // on. The client's callbacks arrive on the main thread.
 //
 // A remote picture is shown only for a member the room lets on the wall (the stage policy); another member's is not
-// shown and is logged once. A member whose publisher has gone (neither picture nor sound left) or who left the room
-// loses its camera tile (a publisher is given a few seconds to come back, as it does when it changes what it sends);
-// one who only turned the camera off keeps it, with the cover.
+// shown and is logged once. A member's camera tile goes when the member leaves the audio/video room, or the stage
+// (the hub takes it off the wall then); whatever its camera and microphone do meanwhile, it keeps its tile and its
+// place, with the camera-off cover and the mute mark its live status shows.
 
 #include "console/wall/WallSession.h"
 
@@ -68,10 +68,8 @@ private:
     void sendLiveStatus();
     // The member may be on the wall; logs once for one that may not.
     bool admitted(const QString &userId);
-    // The member's publisher has gone: its camera tile goes.
-    void dropRemoteCamera(const QString &userId);
-    // Nothing of the member's publisher is there: its tile goes unless it comes back soon.
-    void dropIfUnpublished(const QString &userId);
+    // The notice over the wall, and the signal for the side menu's icon.
+    void setMediaConnectionLost(bool lost);
     // Every camera tile's network icon.
     void setAllTilesNet(long quality);
 

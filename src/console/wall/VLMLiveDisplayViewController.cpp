@@ -46,6 +46,8 @@ void VLMLiveDisplayViewController::useSession(std::unique_ptr<WallSession> sessi
     connect(m_session.get(), &WallSession::screenShareShown, this, &VLMLiveDisplayViewController::screenShareShown);
     connect(m_session.get(), &WallSession::stageLeft, this, &VLMLiveDisplayViewController::stageLeft);
     connect(m_session.get(), &WallSession::statisticsReceived, this, &VLMLiveDisplayViewController::statisticsReceived);
+    connect(m_session.get(), &WallSession::mediaConnectionLostChanged, this,
+            &VLMLiveDisplayViewController::mediaConnectionLostChanged);
 }
 
 void VLMLiveDisplayViewController::setRoom(VLMRoomRequests *room)

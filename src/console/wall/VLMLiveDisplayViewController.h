@@ -127,6 +127,7 @@ signals:
     void screenShareShown(bool sharing);
     void stageLeft();
     void statisticsReceived(const av::Statistics &statistics);
+    void mediaConnectionLostChanged(bool lost);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

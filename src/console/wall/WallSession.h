@@ -191,6 +191,8 @@ signals:
     void screenShareShown(bool sharing);
     void stageLeft();
     void statisticsReceived(const av::Statistics &statistics);
+    // Cloud path: the connection with the audio/video room was lost (true), or is back or left (false).
+    void mediaConnectionLostChanged(bool lost);
 
 protected:
     [[nodiscard]] QString ownUserId() const;

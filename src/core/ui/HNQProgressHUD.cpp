@@ -91,6 +91,11 @@ void HNQProgressHUD::showError(const QString &text, QWidget *view)
     present(text, view, Kind::Error);
 }
 
+void HNQProgressHUD::showInfo(const QString &text, QWidget *view)
+{
+    present(text, view, Kind::Info);
+}
+
 void HNQProgressHUD::present(const QString &text, QWidget *view, Kind kind)
 {
     // An overlay already shown is used where it is, so a flow that changes its message never stacks overlays.
@@ -101,18 +106,21 @@ void HNQProgressHUD::present(const QString &text, QWidget *view, Kind kind)
     }
     hud->m_generation = ++s_lastGeneration;
     hud->m_titleLabel->setText(text);
-    if (kind == Kind::Progress) {
-        hud->m_tagImageName.clear();
+    hud->m_tagImageName = kind == Kind::Success ? QStringLiteral("success")
+                          : kind == Kind::Error ? QStringLiteral("error")
+                                                : QString();
+    if (hud->m_tagImageName.isEmpty()) {
         hud->m_tagImageView->clear();
         hud->m_tagImageView->hide();
+    } else {
+        hud->m_tagImageView->setPixmap(ImageCatalogue::pixmap(hud->m_tagImageName, QSize(kIconSize, kIconSize)));
+        hud->m_tagImageView->show();
+    }
+    if (kind == Kind::Progress) {
         hud->m_progressView->show();
         hud->m_progressView->startAnimation();
         return;
     }
-
-    hud->m_tagImageName = kind == Kind::Success ? QStringLiteral("success") : QStringLiteral("error");
-    hud->m_tagImageView->setPixmap(ImageCatalogue::pixmap(hud->m_tagImageName, QSize(kIconSize, kIconSize)));
-    hud->m_tagImageView->show();
     hud->m_progressView->stopAnimation();
     hud->m_progressView->hide();
 

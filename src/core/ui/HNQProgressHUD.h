@@ -25,6 +25,8 @@ public:
     static void showSuccess(const QString &text, QWidget *view);
     // "error" icon and text; removed after 2 s.
     static void showError(const QString &text, QWidget *view);
+    // Text alone, a plain notice; removed after 2 s.
+    static void showInfo(const QString &text, QWidget *view);
     // Removes the shared overlay at once; nothing when none is shown.
     static void dismiss();
     // Makes the shared overlay over the view (replacing one shown elsewhere). None without a view.
@@ -42,11 +44,11 @@ public:
     [[nodiscard]] OverlaySpinner *progressView() const { return m_progressView; }
     [[nodiscard]] QLabel *titleLabel() const { return m_titleLabel; }
     [[nodiscard]] QLabel *tagImageView() const { return m_tagImageView; }
-    // The name of the icon shown ("success", "error"), empty while the spinner shows.
+    // The name of the icon shown ("success", "error"), empty while the spinner or a plain notice shows.
     [[nodiscard]] QString tagImageName() const { return m_tagImageName; }
 
 private:
-    enum class Kind { Progress, Success, Error };
+    enum class Kind { Progress, Success, Error, Info };
 
     explicit HNQProgressHUD(QWidget *parent);
     static void present(const QString &text, QWidget *view, Kind kind);

@@ -179,20 +179,25 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
                 session.setUsermodel(user);
             }
             showBalance();
-            // A console that has closed meanwhile shows and sends nothing more.
+            // A console that has closed meanwhile sends nothing more: the giver is told in an alert of its own.
             const auto *live = dynamic_cast<const LiveConsole *>(console.data());
-            if (!console || (live && live->hasLeft()))
+            if (!console || (live && live->hasLeft())) {
+                PZSingleton::showAlertWithContent(VLMRoomRequests::kGiftNotDeliveredText);
                 return;
+            }
             const QJsonObject record = VLMGiftRules::giftRecordWith(
                 *user, gift, [&session](const QString &path) { return session.getCDNURLWithURL(path); });
-            // Success only once the room has the gift; while the room rejoins the broadcast waits for it.
+            // Success only once the room has the gift; while the room rejoins the broadcast waits for it (and if the
+            // live closes first, the room hub tells the giver).
             const bool rejoining = m_room->isRejoining();
-            if (!m_room->socketSendGift(record))
-                HNQProgressHUD::showError(QStringLiteral("礼物已赠送，但未能送到直播间"), console);
+            const auto delivered = [console] {
+                if (console)
+                    HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
+            };
+            if (!m_room->socketSendGift(record, delivered))
+                HNQProgressHUD::showError(VLMRoomRequests::kGiftNotDeliveredText, console);
             else if (rejoining)
-                HNQProgressHUD::showError(QStringLiteral("房间正在重连，礼物将在重连后送出"), console);
-            else
-                HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
+                HNQProgressHUD::showInfo(QStringLiteral("房间正在重连，礼物将在重连后送出"), console);
         });
 }
 

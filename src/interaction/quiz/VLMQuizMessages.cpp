@@ -30,11 +30,9 @@ QString ownId(const UserSession &session)
     return user ? user->user_id : QString();
 }
 
-QJsonObject envelope(const char *action, const QJsonObject &params)
+Message message(RoomCommand command, const QJsonObject &params)
 {
-    return {{QStringLiteral("action"), QLatin1String(action)},
-            {QStringLiteral("type"), QStringLiteral("room")},
-            {QStringLiteral("params"), params}};
+    return {command, {{QStringLiteral("type"), QStringLiteral("room")}, {QStringLiteral("params"), params}}};
 }
 
 } // namespace
@@ -137,15 +135,15 @@ QJsonObject layoutRecord(const UserSession &session, const char *layout, const Q
     return record;
 }
 
-QJsonObject pushLayout(const QJsonObject &record)
+Message pushLayout(const QJsonObject &record)
 {
-    return envelope("push_layout_sync", {{QStringLiteral("raw"), record}});
+    return message(RoomCommand::PushLayoutSync, {{QStringLiteral("raw"), record}});
 }
 
-QJsonObject statisticsRequest(const VLMQuestionModel &question)
+Message statisticsRequest(const VLMQuestionModel &question)
 {
-    return envelope("pull_live_survey_statistics",
-                    {{QStringLiteral("survey_id"), question.survey_id}, {QStringLiteral("question_id"), question._id}});
+    return message(RoomCommand::PullLiveSurveyStatistics,
+                   {{QStringLiteral("survey_id"), question.survey_id}, {QStringLiteral("question_id"), question._id}});
 }
 
 double serverNow(const UserSession &session)
@@ -154,12 +152,12 @@ double serverNow(const UserSession &session)
     return local + static_cast<double>(session.serverClientDifftime());
 }
 
-bool send(VLMSocketManage *hub, QJsonObject envelope)
+bool send(VLMSocketManage *hub, Message message)
 {
     if (!hub || hub->roomID().isEmpty())
         return false; // not in the room yet: the record would name no room
-    envelope.insert(QStringLiteral("room_id"), hub->roomID());
-    return hub->socketSendCustomData(envelope);
+    message.envelope.insert(QStringLiteral("room_id"), hub->roomID());
+    return hub->socketSendCustomData(message.command, message.envelope);
 }
 
 std::optional<int> countdownFor(const QJsonObject &record, double localNow, float serverDifference)

@@ -7,6 +7,7 @@
 // "params"} through the room hub of the quiz window; the room id is the hub's, filled in as it goes out.
 
 #include "interaction/surveys/VLMSurveyModels.h"
+#include "signalling/hub/RoomCommand.h"
 
 #include <QJsonObject>
 
@@ -45,17 +46,22 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 
 // The layout record of a push by the session's user: {"layout", "send_user_id"} plus the extra keys.
 [[nodiscard]] QJsonObject layoutRecord(const UserSession &session, const char *layout, const QJsonObject &extra = {});
-// {"action": "push_layout_sync", ..., "params": {"raw": record}}
-[[nodiscard]] QJsonObject pushLayout(const QJsonObject &record);
-// {"action": "pull_live_survey_statistics", ..., "params": {"survey_id", "question_id"}}
-[[nodiscard]] QJsonObject statisticsRequest(const VLMQuestionModel &question);
+// A quiz message for the room: its command (which names its action) and its envelope.
+struct Message {
+    RoomCommand command;
+    QJsonObject envelope;
+};
+// "push_layout_sync" with {"params": {"raw": record}}
+[[nodiscard]] Message pushLayout(const QJsonObject &record);
+// "pull_live_survey_statistics" with {"params": {"survey_id", "question_id"}}
+[[nodiscard]] Message statisticsRequest(const VLMQuestionModel &question);
 
 // Now on the server clock: local seconds since 1970 rounded, plus the session's stored difference.
 [[nodiscard]] double serverNow(const UserSession &session);
 
-// Sends a quiz envelope in the room of the hub (none: nothing is sent). False when the room has not been joined yet
+// Sends a quiz message in the room of the hub (none: nothing is sent). False when the room has not been joined yet
 // or the send failed.
-[[nodiscard]] bool send(VLMSocketManage *hub, QJsonObject envelope);
+[[nodiscard]] bool send(VLMSocketManage *hub, Message message);
 
 // The countdown a received question record starts: its remaining answering time, cut to whole seconds and kept
 // within the record's own answering time and kMaxCountdownSeconds; none when no more than 2 seconds remain.

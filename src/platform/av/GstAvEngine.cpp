@@ -215,6 +215,7 @@ void GstAvEngine::onServerReady()
                                   for (const QJsonValue &a : reply.value(QStringLiteral("attendees")).toArray())
                                       onRoomEvent(m_presenceHandle, {{QStringLiteral("joining"), a}}, {});
                                   m_subscribers->addPublishers(reply.value(QStringLiteral("publishers")).toArray());
+                                  m_subscribers->rejoined();
                                   finishEnter(int(m_enterClock.elapsed()));
                               });
     });
@@ -358,11 +359,10 @@ void GstAvEngine::onUserChanged(const QString &userId, const UserState &was, con
         m_views->forgetFirstFrame(keyFor(userId, false));
     if (!is.share)
         m_views->forgetFirstFrame(keyFor(userId, true));
-    if (was.present && !is.present) {
-        m_volumes.remove(userId);
-        if (m_delegate)
-            m_delegate->onRemoteUserLeaveRoom(userId, 0);
-    }
+    if (!is.audio)
+        m_volumes.remove(userId); // its last level is not its level any more
+    if (was.present && !is.present && m_delegate)
+        m_delegate->onRemoteUserLeaveRoom(userId, 0);
 }
 
 // ---- local media ----------------------------------------------------------------------------------------------------
@@ -610,7 +610,7 @@ void GstAvEngine::onLevel(const QString &key, double db)
             || !parseDisplay(
                 m_subscribers->subscription()->stream(numbers.at(0).toUInt(), numbers.at(1).toInt()).display, &userId,
                 &share)
-            || share || m_subscribers->isAudioMuted(userId))
+            || share || m_subscribers->isAudioMuted(userId) || !m_subscribers->users().value(userId).audio)
             return;
     } else if (key == QLatin1String("level-local")) {
         if (m_sources->isMuted())

@@ -67,7 +67,19 @@ void SubscriberSet::reset()
     dropSubscription();
     m_feeds.clear();
     m_participants.clear();
-    updateUsers();
+    // The connection went, not the members: a member on the wall keeps its place while the room is joined again.
+    QHash<QString, UserState> present;
+    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+        if (it.value().present)
+            present[it.key()].present = true;
+    m_rejoining = true;
+    reportUsers(present);
+}
+
+void SubscriberSet::rejoined()
+{
+    if (std::exchange(m_rejoining, false))
+        updateUsers();
 }
 
 void SubscriberSet::leave()
@@ -77,6 +89,7 @@ void SubscriberSet::leave()
     m_feeds.clear();
     m_participants.clear();
     m_users.clear();
+    m_rejoining = false;
     QMutexLocker lock(m_speakerMutex.get());
     m_mutedAudio.clear();
 }
@@ -192,6 +205,9 @@ void SubscriberSet::removeFeed(qint64 feedId)
 
 void SubscriberSet::updateUsers()
 {
+    // While the room's join reply is read after a reset, the members it has listed so far are not all there are.
+    if (m_rejoining)
+        return;
     QHash<QString, UserState> now;
     for (const QString &userId : std::as_const(m_participants))
         now[userId].present = true;
@@ -205,17 +221,22 @@ void SubscriberSet::updateUsers()
             state.audio |= feed.audio;
         }
     }
+    m_rebuiltAfterOfferFailure = false;
+    reportUsers(now);
+    if (!m_subscription || wantedFeeds() != m_subscription->carried())
+        scheduleSubscriptionUpdate();
+}
+
+void SubscriberSet::reportUsers(const QHash<QString, UserState> &now)
+{
     QSet<QString> users;
     for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
         users.insert(it.key());
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         users.insert(it.key());
-    m_rebuiltAfterOfferFailure = false;
     const QHash<QString, UserState> before = std::exchange(m_users, now);
     for (const QString &userId : std::as_const(users))
         emit userChanged(userId, before.value(userId), now.value(userId));
-    if (!m_subscription || wantedFeeds() != m_subscription->carried())
-        scheduleSubscriptionUpdate();
 }
 
 QSet<qint64> SubscriberSet::wantedFeeds() const

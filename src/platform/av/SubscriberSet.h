@@ -48,8 +48,11 @@ public:
     void onSubscriptionEvent(const QJsonObject &data, const QJsonObject &jsep);
     void addRemoteCandidate(qint64 handle, int mline, const QString &candidate);
 
-    // The server session went: the subscription and every member go (and are reported gone).
+    // The server session went: the subscription and the members' streams go (and are reported gone). The members
+    // stay as they were until the room, joined again, lists who is still there (rejoined()).
     void reset();
+    // The room's join reply has been read after a reset: members no longer there are reported gone.
+    void rejoined();
     // The room is left: the same, reporting nothing.
     void leave();
 
@@ -79,6 +82,7 @@ private:
 
     void removeFeed(qint64 feedId);
     void updateUsers();
+    void reportUsers(const QHash<QString, UserState> &now);
     [[nodiscard]] QSet<qint64> wantedFeeds() const;
     void updateSubscription();
     void onSubscriptionPeer(JanusSubscription *subscription, WebRtcPeer *peer);
@@ -96,6 +100,7 @@ private:
     QHash<qint64, Feed> m_feeds; // publishers with streams, by feed id
     QHash<qint64, QString> m_participants; // every "c:" participant by id
     QHash<QString, UserState> m_users; // reported state per user id
+    bool m_rejoining = false; // after a reset, until the room's join reply has been read
 
     QTimer m_subscriptionTimer;
     std::unique_ptr<JanusSubscription> m_subscription;

@@ -37,13 +37,14 @@ public:
     bool socketSendPsuhLayout(const QString &, const std::optional<QJsonObject> &) override { return false; }
     bool socketSendPushMediaSyncWithRaw(const QJsonObject &, const QString &) override { return false; }
     bool socketSendPullLastSlidePageWithRoomid(const QString &) override { return false; }
-    bool socketSendGift(const QJsonObject &) override { return false; }
+    bool socketSendGift(const QJsonObject &, std::function<void()>) override { return false; }
     bool socketChangeSurveyWith(const QJsonArray &) override { return false; }
 };
 
 } // namespace
 
 const QString VLMRoomRequests::kRejoiningText = QStringLiteral("房间正在重连，请稍后再试");
+const QString VLMRoomRequests::kGiftNotDeliveredText = QStringLiteral("礼物已赠送，但未能送到直播间");
 
 VLMRoomRequests::~VLMRoomRequests() = default;
 

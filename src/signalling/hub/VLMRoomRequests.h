@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class VLMRoomRequests {
@@ -24,6 +25,8 @@ public:
     // What a refused command shows: the room connection is being retried or the room has not yet answered the
     // rejoin.
     static const QString kRejoiningText;
+    // What the giver of a paid gift is told when its room broadcast cannot be written.
+    static const QString kGiftNotDeliveredText;
 
     // ---- state ---------------------------------------------------------------------------------------------------
     // The room is not joined right now (its connection is being retried, or the room has not answered the join yet):
@@ -67,6 +70,8 @@ public:
     virtual bool socketSendPullLastSlidePageWithRoomid(const QString &roomId) = 0;
 
     // ---- gifts and surveys ---------------------------------------------------------------------------------------
-    virtual bool socketSendGift(const QJsonObject &gift) = 0;
+    // True when the broadcast was written or is kept for the rejoin; `written` runs once it is written (at once, or
+    // after the rejoin), and never when it is let go.
+    virtual bool socketSendGift(const QJsonObject &gift, std::function<void()> written = {}) = 0;
     virtual bool socketChangeSurveyWith(const QJsonArray &items) = 0;
 };

@@ -10,7 +10,6 @@
 #include "signalling/hub/VLMSocketManageDelegate.h"
 #include "signalling/receivers/VLMRoomReceivers.h"
 
-#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -125,9 +124,10 @@ void VLMSocketManage::closeConnection()
     m_frames->discard(); // frames of the session that ends
     m_socketIsConnected = false;
     m_joinedOnce = false;
-    if (!m_kept.isEmpty())
-        qCWarning(lcRoomHub) << "the live closes before the room was rejoined; not sent:" << keptActions();
-    m_kept.clear();
+    // The live closes (or its window goes) while commands wait: their givers are told in an alert that outlives the
+    // live's window.
+    if (const QString told = dropKept("the live closes before the room was rejoined"); !told.isEmpty())
+        m_presenter->showNotice(told);
     if (!m_connection)
         return;
     VLMSocketConnection *connection = m_connection;
@@ -189,8 +189,11 @@ void VLMSocketManage::showLostConnectionSheet()
     if (m_lostSheetShown)
         return; // one sheet at a time: it already says the connection is lost
     m_lostSheetShown = true;
+    // The connection is given up and the sheet's one answer leaves the live: what waited for the rejoin will not be
+    // written, and the sheet says so.
+    const QString told = dropKept("the room connection is given up");
     // The sheet may be answered after this hub is gone (its window closed under it).
-    m_presenter->showLostConnectionSheet([self = QPointer<VLMSocketManage>(this)] {
+    m_presenter->showLostConnectionSheet(told, [self = QPointer<VLMSocketManage>(this)] {
         if (!self)
             return;
         self->m_lostSheetShown = false;
@@ -212,12 +215,102 @@ void VLMSocketManage::alertThenExit(const QString &text)
     if (m_exitAlertShown)
         return;
     m_exitAlertShown = true;
-    m_presenter->showAlert(text, [self = QPointer<VLMSocketManage>(this)] {
-        if (!self)
-            return;
-        self->m_exitAlertShown = false;
-        self->exitLiveOnce();
-    });
+    // The alert's answer leaves the live: it also says what waited for the rejoin and will not be written.
+    const QString told = dropKept("the room refused this client");
+    m_presenter->showAlert(told.isEmpty() ? text : text + QStringLiteral("\n\n") + told,
+                           [self = QPointer<VLMSocketManage>(this)] {
+                               if (!self)
+                                   return;
+                               self->m_exitAlertShown = false;
+                               self->exitLiveOnce();
+                           });
+}
+
+// ---- the commands -------------------------------------------------------------------------------------------------
+
+// Both tables are a switch over every command with no default: a command without its wire name or its rule while the
+// room rejoins does not build, whatever the warning settings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+
+VLMSocketManage::Wire VLMSocketManage::wireOf(RoomCommand command)
+{
+    using C = RoomCommand;
+    const auto action = [](const char *name) { return Wire{QLatin1String(name)}; };
+    const auto toMember = [](PeerCommand cmd) { return Wire{QLatin1String("send_to_room_member"), cmd}; };
+    const auto toAll = [](PeerCommand cmd) { return Wire{QLatin1String("send_to_all_room_member"), cmd}; };
+    switch (command) {
+    case C::JoinRoom:
+        return action("join_room");
+    case C::PullLayoutSync:
+        return action("pull_layout_sync");
+    case C::HoldMicMembers:
+        return action("hold_mic_members");
+    case C::PullHistoryMessage:
+        return action("pull_history_message");
+    case C::GrabMicMembers:
+        return action("grab_mic_members");
+    case C::InviteMicMembers:
+        return action("invite_mic_members");
+    case C::HoldMicRecovery:
+        return action("hold_mic_recovery");
+    case C::GrabMic:
+        return action("grab_mic");
+    case C::GrabMicCancel:
+        return action("grab_mic_cancel");
+    case C::InviteMic:
+        return action("invite_mic");
+    case C::InviteMicCancel:
+        return action("invite_mic_cancel");
+    case C::HoldMic:
+        return action("hold_mic");
+    case C::HoldMicSuspend:
+        return action("hold_mic_suspend");
+    case C::HoldMicCancel:
+        return action("hold_mic_cancel");
+    case C::PushSpeakerSync:
+        return action("push_speaker_sync");
+    case C::PushShareSync:
+        return action("push_share_sync");
+    case C::PushShareCancel:
+        return action("push_share_cancel");
+    case C::PushLiveStatus:
+        return action("push_live_status");
+    case C::PushMessageText:
+        return action("push_message_text");
+    case C::PushLayoutSync:
+        return action("push_layout_sync");
+    case C::PushMediaSync:
+        return action("push_media_sync");
+    case C::PullMediaSync:
+        return action("pull_media_sync");
+    case C::PullLiveSurveyStatistics:
+        return action("pull_live_survey_statistics");
+    case C::InviteInteract:
+        return toMember(InviteInteract);
+    case C::CancelInteract:
+        return toMember(CancelInteract);
+    case C::AgreeInvite:
+        return toMember(AgreeInvite);
+    case C::RejectInvite:
+        return toMember(RejectInvite);
+    case C::CancelInvite:
+        return toMember(CancelInvite);
+    case C::DisableMic:
+        return toMember(DisableMic);
+    case C::EnableMic:
+        return toMember(EnableMic);
+    case C::EnableCamera:
+        return toMember(EnableCamera);
+    case C::DisableCamera:
+        return toMember(DisableCamera);
+    case C::SurveyChange:
+        return toAll(SurveyChange);
+    case C::Gift:
+        return toAll(Gift);
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
 // ---- commands while the room rejoins -------------------------------------------------------------------------------
@@ -227,44 +320,76 @@ void VLMSocketManage::alertThenExit(const QString &text)
 // once the room has answered the rejoin (in the order given), or refused at once, and the console says that the room
 // is rejoining (kRejoiningText):
 // - Kept: what states a fact of this client that stays true after the rejoin. A gift's room broadcast (the gift is
-//   already paid to the server; the giver sees its own animation once the broadcast is written), the local user
-//   leaving the stage (the media are already stopped, and the room would otherwise show the member on stage), the
-//   start and the end of the local screen share, and the local microphone and camera state (only the newest). A
-//   declined stage invitation too: the member has gone back to idle at once, and the inviter would otherwise keep
-//   showing the member invited. Unlike an acceptance, which puts the member on a stage that may have changed during
-//   the drop, a decline asks nothing of the room, and an inviter whose invitation has ended meanwhile (cancelled, or
-//   forgotten by a rejoin of its own) drops the late answer.
+//   already paid to the server; the giver sees its own animation, and the gift panel its success, once the broadcast
+//   is written), the local user leaving the stage (the media are already stopped, and the room would otherwise show
+//   the member on stage), the start and the end of the local screen share, and the local microphone and camera state
+//   (only the newest). A declined stage invitation too: the member has gone back to idle at once, and the inviter
+//   would otherwise keep showing the member invited. Unlike an acceptance, which puts the member on a stage that may
+//   have changed during the drop (the stage controller asks the member again once the room is rejoined, if the room
+//   still shows the invitation), a decline asks nothing of the room, and an inviter whose invitation has ended
+//   meanwhile (cancelled, or forgotten by a rejoin of its own) drops the late answer.
 // - Refused: commands that act on the room's state as the user saw it before the drop, which may have changed
 //   meanwhile, and that the user can simply give again: raising or lowering the hand, invitations and all stage,
 //   microphone, camera and speaker commands to other members, a survey's visibility, starting or ending a
-//   presentation (and the live-quiz layouts), chat messages. The caller keeps its state.
+//   presentation (and the live-quiz layouts and statistics), chat messages. The caller keeps its state.
 // - Lost: the presenter's page turns and strokes and the hub's own requests. The rejoin asks again for the room's
 //   layout, stage and current slide page, which brings every panel back in step.
-// The kept commands go with the session when the live closes; beyond kMaxKept a command is refused.
-VLMSocketManage::WhileRejoining VLMSocketManage::whileRejoining(const QString &action, int cmd)
+// Beyond kMaxKept a command is refused. When the live closes or the rejoin is given up first, the kept commands are
+// let go and their givers told what did not happen: in the lost-connection sheet or the alert that ends the live,
+// otherwise in an alert that outlives the live's window. Leaving the stage, the screen share and the device state
+// need no word: leaving the live ends them anyway.
+VLMSocketManage::RejoinRule VLMSocketManage::whileRejoining(RoomCommand command)
 {
+    using C = RoomCommand;
     using R = WhileRejoining;
-    static const QHash<QString, R> rules{
-        {QStringLiteral("join_room"), R::Write},
-        {QStringLiteral("hold_mic_cancel"), R::Keep},
-        {QStringLiteral("push_share_sync"), R::Keep},
-        {QStringLiteral("push_share_cancel"), R::Keep},
-        {QStringLiteral("push_live_status"), R::KeepLatest},
-        {QStringLiteral("push_media_sync"), R::Lose},
-        {QStringLiteral("pull_media_sync"), R::Lose},
-        {QStringLiteral("pull_layout_sync"), R::Lose},
-        {QStringLiteral("hold_mic_members"), R::Lose},
-        {QStringLiteral("grab_mic_members"), R::Lose},
-        {QStringLiteral("invite_mic_members"), R::Lose},
-        {QStringLiteral("pull_history_message"), R::Lose},
-        {QStringLiteral("hold_mic_recovery"), R::Lose},
-    };
-    if (action == QLatin1String("send_to_all_room_member") && cmd == Gift)
-        return R::Keep;
-    if (action == QLatin1String("send_to_room_member") && cmd == RejectInvite)
-        return R::Keep;
-    return rules.value(action, R::Refuse); // every other command, peer commands and unknown actions included
+    switch (command) {
+    case C::JoinRoom:
+        return {R::Write, {}};
+    case C::Gift:
+        return {R::Keep, kGiftNotDeliveredText};
+    case C::RejectInvite:
+        return {R::Keep, QStringLiteral("拒绝互动邀请的回复未能送出")};
+    case C::HoldMicCancel:
+    case C::PushShareSync:
+    case C::PushShareCancel:
+        return {R::Keep, {}};
+    case C::PushLiveStatus:
+        return {R::KeepLatest, {}};
+    case C::PullLayoutSync:
+    case C::HoldMicMembers:
+    case C::PullHistoryMessage:
+    case C::GrabMicMembers:
+    case C::InviteMicMembers:
+    case C::HoldMicRecovery:
+    case C::PushMediaSync:
+    case C::PullMediaSync:
+        return {R::Lose, {}};
+    case C::GrabMic:
+    case C::GrabMicCancel:
+    case C::InviteMic:
+    case C::InviteMicCancel:
+    case C::HoldMic:
+    case C::HoldMicSuspend:
+    case C::PushSpeakerSync:
+    case C::PushMessageText:
+    case C::PushLayoutSync:
+    case C::PullLiveSurveyStatistics:
+    case C::InviteInteract:
+    case C::CancelInteract:
+    case C::AgreeInvite:
+    case C::CancelInvite:
+    case C::DisableMic:
+    case C::EnableMic:
+    case C::EnableCamera:
+    case C::DisableCamera:
+    case C::SurveyChange:
+        return {R::Refuse, {}};
+    }
+    Q_UNREACHABLE();
+    return {};
 }
+
+#pragma GCC diagnostic pop
 
 bool VLMSocketManage::isRejoining() const
 {
@@ -291,38 +416,54 @@ QStringList VLMSocketManage::keptActions() const
 {
     QStringList actions;
     for (const Kept &kept : m_kept)
-        actions.append(kept.action);
+        actions.append(wireOf(kept.command).action);
     return actions;
 }
 
-bool VLMSocketManage::writeText(const QString &action, const QString &text)
+QString VLMSocketManage::dropKept(const char *why)
+{
+    if (m_kept.isEmpty())
+        return {};
+    qCWarning(lcRoomHub) << why << "- not sent:" << keptActions();
+    QStringList told;
+    for (const Kept &kept : std::as_const(m_kept)) {
+        const QString text = whileRejoining(kept.command).whenDropped;
+        if (!text.isEmpty() && !told.contains(text))
+            told.append(text);
+    }
+    m_kept.clear();
+    return told.join(QLatin1Char('\n'));
+}
+
+bool VLMSocketManage::writeText(RoomCommand command, const QString &text)
 {
     QString error;
     if (!m_connection || !m_connection->webSocketsendString(text, &error)) {
-        qCDebug(lcRoomHub) << "not sent:" << action << error;
+        qCDebug(lcRoomHub) << "not sent:" << wireOf(command).action << error;
         return false;
     }
     return true;
 }
 
-bool VLMSocketManage::sendOrKeep(const QJsonObject &envelope, int cmd, std::function<void()> written)
+bool VLMSocketManage::sendOrKeep(RoomCommand command, QJsonObject envelope, std::function<void()> written)
 {
-    const QString action = envelope.value(QLatin1String("action")).toString();
+    const QLatin1String action = wireOf(command).action;
+    envelope.insert(QStringLiteral("action"), action);
     if (!m_connection) {
         qCDebug(lcRoomHub) << "not sent, no room connection:" << action;
         return false;
     }
-    const WhileRejoining rule = isRejoining() ? whileRejoining(action, cmd) : WhileRejoining::Write;
+    const WhileRejoining rule = isRejoining() ? whileRejoining(command).what : WhileRejoining::Write;
     switch (rule) {
     case WhileRejoining::Write:
         writeKept(); // what waited goes first
-        if (!writeText(action, PZTools::dataTOjsonString(envelope)))
+        if (!writeText(command, PZTools::dataTOjsonString(envelope)))
             return false;
         if (written)
             written();
         return true;
     case WhileRejoining::KeepLatest:
-        m_kept.removeIf([&action](const Kept &kept) { return kept.action == action; });
+        m_kept.removeIf([command](const Kept &kept) { return kept.command == command; });
         [[fallthrough]];
     case WhileRejoining::Keep:
         if (m_kept.size() >= kMaxKept) {
@@ -331,7 +472,7 @@ bool VLMSocketManage::sendOrKeep(const QJsonObject &envelope, int cmd, std::func
             return false;
         }
         qCDebug(lcRoomHub) << "kept until the room is rejoined:" << action;
-        m_kept.append(Kept{action, PZTools::dataTOjsonString(envelope), std::move(written)});
+        m_kept.append(Kept{command, PZTools::dataTOjsonString(envelope), std::move(written)});
         return true;
     case WhileRejoining::Refuse:
         qCDebug(lcRoomHub) << "refused while the room rejoins:" << action;
@@ -348,7 +489,7 @@ void VLMSocketManage::writeKept()
 {
     while (!m_kept.isEmpty() && !isRejoining()) {
         Kept kept = m_kept.takeFirst();
-        if (!writeText(kept.action, kept.text)) {
+        if (!writeText(kept.command, kept.text)) {
             m_kept.prepend(std::move(kept)); // the socket went again: it waits for the next rejoin
             return;
         }
@@ -359,29 +500,28 @@ void VLMSocketManage::writeKept()
 
 // ---- senders ------------------------------------------------------------------------------------------------------
 
-bool VLMSocketManage::sendEnvelope(const QString &action, const std::optional<QJsonValue> &params,
-                                   const QString &roomId, int cmd, std::function<void()> written)
+bool VLMSocketManage::sendEnvelope(RoomCommand command, const std::optional<QJsonValue> &params, const QString &roomId,
+                                   std::function<void()> written)
 {
-    QJsonObject envelope{
-        {QStringLiteral("action"), action}, {QStringLiteral("type"), kRoomType}, {QStringLiteral("room_id"), roomId}};
+    QJsonObject envelope{{QStringLiteral("type"), kRoomType}, {QStringLiteral("room_id"), roomId}};
     if (params)
         envelope.insert(QStringLiteral("params"), *params);
-    return sendOrKeep(envelope, cmd, std::move(written));
+    return sendOrKeep(command, envelope, std::move(written));
 }
 
-bool VLMSocketManage::sendAction(const QString &action, const std::optional<QJsonValue> &params, int cmd,
+bool VLMSocketManage::sendAction(RoomCommand command, const std::optional<QJsonValue> &params,
                                  std::function<void()> written)
 {
-    return sendEnvelope(action, params, m_roomID, cmd, std::move(written));
+    return sendEnvelope(command, params, m_roomID, std::move(written));
 }
 
-bool VLMSocketManage::sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat)
+bool VLMSocketManage::sendPeerCommand(const QString &userId, RoomCommand command, const QString &msgFormat)
 {
-    QJsonObject raw{{QStringLiteral("cmd"), cmd}};
+    QJsonObject raw{{QStringLiteral("cmd"), wireOf(command).cmd}};
     if (!msgFormat.isEmpty())
         raw.insert(QStringLiteral("msg"), msgFormat.arg(ownNickname(m_session)));
-    return sendAction(QStringLiteral("send_to_room_member"),
-                      QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}}, cmd);
+    return sendAction(command,
+                      QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}});
 }
 
 bool VLMSocketManage::joinRoomWithID(const QString &roomId)
@@ -389,7 +529,7 @@ bool VLMSocketManage::joinRoomWithID(const QString &roomId)
     m_roomID = roomId;
     if (!m_socketIsConnected)
         return false; // joined as soon as the socket opens
-    const bool sent = sendAction(QStringLiteral("join_room"), QJsonValue(QString()));
+    const bool sent = sendAction(RoomCommand::JoinRoom, QJsonValue(QString()));
     if (sent)
         m_connection->expectJoinAnswer();
     return sent;
@@ -397,12 +537,12 @@ bool VLMSocketManage::joinRoomWithID(const QString &roomId)
 
 bool VLMSocketManage::socketSendPullLayout()
 {
-    return sendAction(QStringLiteral("pull_layout_sync"));
+    return sendAction(RoomCommand::PullLayoutSync);
 }
 
 bool VLMSocketManage::socketSendInteractList()
 {
-    return sendAction(QStringLiteral("hold_mic_members"));
+    return sendAction(RoomCommand::HoldMicMembers);
 }
 
 bool VLMSocketManage::socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
@@ -415,42 +555,42 @@ bool VLMSocketManage::socketGetChatMsgWithFirst_detail_id(const QString &firstDe
         params.insert(QStringLiteral("last_detail_id"), lastDetailId);
     if (!reverse.isEmpty())
         params.insert(QStringLiteral("reverse"), reverse);
-    return sendAction(QStringLiteral("pull_history_message"), params);
+    return sendAction(RoomCommand::PullHistoryMessage, params);
 }
 
 bool VLMSocketManage::socketSendUpHandList()
 {
-    return sendAction(QStringLiteral("grab_mic_members"));
+    return sendAction(RoomCommand::GrabMicMembers);
 }
 
 bool VLMSocketManage::socketSendInviteingList()
 {
-    return sendAction(QStringLiteral("invite_mic_members"));
+    return sendAction(RoomCommand::InviteMicMembers);
 }
 
 bool VLMSocketManage::afterReconnectRequest()
 {
-    return sendAction(QStringLiteral("hold_mic_recovery"));
+    return sendAction(RoomCommand::HoldMicRecovery);
 }
 
 bool VLMSocketManage::socketSendUpHand()
 {
-    return sendAction(QStringLiteral("grab_mic"));
+    return sendAction(RoomCommand::GrabMic);
 }
 
 bool VLMSocketManage::socketSendDownHand()
 {
-    return sendAction(QStringLiteral("grab_mic_cancel"));
+    return sendAction(RoomCommand::GrabMicCancel);
 }
 
 bool VLMSocketManage::socketSendInviteUser(const QString &userId)
 {
-    return sendAction(QStringLiteral("invite_mic"), QJsonObject{{QStringLiteral("target"), userId}});
+    return sendAction(RoomCommand::InviteMic, QJsonObject{{QStringLiteral("target"), userId}});
 }
 
 bool VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
 {
-    const bool sent = sendAction(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), userId}});
+    const bool sent = sendAction(RoomCommand::InviteMicCancel, QJsonObject{{QStringLiteral("target"), userId}});
     if (sent)
         m_pendingInvites.remove(MemberId::number(userId));
     return sent;
@@ -458,29 +598,29 @@ bool VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
 
 bool VLMSocketManage::socketSendUpInteract(const QString &userId)
 {
-    return sendAction(QStringLiteral("hold_mic"), QJsonObject{{QStringLiteral("target"), userId}});
+    return sendAction(RoomCommand::HoldMic, QJsonObject{{QStringLiteral("target"), userId}});
 }
 
 bool VLMSocketManage::socketSendDownInteract(const QString &userId)
 {
-    return sendAction(QStringLiteral("hold_mic_suspend"), QJsonObject{{QStringLiteral("target"), userId}});
+    return sendAction(RoomCommand::HoldMicSuspend, QJsonObject{{QStringLiteral("target"), userId}});
 }
 
 bool VLMSocketManage::socketSendUserStopInteractSuccess()
 {
     m_isShareScreen = false;
-    return sendAction(QStringLiteral("hold_mic_cancel"));
+    return sendAction(RoomCommand::HoldMicCancel);
 }
 
 bool VLMSocketManage::socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role)
 {
-    return sendAction(QStringLiteral("push_speaker_sync"),
+    return sendAction(RoomCommand::PushSpeakerSync,
                       QJsonObject{{QStringLiteral("target"), userId}, {QStringLiteral("role"), role}});
 }
 
 bool VLMSocketManage::socketSendSharedScreen()
 {
-    const bool sent = sendAction(QStringLiteral("push_share_sync"), QJsonObject{{QStringLiteral("share_type"), 2}});
+    const bool sent = sendAction(RoomCommand::PushShareSync, QJsonObject{{QStringLiteral("share_type"), 2}});
     if (sent)
         m_isShareScreen = true;
     return sent;
@@ -488,7 +628,7 @@ bool VLMSocketManage::socketSendSharedScreen()
 
 bool VLMSocketManage::socketSendSharedScreenCancel()
 {
-    const bool sent = sendAction(QStringLiteral("push_share_cancel"));
+    const bool sent = sendAction(RoomCommand::PushShareCancel);
     if (sent)
         m_isShareScreen = false;
     return sent;
@@ -504,12 +644,12 @@ bool VLMSocketManage::socketSendPushLiveStatus(bool micInUse, bool cameraInUse)
         {QStringLiteral("cam_in_use"), cameraInUse ? (cloud ? inUse : QStringLiteral("front")) : QString()}};
     const QJsonObject params{{QStringLiteral("push_status"), QStringLiteral("1")},
                              {QStringLiteral("device_info"), deviceInfo}};
-    return sendEnvelope(QStringLiteral("push_live_status"), params, live ? live->video.room_id : QString());
+    return sendEnvelope(RoomCommand::PushLiveStatus, params, live ? live->video.room_id : QString());
 }
 
 bool VLMSocketManage::socketSendMsgWith(const QString &text)
 {
-    return sendAction(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), text}});
+    return sendAction(RoomCommand::PushMessageText, QJsonObject{{QStringLiteral("message"), text}});
 }
 
 bool VLMSocketManage::socketSendPsuhLayout(const QString &layout, const std::optional<QJsonObject> &presentation)
@@ -523,27 +663,27 @@ bool VLMSocketManage::socketSendPsuhLayout(const QString &layout, const std::opt
         params.insert(QStringLiteral("reset"), QJsonObject{{QStringLiteral("layout"), QStringLiteral("normal")}});
         params.insert(QStringLiteral("auto_reset"), QStringLiteral("true"));
     }
-    return sendAction(QStringLiteral("push_layout_sync"), params);
+    return sendAction(RoomCommand::PushLayoutSync, params);
 }
 
 bool VLMSocketManage::socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId)
 {
-    return sendEnvelope(QStringLiteral("push_media_sync"), QJsonObject{{QStringLiteral("raw"), raw}}, roomId);
+    return sendEnvelope(RoomCommand::PushMediaSync, QJsonObject{{QStringLiteral("raw"), raw}}, roomId);
 }
 
 bool VLMSocketManage::socketSendPullLastSlidePageWithRoomid(const QString &roomId)
 {
-    return sendEnvelope(QStringLiteral("pull_media_sync"), std::nullopt, roomId);
+    return sendEnvelope(RoomCommand::PullMediaSync, std::nullopt, roomId);
 }
 
-bool VLMSocketManage::socketSendCustomData(const QJsonObject &envelope)
+bool VLMSocketManage::socketSendCustomData(RoomCommand command, const QJsonObject &envelope)
 {
-    return sendOrKeep(envelope, 0);
+    return sendOrKeep(command, envelope);
 }
 
 bool VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
 {
-    const bool sent = sendPeerCommand(userId, InviteInteract, QStringLiteral("%1 邀请您参与视频互动"));
+    const bool sent = sendPeerCommand(userId, RoomCommand::InviteInteract, QStringLiteral("%1 邀请您参与视频互动"));
     if (sent && MemberId::number(userId) > 0)
         m_pendingInvites.insert(MemberId::number(userId)); // only this member may answer the invitation
     return sent;
@@ -551,22 +691,22 @@ bool VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
 
 bool VLMSocketManage::socketSendCancelInteractToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, CancelInteract, QStringLiteral("您已经被 %1 结束视频互动"));
+    return sendPeerCommand(userId, RoomCommand::CancelInteract, QStringLiteral("您已经被 %1 结束视频互动"));
 }
 
 bool VLMSocketManage::socketSendAgreeInviteToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, AgreeInvite, QStringLiteral("%1 成功加入了视频互动"));
+    return sendPeerCommand(userId, RoomCommand::AgreeInvite, QStringLiteral("%1 成功加入了视频互动"));
 }
 
 bool VLMSocketManage::socketSendRejectInviteToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, RejectInvite, QStringLiteral("%1 拒绝了视频互动"));
+    return sendPeerCommand(userId, RoomCommand::RejectInvite, QStringLiteral("%1 拒绝了视频互动"));
 }
 
 bool VLMSocketManage::socketSendCancelInviteToUserID(const QString &userId)
 {
-    const bool sent = sendPeerCommand(userId, CancelInvite, QStringLiteral("%1 已取消您的互动邀请"));
+    const bool sent = sendPeerCommand(userId, RoomCommand::CancelInvite, QStringLiteral("%1 已取消您的互动邀请"));
     if (sent)
         m_pendingInvites.remove(MemberId::number(userId));
     return sent;
@@ -574,38 +714,40 @@ bool VLMSocketManage::socketSendCancelInviteToUserID(const QString &userId)
 
 bool VLMSocketManage::socketSendExecuteDisabledMicToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, DisableMic, QString());
+    return sendPeerCommand(userId, RoomCommand::DisableMic, QString());
 }
 
 bool VLMSocketManage::socketSendExecuteEnabledMicToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, EnableMic, QString());
+    return sendPeerCommand(userId, RoomCommand::EnableMic, QString());
 }
 
 bool VLMSocketManage::socketSendExecuteEnabledCameraToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, EnableCamera, QString());
+    return sendPeerCommand(userId, RoomCommand::EnableCamera, QString());
 }
 
 bool VLMSocketManage::socketSendExecuteDisabledCameraToUserID(const QString &userId)
 {
-    return sendPeerCommand(userId, DisableCamera, QString());
+    return sendPeerCommand(userId, RoomCommand::DisableCamera, QString());
 }
 
 bool VLMSocketManage::socketChangeSurveyWith(const QJsonArray &items)
 {
-    const QJsonObject raw{{QStringLiteral("cmd"), SurveyChange}, {QStringLiteral("items"), items}};
-    return sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}},
-                      SurveyChange);
+    const QJsonObject raw{{QStringLiteral("cmd"), wireOf(RoomCommand::SurveyChange).cmd},
+                          {QStringLiteral("items"), items}};
+    return sendAction(RoomCommand::SurveyChange, QJsonObject{{QStringLiteral("raw"), raw}});
 }
 
-bool VLMSocketManage::socketSendGift(const QJsonObject &gift)
+bool VLMSocketManage::socketSendGift(const QJsonObject &gift, std::function<void()> written)
 {
-    const QJsonObject raw{{QStringLiteral("cmd"), Gift}, {QStringLiteral("data"), gift}};
+    const QJsonObject raw{{QStringLiteral("cmd"), wireOf(RoomCommand::Gift).cmd}, {QStringLiteral("data"), gift}};
     // The giver sees the gift once the broadcast is written (at once, or after a rejoin); its echo is not shown again.
-    return sendAction(QStringLiteral("send_to_all_room_member"), QJsonObject{{QStringLiteral("raw"), raw}}, Gift,
-                      [this, gift] {
+    return sendAction(RoomCommand::Gift, QJsonObject{{QStringLiteral("raw"), raw}},
+                      [this, gift, written = std::move(written)] {
                           if (m_delegate)
                               m_delegate->VLMSocketShowGift(gift);
+                          if (written)
+                              written();
                       });
 }

@@ -9,6 +9,7 @@
 #include "core/models/ReplyModels.h"
 #include "signalling/connection/VLMSocketConnection.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
+#include "signalling/hub/RoomCommand.h"
 #include "signalling/hub/VLMRoomRequests.h"
 
 #include <QJsonArray>
@@ -56,16 +57,29 @@ public:
         Gift = 3009,
     };
 
+    // A command as it goes on the wire: its action and, for a peer command, its `cmd` (0 for a room action).
+    struct Wire {
+        QLatin1String action;
+        int cmd = 0;
+    };
+    [[nodiscard]] static Wire wireOf(RoomCommand command);
+
     // What becomes of a room command given while the room is rejoining (see whileRejoining()).
     enum class WhileRejoining {
         Write, // written whenever the socket is open (the join itself)
         Keep, // kept and written in order once the room has answered the rejoin
-        KeepLatest, // kept like Keep, but only the newest of its action
+        KeepLatest, // kept like Keep, but only the newest of its command
         Refuse, // not written; the console shows kRejoiningText and the caller keeps its state
         Lose, // not written and not shown (sync that the rejoin brings back in step, or the hub's own requests)
     };
-    // The rule for a room action (and the `cmd` of a peer command); see the table in VLMSocketManage.cpp.
-    [[nodiscard]] static WhileRejoining whileRejoining(const QString &action, int cmd = 0);
+    struct RejoinRule {
+        WhileRejoining what = WhileRejoining::Refuse;
+        // For a kept command: what its giver is told when the live closes (or the rejoin is given up) before it was
+        // written; empty when leaving the live does what it said anyway.
+        QString whenDropped;
+    };
+    // The rule for a command; see the table in VLMSocketManage.cpp.
+    [[nodiscard]] static RejoinRule whileRejoining(RoomCommand command);
     // Commands kept while the room rejoins; a command beyond them is refused.
     static constexpr qsizetype kMaxKept = 32;
 
@@ -113,7 +127,8 @@ public:
                               const std::optional<QJsonObject> &presentation = std::nullopt) override;
     bool socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId) override;
     bool socketSendPullLastSlidePageWithRoomid(const QString &roomId) override;
-    bool socketSendCustomData(const QJsonObject &envelope);
+    // A caller-built envelope for the command; its "action" is the command's.
+    bool socketSendCustomData(RoomCommand command, const QJsonObject &envelope);
 
     // ---- senders: peer commands ----------------------------------------------------------------------------------
     bool socketSendInviteInteractToUserID(const QString &userId);
@@ -126,7 +141,7 @@ public:
     bool socketSendExecuteEnabledCameraToUserID(const QString &userId) override;
     bool socketSendExecuteDisabledCameraToUserID(const QString &userId) override;
     bool socketChangeSurveyWith(const QJsonArray &items) override;
-    bool socketSendGift(const QJsonObject &gift) override;
+    bool socketSendGift(const QJsonObject &gift, std::function<void()> written = {}) override;
 
     // ---- receiving -----------------------------------------------------------------------------------------------
     [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const override;
@@ -177,22 +192,27 @@ signals:
     void UserStatusChange(const VLMOnlineUserModel &member);
     // A command was refused because the room is rejoining; the console shows kRejoiningText.
     void commandRefused(const QString &action);
+    // The room answered a rejoin: the member list and stage states are the room's again, and the kept commands are
+    // written.
+    void roomRejoined();
 
 private:
     struct Kept {
-        QString action;
+        RoomCommand command;
         QString text; // the envelope as written
         std::function<void()> written; // runs once it is written
     };
     // Writes the envelope now, keeps it or refuses it by the rule; `written` runs once it is written.
-    bool sendOrKeep(const QJsonObject &envelope, int cmd, std::function<void()> written = {});
-    bool writeText(const QString &action, const QString &text);
+    bool sendOrKeep(RoomCommand command, QJsonObject envelope, std::function<void()> written = {});
+    bool writeText(RoomCommand command, const QString &text);
     void writeKept();
-    bool sendEnvelope(const QString &action, const std::optional<QJsonValue> &params, const QString &roomId,
-                      int cmd = 0, std::function<void()> written = {});
-    bool sendAction(const QString &action, const std::optional<QJsonValue> &params = std::nullopt, int cmd = 0,
+    // Lets the kept commands go (they will not be written): what their givers are to be told, one line each.
+    [[nodiscard]] QString dropKept(const char *why);
+    bool sendEnvelope(RoomCommand command, const std::optional<QJsonValue> &params, const QString &roomId,
+                      std::function<void()> written = {});
+    bool sendAction(RoomCommand command, const std::optional<QJsonValue> &params = std::nullopt,
                     std::function<void()> written = {});
-    bool sendPeerCommand(const QString &userId, int cmd, const QString &msgFormat);
+    bool sendPeerCommand(const QString &userId, RoomCommand command, const QString &msgFormat);
     void showLostConnectionSheet();
     void exitLiveOnce();
     void alertThenExit(const QString &text);

@@ -433,6 +433,7 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
         // layout reply brings the slide show back in step, and the slide show pulls the current page.
         socketSendPullLayout();
         writeKept(); // the commands given meanwhile, in their order
+        emit roomRejoined();
         return;
     }
 

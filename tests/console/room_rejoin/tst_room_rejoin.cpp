@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Commands given on a live console while the stand-in has dropped its room connection: a paid gift waits and
-// reaches another member once the room is rejoined (no success shown before), while a raised hand, a survey's
-// publication and a deck's release are refused with the console's notice and change nothing, here or in the room.
+// reaches another member once the room is rejoined (its success shown only then), or its giver is told when the live
+// closes first; a stage invitation accepted meanwhile is asked again once the room says it still stands; a raised
+// hand, a survey's publication and a deck's release are refused with the console's notice and change nothing, here
+// or in the room.
 #include "console/VLMMainViewController.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/stage/VLMStageController.h"
@@ -27,7 +29,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <limits>
 
 using standin::StandinRoom;
 
@@ -54,17 +59,53 @@ QStringList surveyStates(const QList<VLMSurveyModel> &surveys)
     return ids;
 }
 
-// Keeps the invitation for the test to answer.
+// Keeps the invitation for the test to answer, and writes down the alerts.
 class HeldInvitation : public VLMStageSheets {
 public:
     std::function<void(int)> answer;
+    QStringList alerts;
     void presentInvitation(const QString &, QWidget *, std::function<void(int)> answered) override
     {
         answer = std::move(answered);
     }
     void endInvitation() override { answer = nullptr; }
-    void showAlert(const QString &, QWidget *) override { }
+    void showAlert(const QString &text, QWidget *) override { alerts.append(text); }
 };
+
+// Writes down every sheet the application shows, with the progress overlay's text at that moment and whether it is
+// on a window, and answers it at once.
+struct SheetLog : AlertPresenter {
+    struct Shown {
+        AlertSheet sheet;
+        QString hud;
+        bool onWindow = false;
+    };
+    QList<Shown> shown;
+    void present(const AlertSheet &sheet, QObject *window, std::function<void(int)> answered) override
+    {
+        shown.append({sheet, hudText(), window != nullptr});
+        if (answered)
+            answered(0);
+    }
+    void showErrorToast(const QString &) override { }
+};
+
+const QString kGiftWaits = QStringLiteral("房间正在重连，礼物将在重连后送出");
+const QString kGiftNotDelivered = QStringLiteral("礼物已赠送，但未能送到直播间");
+
+QJsonObject peerCommand(int cmd, const QString &to)
+{
+    return {{QStringLiteral("target"), QJsonArray{to}},
+            {QStringLiteral("raw"), QJsonObject{{QStringLiteral("cmd"), cmd}, {QStringLiteral("msg"), QString()}}}};
+}
+
+QList<int> peerCommandsReceived(const roomtest::RoomPeer &peer)
+{
+    QList<int> cmds;
+    for (const QJsonObject &m : peer.messages(QStringLiteral("send_to_room_member")))
+        cmds.append(m[QStringLiteral("data")][QStringLiteral("raw")][QStringLiteral("cmd")].toInt());
+    return cmds;
+}
 
 } // namespace
 
@@ -73,6 +114,8 @@ class TstRoomRejoin : public QObject {
 private slots:
     void initTestCase()
     {
+        // Notices stay until the next one replaces them: the test reads them whenever it gets there.
+        HNQProgressHUD::setRemoveAfterMs(std::numeric_limits<int>::max());
         QVERIFY(TestSupport::startStandin(m_standin));
         m_room = StandinRoom::of(m_standin);
         // The API client and the panels (gifts, surveys, slides) still take the user, the token and the alerts
@@ -80,7 +123,11 @@ private slots:
         PZSingleton::getInstance()->setSession(&m_session);
         PZSingleton::getInstance()->setAlertPresenter(&m_alerts);
     }
-    void cleanupTestCase() { PZSingleton::getInstance()->setSession(nullptr); }
+    void cleanupTestCase()
+    {
+        PZSingleton::getInstance()->setSession(nullptr);
+        PZSingleton::getInstance()->setAlertPresenter(nullptr);
+    }
 
     void cleanup()
     {
@@ -92,24 +139,21 @@ private slots:
 
     void paidGiftWaitsForTheRoomAndTheHandIsRefused()
     {
-        enterRoomAs(QLatin1String(roomtest::kViewer));
         roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
-        QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
-        new VLMGiftPlayer(m_main);
-        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
-        gifts->setRoom(&hub());
+        VLMGiftView *gifts = giftPanelBeside(other);
+        QVERIFY(gifts);
         // The bar gets the console's live and the session the console itself was signed in with (the global's).
         auto *bar =
             new LiveBottomToolsViewController(m_main->liveContext(), PZSingleton::getInstance()->session(), m_main);
         bar->setRoom(&hub());
-        WAIT_COMPARE(gifts->dataSource().size(), 4);
         WAIT_VERIFY(ownStage() == VLMOnlineUserModel::Idle);
 
         dropRoom();
-        // The gift is paid; its room broadcast waits, and no success is shown.
+        // The gift is paid; its room broadcast waits, and no success is shown: a plain notice says it waits.
         gifts->sendGiftWith(gifts->dataSource().at(0));
         WAIT_COMPARE(m_session.usermodel()->availablescore, QStringLiteral("490"));
-        QCOMPARE(hudText(), QStringLiteral("房间正在重连，礼物将在重连后送出"));
+        QCOMPARE(hudText(), kGiftWaits);
+        QCOMPARE(HNQProgressHUD::shared()->tagImageName(), QString());
         QVERIFY(queuedGifts().isEmpty());
         // The hand is refused at once and stays down.
         bar->btn_upHandClick();
@@ -118,8 +162,11 @@ private slots:
         TestSupport::quietWindow(100);
         QVERIFY(other.messages(QStringLiteral("send_to_all_room_member")).isEmpty());
 
-        // Rejoined: the other member gets the gift once, the giver sees it now; the hand was never raised.
+        // Rejoined: the other member gets the gift once, the giver sees it and its success now; the hand was never
+        // raised.
         hub().connection()->threeMinConnect();
+        WAIT_COMPARE(hudText(), QStringLiteral("赠送成功"));
+        QCOMPARE(HNQProgressHUD::shared()->tagImageName(), QStringLiteral("success"));
         WAIT_COMPARE(other.messages(QStringLiteral("send_to_all_room_member")).size(), 1);
         const QJsonObject raw = other.messages(QStringLiteral("send_to_all_room_member"))
                                     .first()[QStringLiteral("data")][QStringLiteral("raw")]
@@ -138,26 +185,124 @@ private slots:
         WAIT_COMPARE(ownStage(), int(VLMOnlineUserModel::HandRaised));
     }
 
-    // An invitation accepted while the room rejoins: the inviter cannot hear of it, so nobody goes on stage.
-    void acceptingAnInvitationIsRefused()
+    // A paid gift waits for the rejoin, and the live closes first: the giver is told that it was paid and did not
+    // reach the room, in the one sheet that ends the live (or, when the user leaves, in an alert that outlives the
+    // console); no success is shown and nobody in the room gets it.
+    void paidGiftLostWithTheLiveIsTold_data()
     {
-        HeldInvitation *sheets = invitedByHost();
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<QString>("message"); // of the one sheet shown
+        QTest::newRow("rejoin given up") << "given up"
+                                         << "与服务器断开连接";
+        QTest::newRow("rejoin refused") << "join refused"
+                                        << "加入房间失败，请稍后再试\n\n" + kGiftNotDelivered;
+        QTest::newRow("user leaves the live") << "left" << kGiftNotDelivered;
+    }
+    void paidGiftLostWithTheLiveIsTold()
+    {
+        QFETCH(QString, closing);
+        QFETCH(QString, message);
+        SheetLog sheets;
+        PZSingleton::getInstance()->setAlertPresenter(&sheets);
+        const auto restore = qScopeGuard([this] { PZSingleton::getInstance()->setAlertPresenter(&m_alerts); });
+        roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
+        VLMGiftView *gifts = giftPanelBeside(other);
+        QVERIFY(gifts);
+
+        dropRoom();
+        gifts->sendGiftWith(gifts->dataSource().at(0));
+        WAIT_COMPARE(hudText(), kGiftWaits);
+        QCOMPARE(hub().keptActions(), QStringList{QStringLiteral("send_to_all_room_member")});
+
+        if (closing == QLatin1String("given up")) {
+            // Every attempt left is refused at the handshake, until the connection gives up.
+            m_room->refuseNextHandshakes(
+                int(VLMSocketConnection::kLastAttempt - hub().connection()->connectCount() + 1));
+            VLMSocketConnection::Timing timing = hub().connection()->timing();
+            timing.retryDelayMs = 10;
+            hub().connection()->setTiming(timing);
+            hub().connection()->threeMinConnect();
+        } else if (closing == QLatin1String("join refused")) {
+            m_room->failNextJoin(403, QString());
+            hub().connection()->threeMinConnect();
+        } else {
+            m_main->closeLive();
+        }
+        WAIT_VERIFY(m_main->hasLeft());
+        TestSupport::quietWindow(200);
+        QCOMPARE(sheets.shown.size(), 1);
+        const SheetLog::Shown &told = sheets.shown.first();
+        QCOMPARE(told.sheet.message, message);
+        if (closing == QLatin1String("given up"))
+            QCOMPARE(told.sheet.informative, kGiftNotDelivered);
+        QCOMPARE(told.hud, closing == QLatin1String("left") ? QString() : kGiftWaits);
+        if (closing == QLatin1String("left"))
+            QVERIFY(!told.onWindow); // it stays when the console's window closes
+        QVERIFY(queuedGifts().isEmpty());
+        QVERIFY(other.messages(QStringLiteral("send_to_all_room_member")).isEmpty());
+        QVERIFY(
+            m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("send_to_all_room_member")).isEmpty());
+    }
+
+    // An invitation accepted while the room rejoins cannot reach the host yet: the member is asked again once the
+    // room is back, and only if the room still shows the invitation. One withdrawn meanwhile is not asked again, and
+    // a sheet left open across the drop is ended: either way the member is told and goes on no stage.
+    void invitationDuringTheDropIsAskedAgainWhileItStands_data()
+    {
+        QTest::addColumn<bool>("accepted"); // during the drop; otherwise the sheet stays open
+        QTest::addColumn<bool>("withdrawn"); // by the host during the drop
+        QTest::newRow("accepted, still pending") << true << false;
+        QTest::newRow("accepted, withdrawn meanwhile") << true << true;
+        QTest::newRow("left open, withdrawn meanwhile") << false << true;
+    }
+    void invitationDuringTheDropIsAskedAgainWhileItStands()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(bool, withdrawn);
+        const QString viewer = QLatin1String(roomtest::kViewer);
+        roomtest::RoomPeer host(m_standin, QLatin1String(roomtest::kHost));
+        HeldInvitation *sheets = invitedBy(host);
         QVERIFY(sheets);
 
         dropRoom();
         HNQProgressHUD::dismiss();
-        std::exchange(sheets->answer, nullptr)(0); // "接受"
-        WAIT_COMPARE(hudText(), QStringLiteral("房间正在重连，请稍后再试"));
-        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Invited));
+        if (accepted) {
+            std::exchange(sheets->answer, nullptr)(0); // "接受"
+            QCOMPARE(hudText(), QStringLiteral("房间正在重连，重连后将再次请您回复互动邀请"));
+            QCOMPARE(HNQProgressHUD::shared()->tagImageName(), QString());
+            QCOMPARE(ownStage(), int(VLMOnlineUserModel::Invited));
+        }
+        if (withdrawn) {
+            // What the host's client sends (the withdrawal reaches nobody: the member is not connected).
+            host.send(QStringLiteral("send_to_room_member"), peerCommand(VLMSocketManage::CancelInvite, viewer));
+            host.send(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), viewer}});
+            WAIT_COMPARE(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("invite_mic_cancel")).size(),
+                         1);
+        }
         hub().connection()->threeMinConnect();
         WAIT_VERIFY(!hub().isRejoining());
+
+        if (!withdrawn) {
+            // Asked again; this time the acceptance reaches the host and the member is on stage.
+            WAIT_VERIFY(bool(sheets->answer));
+            std::exchange(sheets->answer, nullptr)(0);
+            WAIT_COMPARE(peerCommandsReceived(host), QList<int>{VLMSocketManage::AgreeInvite});
+            QCOMPARE(ownStage(), int(VLMOnlineUserModel::OnStage));
+            QVERIFY(sheets->alerts.isEmpty());
+            return;
+        }
+        WAIT_COMPARE(sheets->alerts, QStringList{QStringLiteral("互动邀请已在房间重连期间结束，您未加入视频互动")});
+        QVERIFY(!sheets->answer);
         TestSupport::quietWindow(200);
-        QVERIFY(m_room->framesOf(QLatin1String(roomtest::kViewer), QStringLiteral("send_to_room_member")).isEmpty());
+        QVERIFY(peerCommandsReceived(host).isEmpty());
+        QVERIFY(m_room->framesOf(viewer, QStringLiteral("send_to_room_member")).isEmpty());
+        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
     }
 
     void decliningAnInvitationWaitsForTheRoom()
     {
-        HeldInvitation *sheets = invitedByHost();
+        roomtest::RoomPeer host(m_standin, QLatin1String(roomtest::kHost));
+        HeldInvitation *sheets = invitedBy(host);
         QVERIFY(sheets);
 
         // Declined during the drop: the member is idle at once and the host hears of it once the room is rejoined.
@@ -179,7 +324,11 @@ private slots:
         QCOMPARE(params.value(QStringLiteral("target")).toArray(), QJsonArray{QLatin1String(roomtest::kHost)});
         QCOMPARE(params.value(QStringLiteral("raw"))[QStringLiteral("cmd")].toInt(),
                  int(VLMSocketManage::RejectInvite));
-        QCOMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
+        // The host hears of it and withdraws the invitation in the room.
+        WAIT_COMPARE(peerCommandsReceived(host), QList<int>{VLMSocketManage::RejectInvite});
+        host.send(QStringLiteral("invite_mic_cancel"),
+                  QJsonObject{{QStringLiteral("target"), QLatin1String(roomtest::kViewer)}});
+        WAIT_COMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
     }
 
     void surveyAndDeckReleaseAreRefused()
@@ -262,36 +411,50 @@ private:
         timing.retryDelayMs = 600000;
         hub().setConnectionTiming(timing);
         hub().setDelegate(m_main);
-        hub().initSocket();
+        m_main->connectRoom();
         WAIT_VERIFY(hub().socketIsConnected());
         WAIT_VERIFY(!hub().isRejoining());
     }
 
-    // The stand-in drops the console's room connection; its retry waits.
-    // The viewer in the room with the host's stage invitation held open; null when it did not arrive.
-    HeldInvitation *invitedByHost()
+    // The viewer's console with its gift panel (its gifts loaded and its animations played), `other` in the room
+    // too; null when something of it did not come.
+    VLMGiftView *giftPanelBeside(roomtest::RoomPeer &other)
     {
         enterRoomAs(QLatin1String(roomtest::kViewer));
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() || !other.join(QLatin1String(roomtest::kRoomId)))
+            return nullptr;
+        new VLMGiftPlayer(m_main);
+        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
+        gifts->setRoom(&hub());
+        const bool loaded =
+            QTest::qWaitFor([gifts] { return gifts->dataSource().size() == 4; }, TestSupport::timeoutMs());
+        return loaded ? gifts : nullptr;
+    }
+
+    // The viewer in the room with the stage invitation of `host` (another member in the room) held open, as the
+    // host's client sends it; null when it did not arrive.
+    HeldInvitation *invitedBy(roomtest::RoomPeer &host)
+    {
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        if (QTest::currentTestFailed() || !host.join(QLatin1String(roomtest::kRoomId)))
             return nullptr;
         auto *sheets = new HeldInvitation;
         m_main->stageController()->setSheets(std::unique_ptr<VLMStageSheets>(sheets));
         if (!QTest::qWaitFor([this] { return m_main->displayVC() != nullptr; }, TestSupport::timeoutMs()))
             return nullptr;
-        const QJsonObject raw{{QStringLiteral("cmd"), VLMSocketManage::InviteInteract},
-                              {QStringLiteral("msg"), QStringLiteral("王主播 邀请您参与视频互动")}};
-        m_room->injectAs(QLatin1String(roomtest::kHost),
-                         {{QStringLiteral("action"), QStringLiteral("send_to_room_member")},
-                          {QStringLiteral("type"), QStringLiteral("room")},
-                          {QStringLiteral("room_id"), QLatin1String(roomtest::kRoomId)},
-                          {QStringLiteral("params"),
-                           QJsonObject{{QStringLiteral("target"), QJsonArray{QLatin1String(roomtest::kViewer)}},
-                                       {QStringLiteral("raw"), raw}}}});
+        const QString viewer = QLatin1String(roomtest::kViewer);
+        host.send(QStringLiteral("invite_mic"), QJsonObject{{QStringLiteral("target"), viewer}});
+        QJsonObject invitation = peerCommand(VLMSocketManage::InviteInteract, viewer);
+        invitation[QStringLiteral("raw")] =
+            QJsonObject{{QStringLiteral("cmd"), VLMSocketManage::InviteInteract},
+                        {QStringLiteral("msg"), QStringLiteral("王主播 邀请您参与视频互动")}};
+        host.send(QStringLiteral("send_to_room_member"), invitation);
         if (!QTest::qWaitFor([sheets] { return bool(sheets->answer); }, TestSupport::timeoutMs()))
             return nullptr;
         return ownStage() == VLMOnlineUserModel::Invited ? sheets : nullptr;
     }
 
+    // The stand-in drops the console's room connection; its retry waits.
     void dropRoom()
     {
         m_room->drop(m_session.usermodel()->user_id);

@@ -2,18 +2,22 @@
 #pragma once
 
 // One client of the two-client stage run: a real live console on the stand-in, with the audio/video service played
-// by an in-process fake (the test says when a member's picture is available). The host's client runs in the test;
-// the member's runs in a child process (stage_member_client) that takes line commands and answers with its state.
+// by an in-process fake (the test says when a member's picture is available) or by the real engine against the live's
+// media server. The host's client runs in the test; the member's runs in a child process (stage_member_client) that
+// takes line commands and answers with its state.
 
 #include "console/VLMMainWindowController.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/chat/VLMChatViewController.h"
 #include "console/menu/VLMMenuViewController.h"
+#include "console/online/VLMOnlineUserCellView.h"
+#include "console/online/VLMOnlineUserViewController.h"
 #include "console/stage/VLMStageController.h"
 #include "console/wall/VLMLiveDisplayViewController.h"
 #include "core/session/AlertPresenter.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "platform/av/GstAvEngine.h"
 #include "signalling/hub/VLMSocketManage.h"
 
 #include "FakeAvClients.h"
@@ -24,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include <memory>
@@ -79,8 +84,9 @@ inline void pointAt(const QString &baseUrl, quint16 port)
 
 class StageClient {
 public:
-    // Signs the user in with the token and opens the live's console.
-    void open(const QString &userId, const QString &nickname, const QString &token)
+    // Signs the user in with the token and opens the live's console, on the fake audio/video service or on the given
+    // engine (which is handed the live's media server).
+    void open(const QString &userId, const QString &nickname, const QString &token, av::GstAvEngine *engine = nullptr)
     {
         PZSingleton *session = PZSingleton::getInstance(); // the live window still takes its session from here
         session->setAlertPresenter(&alerts);
@@ -96,7 +102,13 @@ public:
         timing.pingIntervalMs = 60000;
         window = new VLMMainWindowController(PZSingleton::getInstance()->session(), nullptr);
         console()->hub().setConnectionTiming(timing);
-        console()->setCloudClient(&media);
+        if (engine) {
+            console()->setCloudClient(engine);
+            QObject::connect(&console()->startSequence(), &ConsoleStartSequence::mediaServerReceived, engine,
+                             [engine](const QUrl &server) { engine->setRoomServer(server); });
+        } else {
+            console()->setCloudClient(&media);
+        }
         console()->stageController()->setSheets(std::make_unique<ScriptedSheets>(alerts));
         window->setLiveID(kLive);
         window->resize(1200, 800);
@@ -108,6 +120,28 @@ public:
     [[nodiscard]] ScriptedSheets *scripted() const
     {
         return static_cast<ScriptedSheets *>(console()->stageController()->sheets());
+    }
+
+    // The member's row in the online list (once it is listed) and its right-click menu.
+    [[nodiscard]] VLMOnlineUserCellView *cellOf(const QString &uasid) const
+    {
+        VLMOnlineUserViewController *panel = console() ? console()->onlineVC() : nullptr;
+        for (int row = 0; panel && row < panel->shownCount(); ++row)
+            if (panel->shownEntryAt(row)->uasid == uasid)
+                return panel->cellForRow(row);
+        return nullptr;
+    }
+    [[nodiscard]] std::unique_ptr<QMenu> menuOf(const QString &uasid) const
+    {
+        VLMOnlineUserViewController *panel = console()->onlineVC();
+        return std::unique_ptr<QMenu>(panel->menuForEntry(panel->members()->entryWithID(uasid)));
+    }
+    void triggerMenuItem(const QString &uasid, const QString &text) const
+    {
+        const std::unique_ptr<QMenu> menu = menuOf(uasid);
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
     }
 
     // The audio/video room lets the wall in (once the wall exists).

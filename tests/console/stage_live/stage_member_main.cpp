@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The member's client of the two-client stage run, in its own process (the room hub and the session are one per
-// process). Arguments: the stand-in's base URL, its port, the user id, the nickname and an access token. It reads
-// one command per line on standard input and writes "READY" once, then "STATE <json>" for every "state":
-//   enter                  the audio/video room lets the wall in
-//   video <uasid> <0|1>    the audio/video room reports a member's picture
+// process). Arguments: the stand-in's base URL, its port, the user id, the nickname and an access token, and
+// "media" for the real audio/video engine (against the live's media server, generated picture and sound) in place of
+// the in-process fake. It reads one command per line on standard input and writes "READY" once, then
+// "STATE <json>" for every "state":
+//   enter                  the fake audio/video room lets the wall in
+//   video <uasid> <0|1>    the fake audio/video room reports a member's picture
 //   raise | lower          the bottom bar's hand button
-//   camera                 the bottom bar's camera button
+//   camera | mic           the bottom bar's camera or microphone button, once it takes presses
+//   end                    the bottom bar's "结束互动"
 //   answer <0|1>           "接受" or "拒绝" on the invitation
 //   send <text>            types the text into the chat and sends it
 //   top                    scrolls the chat to its top
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -33,6 +37,18 @@ void reply(const QByteArray &line)
     std::fflush(stdout);
 }
 
+// Presses the button as a person does: once it takes presses again (a device button rests for a moment after each
+// press); a button that stays dimmed is not pressed.
+void pressWhenEnabled(const QPointer<QPushButton> &button, int triesLeft = 40)
+{
+    if (!button)
+        return;
+    if (button->isEnabled())
+        button->click();
+    else if (triesLeft > 0)
+        QTimer::singleShot(50, button, [button, triesLeft] { pressWhenEnabled(button, triesLeft - 1); });
+}
+
 void handle(StageClient &client, const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
@@ -46,9 +62,11 @@ void handle(StageClient &client, const QString &line)
         client.console()->hub().socketSendUpHand();
     } else if (command == QLatin1String("lower")) {
         client.console()->hub().socketSendDownHand();
-    } else if (command == QLatin1String("camera")) {
-        if (QPushButton *button = client.console()->liveBottomToolsVC()->btn_camera(); button->isEnabled())
-            button->click();
+    } else if (command == QLatin1String("camera") || command == QLatin1String("mic")) {
+        LiveBottomToolsViewController *bar = client.console()->liveBottomToolsVC();
+        pressWhenEnabled(command == QLatin1String("mic") ? bar->btn_mic() : bar->btn_camera());
+    } else if (command == QLatin1String("end")) {
+        client.console()->liveBottomToolsVC()->endInteraction();
     } else if (command == QLatin1String("answer")) {
         client.scripted()->press(rest.toInt());
     } else if (command == QLatin1String("send")) {
@@ -74,8 +92,11 @@ int main(int argc, char **argv)
         return 2;
     TestSupport::useTestSettings();
     pointAt(args.at(1), quint16(args.at(2).toUInt()));
+    std::unique_ptr<av::GstAvEngine> engine;
+    if (args.value(6) == QLatin1String("media"))
+        engine = std::make_unique<av::GstAvEngine>(av::AvEngineOptions{QUrl(), false, true, false});
     StageClient client;
-    client.open(args.at(3), args.at(4), args.at(5));
+    client.open(args.at(3), args.at(4), args.at(5), engine.get());
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

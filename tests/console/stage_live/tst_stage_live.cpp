@@ -4,6 +4,7 @@
 // end of the stage time, a refusal, a withdrawal and an invitation over the channel limit; stage and device commands
 // from a member who is not entitled to them are ignored.
 #include "StageClient.h"
+#include "StageMember.h"
 #include "core/ui/RemoteImage.h"
 
 #include "Standin.h"
@@ -13,94 +14,13 @@
 #include "TestWaits.h"
 
 #include <QLabel>
-#include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace stagetest;
 
 namespace {
-
-const QString kHostName = QStringLiteral("王主播");
-const QString kMemberName = QStringLiteral("赵嘉宾");
-
-// The member's client in its child process.
-class MemberProcess {
-public:
-    bool start(standin::Standin &standin)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path()); // settings of its own
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-        m_process.start(QStringLiteral(STAGE_MEMBER_CLIENT),
-                        {standin.baseUrl(), QString::number(standin.port()), kMember, kMemberName,
-                         standin.issueTokens(kMember).access});
-        return QTest::qWaitFor([this] { return m_ready; }, TestSupport::timeoutMs());
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        command(QStringLiteral("quit"));
-        if (!m_process.waitForFinished(TestSupport::timeoutMs()))
-            m_process.kill();
-    }
-    void command(const QString &line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); }
-    // The member client's state now.
-    QJsonObject state()
-    {
-        const int asked = ++m_asked;
-        command(QStringLiteral("state"));
-        if (!QTest::qWaitFor([&] { return m_answered >= asked; }, TestSupport::timeoutMs()))
-            return {};
-        return m_state;
-    }
-
-private:
-    void readLines()
-    {
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line == "READY") {
-                m_ready = true;
-            } else if (line.startsWith("STATE ")) {
-                m_state = QJsonDocument::fromJson(line.mid(6)).object();
-                ++m_answered;
-            }
-        }
-    }
-
-    QTemporaryDir m_home;
-    QProcess m_process;
-    bool m_ready = false;
-    int m_asked = 0;
-    int m_answered = 0;
-    QJsonObject m_state;
-};
-
-QStringList texts(const QJsonObject &state, const char *key)
-{
-    QStringList out;
-    for (const QJsonValue &v : state.value(QLatin1String(key)).toArray())
-        out.append(v.toString());
-    return out;
-}
-
-// The member's entries as "status" per entry, e.g. {"3"}: one entry, on stage.
-QStringList statuses(const QJsonObject &state, const QString &uasid)
-{
-    QStringList out;
-    for (const QString &entry : texts(state, "members"))
-        if (entry.section(QLatin1Char(':'), 0, 0) == uasid)
-            out.append(entry.section(QLatin1Char(':'), 2));
-    return out;
-}
 
 QJsonObject peerCommand(const QString &target, int cmd, const QString &msg = QString())
 {
@@ -381,31 +301,16 @@ private:
     QStringList hostStatuses(const QString &uasid) const { return statuses(m_host.state(), uasid); }
     QStringList hostChat() const { return texts(m_host.state(), "chat"); }
 
-    VLMOnlineUserCellView *memberCell() const
-    {
-        VLMOnlineUserViewController *panel = m_host.console()->onlineVC();
-        for (int row = 0; row < panel->shownCount(); ++row)
-            if (panel->shownEntryAt(row)->uasid == kMember)
-                return panel->cellForRow(row);
-        return nullptr;
-    }
+    VLMOnlineUserCellView *memberCell() const { return m_host.cellOf(kMember); }
     QStringList menuTexts() const
     {
-        VLMOnlineUserViewController *panel = m_host.console()->onlineVC();
-        std::unique_ptr<QMenu> menu(panel->menuForEntry(panel->members()->entryWithID(kMember)));
+        const std::unique_ptr<QMenu> menu = m_host.menuOf(kMember);
         QStringList out;
         for (QAction *action : menu->actions())
             out.append(action->text());
         return out;
     }
-    void triggerMenuItem(const QString &text)
-    {
-        VLMOnlineUserViewController *panel = m_host.console()->onlineVC();
-        std::unique_ptr<QMenu> menu(panel->menuForEntry(panel->members()->entryWithID(kMember)));
-        for (QAction *action : menu->actions())
-            if (action->text() == text)
-                action->trigger();
-    }
+    void triggerMenuItem(const QString &text) { m_host.triggerMenuItem(kMember, text); }
 
     standin::Standin m_standin;
     standin::StandinRoom *m_room = nullptr;

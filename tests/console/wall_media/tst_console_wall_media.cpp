@@ -4,8 +4,11 @@
 // appears on the host's wall, and shows again after the guest's camera went off and on; closing the live leaves no
 // room, tile or window behind. A speaker invited on stage plays background music and ends the stage time: the music
 // list shows that the music stopped with it. A viewer who publishes while not on stage shows on no wall, and a
-// speaker's tile goes when its publisher stops sending or leaves. A media server that stops mid-live shows on the
-// signal icons and in a notice over the wall until both clients are back by themselves.
+// speaker's tile stays while its publisher sends nothing and goes when it leaves the room. With a member's console in
+// a child process, a member on stage keeps its tile and its place, with the camera-off cover and the mute mark,
+// whatever its camera and microphone do, until it leaves the stage. A media server that stops mid-live shows on the
+// signal icons, on the side menu's quality icon and in a notice over the wall until both clients are back by
+// themselves.
 #include "console/VLMMainWindowController.h"
 #include "console/settings/CloudSetingViewController.h"
 #include "console/settings/VLMVideoSetingWindowController.h"
@@ -21,6 +24,7 @@
 #include "AvTestServer.h"
 #include "RecordingAlerts.h"
 #include "SignedIn.h"
+#include "StageMember.h"
 #include "StandinRoom.h"
 #include "StandinSupport.h"
 #include "TestSettings.h"
@@ -30,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +48,9 @@ namespace {
 const QString kHost = QStringLiteral("10001");
 const QString kGuest = QStringLiteral("10003");
 const QString kViewer = QStringLiteral("10005");
+using stagetest::kMember;
+// Longer than any grace a wall might give a member whose publisher sends nothing: what is still there after it stays.
+constexpr int kSilentMemberMs = 6000;
 
 // The invitation is accepted ("接受") as soon as it is shown.
 struct AcceptingSheets : VLMStageSheets {
@@ -63,6 +71,22 @@ QJsonObject peerCommand(const QString &target, int cmd)
         {QStringLiteral("room_id"), QStringLiteral("880501")},
         {QStringLiteral("params"), QJsonObject{{QStringLiteral("target"), QJsonArray{target}},
                                                {QStringLiteral("raw"), QJsonObject{{QStringLiteral("cmd"), cmd}}}}}};
+}
+
+// The availability the engine last reported of the member's stream of that kind ('v' camera, 'a' sound); false
+// before any report.
+bool lastReported(const QSignalSpy &streams, const QString &userId, char kind)
+{
+    for (auto it = streams.crbegin(); it != streams.crend(); ++it)
+        if (it->at(0).toString() == userId && it->at(1).value<char>() == kind)
+            return it->at(2).toBool();
+    return false;
+}
+
+int framesIn(const VLMVideoView *tile)
+{
+    const auto *surface = tile ? tile->contentView()->findChild<av::VideoSurface *>() : nullptr;
+    return surface ? surface->frameCount() : 0;
 }
 
 } // namespace
@@ -165,6 +189,10 @@ private slots:
         };
         QPointer<VLMMainWindowController> window = openConsole(hostEngine);
         VLMMainViewController *console = window->contentViewController();
+        const auto closing = qScopeGuard([&window] { // no console outlives its engine
+            if (window)
+                window->contentViewController()->closeLive();
+        });
         WAIT_VERIFY(console->displayVC() && console->displayVC()->isEnterRoom());
         QPointer<VLMLiveDisplayViewController> wall = console->displayVC();
 
@@ -193,13 +221,14 @@ private slots:
         QVERIFY(!wall->videoView(kViewer));
         QCOMPARE(wall->videoKeys(), (QStringList{kHost, kGuest}));
 
-        // The speaker stops sending while staying in the room, and sends again: its tile goes and comes back.
+        // The speaker stops sending while staying in the room: its tile stays.
+        QPointer<VLMVideoView> speakerTile = wall->videoView(kGuest);
         speaker.stopLocalPreview();
         speaker.stopLocalAudio();
-        WAIT_VERIFY(!wall->videoView(kGuest));
-        speaker.startLocalAudio();
-        speaker.startLocalPreview(&preview);
-        WAIT_VERIFY(wall->videoView(kGuest));
+        WAIT_VERIFY(!lastReported(streams, kGuest, 'v') && !lastReported(streams, kGuest, 'a'));
+        TestSupport::quietWindow(kSilentMemberMs);
+        QVERIFY(speakerTile && wall->videoView(kGuest) == speakerTile);
+        QCOMPARE(wall->videoKeys(), (QStringList{kHost, kGuest}));
 
         // The speaker leaves the room: its tile goes with it.
         speaker.exitRoom();
@@ -210,6 +239,91 @@ private slots:
         viewer.exitRoom();
         console->closeLive();
         WAIT_VERIFY(!window);
+    }
+
+    // Two consoles: the host's here, the member's in its own process, both on the real engine. The member on stage
+    // keeps its tile, in its place before a speaker's, whatever its devices do: muted both ways by the host, the
+    // camera toggled within a second, the microphone alone back (heard), then the camera. The tile goes when the
+    // member leaves the stage.
+    void stageTileStaysWhateverTheDevices()
+    {
+        av::GstAvEngine hostEngine(av::AvEngineOptions{QUrl(), false, false, false});
+        QSignalSpy streams(&hostEngine, &av::GstAvEngine::streamChanged);
+        const auto memberSends = [&streams](char kind) { return lastReported(streams, kMember, kind); };
+        stagetest::StageClient host;
+        host.open(kHost, stagetest::kHostName, m_servers.standin().issueTokens(kHost).access, &hostEngine);
+        stagetest::MemberProcess member;
+        const auto closing = qScopeGuard([&host] {
+            if (host.window)
+                host.window->closeLive();
+            PZSingleton::getInstance()->setAlertPresenter(nullptr); // the host's recorded alerts go with it
+        });
+        WAIT_VERIFY(host.wall() && host.wall()->isEnterRoom());
+        host.console()->showOnlineList();
+        QVERIFY(member.start(m_servers.standin(), true));
+        WAIT_VERIFY(host.cellOf(kMember));
+        host.cellOf(kMember)->actionButton()->click(); // "邀请互动"
+        WAIT_VERIFY(!member.state().value(QStringLiteral("invitation")).toString().isEmpty());
+        member.command(QStringLiteral("answer 0")); // "接受"
+        WAIT_VERIFY(framesIn(host.wall()->videoView(kMember)) > 5);
+        QPointer<VLMVideoView> tile = host.wall()->videoView(kMember);
+
+        // A speaker publishes after the member: its tile comes after the member's.
+        av::GstAvEngine speaker(av::AvEngineOptions{m_servers.roomServer(), false, false, false});
+        av::EnterRoomParams params;
+        params.userId = kGuest;
+        params.userSig = m_servers.signatureFor(kGuest, 880501);
+        params.roomId = 880501;
+        speaker.enterRoom(params, av::AppScene::VideoCall);
+        QWidget preview;
+        speaker.startLocalPreview(&preview);
+        const QStringList order{kHost, kMember, kGuest};
+        WAIT_COMPARE(host.wall()->videoKeys(), order);
+
+        // The host mutes the member both ways: the member sends nothing, and its tile shows both marks and no longer
+        // shows it speaking.
+        WAIT_VERIFY(tile->isSpeakingShown());
+        host.triggerMenuItem(kMember, QStringLiteral("禁用麦克风"));
+        host.triggerMenuItem(kMember, QStringLiteral("禁用摄像头"));
+        WAIT_VERIFY(!memberSends('v') && !memberSends('a'));
+        WAIT_VERIFY(tile->isCameraCoverShown() && tile->isMuteShown());
+        WAIT_VERIFY(!tile->isSpeakingShown());
+        // The member's camera on and off again within a second.
+        member.command(QStringLiteral("camera"));
+        WAIT_VERIFY(memberSends('v'));
+        member.command(QStringLiteral("camera"));
+        WAIT_VERIFY(!memberSends('v'));
+        TestSupport::quietWindow(kSilentMemberMs);
+        QVERIFY(tile && host.wall()->videoView(kMember) == tile);
+        QCOMPARE(host.wall()->videoKeys(), order);
+        QVERIFY(tile->isCameraCoverShown());
+        QVERIFY(tile->isMuteShown());
+
+        // The microphone alone back: the member is heard on its tile, which keeps the cover.
+        member.command(QStringLiteral("mic"));
+        WAIT_VERIFY(memberSends('a'));
+        WAIT_VERIFY(!tile->isMuteShown());
+        WAIT_VERIFY(tile->isSpeakingShown());
+        QVERIFY(tile->isCameraCoverShown());
+        QCOMPARE(host.wall()->videoKeys(), order);
+
+        // The camera back: its pictures in the same tile, in the same place.
+        const int before = framesIn(tile);
+        member.command(QStringLiteral("camera"));
+        WAIT_VERIFY(!tile->isCameraCoverShown());
+        WAIT_VERIFY(framesIn(tile) > before + 5);
+        QVERIFY(tile && host.wall()->videoView(kMember) == tile);
+        QCOMPARE(host.wall()->videoKeys(), order);
+
+        // "结束互动": the member leaves the stage, and its tile the wall.
+        member.command(QStringLiteral("end"));
+        WAIT_COMPARE(host.wall()->videoKeys(), (QStringList{kHost, kGuest}));
+        QVERIFY(!tile);
+
+        speaker.exitRoom();
+        member.stop();
+        host.window->closeLive();
+        WAIT_VERIFY(!host.window);
     }
 
     void musicStopsWithTheStage()
@@ -302,20 +416,29 @@ private slots:
         };
         WAIT_VERIFY(hostSignal() != QLatin1String("net_signal_6") && hostSignal() != QLatin1String("net_signal_0"));
         QVERIFY(!noticeShown());
+        const auto menuQuality = [console] { return console->menuVC()->quality()->imageName(); };
+        WAIT_COMPARE(menuQuality(), QStringLiteral("quality"));
 
-        // The server goes: the signal shows no connection and the notice says that the client tries again.
+        // The server goes: the signals and the side menu's icon show no connection, and the notice says that the
+        // client tries again. The guest keeps its tile.
+        QPointer<VLMVideoView> guestTile = wall->videoView(kGuest);
         m_servers.stopMediaServer();
         WAIT_VERIFY(noticeShown());
         QCOMPARE(hostSignal(), QStringLiteral("net_signal_6"));
-        // Quality reports meanwhile keep it so.
+        QCOMPARE(menuQuality(), QStringLiteral("quality_red"));
+        // Quality reports and statistics meanwhile keep it so.
         TestSupport::quietWindow(2500);
         QCOMPARE(hostSignal(), QStringLiteral("net_signal_6"));
+        QCOMPARE(menuQuality(), QStringLiteral("quality_red"));
         QVERIFY(noticeShown());
+        QVERIFY(guestTile && wall->videoView(kGuest) == guestTile);
+        QCOMPARE(guestTile->netImageName(), QStringLiteral("net_signal_6"));
 
         // Back: both clients rejoin by themselves, the notice goes and the signal with it; the guest shows again.
         QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
         WAIT_VERIFY(!noticeShown());
         QVERIFY(hostSignal() != QLatin1String("net_signal_6"));
+        QCOMPARE(menuQuality(), QStringLiteral("quality"));
         const int before = framesOfGuest();
         WAIT_VERIFY(framesOfGuest() > before + 5);
         QVERIFY2(alerts.texts.isEmpty(), qPrintable(alerts.last()));

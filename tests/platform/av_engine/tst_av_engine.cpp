@@ -21,6 +21,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QWebSocket>
 #include <QtEndian>
 
 #include <QSignalSpy>
@@ -283,6 +284,7 @@ private slots:
     void badSignatureIsRefused();
     void signatureStaysOutOfTheLog();
     void renewedSignatureCarriesOn();
+    void ownLostConnectionKeepsTheMembers();
     void lostServerIsReportedAndRejoined();
     void cleanupTestCase();
 
@@ -912,32 +914,61 @@ void TestAvEngine::renewedSignatureCarriesOn()
     QVERIFY(QTest::qWaitFor([&] { return seenNow(QStringLiteral("video:10004:0")); }, TestSupport::timeoutMs()));
 }
 
+void TestAvEngine::ownLostConnectionKeepsTheMembers()
+{
+    // A's connection with the server drops (A's alone); a third member leaves while A is away. Back in the room, A
+    // reports gone only the member who left: the one who stayed was never gone, and its pictures come again.
+    QWidget *bSeenByA = m_a->viewOf(m_b->userId);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 0; }, TestSupport::timeoutMs()));
+    Member c(QStringLiteral("10005"), m_servers.roomServer());
+    QVERIFY(c.enter(m_servers));
+    c.publish();
+    const qsizetype seen = m_a->recorder.events.size();
+    const auto seenNow = [&](const QString &event) { return m_a->recorder.events.indexOf(event, seen) >= 0; };
+    QVERIFY(QTest::qWaitFor([&] { return seenNow(QStringLiteral("video:10005:1")); }, TestSupport::timeoutMs()));
+
+    const int recoveries = m_a->recorder.recoveries;
+    m_a->engine.findChild<QWebSocket *>()->abort();
+    c.engine.exitRoom();
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.recoveries == recoveries + 1; }, TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return seenNow(QStringLiteral("leave:10005")); }, TestSupport::timeoutMs()));
+    const int framesBefore = framesIn(bSeenByA);
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > framesBefore + 5; }, TestSupport::timeoutMs()));
+    QVERIFY(!seenNow(QStringLiteral("leave:10002")));
+    QVERIFY(!m_a->recorder.events.mid(seen).contains(QStringLiteral("enter:10002")));
+}
+
 void TestAvEngine::lostServerIsReportedAndRejoined()
 {
     QWidget *bSeenByA = m_a->viewOf(m_b->userId);
     QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > 0; }, TestSupport::timeoutMs()));
+    const qsizetype seen = m_a->recorder.events.size();
+    const auto seenNow = [&](const QString &event) { return m_a->recorder.events.indexOf(event, seen) >= 0; };
+    const int recoveries = m_a->recorder.recoveries;
+    const qsizetype losses = m_a->recorder.errors.count(ErrConnectionLost);
 
     m_servers.stopMediaServer();
-    QVERIFY(
-        QTest::qWaitFor([&] { return m_a->recorder.errors.contains(ErrConnectionLost); }, TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.errors.count(ErrConnectionLost) > losses; },
+                            TestSupport::timeoutMs()));
     // While the server is away the quality is "down", and the loss is reported once however often it tries again.
+    // The members' streams stop; the members are not reported gone (nobody can tell while the room is away).
     QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.quality == QualityInfo::kDown; }, TestSupport::timeoutMs()));
     TestSupport::quietWindow(1500);
-    QCOMPARE(m_a->recorder.errors.count(ErrConnectionLost), 1);
-    QVERIFY(m_a->recorder.has(QStringLiteral("video:10002:0")));
-    QVERIFY(m_a->recorder.has(QStringLiteral("leave:10002")));
+    QCOMPARE(m_a->recorder.errors.count(ErrConnectionLost), losses + 1);
+    QVERIFY(seenNow(QStringLiteral("video:10002:0")));
+    QVERIFY(!seenNow(QStringLiteral("leave:10002")));
 
     QVERIFY2(m_servers.restartMediaServer(), qPrintable(m_servers.janus().error()));
-    const int seen = framesIn(bSeenByA);
+    const int framesBefore = framesIn(bSeenByA);
     QVERIFY(QTest::qWaitFor(
         [&] {
             return m_a->recorder.lastIndexOf(QStringLiteral("video:10002:1"))
                    > m_a->recorder.lastIndexOf(QStringLiteral("video:10002:0"));
         },
         TestSupport::timeoutMs()));
-    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > seen + 5; }, TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return framesIn(bSeenByA) > framesBefore + 5; }, TestSupport::timeoutMs()));
     QCOMPARE(m_a->recorder.enterResults.size(), 1); // rejoining is not a new entry
-    QCOMPARE(m_a->recorder.recoveries, 1);
+    QCOMPARE(m_a->recorder.recoveries, recoveries + 1);
     QVERIFY(QTest::qWaitFor([&] { return m_a->recorder.quality != QualityInfo::kDown; }, TestSupport::timeoutMs()));
 }
 

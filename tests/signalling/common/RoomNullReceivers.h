@@ -60,12 +60,13 @@ public:
 // Answers every alert at once.
 class AnsweringPresenter : public VLMRoomAlertPresenter {
 public:
-    void showLostConnectionSheet(std::function<void()> onConfirm) override { onConfirm(); }
+    void showLostConnectionSheet(const QString &, std::function<void()> onConfirm) override { onConfirm(); }
     void showAlert(const QString &, std::function<void()> onClosed) override
     {
         if (onClosed)
             onClosed();
     }
+    void showNotice(const QString &) override { }
 };
 
 } // namespace roomtest

@@ -198,9 +198,9 @@ private:
 class RecordingPresenter : public VLMRoomAlertPresenter {
 public:
     explicit RecordingPresenter(CallLog &log) : m_log(log) { }
-    void showLostConnectionSheet(std::function<void()> onConfirm) override
+    void showLostConnectionSheet(const QString &notDone, std::function<void()> onConfirm) override
     {
-        m_log.add(QStringLiteral("sheet 与服务器断开连接"));
+        m_log.add((QStringLiteral("sheet 与服务器断开连接 ") + notDone).trimmed());
         pending.append(std::move(onConfirm));
     }
     void showAlert(const QString &text, std::function<void()> onClosed) override
@@ -208,6 +208,7 @@ public:
         m_log.add(QStringLiteral("alert ") + text);
         pending.append(std::move(onClosed));
     }
+    void showNotice(const QString &text) override { m_log.add(QStringLiteral("notice ") + text); }
     // Presses "确定" on every open alert, oldest first.
     void confirmAll()
     {

@@ -106,7 +106,7 @@ const QList<SenderCase> &senderCases()
              "data":{"gift_id":5}}}})"},
         {"caller-built envelope",
          [](H *h) {
-             return h->socketSendCustomData(object(R"({"action":"pull_live_survey_statistics","type":"room",
+             return h->socketSendCustomData(RoomCommand::PullLiveSurveyStatistics, object(R"({"type":"room",
                  "room_id":"880501","params":{"survey_id":"1","question_id":"2"}})"));
          },
          R"({"action":"pull_live_survey_statistics","type":"room","room_id":"880501",
@@ -295,16 +295,20 @@ private slots:
         QCOMPARE(m_log.calls.filter(QRegularExpression(QStringLiteral("^gift "))),
                  (QStringList{QStringLiteral(R"(gift {"gift_id":5})"), QStringLiteral(R"(gift {"gift_id":9})")}));
 
-        // The room drops again: what is kept is bounded, and goes with the session when the live closes.
+        // The room drops again: what is kept is bounded, and goes with the session when the live closes; the giver
+        // is told once that the paid gifts did not reach the room, and the device state needs no word.
         m_room->drop(QLatin1String(kHost));
         WAIT_VERIFY(hub()->connection()->isRetryPending());
         refused.clear();
-        for (qsizetype i = 0; i < VLMSocketManage::kMaxKept; ++i)
+        QVERIFY(hub()->socketSendPushLiveStatus(false, false));
+        for (qsizetype i = 1; i < VLMSocketManage::kMaxKept; ++i)
             QVERIFY(hub()->socketSendGift(object(R"({"gift_id":10})")));
         QVERIFY(!hub()->socketSendGift(object(R"({"gift_id":11})")));
         QCOMPARE(refused.size(), 1);
+        m_log.calls.clear();
         hub()->closeSocket();
         QVERIFY(hub()->keptActions().isEmpty());
+        QCOMPARE(m_log.calls, QStringList{QStringLiteral("notice 礼物已赠送，但未能送到直播间")});
         openAsHost();
         TestSupport::quietWindow(100);
         QVERIFY(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).isEmpty());
