@@ -8,6 +8,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-webengine-dev qt6-webchannel-dev
   qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qtkeychain-qt6-dev
   libqrencode-dev libicu-dev libgl-dev libxkbcommon-dev libfontconfig-dev libbenchmark-dev
+  # the room connection's WebSocket frames (read and written on the client's own TCP/TLS socket)
+  libwslay-dev
+  # the room connection tests make their TLS certificates
+  openssl
   xvfb xauth dbus gnome-keyring libsecret-1-0 libsecret-tools
   gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-tools fonts-wqy-microhei
   # the icon font the client's pictures are drawn from (built into the application)

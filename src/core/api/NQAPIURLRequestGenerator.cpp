@@ -5,6 +5,7 @@
 #include "core/api/NQBaseServers.h"
 #include "core/api/NQCommonParamsGenerator.h"
 #include "core/api/NQServerFactory.h"
+#include "core/models/ServerText.h"
 #include "core/settings/AppSettings.h"
 
 #include <QFile>
@@ -99,6 +100,8 @@ QVariantMap NQAPIURLRequestGenerator::maskedParameters(const QVariantMap &parame
         if (it.key().contains(QLatin1String("password"), Qt::CaseInsensitive)
             || it.key().contains(QLatin1String("token"), Qt::CaseInsensitive))
             it.value() = QString::fromLatin1(kMask);
+        else if (it.value().typeId() == QMetaType::QString)
+            it.value() = ServerText::logged(it.value().toString()); // a member's text (a comment) may be long
     }
     return masked;
 }

@@ -44,7 +44,8 @@ public:
 
     // "a=1&b=%E5%BC%A0": keys and values percent-encoded in full, so "+", "&", "=" and any non-ASCII text survive.
     [[nodiscard]] static QByteArray formEncode(const QVariantMap &parameters);
-    // The parameters as they may be logged: the value of every key containing "password" or "token" masked.
+    // The parameters as they may be logged: the value of every key containing "password" or "token" masked, and
+    // every other text cut as ServerText::logged() cuts it.
     [[nodiscard]] static QVariantMap maskedParameters(const QVariantMap &parameters);
     // Yes for an absent value, a value that is not a text, and the empty text.
     [[nodiscard]] static bool isEmptyString(const QVariant &value);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/api/NQErrorPresenter.h"
 
+#include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
 
 #include <QDebug>
@@ -14,7 +15,8 @@ void present(NQAlertType alertType, const QString &message)
     AlertPresenter *presenter = PZSingleton::getInstance()->alertPresenter();
     if (!presenter) {
         // Without an interface (command-line tools) there is nothing to show it on.
-        qWarning().noquote() << QStringLiteral("API error (alert type %1): %2").arg(int(alertType)).arg(message);
+        qWarning().noquote()
+            << QStringLiteral("API error (alert type %1): %2").arg(int(alertType)).arg(ServerText::logged(message));
         return;
     }
     if (alertType == NQAlertType::Toast)

@@ -37,4 +37,11 @@ QString cut(const QString &text, qsizetype maxChars)
     return text.left(characterStart(text, maxChars - 1)) + QChar(0x2026);
 }
 
+QString logged(const QString &text)
+{
+    if (text.size() <= kMaxLoggedChars)
+        return text;
+    return cut(text, kMaxLoggedChars) + QStringLiteral(" (%1 characters)").arg(text.size());
+}
+
 } // namespace ServerText

@@ -12,6 +12,8 @@ namespace ServerText {
 
 // Characters shown at most; a longer text is cut there and ends in "…".
 inline constexpr qsizetype kMaxShownChars = 300;
+// Characters of such a text written to the log at most.
+inline constexpr qsizetype kMaxLoggedChars = 300;
 
 // The text as it may be shown; empty when the value is not a text or holds only white space.
 [[nodiscard]] QString shown(const QJsonValue &value);
@@ -23,5 +25,8 @@ inline constexpr qsizetype kMaxShownChars = 300;
 // The start of the character (grapheme cluster) that holds the UTF-16 unit at `position`; `position` itself when a
 // character begins there. Looks only at the text before `position` and the code point there.
 [[nodiscard]] qsizetype characterStart(const QString &text, qsizetype position);
+// The text as the log shows it: whole up to kMaxLoggedChars, otherwise cut there (as cut() does) and followed by its
+// length.
+[[nodiscard]] QString logged(const QString &text);
 
 } // namespace ServerText

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/session/PZSingleton.h"
 
+#include "core/models/ServerText.h"
 #include "core/session/AppWindows.h"
 #include "core/session/LiveConsole.h"
 #include "core/tools/PZTools.h"
@@ -85,7 +86,7 @@ void PZSingleton::showAlertWithContent(const QString &content, std::function<voi
 {
     AlertPresenter *presenter = getInstance()->alertPresenter();
     if (!presenter) {
-        qWarning().noquote() << QStringLiteral("alert: %1").arg(content);
+        qWarning().noquote() << QStringLiteral("alert: %1").arg(ServerText::logged(content));
         if (answered)
             answered();
         return;

@@ -3,6 +3,7 @@
 
 #include "interaction/gifts/VLMGiftViews.h"
 
+#include "core/models/ServerText.h"
 #include "core/session/LiveConsole.h"
 #include "core/ui/RemoteImage.h"
 
@@ -57,7 +58,7 @@ void VLMGiftPlayer::showGift(const QJsonObject &gift)
         return;
     const auto model = JsonModel::fromJson<VLMAnimationModel>(gift);
     if (model && !VLMAnimationArrModel::getInstance()->append(*model))
-        qDebug() << "礼物队列已满, 丢弃:" << model->giftName;
+        qDebug().noquote() << "礼物队列已满, 丢弃:" << ServerText::logged(model->giftName);
 }
 
 void VLMGiftPlayer::giftArrChanged()
@@ -65,7 +66,7 @@ void VLMGiftPlayer::giftArrChanged()
     const auto &queue = VLMAnimationArrModel::getInstance()->giftArr();
     if (m_stopped || m_isAnimation || queue.isEmpty() || !m_view)
         return;
-    qDebug() << "开始动画:" << queue.first().giftName;
+    qDebug().noquote() << "开始动画:" << ServerText::logged(queue.first().giftName);
     starAnimation();
 }
 

@@ -5,6 +5,7 @@
 #include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/tools/PZTools.h"
+#include "signalling/connection/RoomWebSocket.h"
 #include "signalling/connection/VLMSocketConnectionDelegate.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
-#include <QWebSocket>
 
 namespace {
 
@@ -85,27 +85,18 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     // Only one attempt runs at a time: a pending retry is superseded by this attempt.
     m_connectCountTimer->stop();
 
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    auto *socket = new RoomWebSocket(kMaxMessageBytes, this);
     m_webSocket = socket;
-    connect(socket, &QWebSocket::connected, this, &VLMSocketConnection::onConnected);
-    connect(socket, &QWebSocket::textMessageReceived, this, &VLMSocketConnection::onTextMessage);
-    connect(socket, &QWebSocket::binaryMessageReceived, this, &VLMSocketConnection::onBinaryMessage);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &VLMSocketConnection::onFailure);
-    connect(socket, &QWebSocket::disconnected, this, &VLMSocketConnection::onDisconnected);
+    connect(socket, &RoomWebSocket::connected, this, &VLMSocketConnection::onConnected);
+    connect(socket, &RoomWebSocket::textMessageReceived, this, &VLMSocketConnection::onTextMessage);
+    connect(socket, &RoomWebSocket::binaryMessageReceived, this, &VLMSocketConnection::onBinaryMessage);
+    connect(socket, &RoomWebSocket::failed, this, &VLMSocketConnection::onFailure);
+    connect(socket, &RoomWebSocket::closedByServer, this, &VLMSocketConnection::onServerClosed);
     qCDebug(lcRoomSocket) << "opening attempt" << m_connectCount << "to" << request.url().adjusted(QUrl::RemoveQuery);
-    socket->open(request);
+    socket->open(request.url());
 
     m_connectWatching = true;
     m_connectTimer->start(m_timing.connectTimeoutMs);
-}
-
-QString VLMSocketConnection::loggedText(const QString &text)
-{
-    if (text.size() <= kMaxLoggedChars)
-        return text;
-    return ServerText::cut(text, kMaxLoggedChars) + QStringLiteral(" (%1 characters)").arg(text.size());
 }
 
 bool VLMSocketConnection::webSocketsendString(const QString &text, QString *error)
@@ -116,7 +107,7 @@ bool VLMSocketConnection::webSocketsendString(const QString &text, QString *erro
         return false;
     }
     if (text != QLatin1String(kPing))
-        qCDebug(lcRoomSocket).noquote() << "send:" << loggedText(text);
+        qCDebug(lcRoomSocket).noquote() << "send:" << ServerText::logged(text);
     m_webSocket->sendTextMessage(text);
     return true;
 }
@@ -145,9 +136,8 @@ void VLMSocketConnection::joinTimeoutHandler()
 {
     // An open socket whose room stays silent is of no use: the attempt has failed and is retried, so the client is
     // never left connected but outside its room.
-    qCDebug(lcRoomSocket) << "attempt" << m_connectCount << "got no answer to its join";
     stopPing();
-    onFailure();
+    onFailure(QStringLiteral("no answer to the join"));
 }
 
 void VLMSocketConnection::startPing()
@@ -206,7 +196,7 @@ void VLMSocketConnection::disconnect()
 
 bool VLMSocketConnection::isOpen() const
 {
-    return m_webSocket && m_socketOpened && m_webSocket->state() == QAbstractSocket::ConnectedState;
+    return m_webSocket && m_webSocket->isOpen();
 }
 
 bool VLMSocketConnection::isPinging() const
@@ -223,9 +213,8 @@ void VLMSocketConnection::releaseSocket()
 {
     if (!m_webSocket)
         return;
-    QWebSocket *socket = m_webSocket;
+    RoomWebSocket *socket = m_webSocket;
     m_webSocket = nullptr;
-    m_socketOpened = false;
     m_joinTimer->stop();
     QObject::disconnect(socket, nullptr, this, nullptr); // a replaced socket reports nothing more
     socket->abort();
@@ -237,7 +226,6 @@ void VLMSocketConnection::onConnected()
     m_connectWatching = false;
     m_connectTimer->stop();
     m_connectCountTimer->stop();
-    m_socketOpened = true;
     const QString url = m_webSocket->requestUrl().adjusted(QUrl::RemoveQuery).toString();
     qCDebug(lcRoomSocket) << "opened" << url;
     if (m_delegate)
@@ -258,10 +246,10 @@ void VLMSocketConnection::onBinaryMessage(const QByteArray &data)
         m_delegate->didReceiveData(text.trimmed(), 0);
 }
 
-void VLMSocketConnection::onFailure()
+void VLMSocketConnection::onFailure(const QString &cause)
 {
-    if (m_webSocket)
-        qCDebug(lcRoomSocket) << "attempt" << m_connectCount << "failed:" << m_webSocket->errorString();
+    // Also a connection the client closed itself because of what it received: it is retried like a lost one.
+    qCDebug(lcRoomSocket).noquote() << "attempt" << m_connectCount << "failed:" << cause;
     releaseSocket();
     if (m_connectCount < kLastAttempt) {
         m_connectCountTimer->stop();
@@ -278,22 +266,12 @@ void VLMSocketConnection::onFailure()
         m_delegate->socketDidFailWithError();
 }
 
-void VLMSocketConnection::onDisconnected()
+void VLMSocketConnection::onServerClosed(int code, const QString &reason)
 {
-    if (!m_webSocket)
-        return;
-    if (!m_socketOpened) {
-        onFailure(); // the handshake ended without an error report
-        return;
-    }
-    QWebSocket *socket = m_webSocket;
-    const qint64 code = socket->closeCode();
-    const QString reason = socket->closeReason();
-    const bool wasClean = socket->closeCode() != QWebSocketProtocol::CloseCodeAbnormalDisconnection;
-    qCDebug(lcRoomSocket) << "closed by the server:" << code << reason;
+    qCDebug(lcRoomSocket).noquote() << "closed by the server:" << code << ServerText::logged(reason);
     // A server close ends the session: the heartbeat must not reopen it behind the sheet.
     stopPing();
     releaseSocket();
     if (m_delegate)
-        m_delegate->didCloseWithCode(socket, code, reason, wasClean);
+        m_delegate->didCloseWithCode(code, reason, true); // the close frame was answered
 }

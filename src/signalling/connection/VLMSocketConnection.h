@@ -4,8 +4,9 @@
 // The room WebSocket transport: builds the signed room URL, opens the socket, watches each attempt with a connect
 // timer (an attempt whose room leaves the join unanswered fails too), retries failed attempts (3 s apart, at most 10
 // retries), takes no message above a size limit, keeps the socket alive with a "ping" heartbeat and hands every
-// received message on as text. Main thread only. Its timers are owned by it, so a discarded transport never fires
-// again.
+// received message on as text. A connection lost, or closed by the client itself because of what it received, is a
+// failed attempt and is retried; a close by the server is reported to the delegate and ends the session. Main thread
+// only. Its timers are owned by it, so a discarded transport never fires again.
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,7 @@
 
 class QNetworkRequest;
 class QTimer;
-class QWebSocket;
+class RoomWebSocket;
 class UserSession;
 class VLMSocketConnectionDelegate;
 
@@ -29,15 +30,9 @@ public:
     };
     // Attempts after which a failure is final: the first attempt and ten retries.
     static constexpr qint64 kLastAttempt = 11;
-    // Largest room message taken, far above any real one; a larger frame or message closes the connection as a
-    // server close does.
+    // Largest room message taken (all its fragments), far above any real one; a larger message makes the client close
+    // the connection, which is then retried.
     static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
-    // Characters of a room frame written to the log; a longer frame is logged cut, with its length.
-    static constexpr qsizetype kMaxLoggedChars = 300;
-
-    // A frame's text as the log shows it.
-    [[nodiscard]] static QString loggedText(const QString &text);
-
     // The room URL is signed for the user of `session` (outliving the transport).
     explicit VLMSocketConnection(UserSession &session, QObject *parent = nullptr);
     ~VLMSocketConnection() override;
@@ -76,20 +71,20 @@ public:
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] bool isPinging() const;
     [[nodiscard]] bool isRetryPending() const;
-    [[nodiscard]] QWebSocket *webSocket() const { return m_webSocket; }
+    // The socket of the current attempt; none between attempts and after the last.
+    [[nodiscard]] RoomWebSocket *webSocket() const { return m_webSocket; }
 
 private:
     void releaseSocket();
     void onConnected();
     void onTextMessage(const QString &text);
     void onBinaryMessage(const QByteArray &data);
-    void onFailure();
-    void onDisconnected();
+    void onFailure(const QString &cause);
+    void onServerClosed(int code, const QString &reason);
     void joinTimeoutHandler();
 
     Timing m_timing;
-    QWebSocket *m_webSocket = nullptr;
-    bool m_socketOpened = false; // the current socket completed its handshake
+    RoomWebSocket *m_webSocket = nullptr;
     bool m_connectWatching = false; // the connect timer watches an attempt
     UserSession &m_session;
     QTimer *m_connectTimer = nullptr;

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QWebSocket;
-
 class VLMSocketConnectionDelegate {
 public:
     virtual ~VLMSocketConnectionDelegate() = default;
@@ -26,10 +24,9 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(tag);
     }
-    // The server closed the open socket.
-    virtual void didCloseWithCode(QWebSocket *socket, qint64 code, const QString &reason, bool wasClean)
+    // The server closed the open socket with a close frame.
+    virtual void didCloseWithCode(qint64 code, const QString &reason, bool wasClean)
     {
-        Q_UNUSED(socket);
         Q_UNUSED(code);
         Q_UNUSED(reason);
         Q_UNUSED(wasClean);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "signalling/hub/VLMRoomAlertPresenter.h"
 
+#include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
 
 #include <QDebug>
@@ -12,7 +13,7 @@ void presentSheet(AlertPresenter *presenter, AlertSheet::Icon icon, const QStrin
                   QObject *window, std::function<void()> onClosed)
 {
     if (!presenter) {
-        qWarning().noquote() << QStringLiteral("room alert: %1").arg(text);
+        qWarning().noquote() << QStringLiteral("room alert: %1").arg(ServerText::logged(text));
         return;
     }
     AlertSheet sheet;

@@ -168,10 +168,9 @@ void VLMSocketManage::didDisconnectWithError(const QString &error)
     socketErrorHandler(error);
 }
 
-void VLMSocketManage::didCloseWithCode(QWebSocket *socket, qint64 code, const QString &reason, bool wasClean)
+void VLMSocketManage::didCloseWithCode(qint64 code, const QString &reason, bool wasClean)
 {
     m_frames->flush(); // the frames that came before this are handled before it
-    Q_UNUSED(socket);
     qCDebug(lcRoomHub) << "room closed by the server:" << code << reason << "clean:" << wasClean;
     m_socketIsConnected = false;
     socketErrorHandler(reason);

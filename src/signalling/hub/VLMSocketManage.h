@@ -150,7 +150,7 @@ public:
     void didDisconnectWithError(const QString &error) override;
     void didConnectToHost(const QString &url, quint16 port) override;
     void didReceiveData(const QString &text, qint64 tag) override;
-    void didCloseWithCode(QWebSocket *socket, qint64 code, const QString &reason, bool wasClean) override;
+    void didCloseWithCode(qint64 code, const QString &reason, bool wasClean) override;
     void socketDidFailWithError() override;
 
     // ---- state ---------------------------------------------------------------------------------------------------

@@ -149,7 +149,7 @@ void VLMSocketManage::removeTiles(const QString &userId)
 void VLMSocketManage::didReceiveData(const QString &text, qint64 tag)
 {
     Q_UNUSED(tag);
-    qCDebug(lcRoomDispatch).noquote() << "received:" << VLMSocketConnection::loggedText(text);
+    qCDebug(lcRoomDispatch).noquote() << "received:" << ServerText::logged(text);
     m_frames->read(text); // on to dispatchFrame(), in the order the frames came
 }
 

@@ -311,7 +311,8 @@ void TestApi::requestLogMasksSecrets()
     model.parameters = {{QStringLiteral("password"), QStringLiteral("pw-secret")},
                         {QStringLiteral("user_refresh_token"), QStringLiteral("rt-secret")},
                         {QStringLiteral("live_password"), QStringLiteral("lp-secret")},
-                        {QStringLiteral("target"), QStringLiteral("someone")}};
+                        {QStringLiteral("target"), QStringLiteral("someone")},
+                        {QStringLiteral("content"), QStringLiteral("长").repeated(100000)}};
     const auto built = NQAPIURLRequestGenerator::sharedInstance()->generateWithRequestDataModel(model);
     qInstallMessageHandler(previous);
     QVERIFY(built);
@@ -324,6 +325,9 @@ void TestApi::requestLogMasksSecrets()
     QVERIFY(log.contains(QLatin1String("******")));
     for (const char *secret : {"pw-secret", "rt-secret", "lp-secret", "tok-secret", "?"})
         QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+    // A long text (a member's comment) is logged cut, with its length.
+    QVERIFY(log.size() < 2000);
+    QVERIFY(log.contains(QLatin1String("(100000 characters)")));
 }
 
 void TestApi::replyHandling_data()

@@ -7,6 +7,7 @@
 #include "interaction/gifts/VLMGiftViews.h"
 
 #include "console/VLMMainViewController.h"
+#include "core/models/ServerText.h"
 #include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
@@ -230,6 +231,24 @@ private slots:
         QVERIFY(queuedNames().isEmpty());
         QVERIFY(!player.isAnimation());
         QVERIFY(player.smallGiftView()->isHidden());
+    }
+
+    void hugeGiftNameIsLoggedCut()
+    {
+        // A gift name of megabytes, as a member's client may send it, is written to the log cut.
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+        QWidget console;
+        console.resize(800, 600);
+        VLMGiftPlayer player(&console);
+        player.showGift(record(QStringLiteral("礼").repeated(3500000), 1));
+        qInstallMessageHandler(previous);
+        QVERIFY(player.isAnimation());
+        QVERIFY(!logged.isEmpty());
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(line.size() < ServerText::kMaxLoggedChars + 40, qPrintable(QString::number(line.size())));
     }
 
     void bannerAndFlightPaths()

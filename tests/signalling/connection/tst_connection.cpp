@@ -312,20 +312,23 @@ private slots:
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
     }
 
-    void oversizedFrameClosesLikeTheServer()
+    void oversizedMessageIsALostConnection()
     {
+        // The stand-in writes the message in fragments; the client closes once they add up to more than the limit,
+        // and rejoins as after a drop.
         hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 60, 80));
         openAndJoin();
+        m_log.calls.clear();
         const qsizetype before = m_room->handshakes().size();
         const QByteArray huge = "{\"code\":200,\"action\":\"push_message_text\",\"data\":{\"chat_message\":"
                                 "{\"content\":\""
                                 + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + "\"}}}";
         m_room->sendRaw(QLatin1String(kViewer), huge);
-        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
-        TestSupport::quietWindow(300);
-        QCOMPARE(m_room->handshakes().size(), before); // closed for good, as a server close
-        QVERIFY(!m_log.calls.contains(QStringLiteral("chat x")));
-        QVERIFY(!hub()->connection()->isOpen());
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        QCOMPARE(m_room->handshakes().size(), before + 1);
+        WAIT_VERIFY(!hub()->isRejoining());
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+        QVERIFY(hub()->connection()->isOpen());
     }
 
     void unansweredJoinIsAFailedAttempt()

@@ -524,7 +524,7 @@ private slots:
         for (const QString &line : std::as_const(logged))
             longest = std::max(longest, line.size());
         QVERIFY(logged.size() >= 2);
-        QVERIFY2(longest <= VLMSocketConnection::kMaxLoggedChars + 40, qPrintable(QString::number(longest)));
+        QVERIFY2(longest <= ServerText::kMaxLoggedChars + 40, qPrintable(QString::number(longest)));
         QVERIFY(logged.join(QLatin1Char('\n')).contains(QStringLiteral("characters)")));
     }
 

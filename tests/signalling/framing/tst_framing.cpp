@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
+// The room connection against a room server of the tests' own that writes WebSocket frames piece by piece: the
+// opening handshake and its faults, text messages whose fragments end inside characters, text that is not valid
+// UTF-8 and other faults of what arrives (the client closes and rejoins), and the server's close (the sheet).
+#include "FrameServer.h"
+#include "RoomTestKit.h"
+#include "TestWaits.h"
+
+#include "signalling/connection/RoomWebSocket.h"
+#include "signalling/connection/VLMSocketConnection.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTemporaryDir>
+
+using namespace roomtest;
+using framing::FrameServer;
+
+namespace {
+
+constexpr char kToken[] = "secret-token";
+
+// The chats the hub hands to the chat pane: single messages and history pages.
+struct ChatLog : VLMChatReceiver {
+    QStringList chats;
+    QList<QStringList> pages;
+    void addMsgWithModel(const QJsonObject &message) override
+    {
+        chats.append(message.value(QStringLiteral("content")).toString());
+    }
+    void addMsgWithArray(const QJsonArray &messages) override
+    {
+        QStringList page;
+        for (const QJsonValue &m : messages)
+            page.append(m.toObject().value(QStringLiteral("content")).toString());
+        pages.append(page);
+    }
+};
+
+// A text of about `bytes` bytes in UTF-8, of characters `width` bytes long.
+QString textOf(int width, qsizetype bytes)
+{
+    const QString character = width == 2   ? QStringLiteral("Ж")
+                              : width == 3 ? QStringLiteral("你")
+                                           : QString::fromUcs4(U"😀", 1);
+    return character.repeated(bytes / width);
+}
+
+// Whether a message in fragments of `size` bytes has a fragment that ends inside a character.
+bool cutInsideCharacter(const QByteArray &message, qsizetype size)
+{
+    for (qsizetype at = size; at < message.size(); at += size)
+        if ((quint8(message.at(at)) & 0xC0) == 0x80)
+            return true;
+    return false;
+}
+
+// The message made by `build` from `text`, with up to three ASCII letters before the text so that a fragment of
+// `size` bytes ends inside a character.
+QByteArray cutMessage(const std::function<QByteArray(const QString &)> &build, const QString &text, qsizetype size,
+                      QString *used)
+{
+    for (int pad = 0; pad < 4; ++pad) {
+        *used = QString(pad, QLatin1Char('a')) + text;
+        const QByteArray message = build(*used);
+        if (cutInsideCharacter(message, size))
+            return message;
+    }
+    return {};
+}
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject chatEntry(const QString &content, int id)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("uasid"), QStringLiteral("10004")},
+            {QStringLiteral("nickname"), QStringLiteral("guest")},
+            {QStringLiteral("content"), content}};
+}
+
+QByteArray chatMessage(const QString &content)
+{
+    return json({{QStringLiteral("code"), 200},
+                 {QStringLiteral("action"), QStringLiteral("push_message_text")},
+                 {QStringLiteral("from_id"), QStringLiteral("10004")},
+                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("chat_message"), chatEntry(content, 7)}}}});
+}
+
+// A history page of three chats, each a third of `text`.
+QByteArray historyPage(const QString &text)
+{
+    QJsonArray list;
+    const qsizetype third = text.size() / 3;
+    for (int i = 0; i < 3; ++i)
+        list.append(chatEntry(text.mid(i * third, i == 2 ? -1 : third), i + 1));
+    return json({{QStringLiteral("code"), 200},
+                 {QStringLiteral("action"), QStringLiteral("pull_history_message")},
+                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("chat_message_list"), list}}}});
+}
+
+QJsonObject giftOf(const QString &name)
+{
+    return {{QStringLiteral("giftName"), name}, {QStringLiteral("userName"), QStringLiteral("guest")}};
+}
+
+QByteArray giftBroadcast(const QString &name)
+{
+    const QJsonObject raw{{QStringLiteral("cmd"), 3009}, {QStringLiteral("data"), giftOf(name)}};
+    return json({{QStringLiteral("code"), 200},
+                 {QStringLiteral("action"), QStringLiteral("send_to_all_room_member")},
+                 {QStringLiteral("from_id"), QStringLiteral("10004")},
+                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("raw"), raw}}}});
+}
+
+// A server certificate for the name "localhost" only, with its key; none when openssl could not make it.
+std::optional<std::pair<QSslCertificate, QSslKey>> localhostCertificate(const QTemporaryDir &dir)
+{
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(TestSupport::timeoutMs()) || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile keyFile(key);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert);
+    const QSslKey privateKey(&keyFile, QSsl::Ec);
+    if (certs.isEmpty() || privateKey.isNull())
+        return std::nullopt;
+    return std::make_pair(certs.first(), privateKey);
+}
+
+} // namespace
+
+class TestFraming : public QObject {
+    Q_OBJECT
+private:
+    TestSupport::TestMode m_testMode;
+    FrameServer m_server;
+    CallLog m_log;
+    RecordingPresenter *m_presenter = nullptr;
+    std::unique_ptr<RecordingDelegate> m_delegate;
+    ChatLog m_chat;
+    UserSession m_session;
+    LiveContext m_live;
+    std::unique_ptr<VLMSocketManage> m_hub;
+
+    VLMSocketManage *hub() { return m_hub.get(); }
+
+    // The hub in the room of the server.
+    void enterRoom()
+    {
+        const qsizetype before = m_server.frames().size();
+        hub()->initSocket();
+        WAIT_VERIFY(m_log.calls.contains(QStringLiteral("joined")));
+        WAIT_VERIFY(m_server.actionsSent(before).contains(QStringLiteral("pull_history_message")));
+    }
+
+    // The room works: a chat sent now is shown.
+    void chatGetsThrough(const QString &text)
+    {
+        m_server.send(FrameServer::frame(0x1, true, chatMessage(text)), 1 << 16);
+        WAIT_VERIFY(m_chat.chats.contains(text));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.room.*.debug=false"));
+        TestSupport::useTestSettings();
+        QVERIFY(m_server.listen());
+        AppSettings::setValue(AppSettings::kRoomHost, QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+        UserModel user;
+        user.user_id = QLatin1String(kViewer);
+        m_session.setUsermodel(user);
+        m_session.setAccesstoken(QLatin1String(kToken));
+        m_session.setServerClientDifftime(0);
+        m_live.setLiveInfo(demoLive(true), QLatin1String(kViewer));
+    }
+
+    void init()
+    {
+        m_log.calls.clear();
+        m_chat.chats.clear();
+        m_chat.pages.clear();
+        m_hub = std::make_unique<VLMSocketManage>(m_live, m_session);
+        auto presenter = std::make_unique<RecordingPresenter>(m_log);
+        m_presenter = presenter.get();
+        hub()->setAlertPresenter(std::move(presenter));
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 60));
+        m_delegate = std::make_unique<RecordingDelegate>(m_log);
+        m_delegate->hub = hub();
+        hub()->setDelegate(m_delegate.get());
+        hub()->setChatReceiver(&m_chat);
+    }
+
+    void cleanup()
+    {
+        m_hub.reset();
+        m_delegate.reset();
+        WAIT_COMPARE(m_server.openConnections(), 0);
+    }
+
+    // The upgrade request, and what the client writes: each message one masked text frame, however long.
+    void openingAndClientFrames()
+    {
+        const qsizetype requestsBefore = m_server.requests().size();
+        const qsizetype framesBefore = m_server.frames().size();
+        enterRoom();
+        const QByteArray request = m_server.requests().at(requestsBefore);
+        const QList<QByteArray> lines = request.split('\n');
+        QVERIFY2(lines.first().startsWith("GET /wsspro?platform=osx&timestamp="), lines.first());
+        QVERIFY(lines.first().trimmed().endsWith(" HTTP/1.1"));
+        QVERIFY(lines.first().contains("&uasid=10005&signature="));
+        QVERIFY(!request.contains(kToken));
+        QHash<QByteArray, QByteArray> headers;
+        for (const QByteArray &line : lines.mid(1))
+            headers.insert(line.left(line.indexOf(':')).trimmed().toLower(), line.mid(line.indexOf(':') + 1).trimmed());
+        QCOMPARE(headers.value("host"), QByteArray("127.0.0.1:") + QByteArray::number(m_server.port()));
+        QCOMPARE(headers.value("upgrade").toLower(), QByteArray("websocket"));
+        QCOMPARE(headers.value("connection").toLower(), QByteArray("upgrade"));
+        QCOMPARE(headers.value("sec-websocket-version"), QByteArray("13"));
+        QCOMPARE(QByteArray::fromBase64(headers.value("sec-websocket-key")).size(), 16);
+
+        const QString chat = textOf(3, 600 * 1024); // longer than a 512 KiB fragment
+        QVERIFY(hub()->socketSendMsgWith(chat));
+        WAIT_VERIFY(m_server.actionsSent(framesBefore).contains(QStringLiteral("push_message_text")));
+        const QList<FrameServer::ClientFrame> frames = m_server.frames().mid(framesBefore);
+        for (const FrameServer::ClientFrame &f : frames) {
+            QVERIFY(f.fin);
+            QCOMPARE(f.opcode, 0x1);
+            QVERIFY(f.masked);
+        }
+        const QJsonObject sent = QJsonDocument::fromJson(frames.last().payload).object();
+        QVERIFY(sent.value(QStringLiteral("params"))[QStringLiteral("message")].toString() == chat);
+    }
+
+    void faultyUpgradeAnswerFailsTheAttempt_data()
+    {
+        QTest::addColumn<FrameServer::Answer>("answer");
+        QTest::newRow("status 200") << FrameServer::Answer::Status200;
+        QTest::newRow("redirect") << FrameServer::Answer::Redirect;
+        QTest::newRow("wrong accept") << FrameServer::Answer::WrongAccept;
+        QTest::newRow("no upgrade header") << FrameServer::Answer::NoUpgrade;
+        QTest::newRow("no connection upgrade") << FrameServer::Answer::NoConnection;
+        QTest::newRow("extension not asked for") << FrameServer::Answer::Extension;
+        QTest::newRow("header too long") << FrameServer::Answer::LongHeader;
+    }
+    void faultyUpgradeAnswerFailsTheAttempt()
+    {
+        // The attempt fails and the next one, answered properly, joins; a redirect is not followed.
+        QFETCH(FrameServer::Answer, answer);
+        m_server.answerNext(answer);
+        const qsizetype before = m_server.requests().size();
+        enterRoom();
+        QCOMPARE(m_server.requests().size(), before + 2);
+        QCOMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+        QVERIFY(m_server.requests().last().startsWith("GET /wsspro?")); // the same signed address again
+        const auto key = [](const QByteArray &request) {
+            return request.mid(request.indexOf("Sec-WebSocket-Key:")).split('\r').first();
+        };
+        QVERIFY(key(m_server.requests().at(before)) != key(m_server.requests().at(before + 1)));
+    }
+
+    void textCutInsideCharacters_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qsizetype>("fragment");
+        QTest::addColumn<qsizetype>("textBytes");
+        QTest::addColumn<qsizetype>("piece");
+        struct Size {
+            const char *name;
+            qsizetype fragment, textBytes, piece;
+        };
+        // 1-byte fragments are written byte by byte; larger ones in pieces that end inside frame headers too.
+        const Size sizes[] = {{"1-byte fragments", 1, 180, 1},
+                              {"16 KiB fragments", 16 * 1024, 60 * 1024, 1021},
+                              {"512 KiB fragments", 512 * 1024, 1200 * 1024, 65537}};
+        for (const Size &size : sizes)
+            for (int width : {2, 3, 4})
+                QTest::addRow("%d-byte characters, %s", width, size.name)
+                    << width << size.fragment << size.textBytes << size.piece;
+    }
+    void textCutInsideCharacters()
+    {
+        QFETCH(int, width);
+        QFETCH(qsizetype, fragment);
+        QFETCH(qsizetype, textBytes);
+        QFETCH(qsizetype, piece);
+        enterRoom();
+        const QString text = textOf(width, textBytes);
+        QString chat, page, gift;
+        const QByteArray chatBytes = cutMessage(chatMessage, text, fragment, &chat);
+        const QByteArray pageBytes = cutMessage(historyPage, text, fragment, &page);
+        const QByteArray giftBytes = cutMessage(giftBroadcast, text, fragment, &gift);
+        QVERIFY(!chatBytes.isEmpty() && !pageBytes.isEmpty() && !giftBytes.isEmpty());
+
+        // A ping between two fragments of the chat is answered at once.
+        QByteArray chatFrames = FrameServer::fragmented(chatBytes, fragment);
+        const qsizetype secondFragment = FrameServer::frame(0x1, false, chatBytes.left(fragment)).size();
+        chatFrames.insert(secondFragment, FrameServer::frame(0x9, true, "beat"));
+        m_server.send(chatFrames + FrameServer::fragmented(pageBytes, fragment)
+                          + FrameServer::fragmented(giftBytes, fragment),
+                      piece);
+
+        WAIT_COMPARE(m_log.calls.filter(QStringLiteral("gift ")).size(), 1);
+        QCOMPARE(m_chat.chats.size(), 1);
+        QVERIFY(m_chat.chats.first() == chat);
+        QCOMPARE(m_chat.pages.size(), 1);
+        QVERIFY(m_chat.pages.first().join(QString()) == page);
+        QVERIFY(m_log.calls.filter(QStringLiteral("gift ")).first() == QStringLiteral("gift ") + compact(giftOf(gift)));
+        bool ponged = false;
+        for (const FrameServer::ClientFrame &f : m_server.frames())
+            ponged = ponged || (f.opcode == 0xA && f.payload == "beat");
+        QVERIFY(ponged);
+        // Still in the room: no close, no second opening, no sheet.
+        QVERIFY(hub()->connection()->isOpen());
+        QCOMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+    }
+
+    void faultyMessageIsALostConnection_data()
+    {
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<int>("code"); // the close code the client sends
+        const QByteArray head =
+            "{\"code\":200,\"action\":\"push_message_text\",\"data\":{\"chat_message\":{\"content\":\"";
+        const QByteArray tail = "\"}}}";
+        const QByteArray zh = QStringLiteral("你好").toUtf8();
+        const auto text = [&](const QByteArray &content) {
+            return FrameServer::frame(0x1, true, head + content + tail);
+        };
+        QTest::newRow("overlong form") << text("a\xC0\xAF") << 1007;
+        QTest::newRow("overlong three-byte form") << text("\xE0\x80\xAF") << 1007;
+        QTest::newRow("lone continuation byte") << text(zh + "\x80" + zh) << 1007;
+        QTest::newRow("surrogate") << text("\xED\xA0\x80") << 1007;
+        QTest::newRow("character cut at the final fragment")
+            << FrameServer::frame(0x1, false, head + zh) + FrameServer::frame(0x0, true, zh.left(2)) << 1007;
+        QTest::newRow("larger than the limit in fragments")
+            << FrameServer::fragmented(head + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + tail, 512 * 1024)
+            << 1009;
+        QTest::newRow("masked frame from the server") << FrameServer::frame(0x1, true, head + "x" + tail, true) << 1002;
+        QTest::newRow("reserved bit") << FrameServer::frame(0x1, true, head + "x" + tail, false, 4) << 1002;
+        // wslay fails the connection with a close frame that has no code.
+        QTest::newRow("fragmented ping") << FrameServer::frame(0x9, false, "beat") << 0;
+    }
+    void faultyMessageIsALostConnection()
+    {
+        // The client closes with the code that says why, hands nothing on, and rejoins as after a drop.
+        QFETCH(QByteArray, frames);
+        QFETCH(int, code);
+        enterRoom();
+        const qsizetype before = m_server.requests().size();
+        const QList<int> codesBefore = m_server.closeCodes();
+        m_server.send(frames, 4093);
+        WAIT_COMPARE(m_server.closeCodes(), codesBefore + QList<int>{code});
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
+        QCOMPARE(m_server.requests().size(), before + 1);
+        WAIT_VERIFY(!hub()->isRejoining());
+        chatGetsThrough(QStringLiteral("在吗"));
+        QCOMPARE(m_chat.chats, QStringList{QStringLiteral("在吗")});
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+    }
+
+    void serverCloseShowsTheSheet()
+    {
+        enterRoom();
+        const qsizetype before = m_server.requests().size();
+        const QList<int> codesBefore = m_server.closeCodes();
+        m_server.send(FrameServer::closeFrame(1001, "going away"), 1);
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+        WAIT_COMPARE(m_server.closeCodes(), codesBefore + QList<int>{1001}); // the close is answered
+        TestSupport::quietWindow(300); // several retry delays: nothing reopens
+        QCOMPARE(m_server.requests().size(), before);
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void secureConnectionVerifiesTheServer_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("certificate of no trusted authority") << false << "localhost" << false;
+        QTest::newRow("certificate for another name") << true << "127.0.0.1" << false;
+        QTest::newRow("trusted certificate for the name") << true << "localhost" << true;
+    }
+    void secureConnectionVerifiesTheServer()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QString, host);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const auto certificate = localhostCertificate(dir);
+        QVERIFY(certificate);
+        QSslConfiguration serverTls = QSslConfiguration::defaultConfiguration();
+        serverTls.setLocalCertificate(certificate->first);
+        serverTls.setPrivateKey(certificate->second);
+        serverTls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        FrameServer server(serverTls);
+        QVERIFY(server.listen());
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([&before] { QSslConfiguration::setDefaultConfiguration(before); });
+        if (trusted) {
+            QSslConfiguration clientTls = before;
+            clientTls.addCaCertificate(certificate->first);
+            QSslConfiguration::setDefaultConfiguration(clientTls);
+        }
+
+        RoomWebSocket socket(VLMSocketConnection::kMaxMessageBytes);
+        QStringList texts;
+        QString failure;
+        connect(&socket, &RoomWebSocket::textMessageReceived, this, [&texts](const QString &t) { texts << t; });
+        connect(&socket, &RoomWebSocket::failed, this, [&failure](const QString &cause) { failure = cause; });
+        socket.open(QUrl(QStringLiteral("wss://%1:%2/pro?uasid=10005").arg(host).arg(server.port())));
+        WAIT_VERIFY(socket.isOpen() || !failure.isEmpty());
+        QCOMPARE(socket.isOpen(), opens);
+        if (!opens) {
+            QVERIFY(server.requests().isEmpty()); // nothing was sent to an unverified server
+            return;
+        }
+        QCOMPARE(server.requests().size(), 1);
+        server.send(FrameServer::fragmented(QStringLiteral("你好").toUtf8(), 1), 1);
+        WAIT_COMPARE(texts, QStringList{QStringLiteral("你好")});
+    }
+
+    void plainWebSocketOnlyOnThisMachine()
+    {
+        RoomWebSocket socket(VLMSocketConnection::kMaxMessageBytes);
+        QString failure;
+        connect(&socket, &RoomWebSocket::failed, this, [&failure](const QString &cause) { failure = cause; });
+        socket.open(QUrl(QStringLiteral("ws://ws.example.com/wsspro")));
+        WAIT_VERIFY(!failure.isEmpty()); // refused before any name is looked up
+        QVERIFY(!socket.isOpen());
+    }
+
+    void acceptValue()
+    {
+        // The example of the WebSocket standard.
+        QCOMPARE(RoomWebSocket::acceptFor("dGhlIHNhbXBsZSBub25jZQ=="), QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
+    }
+};
+
+QTEST_MAIN(TestFraming)
+#include "tst_framing.moc"
