@@ -145,7 +145,11 @@ function(velmora_add_test name)
     set(env "HOME=${home}" "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false"
             "VELMORA_STANDIN=$<TARGET_FILE:velmora-standin>"
             # an image name missing from the catalogue ends the test
-            "VELMORA_STRICT_IMAGES=1")
+            "VELMORA_STRICT_IMAGES=1"
+            # what the web engine writes into the environment when it starts, there already (as the client's start
+            # sets it, platform/app/StartWarmUp.h), so the write does not grow the environment under the threads
+            # that read it
+            "force_s3tc_enable=true")
     if(VELMORA_SANITIZE)
         # Qt keeps process-long allocations that the leak checker would report; the other checks stay on.
         set(asan "detect_leaks=0")
