@@ -3,12 +3,19 @@
 
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/lists/VLMLiveListModel.h"
+#include "core/session/UserSession.h"
 #include "core/ui/RemoteImage.h"
 
 VLMCatalogModel::VLMCatalogModel(UserSession &session, QObject *parent)
     : QAbstractListModel(parent), m_session(session),
       m_placeholder(RemoteImage::defaultImage(VLMLiveListModel::kCoverSize))
-{ }
+{
+    // Rows that arrived before the login's signing data get their covers once the data is there.
+    connect(&m_session, &UserSession::cdnModelChanged, this, [this] {
+        if (!m_rows.isEmpty())
+            fetchCovers(0, int(m_rows.size()) - 1);
+    });
+}
 
 void VLMCatalogModel::setRows(const QList<VLMLiveVideoModel> &rows)
 {

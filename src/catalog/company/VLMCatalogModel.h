@@ -3,7 +3,8 @@
 
 // The rows of a company catalog list as a list model, in the shape of the live lists: each row keeps its catalog
 // row, the entry its picture carousel shows, and the covers of its entries (loaded in the background, the
-// placeholder until then). Appending a page touches only the new rows, so a long list grows at a flat cost.
+// placeholder until then, and once the login's CDN signing data is held when they came before it). Appending a page
+// touches only the new rows, so a long list grows at a flat cost.
 
 #include "catalog/company/VLMLiveVideoModel.h"
 

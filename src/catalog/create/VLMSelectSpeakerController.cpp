@@ -5,6 +5,7 @@
 #include "catalog/company/VLMCatalogRules.h"
 #include "catalog/create/VLMCreateLiveRules.h"
 #include "catalog/lists/VLMLiveListRules.h"
+#include "core/models/MemberId.h"
 #include "core/session/UserSession.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
@@ -84,7 +85,7 @@ void VLMSelectSpeakerController::loadSpeaker()
             m_dataSource = m_allSpeak;
             auto firstWith = [this](const QString &uasid) -> std::shared_ptr<VLMSpeakModel> {
                 for (const auto &speaker : m_dataSource)
-                    if (speaker->uasid == uasid)
+                    if (MemberId::same(speaker->uasid, uasid))
                         return speaker;
                 return nullptr;
             };
@@ -158,7 +159,7 @@ void VLMSelectSpeakerController::selectRow(int row)
     if (speaker->marked()) {
         speaker->isSelect = 2;
         for (qsizetype i = 0; i < m_allSelectSpeak.size(); ++i) {
-            if (m_allSelectSpeak.at(i)->uasid == speaker->uasid) {
+            if (m_allSelectSpeak.at(i) == speaker || MemberId::same(m_allSelectSpeak.at(i)->uasid, speaker->uasid)) {
                 m_allSelectSpeak.removeAt(i);
                 break;
             }

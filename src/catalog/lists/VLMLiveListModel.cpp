@@ -7,7 +7,10 @@
 
 VLMLiveListModel::VLMLiveListModel(UserSession &session, QObject *parent)
     : QAbstractListModel(parent), m_session(session), m_placeholder(RemoteImage::defaultImage(kCoverSize))
-{ }
+{
+    // A list that arrived before the login's signing data shows its covers once the data is there.
+    connect(&m_session, &UserSession::cdnModelChanged, this, &VLMLiveListModel::fetchMissingCovers);
+}
 
 QString VLMLiveListModel::coverAddress(UserSession &session, const VLMLiveListCellModel &entry)
 {
@@ -23,18 +26,29 @@ void VLMLiveListModel::setEntries(const QList<VLMLiveListCellModel> &entries)
     beginResetModel();
     m_entries = entries;
     m_covers = QList<QPixmap>(m_entries.size());
+    m_coverAddresses = QStringList(m_entries.size());
     // Covers of an earlier list that arrive late are dropped.
-    const quint64 generation = ++m_generation;
+    ++m_generation;
     endResetModel();
+    fetchMissingCovers();
+}
+
+void VLMLiveListModel::fetchMissingCovers()
+{
+    const quint64 generation = m_generation;
     for (qsizetype row = 0; row < m_entries.size(); ++row) {
-        RemoteImage::fetch(
-            coverAddress(m_session, m_entries.at(row)), this, [this, generation, row](const QPixmap &image) {
-                if (generation != m_generation || row >= m_covers.size())
-                    return;
-                m_covers[row] = image.scaled(kCoverSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                const QModelIndex changed = index(int(row));
-                emit dataChanged(changed, changed, {CoverRole});
-            });
+        // A cover is asked for once per address: without signing data there is none yet.
+        const QString address = coverAddress(m_session, m_entries.at(row));
+        if (!m_covers.at(row).isNull() || address.isEmpty() || address == m_coverAddresses.at(row))
+            continue;
+        m_coverAddresses[row] = address;
+        RemoteImage::fetch(address, this, [this, generation, row](const QPixmap &image) {
+            if (generation != m_generation || row >= m_covers.size())
+                return;
+            m_covers[row] = image.scaled(kCoverSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QModelIndex changed = index(int(row));
+            emit dataChanged(changed, changed, {CoverRole});
+        });
     }
 }
 

@@ -2,8 +2,9 @@
 #pragma once
 
 // The entries of one live list as a list model: what each row shows follows the list rules (title, cover, the
-// upcoming mask, the host tag). Covers load in the background; a row shows the placeholder until its cover
-// arrives. The catalog pages use the same shape.
+// upcoming mask, the host tag). Covers load in the background; a row shows the placeholder until its cover arrives,
+// and rows shown before the login's CDN signing data was held get their covers when it comes. The catalog pages use
+// the same shape.
 
 #include "core/models/VLMLiveListCellModel.h"
 
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QSize>
+#include <QStringList>
 
 class UserSession;
 
@@ -41,9 +43,13 @@ public:
     [[nodiscard]] static QString coverAddress(UserSession &session, const VLMLiveListCellModel &entry);
 
 private:
+    // Fetches the covers not loaded yet whose address is known and not asked for already.
+    void fetchMissingCovers();
+
     UserSession &m_session;
     QList<VLMLiveListCellModel> m_entries;
     QList<QPixmap> m_covers;
+    QStringList m_coverAddresses; // the address each row's cover was asked from; empty before it was
     QPixmap m_placeholder;
     quint64 m_generation = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/models/MemberId.h"
 #include "core/models/ServerText.h"
 #include "core/session/PZSingleton.h"
+#include "core/tools/TextLines.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -58,7 +59,8 @@ VLMChatCell::VLMChatCell(QWidget *parent) : QWidget(parent)
     m_nicknameLabel->setObjectName(QStringLiteral("nicknameLabel"));
     m_msgLabel = plainLabel(this);
     m_msgLabel->setObjectName(QStringLiteral("msgLabel"));
-    m_msgLabel->setWordWrap(true);
+    // The shown text comes in its lines (VLMChatTableView::shownText): drawn as they are, at the measured height.
+    m_msgLabel->setWordWrap(false);
     m_msgLabel->setFont(messageFont());
     m_msgLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -98,7 +100,7 @@ VLMChatTableView::VLMChatTableView(QWidget *parent) : VLMRowPoolView(parent)
 
 QString VLMChatTableView::shownText(const QString &content)
 {
-    return ServerText::cut(content, kMaxShownChars);
+    return TextLines::fit(ServerText::cut(content, kMaxShownChars), messageFont(), kTextWidth, kTextMaxHeight).text;
 }
 
 QString VLMChatTableView::shownNickname(const QString &nickname)
@@ -113,8 +115,7 @@ int VLMChatTableView::heightForMessage(const TopicMessageModel &message)
 
 int VLMChatTableView::heightForShownText(const QString &shown)
 {
-    const QSizeF size = PZSingleton::sizeWithText(shown, messageFont(), QSizeF(kTextWidth, kTextMaxHeight));
-    return int(std::ceil(size.height())) + kRowPadding;
+    return int(std::ceil(TextLines::size(shown, messageFont()).height())) + kRowPadding;
 }
 
 bool VLMChatTableView::takeNew(const TopicMessageModel &message)

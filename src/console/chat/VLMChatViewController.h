@@ -55,15 +55,15 @@ private:
 // a sent text and again in a history page asked for on joining.
 //
 // Any member can send a text of megabytes, and laying out or measuring a text takes time in its length: a row shows
-// a message cut to kMaxShownChars (dataArray() keeps it whole). The shown text is cut and measured once, when its
-// row is added; binding a row to a widget, scrolling and resizing use what was kept.
+// a message cut to kMaxShownChars (dataArray() keeps it whole), and of that the whole lines its box holds. The shown
+// text is cut, laid out and measured once, when its row is added; binding a row to a widget, scrolling and resizing
+// use what was kept.
 class VLMChatTableView : public VLMRowPoolView {
     Q_OBJECT
 public:
-    // Longest part of a message a row shows, in UTF-16 units. A readable length: more than anyone reads in a chat
-    // row (a long paragraph is under a thousand characters), and more than a row holds (at most 1000 points high,
-    // about 50 lines of 148 points). Short enough that measuring and laying it out takes a few milliseconds at most,
-    // so a row never holds the window, whatever a member sends.
+    // Longest part of a message laid out for a row, in UTF-16 units: more than a row holds (at most 1000 points high,
+    // about 50 lines of 148 points), and short enough that laying it out takes a few milliseconds at most, so a row
+    // never holds the window, whatever a member sends.
     static constexpr qsizetype kMaxShownChars = 3000;
     // Longest part of an author's nickname a row shows (the name column is 70 points wide).
     static constexpr qsizetype kMaxShownNicknameChars = 32;
@@ -74,11 +74,12 @@ public:
     void append(const TopicMessageModel &message);
     void appendAll(const QList<TopicMessageModel> &messages);
     void prepend(const QList<TopicMessageModel> &messages);
-    // What a row shows of a message's text: all of it up to kMaxShownChars, otherwise cut there with "…" between two
-    // characters (a surrogate pair, a letter with its combining marks or an emoji sequence stays whole).
+    // What a row shows of a message's text, in its lines of at most 148 points at 14 points: as many whole lines as
+    // 1000 points hold, the last ending in "…" when that is not all of it (of a text longer than kMaxShownChars, the
+    // part up to there, cut between two characters as the reader sees them).
     [[nodiscard]] static QString shownText(const QString &content);
     [[nodiscard]] static QString shownNickname(const QString &nickname);
-    // The height of a message's row: its shown text at 14 points within 148 x 1000, plus 10.
+    // The height of a message's row: its shown lines at 14 points (at most 1000), plus 10.
     [[nodiscard]] static int heightForMessage(const TopicMessageModel &message);
     [[nodiscard]] static int heightForShownText(const QString &shown);
 

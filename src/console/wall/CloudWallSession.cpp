@@ -85,7 +85,7 @@ void CloudWallSession::onEnterRoom(int result)
         upCameraVideo();
     const QString own = ownUserId();
     for (const QString &uasid : std::as_const(m_cloudVideoArray)) {
-        if (uasid == own) {
+        if (MemberId::same(uasid, own)) {
             qCDebug(lcWall) << "是自己，已经本地加过了，不同再加了";
             continue;
         }
@@ -160,30 +160,38 @@ void CloudWallSession::addMicVideo(const QString &uasid)
         m_cloudVideoArray.append(uasid);
         return;
     }
-    if (uasid == ownUserId() || !admitted(uasid))
+    if (MemberId::same(uasid, ownUserId()) || !admitted(uasid))
         return;
     showRemoteCamera(uasid);
 }
 
+QString CloudWallSession::engineUserId(const QString &uasid) const
+{
+    // The audio/video room names a member as its signature does; the room may write the same id otherwise.
+    for (const QSet<QString> *reported : {&m_remoteVideo, &m_remoteShare, &m_remoteAudio})
+        for (const QString &id : *reported)
+            if (MemberId::same(id, uasid))
+                return id;
+    return tileUserId(uasid);
+}
+
 void CloudWallSession::showRemoteCameraIfAvailable(const QString &uasid)
 {
-    if (!m_client || !m_isEnterRoom || uasid == ownUserId() || !admitted(uasid))
+    const QString userId = engineUserId(uasid);
+    if (!m_client || !m_isEnterRoom || MemberId::same(userId, ownUserId()) || !admitted(userId))
         return;
-    if (m_remoteVideo.contains(uasid) && !tile(uasid))
-        showRemoteCamera(uasid);
-    if (m_remoteShare.contains(uasid) && !tile(uasid + QStringLiteral("SubStream")))
-        onUserSubStreamAvailable(uasid, true);
+    if (m_remoteVideo.contains(userId) && !tile(userId))
+        showRemoteCamera(userId);
+    if (m_remoteShare.contains(userId) && !tile(userId + QStringLiteral("SubStream")))
+        onUserSubStreamAvailable(userId, true);
 }
 
 void CloudWallSession::applyStageRuleTo(const QString &uasid)
 {
     // A member kept off the wall is not heard either; the client drops its sound (and its level) until it may be.
-    if (!m_client || uasid == ownUserId())
+    if (!m_client || MemberId::same(uasid, ownUserId()))
         return;
-    QString userId = uasid; // as the audio/video room spells it when it reports the member's sound
-    for (const QString &id : std::as_const(m_remoteAudio))
-        if (MemberId::same(id, uasid))
-            userId = id;
+    const QString userId = engineUserId(uasid);
     m_client->muteRemoteAudio(userId, !mayShow(userId));
 }
 
@@ -211,7 +219,7 @@ void CloudWallSession::onUserSubStreamAvailable(const QString &userId, bool avai
         removeShareTile(userId);
         return;
     }
-    if (userId != ownUserId() && !admitted(userId))
+    if (!MemberId::same(userId, ownUserId()) && !admitted(userId))
         return;
     addShareTile(userId);
     m_client->startRemoteSubStreamView(userId, m_view.tileContent(userId + QStringLiteral("SubStream")));
@@ -235,7 +243,7 @@ void CloudWallSession::onRemoteUserLeaveRoom(const QString &userId, int)
     m_remoteAudio.remove(userId);
     m_remoteShare.remove(userId);
     m_cloudVideoArray.removeAll(userId);
-    if (m_isEnterRoom && userId != ownUserId())
+    if (m_isEnterRoom && !MemberId::same(userId, ownUserId()))
         removeUserTiles(userId);
 }
 

@@ -70,6 +70,8 @@ private:
     bool admitted(const QString &userId);
     // The notice over the wall, and the signal for the side menu's icon.
     void setMediaConnectionLost(bool lost);
+    // The member's id as the audio/video room reports it (or as its tiles hold it), however the room wrote it.
+    [[nodiscard]] QString engineUserId(const QString &uasid) const;
     // Every camera tile's network icon.
     void setAllTilesNet(long quality);
 

@@ -181,8 +181,9 @@ void LegacyWallSession::userJoinSocketRoom(const QString &uasid)
 
 void LegacyWallSession::showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted)
 {
-    const QString code = RenderViewManager::codeUser(uasid, int(av::LegacySrcType::Camera));
-    ensureTile(code, uasid);
+    const QString userId = tileUserId(uasid);
+    const QString code = RenderViewManager::codeUser(userId, int(av::LegacySrcType::Camera));
+    ensureTile(code, userId);
     m_view.setTileCameraCover(code, cameraClosed);
     m_view.setTileMute(code, muted);
     m_view.layoutTiles();
@@ -208,8 +209,9 @@ void LegacyWallSession::showStream(const QString &userId, int kind)
 {
     QWidget *view =
         RenderViewManager::shareInstance().addVideoRenderView(m_legacy, m_view.renderViewParent(), userId, kind);
-    const QString code = RenderViewManager::codeUser(userId, kind);
-    ensureTile(code, userId);
+    const QString held = tileUserId(userId);
+    const QString code = RenderViewManager::codeUser(held, kind);
+    ensureTile(code, held);
     m_view.setTileRenderView(code, view);
     m_view.setTileCameraCover(code, false);
     m_view.layoutTiles();
@@ -260,7 +262,7 @@ void LegacyWallSession::upVideoFromIDs(const QList<av::LegacyEndpoint> &endpoint
 void LegacyWallSession::dowmVideoFromIDs(const QList<av::LegacyEndpoint> &endpoints, int kind)
 {
     for (const av::LegacyEndpoint &endpoint : endpoints) {
-        const QString code = RenderViewManager::codeUser(endpoint.identifier, kind);
+        const QString code = RenderViewManager::codeUser(tileUserId(endpoint.identifier), kind);
         if (!tile(code))
             continue;
         if (m_view.tileRenderViewShown(code)) {
@@ -279,14 +281,14 @@ void LegacyWallSession::upAudioFromIDs(const QList<av::LegacyEndpoint> &endpoint
 {
     qCDebug(lcWall) << "发现有麦克风";
     for (const av::LegacyEndpoint &endpoint : endpoints)
-        if (const QString code = RenderViewManager::codeUser(endpoint.identifier, 1); tile(code))
+        if (const QString code = RenderViewManager::codeUser(tileUserId(endpoint.identifier), 1); tile(code))
             m_view.setTileMute(code, false);
 }
 
 void LegacyWallSession::downAudioFromIDs(const QList<av::LegacyEndpoint> &endpoints)
 {
     for (const av::LegacyEndpoint &endpoint : endpoints)
-        if (const QString code = RenderViewManager::codeUser(endpoint.identifier, 1); tile(code))
+        if (const QString code = RenderViewManager::codeUser(tileUserId(endpoint.identifier), 1); tile(code))
             m_view.setTileMute(code, true);
 }
 

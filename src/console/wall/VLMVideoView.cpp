@@ -3,6 +3,7 @@
 
 #include "console/wall/VLMVoiceView.h"
 
+#include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/ImageView.h"
 #include "platform/av/CloudAvClient.h"
@@ -97,7 +98,7 @@ QStringList VLMVideoView::menuTitles(bool cloudPath, bool hostOrCompere, const Q
     QStringList titles;
     if (cloudPath)
         titles << QStringLiteral("切换缩放模式");
-    if (hostOrCompere && memberId != ownId)
+    if (hostOrCompere && !MemberId::same(memberId, ownId))
         titles << QStringLiteral("禁用麦克风");
     return titles;
 }
@@ -215,7 +216,7 @@ void VLMVideoView::setIsShowMute(bool show)
     m_isShowMute = show;
     if (cloudPath())
         return;
-    const bool own = m_onlineUserModel && m_onlineUserModel->uasid == ownUserId();
+    const bool own = m_onlineUserModel && MemberId::same(m_onlineUserModel->uasid, ownUserId());
     m_muteImageView->setVisible(show && !own);
 }
 
@@ -251,7 +252,7 @@ void VLMVideoView::changeFillMode()
     const int mode = m_fillMode == 1 ? 0 : 1;
     const auto fill = static_cast<av::FillMode>(mode);
     if (m_client) {
-        if (m_userID != ownUserId()) {
+        if (!MemberId::same(m_userID, ownUserId())) {
             if (m_isSubStream)
                 m_client->setRemoteSubStreamViewFillMode(m_userID, fill);
             else

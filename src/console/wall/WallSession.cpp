@@ -3,6 +3,7 @@
 
 #include "console/wall/RenderViewManager.h"
 
+#include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 
 #include <QLoggingCategory>
@@ -81,6 +82,13 @@ QStringList WallSession::keys() const
     return out;
 }
 
+QString WallSession::tileUserId(const QString &userId) const
+{
+    const auto it = std::find_if(m_tiles.cbegin(), m_tiles.cend(),
+                                 [&userId](const WallTile &t) { return MemberId::same(t.userId, userId); });
+    return it == m_tiles.cend() ? userId : it->userId;
+}
+
 void WallSession::appendTile(WallTile tile)
 {
     m_tiles.push_back(std::move(tile));
@@ -132,10 +140,11 @@ void WallSession::removeShareTile(const QString &userId)
 
 void WallSession::removeUserTiles(const QString &userId)
 {
-    takeTile(userId);
-    takeTile(userId + kSubStream);
+    const QString held = tileUserId(userId);
+    takeTile(held);
+    takeTile(held + kSubStream);
     for (const int kind : {1, 2, 3})
-        takeTile(RenderViewManager::codeUser(userId, kind));
+        takeTile(RenderViewManager::codeUser(held, kind));
     m_view.layoutTiles();
 }
 
@@ -153,6 +162,7 @@ void WallSession::setMain(int index)
 
 void WallSession::updataUserDeviceInfoWith(const QJsonObject &deviceInfo, const QString &userId)
 {
-    if (tile(userId))
-        m_view.setTileDeviceInfo(userId, deviceInfo);
+    const QString key = tileUserId(userId);
+    if (tile(key))
+        m_view.setTileDeviceInfo(key, deviceInfo);
 }

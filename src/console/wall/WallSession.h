@@ -123,6 +123,9 @@ public:
     [[nodiscard]] const std::vector<WallTile> &tiles() const { return m_tiles; }
     [[nodiscard]] const WallTile *tile(const QString &key) const;
     [[nodiscard]] QStringList keys() const;
+    // The user id as the wall spells it in the member's tiles: that of a tile of the same member by the id rule (the
+    // room and the audio/video engine may write one id two ways), or the id as given while the member has no tile.
+    [[nodiscard]] QString tileUserId(const QString &userId) const;
     [[nodiscard]] int count() const { return int(m_tiles.size()); }
     // The cloud camera tile of the user (made when missing, main when no tile is), then a layout pass.
     void addCameraTile(const QString &userId);

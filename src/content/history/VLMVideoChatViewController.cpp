@@ -2,8 +2,8 @@
 #include "content/history/VLMVideoChatViewController.h"
 
 #include "core/models/ServerText.h"
-#include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
+#include "core/tools/TextLines.h"
 #include "core/ui/RemoteImage.h"
 
 #include <QHBoxLayout>
@@ -23,11 +23,19 @@ namespace {
 constexpr int kAvatarSize = 36;
 constexpr int kThumbSize = 100;
 
-int textRowHeight(const QString &shown)
+constexpr int kTextWidth = 200;
+constexpr int kTextMaxHeight = 1000;
+
+QFont commentFont()
 {
     QFont font;
     font.setPixelSize(14);
-    return int(std::ceil(PZSingleton::sizeWithText(shown, font, QSizeF(200, 1000)).height())) + 62;
+    return font;
+}
+
+int textRowHeight(const QString &shown)
+{
+    return int(std::ceil(TextLines::size(shown, commentFont()).height())) + 62;
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -119,7 +127,7 @@ void VLMVideoChatViewController::sendMsgBtnClick()
 
 QString VLMVideoChatViewController::shownText(const QString &content)
 {
-    return ServerText::cut(content, kMaxShownChars);
+    return TextLines::fit(ServerText::cut(content, kMaxShownChars), commentFont(), kTextWidth, kTextMaxHeight).text;
 }
 
 int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message)
@@ -159,8 +167,8 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, co
     } else {
         QLabel *content = plainLabel(shown, row);
         content->setObjectName(QStringLiteral("contentLabel"));
-        content->setWordWrap(true);
-        content->setMaximumWidth(200 + 16);
+        content->setFont(commentFont()); // the shown text comes in its lines, measured in this font
+        content->setMaximumWidth(kTextWidth + 16);
         content->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px; padding: 6px 8px;")
                                    .arg(own ? QStringLiteral("rgb(158, 234, 106)") : QStringLiteral("white")));
         column->addWidget(content, 0, own ? Qt::AlignRight : Qt::AlignLeft);

@@ -6,8 +6,9 @@
 // thread asks for older comments when the user scrolls up to the list's very top (or further up while there).
 //
 // Anyone can store a comment of megabytes, and laying out or measuring a text takes time in its length: a row shows
-// a comment cut to kMaxShownChars (the thread's dataSource() keeps it whole). A row is made, and its text cut and
-// measured, once, when its comment arrives; a page that arrives later adds its own rows and leaves the others be.
+// a comment cut to kMaxShownChars (the thread's dataSource() keeps it whole), and of that the whole lines its box
+// holds. A row is made, and its text cut, laid out and measured, once, when its comment arrives; a page that arrives
+// later adds its own rows and leaves the others be.
 
 #include "signalling/topic/VLMTopicThread.h"
 
@@ -42,11 +43,11 @@ public:
     [[nodiscard]] QLineEdit *chatTextField() const { return m_chatTextField; }
     [[nodiscard]] QPushButton *sendBtn() const { return m_sendBtn; }
 
-    // What a row shows of a comment's text: all of it up to kMaxShownChars, otherwise cut there with "…" between two
-    // characters (a surrogate pair, a letter with its combining marks or an emoji sequence stays whole).
+    // What a row shows of a comment's text, in its lines of at most 200 pixels at 14 pixels: as many whole lines as
+    // 1000 pixels hold, the last ending in "…" when that is not all of it (of a text longer than kMaxShownChars, the
+    // part up to there, cut between two characters as the reader sees them).
     [[nodiscard]] static QString shownText(const QString &content);
-    // The height of a comment's row: 147 for a picture, else the shown text's height at 14 pt within 200 wide,
-    // plus 62.
+    // The height of a comment's row: 147 for a picture, else the shown lines' height at 14 pixels, plus 62.
     [[nodiscard]] static int rowHeight(const TopicMessageModel &message);
 
 protected:

@@ -2,6 +2,7 @@
 #include "content/slides/SlideShowSession.h"
 
 #include "content/slides/VLMSlideShowDataEngine.h"
+#include "core/models/MemberId.h"
 #include "core/session/LiveContext.h"
 #include "core/session/UserSession.h"
 
@@ -37,9 +38,7 @@ SlideShowSession::~SlideShowSession() = default;
 
 bool SlideShowSession::isPresenter() const
 {
-    if (m_currentSpeakID.isEmpty() || !m_user || !m_user->usermodel())
-        return false;
-    return m_currentSpeakID == m_user->usermodel()->user_id;
+    return m_user && m_user->usermodel() && MemberId::same(m_currentSpeakID, m_user->usermodel()->user_id);
 }
 
 QString SlideShowSession::roomId() const
@@ -97,7 +96,7 @@ void SlideShowSession::updatePlayButton()
 
 void SlideShowSession::setCurrentSpeakID(const QString &speakID)
 {
-    const bool changed = speakID != m_currentSpeakID;
+    const bool changed = !MemberId::same(speakID, m_currentSpeakID);
     m_currentSpeakID = speakID;
     m_getFilesTimer.stop();
     const bool presenter = isPresenter();

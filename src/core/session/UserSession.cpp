@@ -71,6 +71,12 @@ void UserSession::setRefreshtoken(const QString &token)
 
 // ---- CDN signing --------------------------------------------------------------------------------------------------
 
+void UserSession::setCdnModel(std::optional<CDNModel> cdn)
+{
+    m_cdnModel = std::move(cdn);
+    emit cdnModelChanged();
+}
+
 QString UserSession::getCDNURLWithURL(const QString &path)
 {
     if (!m_cdnModel || m_cdnModel->cdn_url.isEmpty()) {

@@ -46,7 +46,8 @@ public:
 
     // ---- CDN signing ---------------------------------------------------------------------------------------------
     [[nodiscard]] const std::optional<CDNModel> &cdnModel() const { return m_cdnModel; }
-    void setCdnModel(std::optional<CDNModel> cdn) { m_cdnModel = std::move(cdn); }
+    // Keeps the signing data; cdnModelChanged() tells the pictures signed without it (or with earlier data).
+    void setCdnModel(std::optional<CDNModel> cdn);
     // The signed URL of a CDN path; the empty text while no CDN data is held.
     [[nodiscard]] QString getCDNURLWithURL(const QString &path);
 
@@ -72,6 +73,11 @@ public:
     void setWebinarLiveDetailWith(const std::optional<QJsonObject> &detail);
     // The stored detail; none when nothing or no JSON object is stored.
     [[nodiscard]] std::optional<QJsonObject> getWebinarLiveDetail() const;
+
+signals:
+    // The CDN signing data was set (a login's post-login steps, or the log-out clearing it): paths signed before now
+    // may sign otherwise, and lists asked for before the data was held can fetch their pictures.
+    void cdnModelChanged();
 
 private:
     void reloadCdnModel();

@@ -10,6 +10,7 @@
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
 #include "core/tools/PlatformHelpers.h"
+#include "core/tools/TextLines.h"
 #include "core/ui/ButtonStyle.h"
 #include "core/ui/HNQProgressHUD.h"
 #include "core/ui/RemoteImage.h"
@@ -218,7 +219,11 @@ VLMSmallGiftView::VLMSmallGiftView(const QRect &frame, QWidget *parent) : QWidge
     m_avatar->setStyleSheet(
         QStringLiteral("#avatar { background: transparent; border: 2px solid %1; border-radius: 25px; }").arg(kTeal));
     // Names and gift names come from other members: never rich text.
-    m_text = plainLabel(this, QStringLiteral("color: white; font-size: 15px; background: transparent;"));
+    m_text = plainLabel(this, QStringLiteral("color: white; background: transparent;"));
+    QFont font = m_text->font();
+    font.setPixelSize(15);
+    m_text->setFont(font);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_text->setGeometry(50, 0, 100, 50);
     m_picture = new QLabel(this);
     m_picture->setGeometry(150, 0, 50, 50);
@@ -229,6 +234,8 @@ void VLMSmallGiftView::updataGiftWith(const VLMAnimationModel &gift)
 {
     RemoteImage::load(m_avatar, gift.avatar, RemoteImage::defaultAvatar(m_avatar->size()));
     RemoteImage::load(m_picture, gift.giftImageSmaller, RemoteImage::defaultImage(m_picture->size()));
-    m_text->setText(QStringLiteral("%1送出了%2")
-                        .arg(VLMGiftRules::shownName(gift.userName), VLMGiftRules::shownName(gift.giftName)));
+    // Two lines fit beside the pictures; a longer text ends in "…" rather than under the gift's picture.
+    const QString text = QStringLiteral("%1送出了%2")
+                             .arg(VLMGiftRules::shownName(gift.userName), VLMGiftRules::shownName(gift.giftName));
+    m_text->setText(TextLines::fit(text, m_text->font(), m_text->width(), m_text->height()).text);
 }

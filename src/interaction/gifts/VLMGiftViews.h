@@ -75,7 +75,8 @@ public:
     explicit VLMSmallGiftView(const QRect &frame, QWidget *parent = nullptr);
 
     // Shows the gift: the avatar (placeholder "defaultAvatar"), the small picture (placeholder "defaultImage") and
-    // "<sender>送出了<gift>" as plain text, the names cut. Pictures are fetched by the common picture rule.
+    // "<sender>送出了<gift>" as plain text, the names cut, in the lines its 100 x 50 holds (the last ending in "…" when
+    // they do not hold it all). Pictures are fetched by the common picture rule.
     void updataGiftWith(const VLMAnimationModel &gift);
     [[nodiscard]] QLabel *textLabel() const { return m_text; }
     [[nodiscard]] QLabel *avatarView() const { return m_avatar; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "signalling/topic/VLMTopicThread.h"
 
+#include "core/models/MemberId.h"
 #include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
@@ -209,5 +210,5 @@ bool VLMTopicThread::isPicture(const TopicMessageModel &message)
 bool VLMTopicThread::isOwn(const TopicMessageModel &message) const
 {
     const auto &user = m_session.usermodel();
-    return user && !user->user_id.isEmpty() && message.uasid == user->user_id;
+    return user && MemberId::same(message.uasid, user->user_id);
 }

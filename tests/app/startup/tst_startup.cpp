@@ -13,6 +13,7 @@
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
 #include "core/settings/AppSettings.h"
+#include "core/ui/RemoteImage.h"
 #include "core/ui/login/VLMLoginCompletion.h"
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/ui/login/VLMLoginViewController.h"
@@ -207,6 +208,41 @@ private slots:
         WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/store/lookup")).isEmpty());
         // An empty store lookup falls back to the own endpoint, which offers nothing newer.
         WAIT_VERIFY(!m_standin.http().requestsFor(QStringLiteral("/api/v1/app/com.velmora.desktop")).isEmpty());
+    }
+
+    // Started with a stored session, the home asks for its lists while the login's CDN signing data is still on its
+    // way (held back here): the covers of the rows it shows come when the data does, without a refresh.
+    void storedSessionHomeGetsItsCovers()
+    {
+        UserSession *session = &m_session;
+        session->setCdnModel(std::nullopt); // none held from an earlier login
+        const auto tokens = m_standin.issueTokens(QStringLiteral("10005"));
+        session->setAccesstoken(tokens.access);
+        session->setRefreshtoken(tokens.refresh);
+        WAIT_VERIFY(!session->credentialStore().hasPendingJobs());
+        standin::Fault late;
+        late.kind = standin::Fault::Delay;
+        late.delayMs = 1000;
+        m_standin.http().addFault(QStringLiteral("/api/v1/cdnhostkey"), late);
+
+        AppRoot root(m_session);
+        root.delegate().applicationWillFinishLaunching();
+        root.delegate().applicationDidFinishLaunching();
+        WAIT_VERIFY(root.homeWindow());
+        VLMLiveListTabs *tabs = root.homeWindow()->listVC()->tabView();
+        WAIT_COMPARE(tabs->nowlistVC()->model()->rowCount(), 3);
+        const QImage placeholder = RemoteImage::defaultImage(VLMLiveListModel::kCoverSize).toImage();
+        for (VLMLiveListNowViewController *list : {tabs->nowlistVC(), tabs->impendlistVC()}) {
+            VLMLiveListModel *model = list->model();
+            WAIT_VERIFY(!list->isLoading());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->entries().at(row).img_thumb.isEmpty())
+                    continue; // a live without a cover keeps the placeholder
+                WAIT_VERIFY(model->index(row).data(VLMLiveListModel::CoverRole).value<QPixmap>().toImage()
+                            != placeholder);
+            }
+        }
+        QCOMPARE(m_standin.http().requestsFor(QStringLiteral("/desktop/v1/livelist")).size(), 2); // no refresh
     }
 
     // At start the session has not read the credential store yet: the device report and the update check wait for

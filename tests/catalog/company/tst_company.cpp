@@ -190,6 +190,23 @@ private slots:
         QCOMPARE(delegate.sizeHint(option, model.index(0)).height(), 200);
     }
 
+    // Rows that came before the login's CDN signing data get their covers when it comes.
+    void coversFollowTheSigningData()
+    {
+        const std::optional<CDNModel> signing = m_session.cdnModel();
+        QVERIFY(signing);
+        m_session.setCdnModel(std::nullopt);
+        VLMLiveListCellModel live = entry("501");
+        live.img_thumb = QStringLiteral("lives/501/cover.jpg");
+        VLMCatalogModel model(m_session);
+        model.setRows({row("LayoutColOne", {live})});
+        const QImage placeholder = model.cover(live).toImage();
+        QSignalSpy changed(&model, &VLMCatalogModel::dataChanged);
+        m_session.setCdnModel(signing);
+        WAIT_COMPARE(changed.size(), 1);
+        QVERIFY(model.cover(live).toImage() != placeholder);
+    }
+
     void productionHostWhateverTheEnvironment()
     {
         // The environment's base points nowhere; the catalog still reaches the production host.

@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 using namespace roomtest;
@@ -206,8 +207,47 @@ private slots:
         QCOMPARE(cell->height(), VLMChatTableView::heightForMessage(cell->model()));
     }
 
-    // A member's text of megabytes (inside the room's limit) stays whole in the pane's list, while its row shows it cut
-    // to a readable length with "…", before a letter whose combining marks straddle the cut; a long nickname is cut.
+    // A pasted text longer than a row holds: the row shows whole lines of it, each within the row's width, as many as
+    // its 1000 points hold, the last ending in "…"; the label needs no more than the row gives it, so no line shows
+    // in half.
+    void cutRowsEndInAWholeLineWithAnEllipsis_data()
+    {
+        const auto repeated = [](const QString &piece) {
+            QString text;
+            while (text.size() < 3005)
+                text += piece;
+            return text.left(3005);
+        };
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << repeated(QStringLiteral("follow-up visit "));
+        QTest::newRow("Chinese") << repeated(QStringLiteral("这是一段很长的粘贴文本，"));
+        QTest::newRow("no break") << QString(3005, QLatin1Char('x'));
+        QTest::newRow("short lines") << repeated(QStringLiteral("第一行\n"));
+    }
+    void cutRowsEndInAWholeLineWithAnEllipsis()
+    {
+        QFETCH(QString, text);
+        m_chat->addMsgWithModel(message(1, text));
+        auto *cell = qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0));
+        QVERIFY(cell);
+        QLabel *label = cell->msgLabel();
+        const QString shown = label->text();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY(needed <= label->height());
+        const QFontMetricsF metrics(label->font());
+        QVERIFY(needed > 1000 - 2 * metrics.lineSpacing()); // the row is filled
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            QVERIFY(metrics.horizontalAdvance(line) <= 148);
+        // The start of the message, in its order.
+        const auto squeezed = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        QVERIFY(squeezed(text).startsWith(squeezed(shown.chopped(1))));
+        QCOMPARE(cell->height(), VLMChatTableView::heightForMessage(cell->model()));
+    }
+
+    // A member's text of megabytes (inside the room's limit) stays whole in the pane's list, while its row shows the
+    // start of it with "…"; a long nickname is cut.
     void longMessageShowsCutAndStaysWhole()
     {
         const qsizetype keep = VLMChatTableView::kMaxShownChars - 1;
@@ -225,8 +265,9 @@ private slots:
 
         auto *cell = qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0));
         QVERIFY(cell);
-        const QString shown = QString(keep - 1, QLatin1Char('x')) + QChar(0x2026);
-        QCOMPARE(cell->msgLabel()->text(), shown);
+        const QString shown = cell->msgLabel()->text();
+        QCOMPARE(shown, VLMChatTableView::shownText(text));
+        QVERIFY(shown.endsWith(QStringLiteral("xx…")));
         QCOMPARE(cell->nicknameLabel()->text(),
                  QString(VLMChatTableView::kMaxShownNicknameChars - 1, QChar(u'名')) + QStringLiteral("…："));
         QCOMPARE(cell->height(), VLMChatTableView::heightForShownText(shown));

@@ -4,12 +4,15 @@
 #include "console/wall/CloudWallSession.h"
 #include "console/wall/LegacyWallSession.h"
 
+#include "core/models/MemberId.h"
 #include "core/session/PZSingleton.h"
 
 #include "FakeAvClients.h"
 #include "RecordingAlerts.h"
 #include "TestSettings.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTest>
 
@@ -156,6 +159,55 @@ private slots:
         session.applyStageRuleTo(QStringLiteral("10002")); // the own sound is never played here
         QVERIFY(!client.remoteAudioMuted.contains(QStringLiteral("10002")));
         session.exitLive();
+    }
+
+    // The room and the audio/video engine write one member's id in their own ways: whatever the room's spelling, its
+    // marks, stage changes and departures reach the tiles the engine's reports made, and the older path keeps one
+    // tile per stream, not one per spelling.
+    void tilesFollowTheIdRule_data()
+    {
+        QTest::addColumn<QByteArray>("fromRoom"); // the member 10001 as the room's JSON writes it
+        QTest::newRow("as the engine") << QByteArray(R"("10001")");
+        QTest::newRow("leading zero") << QByteArray(R"("010001")");
+        QTest::newRow("leading space") << QByteArray(R"(" 10001")");
+        QTest::newRow("a number") << QByteArray("10001");
+    }
+    void tilesFollowTheIdRule()
+    {
+        QFETCH(QByteArray, fromRoom);
+        const QString spelled =
+            MemberId::text(QJsonDocument::fromJson("[" + fromRoom + "]").array().first()); // as the hub reads it
+        const QString member = QStringLiteral("10001");
+        openLive(QStringLiteral("10002"), QStringLiteral("1"));
+        RecordingView view;
+        FakeCloudAvClient client;
+        CloudWallSession cloud(&client, view, m_live, m_session);
+        cloud.start();
+        cloud.onEnterRoom(0);
+        cloud.onUserVideoAvailable(member, true);
+        QCOMPARE(cloud.keys(), (QStringList{"10002", member}));
+        view.calls.clear();
+        cloud.updataUserDeviceInfoWith(QJsonObject(), spelled);
+        cloud.removeUserTiles(spelled);
+        cloud.showRemoteCameraIfAvailable(spelled); // back on stage: its picture is still there
+        cloud.showRemoteCameraIfAvailable(QStringLiteral("010002")); // the own tile is never a remote one
+        QCOMPARE(view.calls, (QStringList{"device 10001", "remove 10001", "layout", "add 10001", "layout"}));
+        cloud.exitLive();
+
+        openLive(QStringLiteral("10003"), QStringLiteral("0"));
+        FakeLegacyAvStack stack;
+        LegacyWallSession legacy(stack, nullptr, view, m_live, m_session);
+        legacy.start();
+        stack.complete();
+        const QString code = spelled + QStringLiteral("_camera");
+        legacy.showStageTileWithUserID(spelled, true, true);
+        legacy.showStageTileWithUserID(member, false, true); // the member list spells it as the engine does
+        view.calls.clear();
+        legacy.upAudioFromIDs({av::LegacyEndpoint{member}});
+        QCOMPARE(legacy.keys(), QStringList{code});
+        QCOMPARE(view.calls, QStringList{QStringLiteral("mute %1 0").arg(code)});
+        legacy.removeUserTiles(member);
+        QCOMPARE(legacy.count(), 0);
     }
 
     // The older path's tiles under stream codes: marks for a member without a tile reach nobody, a stage tile is

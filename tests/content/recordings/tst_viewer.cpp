@@ -544,7 +544,7 @@ private slots:
 
     void longCommentsAreShownCutAndRowsAreMadeOnce()
     {
-        // A comment far longer than a row shows, with a letter and its accent where the cut falls.
+        // A comment far longer than a row shows.
         const qsizetype max = VLMVideoChatViewController::kMaxShownChars;
         const QString head(max - 2, QChar(u'评'));
         const QString full = head + QStringLiteral("e\u0301") + QString(300 * 1000, QChar(u'长'));
@@ -563,7 +563,14 @@ private slots:
         WAIT_VERIFY(!chat.thread()->isLoading());
         QCOMPARE(chat.thread()->dataSource().at(1).content, full);
         QWidget *longRow = chat.tableView()->itemWidget(chat.tableView()->item(1));
-        QCOMPARE(longRow->findChild<QLabel *>(QStringLiteral("contentLabel"))->text(), head + QChar(0x2026));
+        // Whole lines of its start, the last ending in "…", all of them inside the row.
+        QLabel *content = longRow->findChild<QLabel *>(QStringLiteral("contentLabel"));
+        QCOMPARE(content->text(), VLMVideoChatViewController::shownText(full));
+        QVERIFY(content->text().endsWith(QStringLiteral("评评…")));
+        const int needed =
+            content->wordWrap() ? content->heightForWidth(content->width()) : content->sizeHint().height();
+        QVERIFY(needed <= content->height());
+        QVERIFY(content->height() > 900);
         QVERIFY(chat.tableView()->item(1)->sizeHint().height() <= 1000 + 62);
 
         // The user's own comment adds its row; the rows shown stay as they were made.

@@ -157,7 +157,10 @@ private slots:
         QTest::addColumn<QString>("speaker");
         QTest::addColumn<bool>("presenter");
         QTest::newRow("the user") << kHost << kHost << true;
+        QTest::newRow("the user, leading zero") << kHost << QStringLiteral("0%1").arg(QLatin1String(kHost)) << true;
+        QTest::newRow("the user, leading space") << kHost << QStringLiteral(" %1").arg(QLatin1String(kHost)) << true;
         QTest::newRow("another member") << kHost << kSpeaker << false;
+        QTest::newRow("not an id") << kHost << QStringLiteral("%1x").arg(QLatin1String(kHost)) << false;
         QTest::newRow("nobody") << kHost << "" << false;
         QTest::newRow("nobody, signed out") << ""
                                             << "" << false;
@@ -393,8 +396,17 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
+    // However the room spells the presenter's id, the presenter gets the room's last page back, once.
+    void presenterRestoresTheRoomsPageOnce_data()
+    {
+        QTest::addColumn<QString>("speakId");
+        QTest::newRow("as the user's id") << QString::fromLatin1(kHost);
+        QTest::newRow("leading zero") << QStringLiteral("0%1").arg(QLatin1String(kHost));
+        QTest::newRow("leading space") << QStringLiteral(" %1").arg(QLatin1String(kHost));
+    }
     void presenterRestoresTheRoomsPageOnce()
     {
+        QFETCH(QString, speakId);
         signIn(QLatin1String(kHost));
         Pane pane(m_user, m_live);
         joinRoom(pane.session);
@@ -406,7 +418,8 @@ private slots:
                         {QStringLiteral("params"),
                          QJsonObject{{QStringLiteral("raw"), SlideSync::drawRecord(page(3), strokes(2))}}}});
         StandinRoom::of(m_standin)->clearFrames();
-        present(pane, 2);
+        present(pane, 2, speakId);
+        QVERIFY(pane.view.presenter);
         QCOMPARE(pane.view.thumbnail, 2);
         QCOMPARE(pane.view.strokes.size(), 2);
         QCOMPARE(pane.session.counterText(), QStringLiteral("3/4"));
@@ -471,9 +484,12 @@ private:
         WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
     }
 
-    // The signed-in user presents deck 7001 (released) in the live's room until its page `shown` is shown.
-    void present(Pane &pane, int shown = 0)
+    // The signed-in user presents deck 7001 (released) in the live's room until its page `shown` is shown; the layout
+    // names the presenter as `speakId` spells it (the user's id unless given).
+    void present(Pane &pane, int shown = 0, QString speakId = QString())
     {
+        if (speakId.isNull())
+            speakId = m_user.usermodel()->user_id;
         QJsonObject slides = m_standin.data().value(QStringLiteral("slides")).toObject();
         QJsonObject decks = slides.value(QStringLiteral("decks")).toObject();
         QJsonArray list = decks.value(QStringLiteral("501")).toArray();
@@ -485,9 +501,9 @@ private:
         m_standin.data().insert(QStringLiteral("slides"), slides);
         if (!m_hub)
             joinRoom(pane.session);
-        QVERIFY(m_hub->socketSendPsuhLayout(QStringLiteral("ppt"),
-                                            QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
-                                                        {QStringLiteral("speak_id"), m_user.usermodel()->user_id}}));
+        QVERIFY(m_hub->socketSendPsuhLayout(
+            QStringLiteral("ppt"),
+            QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")}, {QStringLiteral("speak_id"), speakId}}));
         WAIT_VERIFY(pane.session.isPresenter());
         WAIT_COMPARE(pane.session.currentIndex(), shown);
     }

@@ -198,11 +198,20 @@ private slots:
         QVERIFY(m_recorder.events.isEmpty());
     }
 
+    // The link names the logged-in user, however it writes the id.
+    void loggedInUserOpensTheLiveAtOnce_data()
+    {
+        QTest::addColumn<QString>("uasid");
+        QTest::newRow("as the user's id") << "10001";
+        QTest::newRow("leading zero") << "010001";
+        QTest::newRow("leading space") << "%2010001";
+    }
     void loggedInUserOpensTheLiveAtOnce()
     {
+        QFETCH(QString, uasid);
         setLoggedIn(QStringLiteral("10001"));
         VLMWebLaunch launch(m_recorder, m_session);
-        launch.handleURLEvent(link(QStringLiteral("10001")));
+        launch.handleURLEvent(link(uasid));
         WAIT_COMPARE(m_recorder.events, QStringList{QStringLiteral("live 501| for 10001")});
         QCOMPARE(m_session.launchToLiveID(), QStringLiteral("501"));
         QCOMPARE(requests(QStringLiteral("/desktop/v1/launchlogin")), 0);

@@ -313,7 +313,47 @@ private slots:
         gift.giftName = QString(200000, QLatin1Char('g'));
         banner.updataGiftWith(gift);
         WAIT_COMPARE(banner.avatarView()->pixmap().toImage().pixelColor(25, 25), QColor(Qt::red));
-        QCOMPARE(banner.textLabel()->text().size(), 2 * VLMGiftRules::kMaxShownNameChars + 3);
+        QVERIFY(banner.textLabel()->text().startsWith(QStringLiteral("nnn")));
+        QVERIFY(banner.textLabel()->text().endsWith(QChar(0x2026)));
+    }
+
+    // The banner's line shows whole beside the two pictures, on two lines when it must; a longer one ends in "…",
+    // never under the gift's picture nor in half a line.
+    void bannerTextShowsWholeOrEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("giftName");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("one line") << QStringLiteral("李四") << QStringLiteral("花") << true;
+        QTest::newRow("two lines") << QStringLiteral("李主持") << QStringLiteral("鲜花") << true;
+        QTest::newRow("too long") << QStringLiteral("心内科李主持人") << QStringLiteral("超级豪华大鲜花束") << false;
+        QTest::newRow("a long word") << QStringLiteral("Administrator") << QStringLiteral("BouquetOfRoses") << false;
+    }
+    void bannerTextShowsWholeOrEndsInAnEllipsis()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, giftName);
+        QFETCH(bool, whole);
+        VLMSmallGiftView banner(QRect(20, 20, 200, 50));
+        VLMAnimationModel gift;
+        gift.userName = userName;
+        gift.giftName = giftName;
+        banner.updataGiftWith(gift);
+        QLabel *label = banner.textLabel();
+        label->ensurePolished();
+        const QString full = userName + QStringLiteral("送出了") + giftName;
+        const QString shown = label->text();
+        QCOMPARE(QString(shown).remove(QLatin1Char('\n')) == full, whole);
+        if (!whole) {
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(full.startsWith(QString(shown).remove(QLatin1Char('\n')).chopped(1)));
+        }
+        const QFontMetricsF metrics(label->font());
+        for (const QString &line : shown.split(QLatin1Char('\n')))
+            QVERIFY(metrics.horizontalAdvance(line) <= label->width());
+        QVERIFY(label->sizeHint().height() <= label->height());
+        // The label stays between the avatar and the gift's picture.
+        QVERIFY(label->geometry().right() < banner.pictureView()->geometry().left());
     }
 
     void closingTheConsoleStopsEverything()

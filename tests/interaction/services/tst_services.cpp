@@ -61,7 +61,8 @@ private slots:
         gift.userName = QStringLiteral("<b>李四</b>");
         gift.giftName = QStringLiteral("鲜花");
         banner.updataGiftWith(gift);
-        QCOMPARE(banner.textLabel()->text(), QStringLiteral("<b>李四</b>送出了鲜花"));
+        QCOMPARE(banner.textLabel()->text().remove(QLatin1Char('\n')),
+                 QStringLiteral("<b>李四</b>送出了鲜花")); // in its lines
         QCOMPARE(banner.textLabel()->textFormat(), Qt::PlainText);
     }
 };

@@ -4,6 +4,7 @@
 #include "core/login/APPStepOne.h"
 #include "core/login/VLMRefreshtokenDataEngine.h"
 #include "core/login/VLMWebLaunchLoginDataEngine.h"
+#include "core/models/MemberId.h"
 #include "core/session/AppWindows.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/login/VLMLoginWindowController.h"
@@ -35,7 +36,7 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
 {
     m_session.setLaunchToLiveID(link.id);
     if (const auto &user = m_session.usermodel()) {
-        if (link.uasid.isEmpty() || link.uasid == user->user_id) {
+        if (link.uasid.isEmpty() || MemberId::same(link.uasid, user->user_id)) {
             m_windows.launchLiveWithID(link.id, QString(), nullptr);
             return;
         }
@@ -62,7 +63,7 @@ void VLMWebLaunch::open(const VLMWebLaunchLink &link)
         return;
     }
     const QString storedUser = UserDefaults::standard().string(QStringLiteral("user_id"));
-    if (!link.uasid.isEmpty() && link.uasid == storedUser && !m_session.getRefreshtoken().isEmpty()) {
+    if (MemberId::same(link.uasid, storedUser) && !m_session.getRefreshtoken().isEmpty()) {
         refreshStoredSession(link.id);
         return;
     }
