@@ -8,6 +8,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWall)
 
@@ -249,12 +250,20 @@ void CloudWallSession::onRemoteUserLeaveRoom(const QString &userId, int)
 
 void CloudWallSession::onUserVoiceVolume(const QList<av::VolumeInfo> &volumes, int)
 {
+    // A report lists the members whose sound comes; a member it leaves out is silent, so a level shown from an
+    // earlier report (one that came just after its microphone went off, say) does not stay on its tile.
     const QString own = ownUserId();
+    QSet<QString> heard;
     for (const av::VolumeInfo &entry : volumes) {
         const QString key = entry.userId.isEmpty() ? own : entry.userId;
-        if (tile(key))
+        if (tile(key)) {
             m_view.setTileVoice(key, entry.volume);
+            heard.insert(key);
+        }
     }
+    for (const WallTile &camera : tiles())
+        if (!camera.isSubStream && !camera.isLegacy() && !heard.contains(camera.key))
+            m_view.setTileVoice(camera.key, 0);
 }
 
 void CloudWallSession::onNetworkQuality(const av::QualityInfo &local, const QList<av::QualityInfo> &remote)

@@ -111,7 +111,8 @@ private slots:
     }
 
     // Entering as host without a widget: the own tile is main and its marks reach the view by key; a report for a
-    // member without a tile reaches nobody.
+    // member without a tile reaches nobody, and a tile's member that a volume report leaves out is silent (its
+    // earlier level does not stay on the tile).
     void cloudEntry()
     {
         openLive(QStringLiteral("10002"), QStringLiteral("1"));
@@ -126,10 +127,12 @@ private slots:
         QVERIFY(session.isEnterRoom());
         QCOMPARE(session.keys(), (QStringList{"10002", "20"}));
         view.calls.clear();
+        session.onUserVoiceVolume({{QString(), 60}, {QStringLiteral("20"), 70}}, 70);
         session.onUserVoiceVolume({{QString(), 60}, {QStringLiteral("99"), 10}}, 60);
         session.onNetworkQuality({QString(), 2}, {{QStringLiteral("20"), 5}});
         session.disabledCamera();
-        QCOMPARE(view.calls, (QStringList{"voice 10002 60", "net 20 5", "net 10002 2", "video 10002 0"}));
+        QCOMPARE(view.calls, (QStringList{"voice 10002 60", "voice 20 70", "voice 10002 60", "voice 20 0", "net 20 5",
+                                          "net 10002 2", "video 10002 0"}));
         session.exitLive();
         QVERIFY(!client.delegate());
     }
