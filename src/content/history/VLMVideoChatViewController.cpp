@@ -17,14 +17,26 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int kAvatarSize = 36;
 constexpr int kThumbSize = 100;
 
-constexpr int kTextWidth = 200;
 constexpr int kTextMaxHeight = 1000;
+// What a text row takes beside its text's lines: the row's margins, the avatar and the space after it, the bubble's
+// padding.
+constexpr int kRowMargin = 8;
+constexpr int kAvatarSpacing = 8;
+constexpr int kBubblePadding = 8;
+// The label measures its lines in whole pixels per glyph, a few pixels wider than they were laid out.
+constexpr int kMeasureSlack = 8;
+constexpr int kTextChrome = 2 * kRowMargin + kAvatarSize + kAvatarSpacing + 2 * kBubblePadding + kMeasureSlack;
+// Narrowest the lines are laid out, however narrow the list.
+constexpr int kMinTextWidth = 60;
+// The row's cut comment, kept to lay it out again at another width.
+constexpr int kShownSourceRole = Qt::UserRole + 1;
 
 QFont commentFont()
 {
@@ -93,11 +105,36 @@ VLMVideoChatViewController::VLMVideoChatViewController(UserSession &session, con
 
 bool VLMVideoChatViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Once the resizing at hand is over (a window being dragged resizes the list many times), not inside it.
+    if (watched == m_tableView->viewport() && event->type() == QEvent::Resize && !std::exchange(m_fitPending, true))
+        QMetaObject::invokeMethod(this, &VLMVideoChatViewController::fitRowsToWidth, Qt::QueuedConnection);
     // Upwards at the top: the bar cannot move, but the user did ask for what lies above.
     if (watched == m_tableView->viewport() && event->type() == QEvent::Wheel
         && static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 && m_tableView->verticalScrollBar()->value() == 0)
         userScrolled(0);
     return QWidget::eventFilter(watched, event);
+}
+
+void VLMVideoChatViewController::fitRowsToWidth()
+{
+    // The list is as wide as the window lets it be: its text rows are laid out again when their lines would no
+    // longer fit it, or when it leaves them room they did not have.
+    m_fitPending = false;
+    const int width = textWidthFor(m_tableView->viewport()->width());
+    if (width == m_textWidth)
+        return;
+    m_textWidth = width;
+    for (int row = 0; row < m_tableView->count(); ++row) {
+        QListWidgetItem *item = m_tableView->item(row);
+        const QVariant source = item->data(kShownSourceRole);
+        QWidget *rowWidget = m_tableView->itemWidget(item);
+        auto *content = rowWidget ? rowWidget->findChild<QLabel *>(QStringLiteral("contentLabel")) : nullptr;
+        if (!source.isValid() || !content)
+            continue;
+        const QString shown = shownText(source.toString(), m_textWidth);
+        content->setText(shown);
+        item->setSizeHint(QSize(0, textRowHeight(shown)));
+    }
 }
 
 void VLMVideoChatViewController::userScrolled(int top)
@@ -125,14 +162,19 @@ void VLMVideoChatViewController::sendMsgBtnClick()
         m_sendBtn->setEnabled(false);
 }
 
-QString VLMVideoChatViewController::shownText(const QString &content)
+QString VLMVideoChatViewController::shownText(const QString &content, int width)
 {
-    return TextLines::fit(ServerText::cut(content, kMaxShownChars), commentFont(), kTextWidth, kTextMaxHeight).text;
+    return TextLines::fit(ServerText::cut(content, kMaxShownChars), commentFont(), width, kTextMaxHeight).text;
 }
 
-int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message)
+int VLMVideoChatViewController::textWidthFor(int listWidth)
 {
-    return VLMTopicThread::isPicture(message) ? kPictureRowHeight : textRowHeight(shownText(message.content));
+    return qBound(kMinTextWidth, listWidth - kTextChrome, kTextWidth);
+}
+
+int VLMVideoChatViewController::rowHeight(const TopicMessageModel &message, int width)
+{
+    return VLMTopicThread::isPicture(message) ? kPictureRowHeight : textRowHeight(shownText(message.content, width));
 }
 
 QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, const QString &shown)
@@ -144,7 +186,8 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, co
                                          : (picture ? "VLMLeftImgCell" : "VLMLeftMsgCell")));
     row->setAutoFillBackground(false);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 6, 8, 6);
+    line->setContentsMargins(kRowMargin, 6, kRowMargin, 6);
+    line->setSpacing(kAvatarSpacing);
 
     auto *avatar = new QLabel(row);
     avatar->setObjectName(QStringLiteral("avatarImageView"));
@@ -168,9 +211,9 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, co
         QLabel *content = plainLabel(shown, row);
         content->setObjectName(QStringLiteral("contentLabel"));
         content->setFont(commentFont()); // the shown text comes in its lines, measured in this font
-        content->setMaximumWidth(kTextWidth + 16);
-        content->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px; padding: 6px 8px;")
-                                   .arg(own ? QStringLiteral("rgb(158, 234, 106)") : QStringLiteral("white")));
+        content->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 6px; padding: 6px %2px;")
+                                   .arg(own ? QStringLiteral("rgb(158, 234, 106)") : QStringLiteral("white"))
+                                   .arg(kBubblePadding));
         column->addWidget(content, 0, own ? Qt::AlignRight : Qt::AlignLeft);
     }
     column->addStretch(1);
@@ -189,11 +232,14 @@ QWidget *VLMVideoChatViewController::rowFor(const TopicMessageModel &message, co
 void VLMVideoChatViewController::insertRow(int index, const TopicMessageModel &message)
 {
     const bool picture = VLMTopicThread::isPicture(message);
-    const QString shown = picture ? QString() : shownText(message.content);
+    const QString source = picture ? QString() : ServerText::cut(message.content, kMaxShownChars);
+    const QString shown = picture ? QString() : shownText(source, m_textWidth);
     auto *item = new QListWidgetItem;
     item->setFlags(Qt::ItemIsEnabled);
     item->setSizeHint(QSize(0, picture ? kPictureRowHeight : textRowHeight(shown)));
     item->setData(Qt::UserRole, message._id);
+    if (!picture)
+        item->setData(kShownSourceRole, source);
     m_tableView->insertItem(index, item);
     m_tableView->setItemWidget(item, rowFor(message, shown));
 }

@@ -8,7 +8,8 @@
 // Anyone can store a comment of megabytes, and laying out or measuring a text takes time in its length: a row shows
 // a comment cut to kMaxShownChars (the thread's dataSource() keeps it whole), and of that the whole lines its box
 // holds. A row is made, and its text cut, laid out and measured, once, when its comment arrives; a page that arrives
-// later adds its own rows and leaves the others be.
+// later adds its own rows and leaves the others be. The lines are as wide as the list leaves them (kTextWidth at
+// most): when the list's width changes that, the rows' texts are laid out again, in the rows that are there.
 
 #include "signalling/topic/VLMTopicThread.h"
 
@@ -28,6 +29,8 @@ public:
     static constexpr qsizetype kMaxShownChars = 3000;
     // Longest part of an author's nickname a row shows.
     static constexpr qsizetype kMaxShownNicknameChars = 32;
+    // Widest a comment's lines are laid out, in pixels.
+    static constexpr int kTextWidth = 200;
 
     // `session`: signs the avatars' and pictures' CDN paths.
     VLMVideoChatViewController(UserSession &session, const LiveContext &live, QWidget *parent = nullptr);
@@ -43,12 +46,15 @@ public:
     [[nodiscard]] QLineEdit *chatTextField() const { return m_chatTextField; }
     [[nodiscard]] QPushButton *sendBtn() const { return m_sendBtn; }
 
-    // What a row shows of a comment's text, in its lines of at most 200 pixels at 14 pixels: as many whole lines as
-    // 1000 pixels hold, the last ending in "…" when that is not all of it (of a text longer than kMaxShownChars, the
-    // part up to there, cut between two characters as the reader sees them).
-    [[nodiscard]] static QString shownText(const QString &content);
+    // What a row shows of a comment's text, in its lines of at most `width` pixels at 14 pixels: as many whole lines
+    // as 1000 pixels hold, the last ending in "…" when that is not all of it (of a text longer than kMaxShownChars,
+    // the part up to there, cut between two characters as the reader sees them).
+    [[nodiscard]] static QString shownText(const QString &content, int width = kTextWidth);
+    // The width of the lines in a list `listWidth` pixels wide: what the row's margins, avatar and bubble leave, at
+    // most kTextWidth.
+    [[nodiscard]] static int textWidthFor(int listWidth);
     // The height of a comment's row: 147 for a picture, else the shown lines' height at 14 pixels, plus 62.
-    [[nodiscard]] static int rowHeight(const TopicMessageModel &message);
+    [[nodiscard]] static int rowHeight(const TopicMessageModel &message, int width = kTextWidth);
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -61,6 +67,8 @@ private:
     QWidget *rowFor(const TopicMessageModel &message, const QString &shown);
     // A row for the comment, made at `index` of the list.
     void insertRow(int index, const TopicMessageModel &message);
+    // Lays the rows' texts out again when the list's width changes the width of their lines.
+    void fitRowsToWidth();
 
     VLMTopicThread *m_thread;
     UserSession &m_session;
@@ -68,4 +76,6 @@ private:
     QLineEdit *m_chatTextField = nullptr;
     QPushButton *m_sendBtn = nullptr;
     bool m_reloading = false;
+    int m_textWidth = kTextWidth; // of the rows' lines
+    bool m_fitPending = false; // the list was resized, and its rows are to be fitted to it
 };

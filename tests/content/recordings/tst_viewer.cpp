@@ -542,6 +542,56 @@ private slots:
         chat.removeTimer();
     }
 
+    // The comment thread beside a recording is as wide as the window leaves it (at the viewer's default size on a
+    // small screen, narrower than the widest lines): each comment's lines fit its bubble, which the row shows whole,
+    // and they are laid out again in the same rows when the thread gets wider or narrower.
+    void commentLinesFitTheThreadAsItsWidthChanges()
+    {
+        const QString other = m_standin.issueTokens(QStringLiteral("10002")).access;
+        const QString text = QStringLiteral("ST 段抬高要结合导联分布和临床症状一起判断，不能只看一个导联的变化。");
+        QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7541"), text).isEmpty());
+        LiveDetailModel detail;
+        detail.video._id = QStringLiteral("541");
+        detail.topic.topic_id = QStringLiteral("7541");
+        LiveContext live;
+        live.setLiveInfo(detail, std::nullopt);
+        VLMVideoChatViewController chat(m_session, live);
+        chat.resize(256, 400);
+        chat.show();
+        WAIT_COMPARE(chat.tableView()->count(), 1);
+        QWidget *row = chat.tableView()->itemWidget(chat.tableView()->item(0));
+        auto *content = row->findChild<QLabel *>(QStringLiteral("contentLabel"));
+        QVERIFY(content);
+        const auto linesFit = [&] {
+            QCoreApplication::processEvents();
+            const int width = VLMVideoChatViewController::textWidthFor(chat.tableView()->viewport()->width());
+            const QFontMetricsF metrics(content->font());
+            for (const QString &line : content->text().split(QLatin1Char('\n')))
+                if (metrics.horizontalAdvance(line) > width)
+                    return false;
+            // The bubble is as wide as its lines need and lies inside the row.
+            const QRect bubble(content->mapTo(row, QPoint()), content->size());
+            return content->width() >= content->sizeHint().width() && row->rect().contains(bubble)
+                   && content->height() >= content->sizeHint().height()
+                   && chat.tableView()->item(0)->sizeHint().height() >= content->sizeHint().height();
+        };
+        QVERIFY(VLMVideoChatViewController::textWidthFor(chat.tableView()->viewport()->width())
+                < VLMVideoChatViewController::kTextWidth);
+        WAIT_VERIFY(linesFit());
+        QCOMPARE(content->text().remove(QLatin1Char('\n')), text);
+        const auto firstLine = [content] { return content->text().section(QLatin1Char('\n'), 0, 0).size(); };
+        const qsizetype narrowLine = firstLine();
+
+        chat.resize(480, 400);
+        WAIT_VERIFY(linesFit());
+        QVERIFY(firstLine() > narrowLine);
+        chat.resize(200, 400);
+        WAIT_VERIFY(linesFit());
+        QVERIFY(firstLine() < narrowLine);
+        QCOMPARE(chat.tableView()->itemWidget(chat.tableView()->item(0)), row);
+        chat.removeTimer();
+    }
+
     void longCommentsAreShownCutAndRowsAreMadeOnce()
     {
         // A comment far longer than a row shows.
