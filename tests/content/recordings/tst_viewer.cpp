@@ -502,11 +502,7 @@ private slots:
         for (int i = 1; i <= 8; ++i)
             QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7531"), QStringLiteral("补充%1").arg(i))
                          .isEmpty());
-        LiveDetailModel detail;
-        detail.video._id = QStringLiteral("531");
-        detail.topic.topic_id = QStringLiteral("7531");
-        LiveContext live;
-        live.setLiveInfo(detail, std::nullopt);
+        const LiveContext live = recordedLive(QStringLiteral("531"), QStringLiteral("7531"));
         VLMVideoChatViewController chat(m_session, live);
         chat.resize(320, 1600);
         chat.show();
@@ -550,11 +546,7 @@ private slots:
         const QString other = m_standin.issueTokens(QStringLiteral("10002")).access;
         const QString text = QStringLiteral("ST 段抬高要结合导联分布和临床症状一起判断，不能只看一个导联的变化。");
         QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7541"), text).isEmpty());
-        LiveDetailModel detail;
-        detail.video._id = QStringLiteral("541");
-        detail.topic.topic_id = QStringLiteral("7541");
-        LiveContext live;
-        live.setLiveInfo(detail, std::nullopt);
+        const LiveContext live = recordedLive(QStringLiteral("541"), QStringLiteral("7541"));
         VLMVideoChatViewController chat(m_session, live);
         chat.resize(256, 400);
         chat.show();
@@ -601,11 +593,7 @@ private slots:
         const QString other = m_standin.issueTokens(QStringLiteral("10002")).access;
         QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7540"), QStringLiteral("短评")).isEmpty());
         QVERIFY(!TestSupport::postComment(m_standin, other, QStringLiteral("7540"), full).isEmpty());
-        LiveDetailModel detail;
-        detail.video._id = QStringLiteral("540");
-        detail.topic.topic_id = QStringLiteral("7540");
-        LiveContext live;
-        live.setLiveInfo(detail, std::nullopt);
+        const LiveContext live = recordedLive(QStringLiteral("540"), QStringLiteral("7540"));
         VLMVideoChatViewController chat(m_session, live);
         chat.resize(320, 600);
         chat.show();
@@ -668,6 +656,17 @@ private slots:
     }
 
 private:
+    // The context of a recorded live with its comment topic, as the recording viewer hands it to its comment thread.
+    static LiveContext recordedLive(const QString &liveId, const QString &topicId)
+    {
+        LiveDetailModel detail;
+        detail.video._id = liveId;
+        detail.topic.topic_id = topicId;
+        LiveContext live;
+        live.setLiveInfo(detail, std::nullopt);
+        return live;
+    }
+
     VLMLiveHistoryViewController *open(const QString &liveId)
     {
         PZSingleton *session = PZSingleton::getInstance();
