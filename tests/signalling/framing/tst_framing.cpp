@@ -503,8 +503,10 @@ private slots:
     void deadLinkIsALostConnection()
     {
         QFETCH(bool, stopReading);
-        // The link's watch shortened; the other rule off, so that the row's own rule finds it.
-        hub()->setConnectionTiming(stopReading ? linkTiming(0, 0, 300) : linkTiming(100, 300, 0));
+        // The link's watch shortened (scaled as the tests' waits are, so that a busy machine finds no working link
+        // dead); the other rule off, so that the row's own rule finds it.
+        const int deadlineMs = int(1000 * TestSupport::timeoutScale());
+        hub()->setConnectionTiming(stopReading ? linkTiming(0, 0, deadlineMs) : linkTiming(200, deadlineMs, 0));
         enterRoom();
         RoomWebSocket *socket = hub()->connection()->webSocket();
         QVERIFY(socket);
@@ -545,14 +547,14 @@ private slots:
         int accepted = 0;
         bool refused = false;
         for (int i = 0; i < 200 && !refused; ++i) {
+            QCoreApplication::processEvents(); // the system takes what it can meanwhile
             refused = !socket.sendTextMessage(chat);
             accepted += refused ? 0 : 1;
             QVERIFY(socket.unsentBytes() <= RoomWebSocket::kMaxUnsentBytes);
-            QCoreApplication::processEvents(); // the system takes what it can meanwhile
         }
         QVERIFY(refused);
         QVERIFY(accepted > 0);
-        QVERIFY(failure.isEmpty() || !socket.isOpen());
+        QVERIFY(failure.isEmpty()); // not from inside the send
         WAIT_VERIFY(!failure.isEmpty());
         QVERIFY(!socket.isOpen());
         QVERIFY(!socket.sendTextMessage(QStringLiteral("after")));
