@@ -86,6 +86,7 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     m_connectCountTimer->stop();
 
     auto *socket = new RoomWebSocket(kMaxMessageBytes, this);
+    socket->setLiveness({m_timing.controlPingIntervalMs, m_timing.pongTimeoutMs, m_timing.writeStallTimeoutMs});
     m_webSocket = socket;
     connect(socket, &RoomWebSocket::connected, this, &VLMSocketConnection::onConnected);
     connect(socket, &RoomWebSocket::textMessageReceived, this, &VLMSocketConnection::onTextMessage);
@@ -217,8 +218,10 @@ void VLMSocketConnection::releaseSocket()
     m_webSocket = nullptr;
     m_joinTimer->stop();
     QObject::disconnect(socket, nullptr, this, nullptr); // a replaced socket reports nothing more
-    socket->abort();
-    socket->deleteLater();
+    // An open socket is left with a close frame, and the server is given a moment to answer (a socket that has
+    // closed for a fault of what it received also lets its close frame leave); a socket still opening ends at once.
+    // Either way it goes by itself.
+    socket->close();
 }
 
 void VLMSocketConnection::onConnected()

@@ -27,6 +27,21 @@ public:
         int connectTimeoutMs = 30000;
         int retryDelayMs = 3000;
         int pingIntervalMs = 30000;
+        // A dead link (a path gone without a reset, a server that hangs) is found by the socket itself, as TCP finds
+        // it only after many minutes. A WebSocket ping goes out this often while the socket is open; the server must
+        // answer it. The "ping" text above stays as the room expects it, but a socket's buffer takes it whether the
+        // path works or not, so it finds nothing.
+        int controlPingIntervalMs = 15000;
+        // No pong, and nothing else from the server, this long after a ping: the link is dead, which is a lost
+        // connection (retried). 10 s is far above a working path's round trip, even a mobile one's, and a pong that
+        // waits behind a long message does not count against it, as anything received shows the link alive. With
+        // the interval, a link is found dead at most 25 s after its last sign of life, and the member is back in the
+        // room, or told, within a minute (with the retry delay and the new opening).
+        int pongTimeoutMs = 10000;
+        // Nothing of what waits to be written taken by the system this long (a server or path that stopped reading
+        // while the client still writes) is a dead link too, as is more unsent than the socket's bound
+        // (RoomWebSocket::kMaxUnsentBytes, 4 MiB). 20 s: a slow path still takes something well within it.
+        int writeStallTimeoutMs = 20000;
     };
     // Attempts after which a failure is final: the first attempt and ten retries.
     static constexpr qint64 kLastAttempt = 11;

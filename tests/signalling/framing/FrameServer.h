@@ -2,9 +2,10 @@
 #pragma once
 
 // A room server of the tests' own on a plain TCP server (or a TLS one), with no WebSocket library: it answers the
-// opening handshake as it is told, reads the client's frames, answers a join with the room, and writes the frames it is
-// given in pieces of a chosen size, letting the event loop run between two pieces, as a real server's writes may reach
-// the client (a frame's header or a character split between two reads).
+// opening handshake as it is told, reads the client's frames, answers a join with the room and a ping with its pong
+// (unless told not to), and writes the frames it is given in pieces of a chosen size, letting the event loop run
+// between two pieces, as a real server's writes may reach the client (a frame's header or a character split between two
+// reads). It can also stop reading what a connection sends, as a server whose process hangs.
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -65,14 +66,7 @@ public:
     // The frames the client sent, over all connections, oldest first.
     [[nodiscard]] const QList<ClientFrame> &frames() const { return m_frames; }
     // The close codes the client sent, oldest first (0 for a close frame without one).
-    [[nodiscard]] QList<int> closeCodes() const
-    {
-        QList<int> codes;
-        for (const ClientFrame &f : m_frames)
-            if (f.opcode == 0x8)
-                codes.append(f.payload.size() >= 2 ? qFromBigEndian<quint16>(f.payload.constData()) : 0);
-        return codes;
-    }
+    [[nodiscard]] QList<int> closeCodes() const { return closeCodesOf(m_frames); }
     // The actions of the client's text frames from the `from`th frame on.
     [[nodiscard]] QStringList actionsSent(qsizetype from = 0) const
     {
@@ -90,20 +84,96 @@ public:
             open += socket && socket->state() == QAbstractSocket::ConnectedState && m_upgraded.contains(socket);
         return open;
     }
-    // Writes `bytes` to the newest upgraded connection, `piece` bytes per turn of the event loop.
-    void send(const QByteArray &bytes, qsizetype piece)
+    // Writes `bytes` to the newest upgraded connection, `piece` bytes per turn of the event loop. The writes go to that
+    // connection only, and end with it; writes given later wait for them.
+    void send(const QByteArray &bytes, qsizetype piece) { sendEach({bytes}, piece); }
+    // Writes each of `writes` in turns of its own, each cut in pieces of `piece` bytes (0: whole).
+    void sendEach(const QList<QByteArray> &writes, qsizetype piece = 0)
     {
-        m_out += bytes;
-        m_piece = piece;
+        for (const QByteArray &bytes : writes)
+            if (!bytes.isEmpty())
+                m_writes.append({m_newest, bytes, piece > 0 ? piece : bytes.size()});
         m_writer.start();
+    }
+    // The newest upgraded connection answers no more pings (and stays open).
+    void stopAnsweringPings() { m_unanswered.insert(m_newest); }
+    // The newest upgraded connection reads nothing more: what the client writes stays in the system's buffers, which
+    // fill, as behind a server that hangs.
+    void stopReading()
+    {
+        if (!m_newest)
+            return;
+        m_stopped.insert(m_newest);
+        m_newest->setReadBufferSize(1);
+        m_newest->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    }
+    // Ends the connections that stopped reading (which do not see the client's end themselves).
+    void dropStopped()
+    {
+        for (QTcpSocket *socket : std::as_const(m_stopped))
+            socket->abort();
+        m_stopped.clear();
+    }
+
+    // Takes the whole frames at the start of `in`, unmasked; what remains is the start of a frame.
+    static QList<ClientFrame> takeFrames(QByteArray &in)
+    {
+        QList<ClientFrame> frames;
+        for (;;) {
+            if (in.size() < 2)
+                return frames;
+            const auto b0 = quint8(in.at(0));
+            const auto b1 = quint8(in.at(1));
+            qsizetype at = 2;
+            quint64 size = b1 & 0x7F;
+            if (size == 126) {
+                if (in.size() < 4)
+                    return frames;
+                size = qFromBigEndian<quint16>(in.constData() + 2);
+                at = 4;
+            } else if (size == 127) {
+                if (in.size() < 10)
+                    return frames;
+                size = qFromBigEndian<quint64>(in.constData() + 2);
+                at = 10;
+            }
+            const bool masked = b1 & 0x80;
+            const qsizetype keyAt = at;
+            if (masked)
+                at += 4;
+            if (quint64(in.size()) < at + size)
+                return frames;
+            ClientFrame f{bool(b0 & 0x80), b0 & 0x0F, masked, in.mid(at, qsizetype(size))};
+            if (masked)
+                for (qsizetype i = 0; i < f.payload.size(); ++i)
+                    f.payload[i] = char(f.payload[i] ^ in.at(keyAt + i % 4));
+            in.remove(0, at + qsizetype(size));
+            frames.append(f);
+        }
+    }
+    // The close codes of `frames` (0 for a close frame without one).
+    static QList<int> closeCodesOf(const QList<ClientFrame> &frames)
+    {
+        QList<int> codes;
+        for (const ClientFrame &f : frames)
+            if (f.opcode == 0x8)
+                codes.append(f.payload.size() >= 2 ? qFromBigEndian<quint16>(f.payload.constData()) : 0);
+        return codes;
     }
 
     // One frame as a server writes it (unmasked unless asked).
     static QByteArray frame(int opcode, bool fin, const QByteArray &payload, bool masked = false, int rsv = 0)
     {
+        QByteArray out = header(opcode, fin, quint64(payload.size()), masked, rsv);
+        if (masked)
+            out.append(QByteArray(4, '\0')); // a zero key leaves the payload as it is
+        return out + payload;
+    }
+    // The header of a frame of `size` bytes, without a masking key.
+    static QByteArray header(int opcode, bool fin, quint64 size, bool masked = false, int rsv = 0)
+    {
         QByteArray out;
         out.append(char((fin ? 0x80 : 0) | (rsv << 4) | opcode));
-        const quint64 size = quint64(payload.size());
         const char mask = masked ? char(0x80) : char(0);
         if (size < 126) {
             out.append(char(size) | mask);
@@ -115,9 +185,7 @@ public:
             for (int shift = 56; shift >= 0; shift -= 8)
                 out.append(char((size >> shift) & 0xFF));
         }
-        if (masked)
-            out.append(QByteArray(4, '\0')); // a zero key leaves the payload as it is
-        return out + payload;
+        return out;
     }
     // A text (or binary) message in fragments of `size` bytes.
     static QByteArray fragmented(const QByteArray &payload, qsizetype size, int opcode = 0x1)
@@ -139,6 +207,8 @@ public:
 private:
     void onReadyRead(QTcpSocket *socket)
     {
+        if (m_stopped.contains(socket))
+            return;
         QByteArray &in = m_in[socket];
         in += socket->readAll();
         if (!m_upgraded.contains(socket)) {
@@ -205,35 +275,7 @@ private:
 
     void readFrames(QTcpSocket *socket, QByteArray &in)
     {
-        for (;;) {
-            if (in.size() < 2)
-                return;
-            const auto b0 = quint8(in.at(0));
-            const auto b1 = quint8(in.at(1));
-            qsizetype at = 2;
-            quint64 size = b1 & 0x7F;
-            if (size == 126) {
-                if (in.size() < 4)
-                    return;
-                size = qFromBigEndian<quint16>(in.constData() + 2);
-                at = 4;
-            } else if (size == 127) {
-                if (in.size() < 10)
-                    return;
-                size = qFromBigEndian<quint64>(in.constData() + 2);
-                at = 10;
-            }
-            const bool masked = b1 & 0x80;
-            const qsizetype keyAt = at;
-            if (masked)
-                at += 4;
-            if (quint64(in.size()) < at + size)
-                return;
-            ClientFrame f{bool(b0 & 0x80), b0 & 0x0F, masked, in.mid(at, qsizetype(size))};
-            if (masked)
-                for (qsizetype i = 0; i < f.payload.size(); ++i)
-                    f.payload[i] = char(f.payload[i] ^ in.at(keyAt + i % 4));
-            in.remove(0, at + qsizetype(size));
+        for (const ClientFrame &f : takeFrames(in)) {
             m_frames.append(f);
             if (f.opcode == 0x1
                 && QJsonDocument::fromJson(f.payload).object().value(QStringLiteral("action"))
@@ -241,6 +283,8 @@ private:
                 socket->write(frame(0x1, true,
                                     R"({"code":200,"action":"join_room","data":{"room_member_info":)"
                                     R"({"uasid":"10005","nickname":"viewer"}}})"));
+            if (f.opcode == 0x9 && !m_unanswered.contains(socket))
+                socket->write(frame(0xA, true, f.payload));
             if (f.opcode == 0x8)
                 socket->disconnectFromHost(); // the client's close ends the connection
         }
@@ -248,15 +292,24 @@ private:
 
     void writeNextPiece()
     {
-        if (m_outAt >= m_out.size() || !m_newest || m_newest->state() != QAbstractSocket::ConnectedState) {
-            m_out.clear();
-            m_outAt = 0;
+        // Writes to a connection that has ended are dropped.
+        while (!m_writes.isEmpty()
+               && (!m_writes.first().target || m_writes.first().target->state() != QAbstractSocket::ConnectedState)) {
+            m_writes.removeFirst();
+            m_writeAt = 0;
+        }
+        if (m_writes.isEmpty()) {
             m_writer.stop();
             return;
         }
-        m_newest->write(m_out.mid(m_outAt, m_piece));
-        m_newest->flush();
-        m_outAt += m_piece;
+        const Write &next = m_writes.first();
+        next.target->write(next.bytes.mid(m_writeAt, next.piece));
+        next.target->flush();
+        m_writeAt += next.piece;
+        if (m_writeAt >= next.bytes.size()) {
+            m_writes.removeFirst();
+            m_writeAt = 0;
+        }
     }
 
     QTcpServer *m_server = nullptr;
@@ -267,10 +320,16 @@ private:
     QList<QByteArray> m_requests;
     QList<ClientFrame> m_frames;
     Answer m_nextAnswer = Answer::Proper;
+    QSet<QTcpSocket *> m_stopped;
+    QSet<QTcpSocket *> m_unanswered;
     QTimer m_writer;
-    QByteArray m_out;
-    qsizetype m_outAt = 0;
-    qsizetype m_piece = 1;
+    struct Write {
+        QPointer<QTcpSocket> target;
+        QByteArray bytes;
+        qsizetype piece;
+    };
+    QList<Write> m_writes;
+    qsizetype m_writeAt = 0;
 };
 
 } // namespace framing

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The room connection against a room server of the tests' own that writes WebSocket frames piece by piece: the
 // opening handshake and its faults, text messages whose fragments end inside characters, text that is not valid
-// UTF-8 and other faults of what arrives (the client closes and rejoins), and the server's close (the sheet).
+// UTF-8 and other faults of what arrives (the client closes and rejoins), the server's close (the sheet), a dead link
+// (a server that stops answering or reading: rejoined), and how the client ends a connection (a close frame that
+// reaches the server before the end).
 #include "FrameServer.h"
+#include "RawPeer.h"
 #include "RoomTestKit.h"
 #include "TestWaits.h"
 
@@ -17,8 +20,12 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 using namespace roomtest;
 using framing::FrameServer;
+using framing::RawPeer;
 
 namespace {
 
@@ -71,6 +78,28 @@ QByteArray cutMessage(const std::function<QByteArray(const QString &)> &build, c
             return message;
     }
     return {};
+}
+
+// A message in 1-byte fragments, written directly (the general builder is slow for millions of frames).
+QByteArray inOneByteFragments(const QByteArray &message)
+{
+    QByteArray out;
+    out.reserve(message.size() * 3);
+    for (qsizetype at = 0; at < message.size(); ++at) {
+        out.append(char((at == 0 ? 0x1 : 0x0) | (at + 1 == message.size() ? 0x80 : 0)));
+        out.append(char(1)).append(message.at(at));
+    }
+    return out;
+}
+
+// Timing with the socket's own watch of the link shortened (or off, at 0).
+VLMSocketConnection::Timing linkTiming(int pingMs, int pongMs, int stallMs)
+{
+    VLMSocketConnection::Timing t = fastTiming(TestSupport::timeoutMs(), 60);
+    t.controlPingIntervalMs = pingMs;
+    t.pongTimeoutMs = pongMs;
+    t.writeStallTimeoutMs = stallMs;
+    return t;
 }
 
 QByteArray json(const QJsonObject &object)
@@ -351,10 +380,14 @@ private slots:
         QTest::newRow("larger than the limit in fragments")
             << FrameServer::fragmented(head + QByteArray(VLMSocketConnection::kMaxMessageBytes, 'x') + tail, 512 * 1024)
             << 1009;
+        QTest::newRow("4 MiB in 1-byte fragments")
+            << inOneByteFragments(head + QByteArray(VLMSocketConnection::kMaxMessageBytes - 200, 'x') + tail) << 1009;
         QTest::newRow("masked frame from the server") << FrameServer::frame(0x1, true, head + "x" + tail, true) << 1002;
         QTest::newRow("reserved bit") << FrameServer::frame(0x1, true, head + "x" + tail, false, 4) << 1002;
-        // wslay fails the connection with a close frame that has no code.
-        QTest::newRow("fragmented ping") << FrameServer::frame(0x9, false, "beat") << 0;
+        QTest::newRow("fragmented ping") << FrameServer::frame(0x9, false, "beat") << 1002;
+        QTest::newRow("close with a 1-byte payload") << FrameServer::frame(0x8, true, "\x03") << 1002;
+        QTest::newRow("close with a code no server sends") << FrameServer::closeFrame(1005, {}) << 1002;
+        QTest::newRow("close reason not UTF-8") << FrameServer::closeFrame(4000, zh + "\xED\xA0\x80") << 1007;
     }
     void faultyMessageIsALostConnection()
     {
@@ -374,18 +407,220 @@ private slots:
         QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
     }
 
+    void serverCloseShowsTheSheet_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("writes");
+        QTest::addColumn<qsizetype>("piece");
+        QTest::addColumn<int>("answer"); // the code of the client's answer; 0 for none
+        QTest::addColumn<QString>("chat"); // a chat written before the close, shown before the sheet
+        QTest::newRow("going away, in 1-byte pieces")
+            << QList<QByteArray>{FrameServer::closeFrame(1001, "going away")} << qsizetype(1) << 1001 << QString();
+        for (const int code : {1000, 1012, 1013, 1014, 3000, 4999})
+            QTest::addRow("code %d", code)
+                << QList<QByteArray>{FrameServer::closeFrame(code, {})} << qsizetype(0) << code << QString();
+        QTest::newRow("no code") << QList<QByteArray>{FrameServer::frame(0x8, true, {})} << qsizetype(0) << 0
+                                 << QString();
+        // The reason cut between two reads inside a character: the client reads 4 KiB at a time, and a chat of
+        // 4,080 bytes before the close in one write puts that edge inside the reason's third character.
+        const QByteArray reason = QStringLiteral("您已在其他设备登录").toUtf8();
+        const QByteArray close = FrameServer::closeFrame(4000, reason);
+        const QString fill = QString(4080 - chatMessage({}).size(), QLatin1Char('a'));
+        QVERIFY(chatMessage(fill).size() == 4080);
+        QTest::newRow("Chinese reason after a 4,080-byte chat in one write")
+            << QList<QByteArray>{FrameServer::frame(0x1, true, chatMessage(fill)) + close} << qsizetype(0) << 4000
+            << fill;
+        // Every piece size is played at the socket's level; here the smallest ones.
+        for (qsizetype piece = 1; piece <= 3; ++piece)
+            QTest::addRow("Chinese reason in pieces of %lld", qlonglong(piece))
+                << QList<QByteArray>{close} << piece << 4000 << QString();
+    }
     void serverCloseShowsTheSheet()
     {
+        QFETCH(QList<QByteArray>, writes);
+        QFETCH(qsizetype, piece);
+        QFETCH(int, answer);
+        QFETCH(QString, chat);
         enterRoom();
         const qsizetype before = m_server.requests().size();
         const QList<int> codesBefore = m_server.closeCodes();
-        m_server.send(FrameServer::closeFrame(1001, "going away"), 1);
+        m_server.sendEach(writes, piece);
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
-        WAIT_COMPARE(m_server.closeCodes(), codesBefore + QList<int>{1001}); // the close is answered
+        WAIT_COMPARE(m_server.closeCodes(), codesBefore + QList<int>{answer}); // the close is answered
+        QCOMPARE(m_chat.chats, chat.isEmpty() ? QStringList() : QStringList{chat});
         TestSupport::quietWindow(300); // several retry delays: nothing reopens
         QCOMPARE(m_server.requests().size(), before);
         m_presenter->confirmAll();
         QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
+    void sendFromAHandlerAfterACloseInTheSameReadIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("byServer");
+        QTest::newRow("server close") << FrameServer::closeFrame(1000, {}) << true;
+        QTest::newRow("frame the client refuses") << FrameServer::frame(0x1, true, "x", false, 4) << false;
+    }
+    void sendFromAHandlerAfterACloseInTheSameReadIsRefused()
+    {
+        // The close comes in the same write as a message: while the message is handed on, the connection is
+        // already closing, and what its handler sends is refused, not written.
+        QFETCH(QByteArray, after);
+        QFETCH(bool, byServer);
+        RoomWebSocket socket(VLMSocketConnection::kMaxMessageBytes);
+        QList<bool> sent, openDuring;
+        QStringList ends;
+        connect(&socket, &RoomWebSocket::textMessageReceived, this, [&](const QString &) {
+            openDuring.append(socket.isOpen());
+            sent.append(socket.sendTextMessage(QStringLiteral("answer")));
+        });
+        connect(&socket, &RoomWebSocket::closedByServer, this,
+                [&](int code, const QString &) { ends.append(QStringLiteral("closed %1").arg(code)); });
+        connect(&socket, &RoomWebSocket::failed, this, [&](const QString &) { ends.append(QStringLiteral("failed")); });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/room").arg(m_server.port())));
+        WAIT_VERIFY(socket.isOpen());
+        QVERIFY(socket.sendTextMessage(QStringLiteral("before"))); // sent while open
+        const qsizetype from = m_server.frames().size();
+        const qsizetype closesBefore = m_server.closeCodes().size();
+        m_server.send(FrameServer::frame(0x1, true, "hello") + after, 0);
+        WAIT_COMPARE(ends.size(), 1);
+        QCOMPARE(ends.first(), byServer ? QStringLiteral("closed 1000") : QStringLiteral("failed"));
+        QCOMPARE(sent, QList<bool>{false});
+        QCOMPARE(openDuring, QList<bool>{false});
+        WAIT_COMPARE(m_server.closeCodes().size(), closesBefore + 1);
+        for (const FrameServer::ClientFrame &f : m_server.frames().mid(from))
+            QVERIFY(f.payload != "answer");
+    }
+
+    void deadLinkIsALostConnection_data()
+    {
+        QTest::addColumn<bool>("stopReading");
+        // The server keeps the connection and answers nothing: no pong by the deadline.
+        QTest::newRow("server stops answering pings") << false;
+        // The server stops reading while it pings: the client's pongs wait, unsent, until nothing more is taken for
+        // the stall time or they pass the unsent bound.
+        QTest::newRow("server stops reading while it pings") << true;
+    }
+    void deadLinkIsALostConnection()
+    {
+        QFETCH(bool, stopReading);
+        // The link's watch shortened (scaled as the tests' waits are, so that a busy machine finds no working link
+        // dead); the other rule off, so that the row's own rule finds it.
+        const int deadlineMs = int(1000 * TestSupport::timeoutScale());
+        hub()->setConnectionTiming(stopReading ? linkTiming(0, 0, deadlineMs) : linkTiming(200, deadlineMs, 0));
+        enterRoom();
+        RoomWebSocket *socket = hub()->connection()->webSocket();
+        QVERIFY(socket);
+        const QPointer<RoomWebSocket> first(socket);
+        qint64 mostUnsent = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (first)
+                mostUnsent = qMax(mostUnsent, first->unsentBytes());
+        });
+        sampler.start(1);
+        if (stopReading) {
+            m_server.stopReading();
+            // About 10 MB of pings, more than the system's buffers and the unsent bound together.
+            m_server.send(FrameServer::frame(0x9, true, QByteArray(125, 'p')).repeated(80000), 1 << 16);
+        } else {
+            m_server.stopAnsweringPings();
+        }
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 2); // found dead, and the room rejoined
+        WAIT_VERIFY(!hub()->isRejoining());
+        m_server.dropStopped();
+        QVERIFY2(mostUnsent <= RoomWebSocket::kMaxUnsentBytes, qPrintable(QString::number(mostUnsent)));
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+        chatGetsThrough(QStringLiteral("还在吗"));
+    }
+
+    void sendsPastTheUnsentBoundAreRefused()
+    {
+        // A server that reads nothing: the client's sends wait in its buffer up to the bound; the send that would
+        // pass it is refused, and the link is reported dead after the call, not from inside it.
+        RoomWebSocket socket(VLMSocketConnection::kMaxMessageBytes);
+        QString failure;
+        connect(&socket, &RoomWebSocket::failed, this, [&failure](const QString &cause) { failure = cause; });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/room").arg(m_server.port())));
+        WAIT_VERIFY(socket.isOpen());
+        m_server.stopReading();
+        const QString chat(256 * 1024, QLatin1Char('c'));
+        int accepted = 0;
+        bool refused = false;
+        for (int i = 0; i < 200 && !refused; ++i) {
+            QCoreApplication::processEvents(); // the system takes what it can meanwhile
+            refused = !socket.sendTextMessage(chat);
+            accepted += refused ? 0 : 1;
+            QVERIFY(socket.unsentBytes() <= RoomWebSocket::kMaxUnsentBytes);
+        }
+        QVERIFY(refused);
+        QVERIFY(accepted > 0);
+        QVERIFY(failure.isEmpty()); // not from inside the send
+        WAIT_VERIFY(!failure.isEmpty());
+        QVERIFY(!socket.isOpen());
+        QVERIFY(!socket.sendTextMessage(QStringLiteral("after")));
+        m_server.dropStopped();
+    }
+
+    void leavingSendsANormalClose_data()
+    {
+        QTest::addColumn<bool>("serverReads");
+        QTest::newRow("server answers") << true;
+        QTest::newRow("server reads nothing") << false;
+    }
+    void leavingSendsANormalClose()
+    {
+        // The live closes: the server gets a close frame with 1000 before the connection ends; a server that does
+        // not answer is given a moment, and the socket goes by itself all the same.
+        QFETCH(bool, serverReads);
+        enterRoom();
+        const QPointer<RoomWebSocket> socket(hub()->connection()->webSocket());
+        QVERIFY(socket);
+        if (!serverReads)
+            m_server.stopReading();
+        const QList<int> codesBefore = m_server.closeCodes();
+        hub()->closeSocket();
+        QVERIFY(!socket.isNull()); // the close frame has not been answered yet
+        WAIT_VERIFY(socket.isNull());
+        if (serverReads) {
+            QCOMPARE(m_server.closeCodes(), codesBefore + QList<int>{1000});
+            WAIT_COMPARE(m_server.openConnections(), 0);
+        }
+        m_server.dropStopped();
+        QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+    }
+
+    void ownCloseReachesTheServerBeforeTheEnd()
+    {
+        // The server writes a frame the client refuses and goes on writing: the client's close frame reaches it,
+        // and the connection then ends in order, not with a reset that could lose the close.
+        RawPeer peer;
+        QVERIFY(peer.listen());
+        std::atomic<bool> served{false};
+        RawPeer::End end = RawPeer::End::TimedOut;
+        std::thread server([&] {
+            if (peer.acceptUpgrade(TestSupport::timeoutMs())) {
+                QByteArray more;
+                for (int i = 0; i < 256; ++i)
+                    more += FrameServer::frame(0x1, true, QByteArray(4096, 'm'));
+                peer.write(FrameServer::frame(0x1, true, "x", false, 4) + more);
+                end = peer.readToEnd(TestSupport::timeoutMs());
+                peer.closeConnection();
+            }
+            served = true;
+        });
+        auto *socket = new RoomWebSocket(VLMSocketConnection::kMaxMessageBytes);
+        QString failure;
+        connect(socket, &RoomWebSocket::failed, this, [&failure, socket](const QString &cause) {
+            failure = cause;
+            socket->close(); // let go of, as its owner does
+        });
+        socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/room").arg(peer.port())));
+        WAIT_VERIFY(served.load());
+        server.join();
+        QVERIFY2(failure.contains(QStringLiteral("1002")) && failure.contains(QStringLiteral("reserved bits")),
+                 qPrintable(failure));
+        QCOMPARE(FrameServer::closeCodesOf(peer.frames()), QList<int>{1002});
+        QCOMPARE(end, RawPeer::End::Orderly);
     }
 
     void secureConnectionVerifiesTheServer_data()
