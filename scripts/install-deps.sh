@@ -26,6 +26,8 @@ packages=(
   # application windows for the screen share are read from the X server (their titles in any X text encoding through
   # Xlib); their test runs with a window manager
   libxcb1-dev libx11-dev matchbox-window-manager x11-utils
+  # members' emoji in chat, names and banners, drawn in colour
+  fonts-noto-color-emoji
   # the house style of the C++ sources is checked before every build of scripts/test.sh (scripts/check-format.sh)
   clang-format
 )
