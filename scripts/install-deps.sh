@@ -23,8 +23,11 @@ packages=(
   # audio/video engine: GStreamer WebRTC in the client, the room media server for the tests and the demo
   janus gstreamer1.0-nice gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-x
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
-  # application windows for the screen share are read from the X server; their test runs with a window manager
-  libxcb1-dev matchbox-window-manager x11-utils
+  # application windows for the screen share are read from the X server (their titles in any X text encoding through
+  # Xlib); their test runs with a window manager
+  libxcb1-dev libx11-dev matchbox-window-manager x11-utils
+  # members' emoji in chat, names and banners, drawn in colour
+  fonts-noto-color-emoji
   # the house style of the C++ sources is checked before every build of scripts/test.sh (scripts/check-format.sh)
   clang-format
 )

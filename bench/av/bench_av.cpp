@@ -18,7 +18,9 @@
 // - the VP8 encoder of the camera at both sizes and of the share with 1, 2 and 4 threads (the engine uses the
 //   cheapest);
 // - one subscriber connection carrying 1, 4 and 9 feeds (target: the cost per feed flat from 4 to 9).
-// - engines made and destroyed one after the other in one process, for the memory each leaves behind.
+// - engines made and destroyed one after the other in one process, for the memory each leaves behind;
+// - a member entering a room where another already publishes, 20 times: the time from entering to the publisher's
+//   first picture in its tile (goal: every one under 1 s).
 // Other members are helper processes (this program with --member), so only the measured side runs in this process;
 // a helper that watches the measured publisher reports the frames it receives, which gives the publisher's real
 // frame rate (fps_sent). Run it under a display (xvfb-run -a) so that windows are shown through xcb; without one it
@@ -26,7 +28,8 @@
 // a signature the stand-in issues for that room and that member.
 // Counters: cpu_pct (% of one core over the window), vs_bare (cpu_pct over the bare twin's), fps_sent, fps_preview,
 // fps_shown (frames per second drawn in the remote tile), fps_per_feed, cpu_pct_per_feed, rss_mb (resident memory
-// at the end), rss_growth_mb.
+// at the end), rss_growth_mb, first_picture_ms_min/_median/_max and over_1s (late entries whose first picture took a
+// second or more).
 #include "AvTestServer.h"
 #include "platform/av/BeautyFilter.h"
 #include "platform/av/GstAvEngine.h"
@@ -130,12 +133,13 @@ void spin(int ms)
     loop.exec();
 }
 
-bool spinUntil(const std::function<bool()> &done, int ms)
+// Looks every `stepMs`: a time read from it is that precise.
+bool spinUntil(const std::function<bool()> &done, int ms, int stepMs = 50)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
-        spin(50);
+        spin(stepMs);
     return done();
 }
 
@@ -861,6 +865,65 @@ void BM_EngineSubscriber(benchmark::State &state)
     }
 }
 
+// ---- a late member's first picture
+// -----------------------------------------------------------------------------------
+
+// Each entry is a new engine, as a member's console makes one when it opens a live that is on air; its tile is on
+// screen before it enters (the console shows the wall first). BENCH_AV_JOINS=1 prints every entry's time.
+void BM_LateJoinFirstPicture(benchmark::State &state)
+{
+    const int joins = int(state.range(0));
+    const QString presenter = QStringLiteral("bench-presenter");
+    for (auto _ : state) {
+        HelperMember publisher(presenter);
+        auto firstPicture = [&](int timeoutMs) -> qint64 {
+            Delegate delegate;
+            av::GstAvEngine engine(av::AvEngineOptions{g_servers->roomServer(), false, true, false});
+            engine.setDelegate(&delegate);
+            QWidget window;
+            window.resize(640, 360);
+            auto *tile = new QWidget(&window);
+            tile->setGeometry(0, 0, 640, 360);
+            engine.setRemoteViewFillMode(presenter, av::FillMode::Fit);
+            engine.startRemoteView(presenter, tile);
+            window.show();
+            QElapsedTimer clock;
+            clock.start();
+            engine.enterRoom(paramsFor(QStringLiteral("bench-late")), av::AppScene::VideoCall);
+            const bool shown = spinUntil([&] { return framesOf(tile) > 0; }, timeoutMs, 5);
+            const qint64 ms = shown ? clock.elapsed() : -1;
+            engine.exitRoom();
+            return ms;
+        };
+        // The presenter is publishing once a first member sees it (not counted).
+        if (firstPicture(30000) < 0) {
+            state.SkipWithError("the presenter's feed did not arrive");
+            return;
+        }
+        QList<qint64> times;
+        QElapsedTimer total;
+        total.start();
+        for (int i = 0; i < joins; ++i) {
+            spin(500); // the last member has left the media server
+            const qint64 ms = firstPicture(10000);
+            if (ms < 0) {
+                state.SkipWithError("a late member saw no picture within 10 s");
+                return;
+            }
+            times.append(ms);
+            if (!qEnvironmentVariableIsEmpty("BENCH_AV_JOINS"))
+                fprintf(stderr, "entry %d: first picture after %lld ms\n", i + 1, static_cast<long long>(ms));
+        }
+        state.SetIterationTime(total.elapsed() / 1000.0);
+        std::sort(times.begin(), times.end());
+        state.counters["first_picture_ms_min"] = double(times.first());
+        state.counters["first_picture_ms_median"] = double(times.at(times.size() / 2));
+        state.counters["first_picture_ms_max"] = double(times.last());
+        state.counters["over_1s"] =
+            double(std::count_if(times.cbegin(), times.cend(), [](qint64 ms) { return ms >= 1000; }));
+    }
+}
+
 void BM_BareSubscriber(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -913,6 +976,7 @@ BENCHMARK(BM_EngineHostWithGuest)
 BENCHMARK(BM_EngineCycles)->Arg(6)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EngineSubscriber)->Arg(1)->Arg(4)->Arg(9)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LateJoinFirstPicture)->ArgName("joins")->Arg(20)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "app/AppRoot.h"
 #include "core/session/UserSession.h"
+#include "platform/app/InterfaceFont.h"
 #include "platform/app/QtTranslations.h"
 #include "platform/app/SingleInstance.h"
 #include "platform/app/StartWarmUp.h"
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     // the shared context the web engine needs when the first page opens.
     QApplication app(argc, argv);
     warmUp.waitForFonts();
+    // Chinese text, and members' emoji in colour.
+    InterfaceFont::apply();
     QApplication::setApplicationName(QStringLiteral("velmora"));
     // The name windows and alerts show: a window's title is followed by it, and a window without one shows it.
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

@@ -39,6 +39,7 @@
 #include "core/ui/login/VLMLoginQRCodeViewController.h"
 #include "core/ui/login/VLMLoginViewController.h"
 #include "core/web/VLMCompanyViewController.h"
+#include "platform/app/InterfaceFont.h"
 #include "platform/app/QtTranslations.h"
 #include "platform/media/MediaPlayback.h"
 #include "platform/web/WebPageView.h"
@@ -565,6 +566,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    InterfaceFont::apply(); // as the client's start does
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QtTranslations::install(app);

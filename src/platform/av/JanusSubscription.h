@@ -97,9 +97,8 @@ private:
     bool m_ended = false;
     bool m_offerFailed = false;
     QSet<qint64> m_keyFramesFor; // feeds added by the change on its way: their senders are asked for a key frame
-    QHash<qint64, QStringList> m_videoMids;
-    QHash<qint64, QElapsedTimer> m_keyFrameAsked; // per feed, when its publisher was last asked // the m-line ids of
-                                                  // each feed's video streams, from the server's list
+    QHash<qint64, QStringList> m_videoMids; // the m-line ids of each feed's video streams, from the server's list
+    QHash<qint64, QElapsedTimer> m_keyFrameAsked; // per feed, when its publisher was last asked
     qint64 m_offerVersion = 0; // of the latest offer of the server taken
     bool m_busy = false; // a request or an offer of the server is on its way
     QJsonObject m_queuedOffer; // an offer of the server that came while another was being answered

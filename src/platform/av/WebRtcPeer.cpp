@@ -3,6 +3,7 @@
 
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <cmath>
 
@@ -90,9 +91,8 @@ WebRtcPeer::WebRtcPeer(Role role, bool loopbackOnly, QObject *parent)
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&WebRtcPeer::onPadAdded), this);
     g_signal_connect(m_webrtc, "on-new-transceiver", G_CALLBACK(&WebRtcPeer::onNewTransceiver), this);
 
-    g_signal_connect(m_pipeline, "deep-element-added",
-                     G_CALLBACK(+[](GstBin *, GstBin *, GstElement *element, gpointer) { disableUpnp(element); }),
-                     nullptr);
+    m_firstFlight = std::make_shared<FirstFlight>();
+    g_signal_connect(m_pipeline, "deep-element-added", G_CALLBACK(&WebRtcPeer::onElementAdded), this);
 
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
     gst_bus_set_sync_handler(bus, &WebRtcPeer::onBusMessage, this, nullptr);
@@ -103,6 +103,7 @@ WebRtcPeer::~WebRtcPeer()
 {
     // Stopping joins the streaming threads, so no callback runs after this.
     g_signal_handlers_disconnect_by_data(m_webrtc, this);
+    g_signal_handlers_disconnect_by_data(m_pipeline, this);
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     for (GstPad *pad : std::as_const(m_incomingPads))
         gst_object_unref(pad);
@@ -252,6 +253,155 @@ void WebRtcPeer::onIceStateChanged(GObject *webrtc, GParamSpec *, gpointer data)
                || state == GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED) {
         self->post([self] { emit self->iceConnected(); });
     }
+}
+
+// ---- the DTLS handshake's first message -----------------------------------------------------------------------------
+
+// ICE tells both ends at the same moment that the path works. When our first DTLS message reaches the media server a
+// moment before it has set up its own side, the server drops it, and the DTLS library sends it again only after a
+// second: the connection, and a late member's first picture with it, would wait that long. So until the server
+// answers anything, the message is sent again after 50, 100, 200 and 400 ms; a server that did take it drops a copy
+// as a replay.
+struct WebRtcPeer::FirstFlight {
+    QMutex mutex;
+    GstPad *out = nullptr; // the pad it left on, with a reference
+    QList<GstBuffer *> datagrams; // the message may take several
+    bool answered = false;
+    bool resending = false; // from then on the datagrams kept are the whole message
+
+    ~FirstFlight()
+    {
+        for (GstBuffer *datagram : std::as_const(datagrams))
+            gst_buffer_unref(datagram);
+        if (out)
+            gst_object_unref(out);
+    }
+};
+
+namespace {
+
+constexpr int kFirstFlightResendMs[] = {50, 100, 200, 400};
+constexpr int kMaxFirstFlightDatagrams = 8;
+
+// The first byte of a packet on a media connection tells DTLS records (20 to 63) from RTP and STUN.
+bool isDtls(const guint8 *data, gsize size)
+{
+    return size >= 13 && data[0] >= 20 && data[0] <= 63;
+}
+
+// A handshake record (22) holding a ClientHello or a fragment of one (handshake type 1, right after the 13-byte
+// record header).
+bool isClientHello(const guint8 *data, gsize size)
+{
+    return size > 13 && data[0] == 22 && data[13] == 1;
+}
+
+GstBuffer *firstBufferOf(GstPadProbeInfo *info)
+{
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
+        return GST_PAD_PROBE_INFO_BUFFER(info);
+    GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+    return list && gst_buffer_list_length(list) > 0 ? gst_buffer_list_get(list, 0) : nullptr;
+}
+
+// Whether the datagram a probe sees (the first of a list) passes `test`.
+bool probed(GstPadProbeInfo *info, bool (*test)(const guint8 *, gsize))
+{
+    GstBuffer *buffer = firstBufferOf(info);
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return false;
+    const bool passes = test(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    return passes;
+}
+
+} // namespace
+
+void WebRtcPeer::onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer data)
+{
+    disableUpnp(element);
+    static_cast<WebRtcPeer *>(data)->watchHandshake(element);
+}
+
+void WebRtcPeer::watchHandshake(GstElement *element)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    const char *name = factory ? GST_OBJECT_NAME(factory) : "";
+    const bool sending = qstrcmp(name, "dtlssrtpenc") == 0;
+    if (!sending && qstrcmp(name, "dtlssrtpdec") != 0)
+        return;
+    GstPad *pad = gst_element_get_static_pad(element, sending ? "src" : "sink");
+    if (!pad)
+        return;
+    struct Watch {
+        WebRtcPeer *peer;
+        std::shared_ptr<FirstFlight> flight;
+    };
+    const auto types = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST);
+    const auto forget = [](gpointer data) { delete static_cast<Watch *>(data); };
+    if (sending) {
+        // Streaming thread: the datagrams of the first ClientHello are kept, and the resending starts on the main
+        // thread.
+        gst_pad_add_probe(
+            pad, types,
+            [](GstPad *pad, GstPadProbeInfo *info, gpointer data) {
+                auto *watch = static_cast<Watch *>(data);
+                const bool hello = probed(info, &isClientHello);
+                FirstFlight &flight = *watch->flight;
+                QMutexLocker lock(&flight.mutex);
+                if (flight.answered)
+                    return GST_PAD_PROBE_REMOVE;
+                if (!hello || flight.resending || flight.datagrams.size() >= kMaxFirstFlightDatagrams)
+                    return GST_PAD_PROBE_OK;
+                flight.datagrams.append(gst_buffer_copy_deep(firstBufferOf(info)));
+                if (!flight.out) {
+                    flight.out = GST_PAD(gst_object_ref(pad));
+                    WebRtcPeer *peer = watch->peer;
+                    peer->post([peer] { peer->resendFirstFlight(0); });
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            new Watch{this, m_firstFlight}, forget);
+    } else {
+        // Anything of DTLS from the server is its answer.
+        gst_pad_add_probe(
+            pad, types,
+            [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+                auto *watch = static_cast<Watch *>(data);
+                if (!probed(info, &isDtls))
+                    return GST_PAD_PROBE_OK;
+                QMutexLocker lock(&watch->flight->mutex);
+                watch->flight->answered = true;
+                return GST_PAD_PROBE_REMOVE;
+            },
+            new Watch{this, m_firstFlight}, forget);
+    }
+    gst_object_unref(pad);
+}
+
+void WebRtcPeer::resendFirstFlight(int attempt)
+{
+    if (attempt >= int(std::size(kFirstFlightResendMs)))
+        return;
+    QTimer::singleShot(kFirstFlightResendMs[attempt], this, [this, attempt] {
+        QList<GstBuffer *> datagrams;
+        GstPad *out = nullptr;
+        {
+            QMutexLocker lock(&m_firstFlight->mutex);
+            m_firstFlight->resending = true;
+            if (m_firstFlight->answered || m_firstFlight->datagrams.isEmpty())
+                return;
+            for (GstBuffer *datagram : std::as_const(m_firstFlight->datagrams))
+                datagrams.append(gst_buffer_ref(datagram));
+            out = GST_PAD(gst_object_ref(m_firstFlight->out));
+        }
+        qCDebug(lcPeer) << "the server has not answered the DTLS handshake: its first message goes again";
+        for (GstBuffer *datagram : std::as_const(datagrams))
+            gst_pad_push(out, datagram);
+        gst_object_unref(out);
+        resendFirstFlight(attempt + 1);
+    });
 }
 
 void WebRtcPeer::onNewTransceiver(GstElement *, GObject *transceiver, gpointer data)

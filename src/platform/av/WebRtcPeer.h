@@ -107,6 +107,11 @@ private:
     static void onIceStateChanged(GObject *webrtc, GParamSpec *spec, gpointer data);
     static void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data);
     static void onNewTransceiver(GstElement *webrtc, GObject *transceiver, gpointer data);
+    static void onElementAdded(GstBin *pipeline, GstBin *bin, GstElement *element, gpointer data);
+    // The DTLS handshake's first message (our ClientHello), kept to be sent again until the server answers.
+    struct FirstFlight;
+    void watchHandshake(GstElement *element);
+    void resendFirstFlight(int attempt);
     void onDescriptionCreated(GstPromise *promise, const char *kind);
     void releaseBranch(GstPad *source);
     void post(std::function<void()> fn);
@@ -126,6 +131,7 @@ private:
     bool m_remoteSet = false;
     QList<QPair<int, QString>> m_pendingCandidates;
     bool m_iceFailed = false;
+    std::shared_ptr<FirstFlight> m_firstFlight;
 };
 
 } // namespace av

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Application windows on X11, read the way task bars read them: the window manager's client list on the root window
 // (_NET_CLIENT_LIST), each window's title (_NET_WM_NAME, else WM_NAME) and icon (_NET_WM_ICON), and a picture of its
-// contents from the X server. Everything read from other applications' properties is bounded.
+// contents from the X server. Everything read from other applications' properties is bounded. Part of the audio/video
+// module: the client itself links none of the X libraries used here.
 #include "platform/av/WindowSources.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,10 @@
 #include <QSysInfo>
 
 #include <xcb/xcb.h>
+
+// After Qt's headers: Xlib defines macros (None, Bool, Status) that Qt's own names would run into.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <memory>
@@ -37,12 +42,11 @@ Reply<T> answer(xcb_connection_t *c, Cookie cookie, T *(*reply)(xcb_connection_t
     return result;
 }
 
-xcb_connection_t *connection()
+// Qt's connection to the X server, through XCB and through Xlib (one connection under both); null where windows
+// cannot be captured.
+QNativeInterface::QX11Application *x11()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    return canCaptureWindows() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
 }
 
 struct Atoms {
@@ -77,27 +81,49 @@ Atoms internAtoms(xcb_connection_t *c)
 }
 
 // A property of at most `maxWords` 32-bit words (or as many bytes for 8-bit formats); null when absent or of
-// another type or format.
+// another type (unless `type` is XCB_GET_PROPERTY_TYPE_ANY) or format.
 Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                                          uint8_t format, uint32_t maxWords)
 {
     Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, maxWords), nullptr), &std::free);
-    if (!reply || reply->type != type || reply->format != format)
+    if (!reply || reply->type == XCB_ATOM_NONE || (type != XCB_GET_PROPERTY_TYPE_ANY && reply->type != type)
+        || reply->format != format)
         return {nullptr, &std::free};
     return reply;
 }
 
-QString title(xcb_connection_t *c, xcb_window_t window, const Atoms &atoms)
+// A text property as the X library reads it, whatever its encoding: STRING (Latin-1), COMPOUND_TEXT (the older
+// programs' encoding of any script, such as Chinese titles of X toolkit programs), UTF8_STRING or the encoding of
+// the program's locale. Several strings in one property are joined by spaces; empty when it cannot be read.
+QString textOf(Display *display, const xcb_get_property_reply_t &reply)
+{
+    XTextProperty text;
+    text.value = static_cast<unsigned char *>(xcb_get_property_value(&reply));
+    text.encoding = reply.type;
+    text.format = reply.format;
+    text.nitems = ulong(xcb_get_property_value_length(&reply));
+    char **list = nullptr;
+    int count = 0;
+    // A positive result counts characters that had no equivalent and were replaced: the rest is still the title.
+    if (Xutf8TextPropertyToTextList(display, &text, &list, &count) < Success || !list)
+        return {};
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts.append(QString::fromUtf8(list[i]));
+    XFreeStringList(list);
+    return parts.join(QLatin1Char(' '));
+}
+
+// The window's title: the window manager's _NET_WM_NAME (UTF-8), else the older WM_NAME in any encoding.
+QString title(xcb_connection_t *c, Display *display, xcb_window_t window, const Atoms &atoms)
 {
     if (auto utf8 = property(c, window, atoms.name, atoms.utf8, 8, kMaxTitleWords))
         return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(utf8.get())),
                                  xcb_get_property_value_length(utf8.get()))
             .trimmed();
-    if (auto latin1 = property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, kMaxTitleWords))
-        return QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(latin1.get())),
-                                   xcb_get_property_value_length(latin1.get()))
-            .trimmed();
+    if (auto name = property(c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 8, kMaxTitleWords))
+        return textOf(display, *name).trimmed();
     return {};
 }
 
@@ -194,17 +220,14 @@ QImage contents(xcb_connection_t *c, xcb_window_t window)
 
 } // namespace
 
-bool canCaptureWindows()
-{
-    return connection() != nullptr;
-}
-
 QList<ScreenCaptureSource> windowCaptureSources(QSize thumbnailSize, QSize iconSize)
 {
     QList<ScreenCaptureSource> sources;
-    xcb_connection_t *c = connection();
+    QNativeInterface::QX11Application *x = x11();
+    xcb_connection_t *c = x ? x->connection() : nullptr;
+    Display *display = x ? x->display() : nullptr;
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!c || !screen)
+    if (!c || !display || !screen)
         return sources;
     const xcb_setup_t *setup = xcb_get_setup(c);
     const xcb_screen_iterator_t roots = xcb_setup_roots_iterator(setup);
@@ -229,7 +252,7 @@ QList<ScreenCaptureSource> windowCaptureSources(QSize thumbnailSize, QSize iconS
             continue;
         ScreenCaptureSource source;
         source.type = ScreenCaptureSource::Window;
-        source.name = title(c, window, atoms);
+        source.name = title(c, display, window, atoms);
         if (source.name.isEmpty())
             continue;
         source.icon = icon(c, window, atoms, iconSize);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Application windows on an X11 desktop with a window manager: the capture sources list the shown ones with their
-// titles, icons and contents, and one window shared into a room reaches the other member as that window alone, until
-// the window goes away.
+// titles (in each encoding X programs write them in), icons and contents, and one window shared into a room reaches
+// the other member as that window alone, until the window goes away.
 #include "AvTestServer.h"
 #include "TestWaits.h"
 #include "platform/av/GstAvEngine.h"
@@ -11,6 +11,10 @@
 #include <QDialog>
 #include <QPainter>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace av;
 
@@ -63,6 +67,45 @@ QColor centreOf(const QImage &image)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// A plain X window of another program (its own connection to the server) whose title is only the property given,
+// written as the bytes given in the encoding given, as older X programs write it.
+class ForeignWindow {
+public:
+    ForeignWindow(const QByteArray &property, const QByteArray &type, const QByteArray &value)
+        : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        const uint32_t background = screen->white_pixel;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 320, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, atom(property), atom(type), 8, uint32_t(value.size()),
+                            value.constData());
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    ~ForeignWindow() { xcb_disconnect(m_c); } // its windows go with the connection
+    ForeignWindow(const ForeignWindow &) = delete;
+    ForeignWindow &operator=(const ForeignWindow &) = delete;
+
+    [[nodiscard]] quint64 id() const { return m_window; }
+
+private:
+    xcb_atom_t atom(const QByteArray &name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(name.size()), name.constData()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_window = 0;
+};
+
 // What an engine reports: its room entry, and (the viewer) the share coming and going.
 struct Reports : CloudAvClientDelegate {
     QList<int> entered;
@@ -97,6 +140,8 @@ class TestAvWindows : public QObject {
     Q_OBJECT
 private slots:
     void listsShownWindows();
+    void listsWindowsByTheirTitles_data();
+    void listsWindowsByTheirTitles();
     void framesOfAWindowPartlyOffScreen();
     void sharesOneWindow();
     void sharesAWindowPartlyOffScreen();
@@ -136,6 +181,49 @@ void TestAvWindows::listsShownWindows()
     // A hidden window is no longer offered.
     window.hide();
     QVERIFY(QTest::qWaitFor([&] { return !sourceNamed(engine, window.windowTitle()); }, TestSupport::timeoutMs()));
+}
+
+void TestAvWindows::listsWindowsByTheirTitles_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("_NET_WM_NAME, Chinese")
+        << QByteArray("_NET_WM_NAME") << QByteArray("UTF8_STRING") << QStringLiteral("病例讨论 notes").toUtf8()
+        << QStringLiteral("病例讨论 notes");
+    QTest::newRow("_NET_WM_NAME, ASCII") << QByteArray("_NET_WM_NAME") << QByteArray("UTF8_STRING")
+                                         << QByteArray("case notes") << QStringLiteral("case notes");
+    QTest::newRow("WM_NAME STRING, ASCII")
+        << QByteArray("WM_NAME") << QByteArray("STRING") << QByteArray("plain notes") << QStringLiteral("plain notes");
+    QTest::newRow("WM_NAME STRING, Latin-1")
+        << QByteArray("WM_NAME") << QByteArray("STRING") << QByteArray("Caf\xe9 notes") << QStringLiteral("Café notes");
+    // "终端" in GB 2312 (ESC $ ( A), then back to ASCII (ESC ( B), as an xterm in a Chinese locale writes it.
+    QTest::newRow("WM_NAME COMPOUND_TEXT, Chinese")
+        << QByteArray("WM_NAME") << QByteArray("COMPOUND_TEXT") << QByteArray("\x1b$(AVU6K\x1b(B notes")
+        << QStringLiteral("终端 notes");
+    QTest::newRow("WM_NAME COMPOUND_TEXT, ASCII") << QByteArray("WM_NAME") << QByteArray("COMPOUND_TEXT")
+                                                  << QByteArray("xterm notes") << QStringLiteral("xterm notes");
+    QTest::newRow("WM_NAME UTF8_STRING, Chinese")
+        << QByteArray("WM_NAME") << QByteArray("UTF8_STRING") << QStringLiteral("终端 utf8").toUtf8()
+        << QStringLiteral("终端 utf8");
+}
+
+// A window titled only through one property, in one encoding, is offered under that title.
+void TestAvWindows::listsWindowsByTheirTitles()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, title);
+    GstAvEngine engine(AvEngineOptions{QUrl(), false, true, false});
+    ForeignWindow window(property, type, value);
+    QVERIFY(window.id());
+    std::optional<ScreenCaptureSource> source;
+    QVERIFY2(
+        QTest::qWaitFor([&] { return (source = sourceNamed(engine, title)).has_value(); }, TestSupport::timeoutMs()),
+        qPrintable(title));
+    QCOMPARE(windowIdOf(*source), window.id());
 }
 
 // The frames of a shared window while it is partly off the screen: the window's whole size, the part on the screen
