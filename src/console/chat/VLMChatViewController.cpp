@@ -194,6 +194,16 @@ void VLMChatTableView::wheelEvent(QWheelEvent *event)
         emit liveScrolled(0);
 }
 
+void VLMChatTableView::resizeEvent(QResizeEvent *event)
+{
+    // The range is still the one of the old height.
+    const QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    VLMRowPoolView::resizeEvent(event);
+    if (atEnd && bar->value() < bar->maximum())
+        scrollToEnd();
+}
+
 // ---- the pane ------------------------------------------------------------------------------------------------------
 
 VLMChatViewController::VLMChatViewController(LiveContext &live, UserSession &session, QWidget *parent)

@@ -96,6 +96,8 @@ protected:
     [[nodiscard]] QWidget *makeRow(QWidget *parent) override;
     void bindRow(QWidget *widget, int row) override;
     void wheelEvent(QWheelEvent *event) override;
+    // A list that showed its end goes on showing it at its new height (the error line under it comes or goes).
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Whether the message is new here (one without an id always is), noting its id.

@@ -476,10 +476,10 @@ void SlideShowSession::videoClose()
 void SlideShowSession::closeBtnClick()
 {
     if (m_videoOpen) {
-        const bool wasPlaying = m_view.videoPlaying();
         dropPlayer();
-        // A playing video that closes tells the room; a paused one keeps its frame on the viewers.
-        if (wasPlaying && isPresenter() && m_selected)
+        // The room closes it too, whether it was playing, paused or at its end: a viewer never keeps a frame of a
+        // video the presenter has closed.
+        if (isPresenter() && m_selected)
             pushMedia(QStringLiteral("close"));
     }
     if (isPresenter())

@@ -119,7 +119,7 @@ public:
     void videoPlayBtnClick();
     // A pick among the page's videos (0-based).
     void selectVideo(int index);
-    // The video's close button.
+    // The video's close button; the presenter's close closes the video for the room too.
     void closeBtnClick();
     // The presenter moved the video to `ms`.
     void seekVideo(qint64 ms);

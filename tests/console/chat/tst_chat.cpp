@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
-// The chat pane on the stand-in's room: who may send, a text that could not be sent, history requests at the top
-// (once per page, only `reverse` on an empty pane, given up when unanswered), the order of older pages, and a message
-// of megabytes shown cut while the pane's list keeps it whole.
+// The chat pane on the stand-in's room: who may send, a text that could not be sent (its error line keeping the
+// list's end in view), history requests at the top (once per page, only `reverse` on an empty pane, given up when
+// unanswered), the order of older pages, and a message of megabytes shown cut while the pane's list keeps it whole.
 #include "console/chat/VLMChatViewController.h"
 
 #include "RecordingAlerts.h"
@@ -156,6 +156,43 @@ private slots:
         m_chat->inputTF()->setText(QStringLiteral("第二条!"));
         QTest::keyClick(m_chat->inputTF(), Qt::Key_Exclam);
         QVERIFY(m_chat->inputError().isEmpty()); // typing clears the error
+    }
+
+    // A text refused while the room is being rejoined shows the error line under the list: a list that showed its
+    // end still shows its last row whole while the line is there, after the rejoin, and when typing takes it away.
+    void errorLineKeepsTheEndInView()
+    {
+        QJsonArray page;
+        for (int i = 1; i <= 30; ++i)
+            page.append(message(i, QStringLiteral("第%1条消息").arg(i)));
+        m_chat->addMsgWithArray(page);
+        VLMChatTableView *view = m_chat->tableView();
+        const auto lastRowWhole = [&] {
+            const QWidget *row = view->widgetForRow(int(m_chat->dataArray().size()) - 1);
+            return row && row->isVisible() && view->viewport()->rect().contains(row->geometry());
+        };
+        QVERIFY(lastRowWhole());
+        const int listHeight = view->height();
+
+        // A retry that waits long enough to send while the room is being rejoined.
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 500));
+        hub()->initSocket();
+        WAIT_VERIFY(hub()->socketIsConnected() && !hub()->isRejoining());
+        m_room->drop(QLatin1String(kGuest));
+        WAIT_VERIFY(hub()->isRejoining());
+        m_chat->inputTF()->setText(QStringLiteral("在吗"));
+        m_chat->sendButtonClick();
+        QCOMPARE(m_chat->inputError(), QStringLiteral("消息未发送，请重试"));
+        WAIT_VERIFY(view->height() < listHeight);
+        QVERIFY(lastRowWhole());
+        WAIT_VERIFY(!hub()->isRejoining());
+        TestSupport::quietWindow(100);
+        QVERIFY(lastRowWhole());
+
+        QTest::keyClick(m_chat->inputTF(), Qt::Key_Question);
+        QVERIFY(m_chat->inputError().isEmpty());
+        WAIT_COMPARE(view->height(), listHeight);
+        QVERIFY(lastRowWhole());
     }
 
     void historyAtTheTop()

@@ -342,6 +342,40 @@ private slots:
         closeViewer();
     }
 
+    // The time label of the last video, position and length counted alike in whole seconds: paused within it, and
+    // played to its end (the player stops on its last frame, a little short of the length).
+    void timeLabel_data()
+    {
+        QTest::addColumn<double>("pausedAt"); // seconds; below 0: played to the end
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("middle") << 1.2 << "00:01 / 00:02";
+        QTest::newRow("end") << -1.0 << "00:02 / 00:02";
+    }
+    void timeLabel()
+    {
+        QFETCH(double, pausedAt);
+        QFETCH(QString, shown);
+        AppRoot root(m_session);
+        VLMLiveHistoryViewController *viewer = open(QStringLiteral("531"));
+        QVERIFY(viewer);
+        VLMVideoPlayViewController *pane = viewer->videoPlayVC();
+        MediaPlayback *player = pane->player();
+        auto *time = pane->findChild<QLabel *>(QStringLiteral("timeLabel"));
+        QVERIFY(time);
+        WAIT_VERIFY(player->isPlaying());
+        viewer->selectVC()->pickItem(1);
+        WAIT_VERIFY(player->isPlaying() && player->duration() > 0);
+        if (pausedAt >= 0) {
+            player->pause();
+            player->seek(pausedAt);
+            WAIT_VERIFY(qAbs(player->position() - pausedAt) < 0.05);
+        } else {
+            WAIT_VERIFY(!player->isPlaying());
+        }
+        WAIT_COMPARE(time->text(), shown);
+        closeViewer();
+    }
+
     // The player's own controls in the big pane: pause holds the page, the position slider moves the video and
     // the pager at once, volume and mute reach the player, full screen takes the video pane alone.
     void playerControls()

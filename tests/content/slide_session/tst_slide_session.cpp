@@ -129,6 +129,22 @@ private:
     SlideShowSession &m_session;
 };
 
+// A member's room hub and what the console hands it.
+struct InRoom {
+    CallLog log;
+    std::unique_ptr<PresentingDelegate> delegate;
+    std::unique_ptr<CountingReceiver> records;
+    std::unique_ptr<VLMSocketManage> hub;
+};
+
+// Another member's client: its user, its live and its pane, in the room through a hub of its own.
+struct OtherMember {
+    UserSession user;
+    LiveContext live;
+    std::unique_ptr<Pane> pane;
+    InRoom room;
+};
+
 } // namespace
 
 class TstSlideSession : public QObject {
@@ -144,9 +160,9 @@ private slots:
     void init() { signIn(QLatin1String(kViewer)); }
     void cleanup()
     {
-        m_hub.reset();
-        m_delegate.reset();
-        m_records.reset();
+        m_room.hub.reset();
+        m_room.delegate.reset();
+        m_room.records.reset();
         m_standin.data() = m_demo;
         StandinRoom::of(m_standin)->clearFrames();
     }
@@ -353,7 +369,7 @@ private slots:
         QTest::newRow("moved while playing") << QStringList{"play=play", "seek=play@3"};
         QTest::newRow("ended") << QStringList{"play=play", "end=pause"};
         QTest::newRow("closed while playing") << QStringList{"play=play", "close=page"};
-        QTest::newRow("closed while paused") << QStringList{"play=play", "pause=pause", "close="};
+        QTest::newRow("closed while paused") << QStringList{"play=play", "pause=pause", "close=page"};
         QTest::newRow("another page") << QStringList{"play=play", "turn=page,page"};
     }
     void presenterVideoRecords()
@@ -394,6 +410,53 @@ private slots:
             seen.append(status);
         }
         QCOMPARE(seen, expected);
+    }
+
+    // Whatever the presenter's video was doing, closing it closes it for the room: a viewer shows the page again, not
+    // a still frame of the video.
+    void closedVideoClosesForViewers_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("playing") << "playing";
+        QTest::newRow("paused") << "paused";
+        QTest::newRow("ended") << "ended";
+    }
+    void closedVideoClosesForViewers()
+    {
+        QFETCH(QString, state);
+        signIn(QLatin1String(kHost));
+        Pane pane(m_user, m_live);
+        present(pane);
+        OtherMember viewer;
+        TestSupport::signInAs(m_standin, viewer.user, QLatin1String(kViewer));
+        viewer.live.setLiveInfo(demoLive(true), QLatin1String(kViewer));
+        viewer.pane = std::make_unique<Pane>(viewer.user, viewer.live);
+        joinRoom(viewer.room, viewer.pane->session, viewer.live, viewer.user);
+        const RecordingView &seen = viewer.pane->view;
+        WAIT_COMPARE(seen.image, page(1).filePath);
+
+        pane.session.turnBy(1);
+        settle(2);
+        pane.session.videoPlayBtnClick();
+        settle(3);
+        WAIT_VERIFY(seen.videoShown && seen.playing);
+        if (state == QLatin1String("paused")) {
+            pane.view.report(false);
+        } else if (state == QLatin1String("ended")) {
+            pane.view.playing = false; // the player stops at the end without a report
+            pane.session.videoEnded();
+        }
+        const int pushes = state == QLatin1String("playing") ? 3 : 4;
+        settle(pushes);
+        WAIT_VERIFY(seen.videoShown && seen.playing == (state == QLatin1String("playing")));
+
+        pane.session.closeBtnClick();
+        settle(pushes + 1);
+        QCOMPARE(pushed().last(), SlideSync::pageRecord(page(2)));
+        WAIT_VERIFY(!seen.videoShown);
+        QCOMPARE(seen.image, page(2).filePath);
+        QVERIFY(viewer.pane->session.currentVideoUrl().isEmpty());
+        QVERIFY(!seen.playing);
     }
 
     // However the room spells the presenter's id, the presenter gets the room's last page back, once.
@@ -464,23 +527,24 @@ private:
     void settle(int pushes)
     {
         WAIT_COMPARE(pushed().size(), pushes);
-        WAIT_COMPARE(m_records->received, pushes);
+        WAIT_COMPARE(m_room.records->received, pushes);
     }
 
     // The session in the live's room, through a room hub of its own.
-    void joinRoom(SlideShowSession &session)
+    void joinRoom(SlideShowSession &session) { joinRoom(m_room, session, m_live, m_user); }
+    void joinRoom(InRoom &room, SlideShowSession &session, LiveContext &live, UserSession &user)
     {
-        m_hub = std::make_unique<VLMSocketManage>(m_live, m_user);
-        m_delegate = std::make_unique<PresentingDelegate>(m_log, session);
-        m_delegate->hub = m_hub.get();
-        m_hub->setConnectionTiming(fastTiming());
-        m_records = std::make_unique<CountingReceiver>(session);
-        m_hub->setSlideShowReceiver(m_records.get());
-        m_hub->setDelegate(m_delegate.get());
-        session.setRoom(m_hub.get());
-        m_hub->initSocket();
-        WAIT_VERIFY(m_hub->socketIsConnected());
-        const QString self = m_user.usermodel()->user_id;
+        room.hub = std::make_unique<VLMSocketManage>(live, user);
+        room.delegate = std::make_unique<PresentingDelegate>(room.log, session);
+        room.delegate->hub = room.hub.get();
+        room.hub->setConnectionTiming(fastTiming());
+        room.records = std::make_unique<CountingReceiver>(session);
+        room.hub->setSlideShowReceiver(room.records.get());
+        room.hub->setDelegate(room.delegate.get());
+        session.setRoom(room.hub.get());
+        room.hub->initSocket();
+        WAIT_VERIFY(room.hub->socketIsConnected());
+        const QString self = user.usermodel()->user_id;
         WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(self, QStringLiteral("pull_layout_sync")).isEmpty());
     }
 
@@ -499,9 +563,9 @@ private:
         decks.insert(QStringLiteral("501"), list);
         slides.insert(QStringLiteral("decks"), decks);
         m_standin.data().insert(QStringLiteral("slides"), slides);
-        if (!m_hub)
+        if (!m_room.hub)
             joinRoom(pane.session);
-        QVERIFY(m_hub->socketSendPsuhLayout(
+        QVERIFY(m_room.hub->socketSendPsuhLayout(
             QStringLiteral("ppt"),
             QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")}, {QStringLiteral("speak_id"), speakId}}));
         WAIT_VERIFY(pane.session.isPresenter());
@@ -512,10 +576,7 @@ private:
     QJsonObject m_demo;
     UserSession m_user;
     LiveContext m_live;
-    CallLog m_log;
-    std::unique_ptr<VLMSocketManage> m_hub;
-    std::unique_ptr<PresentingDelegate> m_delegate;
-    std::unique_ptr<CountingReceiver> m_records;
+    InRoom m_room;
 };
 
 QTEST_GUILESS_MAIN(TstSlideSession)

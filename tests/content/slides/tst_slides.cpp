@@ -562,7 +562,7 @@ private slots:
         QCOMPARE(viewer.pageStates().at(1), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
         QCOMPARE(viewer.pageStates().at(2), SlideSync::clearRecord(page(QStringLiteral("7001"), 2)));
 
-        // The page's one video plays from 0 and pauses in step; closing a paused video pushes nothing.
+        // The page's one video plays from 0 and pauses in step; closing the paused video closes it for the room.
         QVERIFY(!pane->videoPlayBtn()->isHidden());
         viewer.clear();
         pane->videoPlayBtnClick();
@@ -579,8 +579,8 @@ private slots:
         const qsizetype sent = viewer.pageStates().size();
         pane->closeBtnClick();
         QVERIFY(!pane->player());
-        TestSupport::quietWindow(200);
-        QCOMPARE(viewer.pageStates().size(), sent);
+        WAIT_COMPARE(viewer.pageStates().size(), sent + 1);
+        QCOMPARE(viewer.pageStates().last(), SlideSync::pageRecord(page(QStringLiteral("7001"), 2)));
 
         // Closing: the clear, then the "normal" layout, which removes the slide show.
         viewer.clear();

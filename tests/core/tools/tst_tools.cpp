@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 #include "core/tools/PZTools.h"
 #include "core/tools/PlatformHelpers.h"
+#include "core/tools/TextLines.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -312,6 +313,50 @@ private slots:
         QVERIFY(pixelsNear(image, QColor(230, 0, 230)) > 10);
         QVERIFY(pixelsNear(image, QColor(0, 200, 0)) > 20);
         QCOMPARE(pixelsNear(image, QColor(0, 0, 255)), 0);
+    }
+
+    // A text longer than its box is laid out only as far as it is shown, and one line more, and shows the lines
+    // that laying all of it out gives: the same lines, the last one kept ending in "…". A text that fits shows whole.
+    void fittedLinesAreLaidOutOnlyAsFarAsShown_data()
+    {
+        const auto repeated = [](const QString &piece, qsizetype length) {
+            QString text;
+            while (text.size() < length)
+                text += piece;
+            return text.left(length);
+        };
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("Chinese") << repeated(QStringLiteral("这是一段很长的粘贴文本，"), 3000) << true;
+        QTest::newRow("words") << repeated(QStringLiteral("follow-up visit "), 3000) << true;
+        QTest::newRow("no break") << QString(3000, QLatin1Char('x')) << true;
+        QTest::newRow("short lines") << repeated(QStringLiteral("第一行\n"), 3000) << true;
+        QTest::newRow("fits") << repeated(QStringLiteral("短短的一句话 "), 60) << false;
+    }
+    void fittedLinesAreLaidOutOnlyAsFarAsShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QFont font;
+        font.setPointSize(14);
+        const TextLines::Fitted fitted = TextLines::fit(text, font, 148, 1000);
+        const TextLines::Fitted whole = TextLines::fit(text, font, 148, 1e9);
+        QVERIFY(!whole.cut);
+        QCOMPARE(fitted.cut, cut);
+        const QStringList shown = fitted.text.split(QLatin1Char('\n'));
+        const QStringList all = whole.text.split(QLatin1Char('\n'));
+        QCOMPARE(whole.laidOutLines, all.size());
+        if (!cut) {
+            QCOMPARE(fitted.text, whole.text);
+            QCOMPARE(fitted.laidOutLines, all.size());
+            return;
+        }
+        QVERIFY(shown.size() > 30 && all.size() > 3 * shown.size());
+        QCOMPARE(fitted.laidOutLines, shown.size() + 1);
+        QCOMPARE(shown.mid(0, shown.size() - 1), all.mid(0, shown.size() - 1));
+        const QString last = all.at(shown.size() - 1);
+        QVERIFY(shown.last().endsWith(QChar(0x2026)));
+        QVERIFY(last.startsWith(shown.last().chopped(1)));
     }
 };
 

@@ -147,6 +147,7 @@ public:
                 m_position->setValue(int(std::clamp<qint64>(ms, 0, m_position->maximum())));
             showTime();
         });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { showTime(); });
         connect(m_position, &QSlider::sliderMoved, this, [this] { showTime(); });
         // A press or drag seeks once, when it ends; a wheel over the bar moves it without one.
         connect(m_position, &QSlider::sliderReleased, this, [this] { seekTo(m_position->sliderPosition()); });
@@ -247,12 +248,16 @@ private:
 
     void showTime()
     {
-        const double at = m_position->isSliderDown()
-                              ? m_position->sliderPosition() / 1000.0
-                              : (m_player->source().isEmpty() ? 0.0 : m_player->position() / 1000.0);
         const qint64 length = m_player->duration();
-        m_time->setText(mediamodule::clockText(at) + QStringLiteral(" / ")
-                        + mediamodule::clockText(length > 0 ? double(length) / 1000.0 : 0.0));
+        const double total = length > 0 ? double(length) / 1000.0 : 0.0;
+        // A video played to its end stops on its last frame, a little short of its length (1.999 s of 2 s): the
+        // end reads as the whole length, counted in whole seconds like the length itself.
+        const bool ended = m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
+        const double at = m_position->isSliderDown()     ? m_position->sliderPosition() / 1000.0
+                          : m_player->source().isEmpty() ? 0.0
+                          : ended && length > 0          ? total
+                                                         : m_player->position() / 1000.0;
+        m_time->setText(mediamodule::clockText(at) + QStringLiteral(" / ") + mediamodule::clockText(total));
     }
 
     void showVolume()
