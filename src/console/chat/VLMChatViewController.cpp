@@ -328,7 +328,7 @@ void VLMChatViewController::sendButtonClick()
     const QString text = m_inputTF->text();
     if (text.isEmpty())
         return;
-    if (!m_room->socketSendMsgWith(text)) {
+    if (m_room->socketSendMsgWith(text) == RoomSend::Refused) {
         showInputError(true); // not written: the text stays to be sent again
         return;
     }
@@ -370,7 +370,7 @@ void VLMChatViewController::requestOlderHistory()
     m_isReverse = true;
     const QList<TopicMessageModel> &shown = m_tableView->dataArray();
     const QString first = shown.isEmpty() ? QString() : shown.first()._id;
-    if (!m_room->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1"))) {
+    if (m_room->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1")) == RoomSend::Refused) {
         m_isLoading = false; // not written: the next scroll asks again
         return;
     }

@@ -181,24 +181,30 @@ void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
             }
             showBalance();
             // A console that has closed meanwhile sends nothing more: the giver is told in an alert of its own.
+            const QString lost = VLMGiftRules::lostGiftText(gift);
             const auto *live = dynamic_cast<const LiveConsole *>(console.data());
             if (!console || (live && live->hasLeft())) {
-                PZSingleton::showAlertWithContent(VLMRoomRequests::kGiftNotDeliveredText);
+                PZSingleton::showAlertWithContent(lost);
                 return;
             }
             const QJsonObject record = VLMGiftRules::giftRecordWith(
                 *user, gift, [&session](const QString &path) { return session.getCDNURLWithURL(path); });
             // Success only once the room has the gift; while the room rejoins the broadcast waits for it (and if the
-            // live closes first, the room hub tells the giver).
-            const bool rejoining = m_room->isRejoining();
+            // live closes first, the room hub tells the giver, with the same text).
             const auto delivered = [console] {
                 if (console)
                     HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
             };
-            if (!m_room->socketSendGift(record, delivered))
-                HNQProgressHUD::showError(VLMRoomRequests::kGiftNotDeliveredText, console);
-            else if (rejoining)
+            switch (m_room->socketSendGift(record, lost, delivered)) {
+            case RoomSend::Written:
+                break;
+            case RoomSend::Kept:
                 HNQProgressHUD::showInfo(QStringLiteral("房间正在重连，礼物将在重连后送出"), console);
+                break;
+            case RoomSend::Refused:
+                HNQProgressHUD::showError(lost, console);
+                break;
+            }
         });
 }
 

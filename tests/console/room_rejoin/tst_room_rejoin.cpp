@@ -91,7 +91,7 @@ struct SheetLog : AlertPresenter {
 };
 
 const QString kGiftWaits = QStringLiteral("房间正在重连，礼物将在重连后送出");
-const QString kGiftNotDelivered = QStringLiteral("礼物已赠送，但未能送到直播间");
+const QString kGiftNotDelivered = QStringLiteral("礼物“鲜花”（10 V币）已赠送并扣费，但未能送到直播间");
 
 QJsonObject peerCommand(int cmd, const QString &to)
 {

@@ -412,7 +412,8 @@ private slots:
         WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
         QCOMPARE(m_session.usermodel()->availablescore, QStringLiteral("470"));
         // A panel without a room is paid but cannot show the gift to anyone: no success is claimed.
-        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("礼物已赠送，但未能送到直播间"));
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(),
+                 QStringLiteral("礼物“掌声”（30 V币）已赠送并扣费，但未能送到直播间"));
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param(QStringLiteral("gift_id")), QStringLiteral("302"));
@@ -621,7 +622,7 @@ private:
         hub->setDelegate(m_main);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());
-        QVERIFY(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)));
+        QCOMPARE(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)), RoomSend::Written);
         // The layout is asked for once the join's answer is in.
         WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
         TestSupport::quietWindow(100);
