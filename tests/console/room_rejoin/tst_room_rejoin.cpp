@@ -10,6 +10,7 @@
 #include "content/slides/VLMSlideListViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "interaction/gifts/VLMGiftPlayer.h"
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/surveys/VLMSurveyListController.h"
@@ -424,7 +425,8 @@ private:
         if (QTest::currentTestFailed() || !other.join(QLatin1String(roomtest::kRoomId)))
             return nullptr;
         new VLMGiftPlayer(m_main);
-        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
+        auto *gifts =
+            new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_giftPayments, m_main);
         gifts->setRoom(&hub());
         const bool loaded =
             QTest::qWaitFor([gifts] { return gifts->dataSource().size() == 4; }, TestSupport::timeoutMs());
@@ -465,6 +467,7 @@ private:
 
     standin::Standin m_standin;
     UserSession m_session;
+    VLMGiftPayments m_giftPayments{m_session}; // outlives the consoles, as the application's
     StandinRoom *m_room = nullptr;
     TestSupport::RecordingAlerts m_alerts;
     QPointer<VLMMainViewController> m_main;
