@@ -3,7 +3,7 @@
 // reaches another member once the room is rejoined (its success shown only then), or its giver is told when the live
 // closes first; a stage invitation accepted meanwhile is asked again once the room says it still stands; a raised
 // hand, a survey's publication and a deck's release are refused with the console's notice and change nothing, here
-// or in the room.
+// or in the room. Chat written by others meanwhile is shown once the room is rejoined.
 #include "console/VLMMainViewController.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/stage/VLMStageController.h"
@@ -373,6 +373,39 @@ private slots:
         decks->cellViewActionButtonClickWithMode(decks->dataAry().first());
         WAIT_COMPARE(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("push_layout_sync")).size(), 1);
         QCOMPARE(releases(), 1);
+    }
+
+    // Chat written by another member while the room was dropped never came live: once the room is rejoined the
+    // console asks for the history page and shows what it had not shown, in order, once.
+    void chatWrittenDuringTheDropIsShownAfterTheRejoin()
+    {
+        roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
+        m_main->initChatViewController();
+        const auto shown = [this] {
+            QStringList texts;
+            for (const TopicMessageModel &m : m_main->chatVC()->dataArray())
+                texts << m.content;
+            return texts;
+        };
+        const auto say = [&other](const QString &text) {
+            other.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), text}});
+        };
+        say(QStringLiteral("一"));
+        WAIT_COMPARE(shown(), QStringList{QStringLiteral("一")});
+
+        dropRoom();
+        say(QStringLiteral("二"));
+        say(QStringLiteral("三"));
+        WAIT_COMPARE(m_room->framesOf(QStringLiteral("10004"), QStringLiteral("push_message_text")).size(), 2);
+        QCOMPARE(shown(), QStringList{QStringLiteral("一")});
+        hub().connection()->threeMinConnect();
+        WAIT_COMPARE(shown(), (QStringList{"一", "二", "三"}));
+        say(QStringLiteral("四"));
+        WAIT_COMPARE(shown(), (QStringList{"一", "二", "三", "四"}));
+        TestSupport::quietWindow(200);
+        QCOMPARE(shown(), (QStringList{"一", "二", "三", "四"}));
     }
 
 private:
