@@ -5,6 +5,7 @@
 // wall time of the reply's transfer is mostly idle waiting). Counters: gifts shown, picture fetches started (only the
 // tiles on screen ask for theirs).
 #include "interaction/gifts/VLMGiftListModel.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "interaction/gifts/VLMGiftViews.h"
 
 #include "core/session/PZSingleton.h"
@@ -59,13 +60,14 @@ void BM_OpenGiftPanel(benchmark::State &state)
     session->setLiveInfo(roomtest::demoLive(true));
     session->setCurrentLiveID(QStringLiteral("501"));
 
+    VLMGiftPayments payments(session->session());
     qsizetype shown = 0;
     int fetches = 0;
     for (auto _ : state) {
         QWidget console;
         console.resize(1280, 720);
         console.show();
-        auto *panel = new VLMGiftView(session->session(), session->live(), &console);
+        auto *panel = new VLMGiftView(session->session(), session->live(), payments, &console);
         panel->show();
         while (panel->dataSource().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -8,6 +8,7 @@
 #include "app/ConsolePanels.h"
 #include "core/session/PZSingleton.h"
 #include "core/settings/AppSettings.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "platform/UserDefaults.h"
 #include "platform/web/WebPageView.h"
 
@@ -60,9 +61,10 @@ int firstConsole()
     server.run([&access](standin::Standin &standin) { access = standin.issueTokens(QStringLiteral("10001")).access; });
     PZSingleton::getInstance()->setAccesstoken(access);
 
+    VLMGiftPayments payments(PZSingleton::getInstance()->session());
     AppLaunchUi ui(
         PZSingleton::getInstance()->session(), [] { return nullptr; },
-        ConsolePanels::make(PZSingleton::getInstance()->session(), [] { return nullptr; }));
+        ConsolePanels::make(PZSingleton::getInstance()->session(), payments, [] { return nullptr; }));
     QElapsedTimer clock;
     clock.start();
     ui.openConsole(QStringLiteral("521"), QStringLiteral("直播"));

@@ -72,7 +72,7 @@ AppRoot::AppRoot(UserSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_entry(*PZSingleton::getInstance()), m_delegate(*this, session),
       m_launchUi(
           session, [this]() -> QWidget * { return m_homeWindow; },
-          ConsolePanels::make(session, [this] { return m_delegate.barItem(); })),
+          ConsolePanels::make(session, m_giftPayments, [this] { return m_delegate.barItem(); })),
       m_launcher(m_launchUi), m_webLaunch(*this, session)
 {
     m_entry.setSession(&m_session);

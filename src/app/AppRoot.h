@@ -16,6 +16,7 @@
 #include "core/ui/app/AppDelegate.h"
 #include "core/ui/app/VLMWebLaunch.h"
 #include "core/ui/login/VLMLoginWindowController.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "platform/MediaPermissions.h"
 
 #include <QObject>
@@ -93,6 +94,9 @@ private:
     bool m_loginWindowUnshown = false;
     QPointer<VLMliveListWindownController> m_homeWindow;
     QPointer<VLMLiveListTwoWindowController> m_myLivesWindow;
+    // Pays the gifts of the live consoles; made before them and outliving them, so a payment answered after its
+    // console has closed is still settled and told.
+    VLMGiftPayments m_giftPayments{m_session};
     // The launch operation; a launch without a calling screen (a web link) uses the home window.
     AppLaunchUi m_launchUi;
     LiveLauncher m_launcher;

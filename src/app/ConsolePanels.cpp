@@ -3,6 +3,7 @@
 
 #include "content/slides/VLMSlideListViewController.h"
 #include "content/slides/VLMSlideShowViewController.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/sharing/VLMLiveShareViewController.h"
 #include "interaction/surveys/VLMSurveyListController.h"
@@ -41,7 +42,7 @@ std::function<void(QMenu *)> statusItemMenu(std::function<QSystemTrayIcon *()> b
 
 } // namespace
 
-VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> barItem)
+VLMConsolePanels make(UserSession &session, VLMGiftPayments &giftPayments, std::function<QSystemTrayIcon *()> barItem)
 {
     VLMConsolePanels panels;
     panels.makeSlideList = [&session](QWidget *console, VLMSocketManage &hub, LiveContext &live) -> QWidget * {
@@ -65,8 +66,9 @@ VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> b
     panels.makeSlideShow = [&session](QWidget *console, VLMSocketManage &hub, LiveContext &live) {
         return VLMSlideShowViewController::makeForConsole(console, hub, live, session);
     };
-    panels.makeGiftView = [&session](QWidget *console, VLMSocketManage &hub, const LiveContext &live) -> QWidget * {
-        auto *panel = new VLMGiftView(session, live, console);
+    panels.makeGiftView = [&session, &giftPayments](QWidget *console, VLMSocketManage &hub,
+                                                    const LiveContext &live) -> QWidget * {
+        auto *panel = new VLMGiftView(session, live, giftPayments, console);
         panel->setRoom(&hub);
         return panel;
     };

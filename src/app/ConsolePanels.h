@@ -8,11 +8,15 @@
 
 class QSystemTrayIcon;
 class UserSession;
+class VLMGiftPayments;
 
 namespace ConsolePanels {
 
-// `session`: the signed-in session the panels show. `barItem` is the application's status-bar item (none while
-// there is none): the bottom bar puts its "停止屏幕共享" menu on it and takes it off again.
-[[nodiscard]] VLMConsolePanels make(UserSession &session, std::function<QSystemTrayIcon *()> barItem);
+// `session`: the signed-in session the panels show. `giftPayments`: pays the gifts of every gift panel; it outlives
+// the consoles (a payment answered after its console has closed is still settled and told). `barItem` is the
+// application's status-bar item (none while there is none): the bottom bar puts its "停止屏幕共享" menu on it and
+// takes it off again.
+[[nodiscard]] VLMConsolePanels make(UserSession &session, VLMGiftPayments &giftPayments,
+                                    std::function<QSystemTrayIcon *()> barItem);
 
 } // namespace ConsolePanels

@@ -45,6 +45,11 @@ VLMMainViewController::VLMMainViewController(UserSession &session, av::LegacyAvS
     // A command refused while the room rejoins: the panel that gave it kept its state, the console says why.
     connect(&hub(), &VLMSocketManage::commandRefused, this,
             [this] { HNQProgressHUD::showError(VLMRoomRequests::kRejoiningText, this); });
+    // Chat written while the room was being rejoined comes with the newest history page.
+    connect(&hub(), &VLMSocketManage::roomRejoined, this, [this] {
+        if (m_chatVC)
+            m_chatVC->roomRejoined();
+    });
     // The host ended the local user's stage time: the side menu loses what only a member on stage has.
     connect(m_stage, &VLMStageController::menuUpdateRequested, this, [this] {
         if (m_menuVC)

@@ -136,10 +136,28 @@ void VLMChatTableView::append(const TopicMessageModel &message)
     m_tops.push_back(m_tops.back() + heightForShownText(m_shown.last()));
 }
 
-void VLMChatTableView::appendAll(const QList<TopicMessageModel> &messages)
+void VLMChatTableView::merge(const QList<TopicMessageModel> &messages)
 {
-    for (const TopicMessageModel &message : messages)
-        append(message);
+    for (const TopicMessageModel &message : messages) {
+        const qint64 id = MemberId::number(message._id);
+        qsizetype at = m_messages.size();
+        while (id > 0 && at > 0 && MemberId::number(m_messages.at(at - 1)._id) > id)
+            --at;
+        if (at == m_messages.size()) {
+            append(message);
+            continue;
+        }
+        if (!takeNew(message))
+            continue;
+        // Inserted among the rows: the rows after it keep their measured heights and move down by its height.
+        const QString shown = shownText(message.content);
+        const int height = heightForShownText(shown);
+        m_messages.insert(at, message);
+        m_shown.insert(at, shown);
+        m_tops.insert(m_tops.begin() + at + 1, m_tops[size_t(at)] + height);
+        for (size_t i = size_t(at) + 2; i < m_tops.size(); ++i)
+            m_tops[i] += height;
+    }
 }
 
 void VLMChatTableView::prepend(const QList<TopicMessageModel> &messages)
@@ -314,7 +332,7 @@ void VLMChatViewController::addMessages(const QList<TopicMessageModel> &page)
         bar->setValue(bar->maximum() - before);
         return;
     }
-    m_tableView->appendAll(page);
+    m_tableView->merge(page);
     m_tableView->scrollToEnd();
 }
 
@@ -328,7 +346,7 @@ void VLMChatViewController::sendButtonClick()
     const QString text = m_inputTF->text();
     if (text.isEmpty())
         return;
-    if (!m_room->socketSendMsgWith(text)) {
+    if (m_room->socketSendMsgWith(text) == RoomSend::Refused) {
         showInputError(true); // not written: the text stays to be sent again
         return;
     }
@@ -343,6 +361,17 @@ void VLMChatViewController::connectionReopened()
     m_isLoading = false;
     m_historyTimer->stop();
     restoreUnconfirmed();
+}
+
+void VLMChatViewController::roomRejoined()
+{
+    m_isReverse = false;
+    m_isLoading = true;
+    if (m_room->socketGetChatMsgWithFirst_detail_id(QString(), QString(), QString()) == RoomSend::Refused) {
+        m_isLoading = false;
+        return;
+    }
+    m_historyTimer->start();
 }
 
 void VLMChatViewController::restoreUnconfirmed()
@@ -370,7 +399,7 @@ void VLMChatViewController::requestOlderHistory()
     m_isReverse = true;
     const QList<TopicMessageModel> &shown = m_tableView->dataArray();
     const QString first = shown.isEmpty() ? QString() : shown.first()._id;
-    if (!m_room->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1"))) {
+    if (m_room->socketGetChatMsgWithFirst_detail_id(first, QString(), QStringLiteral("1")) == RoomSend::Refused) {
         m_isLoading = false; // not written: the next scroll asks again
         return;
     }

@@ -52,7 +52,7 @@ private:
 
 // The message rows, oldest first. Row heights are kept with their running sums, so appending costs the same however
 // long the chat is. A message whose id is already shown is left out: the same message can come twice, as the echo of
-// a sent text and again in a history page asked for on joining.
+// a sent text and again in a history page asked for on joining or rejoining.
 //
 // Any member can send a text of megabytes, and laying out or measuring a text takes time in its length: a row shows
 // a message cut to kMaxShownChars (dataArray() keeps it whole), and of that the whole lines its box holds. The shown
@@ -72,7 +72,10 @@ public:
 
     [[nodiscard]] const QList<TopicMessageModel> &dataArray() const { return m_messages; }
     void append(const TopicMessageModel &message);
-    void appendAll(const QList<TopicMessageModel> &messages);
+    // Adds the messages of a page (oldest first) that are not shown yet where their ids put them: after every shown
+    // message with a smaller id, so that a newest page asked for after a rejoin fills in what was sent meanwhile, in
+    // order, also when newer messages came in before it. A message without an id goes at the end.
+    void merge(const QList<TopicMessageModel> &messages);
     void prepend(const QList<TopicMessageModel> &messages);
     // What a row shows of a message's text, in its lines of at most 148 points at 14 points: as many whole lines as
     // 1000 points hold, the last ending in "…" when that is not all of it (of a text longer than kMaxShownChars, the
@@ -131,6 +134,9 @@ public:
     // The room connection was reopened: an outstanding history request is given up, and texts the room did not echo
     // go back into the input.
     void connectionReopened();
+    // The room answered a rejoin: what others wrote while the connection was down never came, so the newest history
+    // page is asked for; of it, the messages not shown yet are shown in their order.
+    void roomRejoined();
     // The time a history request or a sent text waits for the room's answer (10 s unless set).
     void setAnswerTimeoutMs(int ms);
 

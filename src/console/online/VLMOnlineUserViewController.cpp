@@ -142,7 +142,7 @@ void VLMOnlineUserViewController::cellViewActionButtonClickWithMode(const Entry 
         m_room->socketSendCancelInteractToUserID(uasid);
         break;
     case VLMOnlineUserModel::Invited:
-        if (!m_room->socketSendCancelInviteToUserID(uasid))
+        if (m_room->socketSendCancelInviteToUserID(uasid) != RoomSend::Written)
             break; // not withdrawn: the member stays invited
         m_room->socketSendCancelInviteUser(uasid);
         m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Idle);
@@ -169,17 +169,17 @@ QMenu *VLMOnlineUserViewController::menuForEntry(const Entry &entry, QWidget *pa
         const bool cameraOff = entry->disabledCamera == 1;
         menu->addAction(cameraOff ? QStringLiteral("打开摄像头") : QStringLiteral("禁用摄像头"), this,
                         [room = m_room, members, uasid, cameraOff] {
-                            const bool sent = cameraOff ? room->socketSendExecuteEnabledCameraToUserID(uasid)
-                                                        : room->socketSendExecuteDisabledCameraToUserID(uasid);
-                            if (sent && members)
+                            const RoomSend sent = cameraOff ? room->socketSendExecuteEnabledCameraToUserID(uasid)
+                                                            : room->socketSendExecuteDisabledCameraToUserID(uasid);
+                            if (sent == RoomSend::Written && members)
                                 members->setDisabledCameraWithID(uasid, cameraOff ? 0 : 1);
                         });
         const bool micOff = entry->disabledMic == 1;
         menu->addAction(micOff ? QStringLiteral("打开麦克风") : QStringLiteral("禁用麦克风"), this,
                         [room = m_room, members, uasid, micOff] {
-                            const bool sent = micOff ? room->socketSendExecuteEnabledMicToUserID(uasid)
-                                                     : room->socketSendExecuteDisabledMicToUserID(uasid);
-                            if (sent && members)
+                            const RoomSend sent = micOff ? room->socketSendExecuteEnabledMicToUserID(uasid)
+                                                         : room->socketSendExecuteDisabledMicToUserID(uasid);
+                            if (sent == RoomSend::Written && members)
                                 members->setDisabledMicWithID(uasid, micOff ? 0 : 1);
                         });
     }

@@ -167,9 +167,10 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
         emit menuUpdateRequested();
         break;
     case VLMSocketManage::AgreeInvite:
-        if (m_members)
+        // The member is shown on stage once the room has been told; a room that cannot be told now (it is closing or
+        // rejoining: the console says so) shows the member's state again once it is back.
+        if (m_hub.socketSendUpInteract(fromId) == RoomSend::Written && m_members)
             m_members->updateStatusUserID(fromId, VLMOnlineUserModel::OnStage);
-        m_hub.socketSendUpInteract(fromId);
         break;
     case VLMSocketManage::RejectInvite:
         m_hub.socketSendCancelInviteUser(fromId);
@@ -242,7 +243,7 @@ void VLMStageController::declineInvitation(const QString &inviter)
 {
     // The member is idle once the decline is on its way (while the room rejoins it waits for the rejoin); a decline
     // the inviter cannot hear of leaves the member invited, as the inviter still shows it.
-    if (m_hub.socketSendRejectInviteToUserID(inviter))
+    if (m_hub.socketSendRejectInviteToUserID(inviter) != RoomSend::Refused)
         ownStatus(VLMOnlineUserModel::Idle);
 }
 
@@ -274,7 +275,8 @@ void VLMStageController::answerInvitation(const Invitation &invitation, int butt
             return;
         }
         // An acceptance the inviter cannot hear of puts nobody on stage; the member stays invited.
-        if (!MemberId::same(inviter, self->ownId()) && !self->m_hub.socketSendAgreeInviteToUserID(inviter))
+        if (!MemberId::same(inviter, self->ownId())
+            && self->m_hub.socketSendAgreeInviteToUserID(inviter) != RoomSend::Written)
             return;
         self->ownStatus(VLMOnlineUserModel::OnStage);
         if (VLMLiveDisplayViewController *wall = self->m_wall ? self->m_wall() : nullptr)

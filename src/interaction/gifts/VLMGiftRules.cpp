@@ -57,6 +57,13 @@ QString shownName(const QString &name)
     return ServerText::cut(name, kMaxShownNameChars);
 }
 
+QString lostGiftText(const VLMGiftModel &gift)
+{
+    const auto price = offeredPrice(gift.price);
+    return QStringLiteral("礼物“%1”（%2 V币）已赠送并扣费，但未能送到直播间")
+        .arg(shownName(gift.name), price ? QString::number(*price) : ServerText::cut(gift.price, 20));
+}
+
 bool isAbsoluteUrl(const QString &address)
 {
     return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)

@@ -28,6 +28,8 @@ inline constexpr qsizetype kMaxShownNameChars = 16;
 [[nodiscard]] QList<VLMGiftModel> offeredGifts(const QJsonArray &reply);
 // A gift or member name as a tile or a banner shows it: cut to kMaxShownNameChars characters.
 [[nodiscard]] QString shownName(const QString &name);
+// What the giver of a paid gift that did not reach the room is told: the gift, its price, and that it was charged.
+[[nodiscard]] QString lostGiftText(const VLMGiftModel &gift);
 
 // The amount a whole decimal text holds ("+" and white space not allowed); none for anything else or a number
 // outside 64 bits.

@@ -3,9 +3,9 @@
 
 #include "interaction/gifts/VLMGiftDataEngine.h"
 #include "interaction/gifts/VLMGiftListModel.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "interaction/gifts/VLMGiftRules.h"
 
-#include "core/session/LiveConsole.h"
 #include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
 #include "core/session/UserSession.h"
@@ -41,8 +41,8 @@ QLabel *plainLabel(QWidget *parent, const QString &style)
 
 // ---- panel ----------------------------------------------------------------------------------------------------------
 
-VLMGiftView::VLMGiftView(UserSession &session, const LiveContext &live, QWidget *parent)
-    : QWidget(parent), m_session(session), m_live(live)
+VLMGiftView::VLMGiftView(UserSession &session, const LiveContext &live, VLMGiftPayments &payments, QWidget *parent)
+    : QWidget(parent), m_session(session), m_live(live), m_payments(payments)
 {
     setObjectName(QStringLiteral("VLMGiftView"));
     setUI();
@@ -159,47 +159,13 @@ void VLMGiftView::sendBtnClick()
 void VLMGiftView::sendGiftWith(const VLMGiftModel &gift)
 {
     hide();
-    const QPointer<QWidget> console = parentWidget();
+    QWidget *console = parentWidget();
     HNQProgressHUD::showMessage(QStringLiteral("发送中"), console);
-    m_request = VLMGiftDataEngine::recordGiftWithLive_id(
-        m_live.currentLiveID(), gift._id, gift.price, this,
-        [this, gift, console](const QJsonObject &reply, const std::optional<NQAPIError> &error) {
-            HNQProgressHUD::dismiss();
-            if (error) {
-                HNQProgressHUD::showError(NQBaseDataEngine::messageForError(reply, *error), console);
-                return;
-            }
-            UserSession &session = m_session;
-            std::optional<UserModel> user = session.usermodel();
-            if (!user)
-                return;
-            // The gift is paid: the balance goes down whatever else happens. A balance that is not a whole number
-            // stays as it is (the server keeps the real one).
-            if (const auto left = VLMGiftRules::balanceAfter(user->availablescore, gift.price)) {
-                user->availablescore = *left;
-                session.setUsermodel(user);
-            }
-            showBalance();
-            // A console that has closed meanwhile sends nothing more: the giver is told in an alert of its own.
-            const auto *live = dynamic_cast<const LiveConsole *>(console.data());
-            if (!console || (live && live->hasLeft())) {
-                PZSingleton::showAlertWithContent(VLMRoomRequests::kGiftNotDeliveredText);
-                return;
-            }
-            const QJsonObject record = VLMGiftRules::giftRecordWith(
-                *user, gift, [&session](const QString &path) { return session.getCDNURLWithURL(path); });
-            // Success only once the room has the gift; while the room rejoins the broadcast waits for it (and if the
-            // live closes first, the room hub tells the giver).
-            const bool rejoining = m_room->isRejoining();
-            const auto delivered = [console] {
-                if (console)
-                    HNQProgressHUD::showSuccess(QStringLiteral("赠送成功"), console);
-            };
-            if (!m_room->socketSendGift(record, delivered))
-                HNQProgressHUD::showError(VLMRoomRequests::kGiftNotDeliveredText, console);
-            else if (rejoining)
-                HNQProgressHUD::showInfo(QStringLiteral("房间正在重连，礼物将在重连后送出"), console);
-        });
+    const QPointer<VLMGiftView> self(this);
+    m_payments.pay(gift, m_live.currentLiveID(), console, m_room, [self] {
+        if (self)
+            self->showBalance();
+    });
 }
 
 // ---- banner ---------------------------------------------------------------------------------------------------------

@@ -18,16 +18,19 @@ class QListView;
 class QPushButton;
 class UserSession;
 class VLMGiftListModel;
+class VLMGiftPayments;
 
 // The gift panel: made by the console on first use, laid over the whole console view, hidden until the bottom
 // bar's gift button shows it. A dark strip at the bottom holds the live's gifts (loaded once; at most
 // VLMGiftRules::kMaxGifts, with sane prices) in one scrolling row of tiles, the "赠送" button and the balance
 // "剩余%@". A click above the strip hides the panel. It shows the balance of the session's user and the gifts of
-// the console's live (`live`, the context of the console it lies on: the panel goes with that console).
+// the console's live (`live`, the context of the console it lies on: the panel goes with that console). A gift is
+// paid by `payments`, which outlives the console, so that a payment answered after the console has gone is settled
+// and told all the same.
 class VLMGiftView : public QWidget {
     Q_OBJECT
 public:
-    VLMGiftView(UserSession &session, const LiveContext &live, QWidget *parent = nullptr);
+    VLMGiftView(UserSession &session, const LiveContext &live, VLMGiftPayments &payments, QWidget *parent = nullptr);
 
     // The room the sent gifts are broadcast to (none: they are not).
     void setRoom(VLMRoomRequests *room) { m_room = room ? room : &VLMRoomRequests::none(); }
@@ -36,7 +39,7 @@ public:
     // Shows the gifts of a gifts reply's "data".
     void setGifts(const QJsonArray &reply);
     void sendBtnClick();
-    // Records the gift on the server, then lowers the balance and broadcasts the gift to the room.
+    // Has the gift paid (VLMGiftPayments::pay) and broadcast to the room; the balance label follows.
     void sendGiftWith(const VLMGiftModel &gift);
 
     [[nodiscard]] const QList<VLMGiftModel> &dataSource() const;
@@ -57,6 +60,7 @@ private:
 
     UserSession &m_session;
     const LiveContext &m_live;
+    VLMGiftPayments &m_payments;
     bool m_loading = false;
     VLMRoomRequests *m_room = &VLMRoomRequests::none();
     QWidget *m_bottomView = nullptr;

@@ -296,8 +296,8 @@ void VLMAnswerDetailViewController::reportNotSent()
 
 bool VLMAnswerDetailViewController::sendRecord(const QJsonObject &record)
 {
-    if (!QuizMessages::send(m_hub, QuizMessages::pushLayout(record)))
-        return false;
+    if (QuizMessages::send(m_hub, QuizMessages::pushLayout(record)) != RoomSend::Written)
+        return false; // quiz records are not kept while the room rejoins
     // Known again by its identity when the room echoes it, however the server wrote it out.
     m_sentRecords.append(QuizMessages::recordIdentity(record));
     if (m_sentRecords.size() > kKeptRecords)

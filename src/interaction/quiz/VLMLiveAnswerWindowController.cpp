@@ -162,7 +162,7 @@ void VLMLiveAnswerViewController::openOrCloseBtnClick()
     const bool closing = m_layout == kAnsweringOpen;
     const QJsonObject record = closing ? QuizMessages::layoutRecord(m_session, QuizMessages::kEnd)
                                        : QuizMessages::layoutRecord(m_session, QuizMessages::kNormal);
-    if (!QuizMessages::send(&m_room->hub(), QuizMessages::pushLayout(record))) {
+    if (QuizMessages::send(&m_room->hub(), QuizMessages::pushLayout(record)) != RoomSend::Written) {
         HNQProgressHUD::showError(QStringLiteral("发送失败，请检查网络连接"), this);
         return; // the room was not told: the button keeps its state
     }

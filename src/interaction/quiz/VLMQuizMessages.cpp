@@ -152,10 +152,10 @@ double serverNow(const UserSession &session)
     return local + static_cast<double>(session.serverClientDifftime());
 }
 
-bool send(VLMSocketManage *hub, Message message)
+RoomSend send(VLMSocketManage *hub, Message message)
 {
     if (!hub || hub->roomID().isEmpty())
-        return false; // not in the room yet: the record would name no room
+        return RoomSend::Refused; // not in the room yet: the record would name no room
     message.envelope.insert(QStringLiteral("room_id"), hub->roomID());
     return hub->socketSendCustomData(message.command, message.envelope);
 }

@@ -8,6 +8,7 @@
 
 #include "interaction/surveys/VLMSurveyModels.h"
 #include "signalling/hub/RoomCommand.h"
+#include "signalling/hub/RoomSend.h"
 
 #include <QJsonObject>
 
@@ -59,9 +60,9 @@ struct Message {
 // Now on the server clock: local seconds since 1970 rounded, plus the session's stored difference.
 [[nodiscard]] double serverNow(const UserSession &session);
 
-// Sends a quiz message in the room of the hub (none: nothing is sent). False when the room has not been joined yet
-// or the send failed.
-[[nodiscard]] bool send(VLMSocketManage *hub, Message message);
+// Sends a quiz message in the room of the hub (none: nothing is sent). Refused when the room has not been joined yet
+// or cannot take it now.
+[[nodiscard]] RoomSend send(VLMSocketManage *hub, Message message);
 
 // The countdown a received question record starts: its remaining answering time, cut to whole seconds and kept
 // within the record's own answering time and kMaxCountdownSeconds; none when no more than 2 seconds remain.

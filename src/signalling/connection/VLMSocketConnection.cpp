@@ -34,12 +34,18 @@ QString wholeSeconds(double seconds)
 
 VLMSocketConnection::VLMSocketConnection(UserSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_connectTimer(new QTimer(this)), m_connectCountTimer(new QTimer(this)),
-      m_pingTimer(new QTimer(this)), m_joinTimer(new QTimer(this))
+      m_pingTimer(new QTimer(this)), m_joinTimer(new QTimer(this)), m_stableTimer(new QTimer(this))
 {
     m_connectTimer->setSingleShot(true);
     m_connectCountTimer->setSingleShot(true);
     m_joinTimer->setSingleShot(true);
+    m_stableTimer->setSingleShot(true);
     connect(m_joinTimer, &QTimer::timeout, this, &VLMSocketConnection::joinTimeoutHandler);
+    // The room has stayed joined long enough: a later failure is a new one, retried from the first attempt.
+    connect(m_stableTimer, &QTimer::timeout, this, [this] {
+        if (state() == State::Joined)
+            m_connectCount = 1;
+    });
     connect(m_connectTimer, &QTimer::timeout, this, &VLMSocketConnection::connectTimeoutHandler);
     connect(m_connectCountTimer, &QTimer::timeout, this, &VLMSocketConnection::threeMinConnect);
     connect(m_pingTimer, &QTimer::timeout, this, &VLMSocketConnection::pingHandler);
@@ -94,9 +100,8 @@ void VLMSocketConnection::creatWebSocketWithRequest(const QNetworkRequest &reque
     connect(socket, &RoomWebSocket::failed, this, &VLMSocketConnection::onFailure);
     connect(socket, &RoomWebSocket::closedByServer, this, &VLMSocketConnection::onServerClosed);
     qCDebug(lcRoomSocket) << "opening attempt" << m_connectCount << "to" << request.url().adjusted(QUrl::RemoveQuery);
+    m_state = State::Opening;
     socket->open(request.url());
-
-    m_connectWatching = true;
     m_connectTimer->start(m_timing.connectTimeoutMs);
 }
 
@@ -104,33 +109,71 @@ bool VLMSocketConnection::webSocketsendString(const QString &text, QString *erro
 {
     if (!isOpen()) {
         if (error)
-            *error = m_webSocket ? QStringLiteral("the room socket is not open") : QStringLiteral("no room socket");
+            *error = state() == State::Closing ? QStringLiteral("the room socket is closing")
+                                               : QStringLiteral("the room socket is not open");
         return false;
     }
     if (text != QLatin1String(kPing))
         qCDebug(lcRoomSocket).noquote() << "send:" << ServerText::logged(text);
-    m_webSocket->sendTextMessage(text);
+    if (!m_webSocket->sendTextMessage(text)) {
+        if (error)
+            *error = QStringLiteral("the room socket took nothing more");
+        return false;
+    }
     return true;
-}
-
-void VLMSocketConnection::expectJoinAnswer()
-{
-    if (isOpen())
-        m_joinTimer->start(m_timing.connectTimeoutMs);
 }
 
 void VLMSocketConnection::joinAnswered()
 {
+    if (state() != State::AwaitingJoin)
+        return; // a late answer: the socket it answered is closing or gone
     m_joinTimer->stop();
-    // Only an answered join ends the retry sequence: a room that opens but stays silent counts as a failed attempt
-    // towards the limit.
-    if (m_connectCount > 1)
+    m_state = State::Joined;
+    m_joinedBefore = true;
+    // The attempt count goes back only once the room has stayed joined for a while (Timing::stableJoinMs): a room
+    // that answers the join and then fails again at once keeps counting toward the limit.
+    if (m_timing.stableJoinMs <= 0) {
         m_connectCount = 1;
+        return;
+    }
+    m_stableTimer->start(m_timing.stableJoinMs);
+}
+
+void VLMSocketConnection::joinRefused(const QString &cause)
+{
+    if (state() != State::AwaitingJoin)
+        return;
+    stopPing();
+    onFailure(cause);
+}
+
+void VLMSocketConnection::joinRefusedForGood()
+{
+    if (state() != State::AwaitingJoin)
+        return;
+    m_joinTimer->stop();
+    m_state = State::Ended;
+}
+
+void VLMSocketConnection::end()
+{
+    m_state = State::Ended;
+    m_stableTimer->stop();
+    disconnect();
+}
+
+VLMSocketConnection::State VLMSocketConnection::state() const
+{
+    // A socket that has read or sent a close frame takes nothing more: the room is not reached through it any more,
+    // although its end is reported only once the messages read before the close have been handed on.
+    if ((m_state == State::AwaitingJoin || m_state == State::Joined) && !(m_webSocket && m_webSocket->isOpen()))
+        return State::Closing;
+    return m_state;
 }
 
 bool VLMSocketConnection::isAwaitingJoin() const
 {
-    return m_joinTimer->isActive();
+    return state() == State::AwaitingJoin;
 }
 
 void VLMSocketConnection::joinTimeoutHandler()
@@ -154,28 +197,45 @@ void VLMSocketConnection::stopPing()
 
 void VLMSocketConnection::pingHandler()
 {
-    QString error;
-    if (webSocketsendString(QLatin1String(kPing), &error))
+    switch (state()) {
+    case State::Joined: {
+        QString error;
+        if (webSocketsendString(QLatin1String(kPing), &error))
+            return;
+        // A socket that says it is open and takes nothing has lost the room.
+        stopPing();
+        onFailure(QStringLiteral("the heartbeat could not be written: ") + error);
         return;
-    // The socket went away under the heartbeat: reopen at once from the first attempt.
-    qCDebug(lcRoomSocket) << "heartbeat refused:" << error;
-    stopPing();
-    m_connectCount = 1;
-    m_isConnectRepeat = true;
-    creatWebSocke();
+    }
+    case State::WaitingRetry:
+        // The heartbeat finds the room gone: the next attempt starts at once instead of after the wait. It keeps its
+        // number, so that a fault recurring after each join still reaches the limit.
+        qCDebug(lcRoomSocket) << "heartbeat: no room socket, attempt" << m_connectCount << "starts now";
+        stopPing();
+        creatWebSocke();
+        return;
+    case State::Opening:
+    case State::AwaitingJoin:
+    case State::Closing:
+        return; // an attempt runs, or the end of this one is reported next
+    case State::Idle:
+    case State::Ended:
+        stopPing();
+        return;
+    }
 }
 
 void VLMSocketConnection::connectTimeoutHandler()
 {
-    if (!m_connectWatching)
+    if (state() != State::Opening)
         return; // the attempt opened or was dropped meanwhile
-    m_connectWatching = false;
     m_connectTimer->stop();
     // The attempt is given up, so nothing opens behind the lost-connection sheet.
     qCDebug(lcRoomSocket) << "attempt" << m_connectCount << "timed out";
     releaseSocket();
     m_connectCountTimer->stop();
     stopPing();
+    m_state = State::Ended;
     if (m_delegate)
         m_delegate->didDisconnectWithError(QString());
 }
@@ -197,7 +257,8 @@ void VLMSocketConnection::disconnect()
 
 bool VLMSocketConnection::isOpen() const
 {
-    return m_webSocket && m_webSocket->isOpen();
+    const State now = state();
+    return now == State::AwaitingJoin || now == State::Joined;
 }
 
 bool VLMSocketConnection::isPinging() const
@@ -207,7 +268,7 @@ bool VLMSocketConnection::isPinging() const
 
 bool VLMSocketConnection::isRetryPending() const
 {
-    return m_connectCountTimer->isActive();
+    return state() == State::WaitingRetry;
 }
 
 void VLMSocketConnection::releaseSocket()
@@ -226,9 +287,12 @@ void VLMSocketConnection::releaseSocket()
 
 void VLMSocketConnection::onConnected()
 {
-    m_connectWatching = false;
     m_connectTimer->stop();
     m_connectCountTimer->stop();
+    m_state = State::AwaitingJoin;
+    // An open socket whose room does not answer the join within the connect time-out has failed (also when no join
+    // was asked for: the connection is never left open outside its room).
+    m_joinTimer->start(m_timing.connectTimeoutMs);
     const QString url = m_webSocket->requestUrl().adjusted(QUrl::RemoveQuery).toString();
     qCDebug(lcRoomSocket) << "opened" << url;
     if (m_delegate)
@@ -254,17 +318,20 @@ void VLMSocketConnection::onFailure(const QString &cause)
     // Also a connection the client closed itself because of what it received: it is retried like a lost one.
     qCDebug(lcRoomSocket).noquote() << "attempt" << m_connectCount << "failed:" << cause;
     releaseSocket();
+    if (m_state == State::Ended)
+        return; // given up already (a refused join): nothing reopens
+    m_stableTimer->stop();
     if (m_connectCount < kLastAttempt) {
         m_connectCountTimer->stop();
-        m_isConnectRepeat = true;
+        m_state = State::WaitingRetry;
         m_connectCountTimer->start(m_timing.retryDelayMs);
         ++m_connectCount;
         return;
     }
     // The last attempt failed: nothing may reopen behind the lost-connection sheet.
-    m_connectWatching = false;
     m_connectTimer->stop();
     stopPing();
+    m_state = State::Ended;
     if (m_delegate)
         m_delegate->socketDidFailWithError();
 }
@@ -275,6 +342,8 @@ void VLMSocketConnection::onServerClosed(int code, const QString &reason)
     // A server close ends the session: the heartbeat must not reopen it behind the sheet.
     stopPing();
     releaseSocket();
+    m_stableTimer->stop();
+    m_state = State::Ended;
     if (m_delegate)
         m_delegate->didCloseWithCode(code, reason, true); // the close frame was answered
 }

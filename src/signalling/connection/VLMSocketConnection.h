@@ -2,11 +2,15 @@
 #pragma once
 
 // The room WebSocket transport: builds the signed room URL, opens the socket, watches each attempt with a connect
-// timer (an attempt whose room leaves the join unanswered fails too), retries failed attempts (3 s apart, at most 10
+// timer (an opened socket whose join stays unanswered fails too), retries failed attempts (3 s apart, at most 10
 // retries), takes no message above a size limit, keeps the socket alive with a "ping" heartbeat and hands every
-// received message on as text. A connection lost, or closed by the client itself because of what it received, is a
-// failed attempt and is retried; a close by the server is reported to the delegate and ends the session. Main thread
-// only. Its timers are owned by it, so a discarded transport never fires again.
+// received message on as text. A connection lost, closed by the client itself because of what it received, or whose
+// join the room refused without a word, is a failed attempt and is retried; a close by the server is reported to the
+// delegate and ends the session. Main thread only. Its timers are owned by it, so a discarded transport never fires
+// again.
+//
+// Where the transport is, is one value (state()): every question about the room connection (is it open, is the
+// room joined, is it rejoining, may anything be written) is answered from it.
 
 #include <QObject>
 #include <QPointer>
@@ -22,6 +26,21 @@ class VLMSocketConnectionDelegate;
 class VLMSocketConnection : public QObject {
     Q_OBJECT
 public:
+    // Where the transport is.
+    enum class State {
+        Idle, // made; no attempt yet
+        Opening, // an attempt runs: its socket is being opened, watched by the connect timer
+        AwaitingJoin, // the socket is open and the room has not answered its join yet (watched by the join timer)
+        Joined, // the room answered the join on this socket
+        // The socket has read or sent a close frame: it takes nothing more, also while the messages read before the
+        // close are handed on; its end (a retry or the end of the session) is reported right after them.
+        Closing,
+        WaitingRetry, // the last attempt failed; the next one starts when the retry timer fires
+        // Given up for good: closed by the server, the last attempt failed or timed out, the join was refused for
+        // good, or ended by the owner.
+        Ended,
+    };
+
     // Timer intervals; tests shorten them.
     struct Timing {
         int connectTimeoutMs = 30000;
@@ -42,6 +61,12 @@ public:
         // while the client still writes) is a dead link too, as is more unsent than the socket's bound
         // (RoomWebSocket::kMaxUnsentBytes, 4 MiB). 20 s: a slow path still takes something well within it.
         int writeStallTimeoutMs = 20000;
+        // How long the room must stay joined before the attempt count goes back to the first attempt (0: at once).
+        // A fault that recurs sooner after each join (a room that keeps sending what the client refuses, or keeps
+        // refusing the join) therefore counts toward the attempt limit and ends in the lost-connection sheet. It is
+        // the connect time-out: every answer to what a join asks for (layout, stage, history) comes within it, so a
+        // fault caused by them is caught, and a room that has stayed in good order that long counts as working.
+        int stableJoinMs = 30000;
     };
     // Attempts after which a failure is final: the first attempt and ten retries.
     static constexpr qint64 kLastAttempt = 11;
@@ -62,30 +87,39 @@ public:
 
     void creatWebSocke();
     void creatWebSocketWithRequest(const QNetworkRequest &request);
-    // Sends one text frame. Returns false (and fills `error`) when there is no open socket to take it.
+    // Sends one text frame. Returns true only when the socket took it; false (with `error` filled) when there is no
+    // open socket, or the socket took nothing (it is closing).
     bool webSocketsendString(const QString &text, QString *error = nullptr);
-    // The room was asked to join: an attempt whose join gets no answer within the connect time-out has failed.
-    void expectJoinAnswer();
-    // The room answered the join (with the room or a refusal).
+    // The room answered this socket's join with the room: Joined. Nothing unless the join was awaited.
     void joinAnswered();
-    [[nodiscard]] bool isAwaitingJoin() const;
+    // The room refused this socket's join without a word to show: the attempt has failed, as after a drop.
+    void joinRefused(const QString &cause);
+    // The room refused this socket's join, and the live ends (the owner shows why): Ended. Nothing is written or
+    // reopened any more; the socket is left to read what the room still sends until the owner closes it.
+    void joinRefusedForGood();
     void startPing();
     void stopPing();
     void pingHandler();
     void connectTimeoutHandler();
     void threeMinConnect();
+    // Ends the transport for good (Ended): nothing reopens and nothing more is reported; the socket is disconnected.
+    void end();
     void disconnect();
 
+    [[nodiscard]] State state() const;
+    // The room answered a join of this transport before: the next answer is a rejoin's.
+    [[nodiscard]] bool joinedBefore() const { return m_joinedBefore; }
     [[nodiscard]] qint64 connectCount() const { return m_connectCount; }
     void setConnectCount(qint64 count) { m_connectCount = count; }
-    [[nodiscard]] bool isConnectRepeat() const { return m_isConnectRepeat; }
-    void setIsConnectRepeat(bool on) { m_isConnectRepeat = on; }
     [[nodiscard]] VLMSocketConnectionDelegate *delegate() const { return m_delegate; }
     void setDelegate(VLMSocketConnectionDelegate *delegate) { m_delegate = delegate; }
 
-    [[nodiscard]] bool isOpen() const;
-    [[nodiscard]] bool isPinging() const;
+    // Readings of state().
+    [[nodiscard]] bool isOpen() const; // AwaitingJoin or Joined: the socket takes what is written
+    [[nodiscard]] bool isAwaitingJoin() const;
     [[nodiscard]] bool isRetryPending() const;
+    // The heartbeat runs.
+    [[nodiscard]] bool isPinging() const;
     // The socket of the current attempt; none between attempts and after the last.
     [[nodiscard]] RoomWebSocket *webSocket() const { return m_webSocket; }
 
@@ -100,13 +134,16 @@ private:
 
     Timing m_timing;
     RoomWebSocket *m_webSocket = nullptr;
-    bool m_connectWatching = false; // the connect timer watches an attempt
+    State m_state = State::Idle; // as last set; state() folds in a socket that is closing
+    // Cleared by disconnect(); not read any more (the state says whether an attempt is being opened).
+    bool m_connectWatching = false;
+    bool m_joinedBefore = false;
     UserSession &m_session;
     QTimer *m_connectTimer = nullptr;
     QTimer *m_connectCountTimer = nullptr;
     QTimer *m_pingTimer = nullptr;
     QTimer *m_joinTimer = nullptr;
+    QTimer *m_stableTimer = nullptr;
     qint64 m_connectCount = 1;
-    bool m_isConnectRepeat = false;
     VLMSocketConnectionDelegate *m_delegate = nullptr;
 };

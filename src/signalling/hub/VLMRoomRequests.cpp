@@ -13,38 +13,47 @@ public:
     {
         return std::nullopt;
     }
-    bool socketSendUpHand() override { return false; }
-    bool socketSendDownHand() override { return false; }
-    bool socketSendUserStopInteractSuccess() override { return false; }
-    bool socketSendPushLiveStatus(bool, bool) override { return false; }
-    bool socketSendSharedScreen() override { return false; }
-    bool socketSendSharedScreenCancel() override { return false; }
-    bool socketSendInviteUser(const QString &) override { return false; }
-    bool socketSendCancelInviteUser(const QString &) override { return false; }
-    bool socketSendCancelInteractToUserID(const QString &) override { return false; }
-    bool socketSendCancelInviteToUserID(const QString &) override { return false; }
-    bool socketSendExecuteEnabledChangeSpeakerToUserID(const QString &, const QString &) override { return false; }
-    bool socketSendExecuteDisabledMicToUserID(const QString &) override { return false; }
-    bool socketSendExecuteEnabledMicToUserID(const QString &) override { return false; }
-    bool socketSendExecuteEnabledCameraToUserID(const QString &) override { return false; }
-    bool socketSendExecuteDisabledCameraToUserID(const QString &) override { return false; }
-    bool socketSendMsgWith(const QString &) override { return false; }
-    bool socketGetChatMsgWithFirst_detail_id(const QString &, const QString &, const QString &) override
+    RoomSend socketSendUpHand() override { return RoomSend::Refused; }
+    RoomSend socketSendDownHand() override { return RoomSend::Refused; }
+    RoomSend socketSendUserStopInteractSuccess() override { return RoomSend::Refused; }
+    RoomSend socketSendPushLiveStatus(bool, bool) override { return RoomSend::Refused; }
+    RoomSend socketSendSharedScreen() override { return RoomSend::Refused; }
+    RoomSend socketSendSharedScreenCancel() override { return RoomSend::Refused; }
+    RoomSend socketSendInviteUser(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendCancelInviteUser(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendCancelInteractToUserID(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendCancelInviteToUserID(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendExecuteEnabledChangeSpeakerToUserID(const QString &, const QString &) override
     {
-        return false;
+        return RoomSend::Refused;
+    }
+    RoomSend socketSendExecuteDisabledMicToUserID(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendExecuteEnabledMicToUserID(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendExecuteEnabledCameraToUserID(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendExecuteDisabledCameraToUserID(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendMsgWith(const QString &) override { return RoomSend::Refused; }
+    RoomSend socketGetChatMsgWithFirst_detail_id(const QString &, const QString &, const QString &) override
+    {
+        return RoomSend::Refused;
     }
     void setCurrentSpeakID(const QString &) override { }
-    bool socketSendPsuhLayout(const QString &, const std::optional<QJsonObject> &) override { return false; }
-    bool socketSendPushMediaSyncWithRaw(const QJsonObject &, const QString &) override { return false; }
-    bool socketSendPullLastSlidePageWithRoomid(const QString &) override { return false; }
-    bool socketSendGift(const QJsonObject &, std::function<void()>) override { return false; }
-    bool socketChangeSurveyWith(const QJsonArray &) override { return false; }
+    RoomSend socketSendPsuhLayout(const QString &, const std::optional<QJsonObject> &) override
+    {
+        return RoomSend::Refused;
+    }
+    RoomSend socketSendPushMediaSyncWithRaw(const QJsonObject &, const QString &) override { return RoomSend::Refused; }
+    RoomSend socketSendPullLastSlidePageWithRoomid(const QString &) override { return RoomSend::Refused; }
+
+    RoomSend socketSendGift(const QJsonObject &, const QString &, std::function<void()>) override
+    {
+        return RoomSend::Refused;
+    }
+    RoomSend socketChangeSurveyWith(const QJsonArray &) override { return RoomSend::Refused; }
 };
 
 } // namespace
 
 const QString VLMRoomRequests::kRejoiningText = QStringLiteral("房间正在重连，请稍后再试");
-const QString VLMRoomRequests::kGiftNotDeliveredText = QStringLiteral("礼物已赠送，但未能送到直播间");
 
 VLMRoomRequests::~VLMRoomRequests() = default;
 

@@ -122,8 +122,6 @@ void VLMSocketManage::initSocket()
 void VLMSocketManage::closeConnection()
 {
     m_frames->discard(); // frames of the session that ends
-    m_socketIsConnected = false;
-    m_joinedOnce = false;
     // The live closes (or its window goes) while commands wait: their givers are told in an alert that outlives the
     // live's window.
     if (const QString told = dropKept("the live closes before the room was rejoined"); !told.isEmpty())
@@ -133,7 +131,7 @@ void VLMSocketManage::closeConnection()
     VLMSocketConnection *connection = m_connection;
     m_connection = nullptr;
     connection->setDelegate(nullptr);
-    connection->disconnect();
+    connection->end();
     connection->deleteLater(); // it may be reporting to us right now
 }
 
@@ -155,7 +153,6 @@ void VLMSocketManage::didConnectToHost(const QString &url, quint16 port)
     m_frames->flush(); // the frames that came before this are handled before it
     Q_UNUSED(url);
     Q_UNUSED(port);
-    m_socketIsConnected = true;
     if (m_delegate)
         m_delegate->socketConnectSuccess();
 }
@@ -164,7 +161,6 @@ void VLMSocketManage::didDisconnectWithError(const QString &error)
 {
     m_frames->flush(); // the frames that came before this are handled before it
     qCDebug(lcRoomHub) << "room connection timed out" << error;
-    m_socketIsConnected = false;
     socketErrorHandler(error);
 }
 
@@ -172,7 +168,6 @@ void VLMSocketManage::didCloseWithCode(qint64 code, const QString &reason, bool 
 {
     m_frames->flush(); // the frames that came before this are handled before it
     qCDebug(lcRoomHub) << "room closed by the server:" << code << reason << "clean:" << wasClean;
-    m_socketIsConnected = false;
     socketErrorHandler(reason);
 }
 
@@ -180,7 +175,6 @@ void VLMSocketManage::socketDidFailWithError()
 {
     m_frames->flush(); // the frames that came before this are handled before it
     qCDebug(lcRoomHub) << "room connection failed for good";
-    m_socketIsConnected = false;
     showLostConnectionSheet();
 }
 
@@ -315,10 +309,11 @@ VLMSocketManage::Wire VLMSocketManage::wireOf(RoomCommand command)
 
 // ---- commands while the room rejoins -------------------------------------------------------------------------------
 //
-// While the room connection is retried, or the socket has reopened but the room has not answered the rejoin yet, a
-// command cannot reach the room. None is written then and none is reported as done; each is either kept and written
-// once the room has answered the rejoin (in the order given), or refused at once, and the console says that the room
-// is rejoining (kRejoiningText):
+// While the room connection is retried, or the socket has reopened but the room has not answered the rejoin yet, or
+// the socket is closing (it has read or sent a close frame, or takes nothing more, while the messages read before its
+// end are handled), a command cannot reach the room. None is written then and none is reported as done (RoomSend);
+// each is either kept and written once the room has answered the rejoin (in the order given), or refused at once, and
+// the console says that the room is rejoining (kRejoiningText):
 // - Kept: what states a fact of this client that stays true after the rejoin. A gift's room broadcast (the gift is
 //   already paid to the server; the giver sees its own animation, and the gift panel its success, once the broadcast
 //   is written), the local user leaving the stage (the media are already stopped, and the room would otherwise show
@@ -346,7 +341,7 @@ VLMSocketManage::RejoinRule VLMSocketManage::whileRejoining(RoomCommand command)
     case C::JoinRoom:
         return {R::Write, {}};
     case C::Gift:
-        return {R::Keep, kGiftNotDeliveredText};
+        return {R::Keep, {}}; // its giver is told what the sender says: the gift and what it cost
     case C::RejectInvite:
         return {R::Keep, QStringLiteral("拒绝互动邀请的回复未能送出")};
     case C::HoldMicCancel:
@@ -395,13 +390,21 @@ bool VLMSocketManage::isRejoining() const
 {
     if (!m_connection)
         return false;
-    // Open: rejoining until the room has answered the join of this socket.
-    if (m_connection->isOpen())
-        return !m_joinedOnce || m_connection->isConnectRepeat();
-    // Not open: an attempt runs or the next one is due. A transport with neither has given up (the server closed
-    // the room, the last attempt failed, or the connection timed out): the lost-connection sheet says so, and
-    // commands simply fail.
-    return m_connection->webSocket() != nullptr || m_connection->isRetryPending();
+    using S = VLMSocketConnection::State;
+    switch (m_connection->state()) {
+    case S::Opening:
+    case S::AwaitingJoin:
+    case S::WaitingRetry:
+        return true; // an attempt runs or the next one is due
+    case S::Closing:
+        return true; // its end is reported next: a retry, or the end of the session (the sheet)
+    case S::Idle:
+    case S::Joined:
+        return false;
+    case S::Ended:
+        return false; // given up: the lost-connection sheet (or the alert that ends the live) says so
+    }
+    return false;
 }
 
 bool VLMSocketManage::refuseWhileRejoining()
@@ -425,13 +428,27 @@ QString VLMSocketManage::dropKept(const char *why)
     if (m_kept.isEmpty())
         return {};
     qCWarning(lcRoomHub) << why << "- not sent:" << keptActions();
+    // One line for each text, in the order given; a text its sender gave more than once (the same gift given twice,
+    // paid twice) says how many times. The rules' texts are said once.
     QStringList told;
+    QList<int> times;
     for (const Kept &kept : std::as_const(m_kept)) {
-        const QString text = whileRejoining(kept.command).whenDropped;
-        if (!text.isEmpty() && !told.contains(text))
+        const bool own = !kept.whenDropped.isEmpty();
+        const QString text = own ? kept.whenDropped : whileRejoining(kept.command).whenDropped;
+        if (text.isEmpty())
+            continue;
+        const qsizetype at = told.indexOf(text);
+        if (at < 0) {
             told.append(text);
+            times.append(1);
+        } else if (own) {
+            ++times[at];
+        }
     }
     m_kept.clear();
+    for (qsizetype i = 0; i < told.size(); ++i)
+        if (times.at(i) > 1)
+            told[i] += QStringLiteral("（%1次）").arg(times.at(i));
     return told.join(QLatin1Char('\n'));
 }
 
@@ -445,23 +462,35 @@ bool VLMSocketManage::writeText(RoomCommand command, const QString &text)
     return true;
 }
 
-bool VLMSocketManage::sendOrKeep(RoomCommand command, QJsonObject envelope, std::function<void()> written)
+RoomSend VLMSocketManage::sendOrKeep(RoomCommand command, QJsonObject envelope, std::function<void()> written,
+                                     const QString &whenDropped)
 {
     const QLatin1String action = wireOf(command).action;
     envelope.insert(QStringLiteral("action"), action);
     if (!m_connection) {
         qCDebug(lcRoomHub) << "not sent, no room connection:" << action;
-        return false;
+        return RoomSend::Refused;
     }
-    const WhileRejoining rule = isRejoining() ? whileRejoining(command).what : WhileRejoining::Write;
+    const QString text = PZTools::dataTOjsonString(envelope);
+    WhileRejoining rule = isRejoining() ? whileRejoining(command).what : WhileRejoining::Write;
+    if (rule == WhileRejoining::Write) {
+        writeKept(); // what waited goes first
+        if (writeText(command, text)) {
+            if (written)
+                written();
+            return RoomSend::Written;
+        }
+        // Not taken. A socket that takes nothing more is closing, and the room is rejoined next or given up: the
+        // command is kept or refused as while the room rejoins (a kept one is told if the room is given up). An open
+        // socket that did not take it (a message larger than it holds), or no room that may come back (none opened
+        // yet, or given up): refused.
+        rule = isRejoining() ? whileRejoining(command).what : WhileRejoining::Lose;
+        if (rule == WhileRejoining::Write)
+            rule = WhileRejoining::Lose; // the join: the next opening joins again
+    }
     switch (rule) {
     case WhileRejoining::Write:
-        writeKept(); // what waited goes first
-        if (!writeText(command, PZTools::dataTOjsonString(envelope)))
-            return false;
-        if (written)
-            written();
-        return true;
+        break;
     case WhileRejoining::KeepLatest:
         m_kept.removeIf([command](const Kept &kept) { return kept.command == command; });
         [[fallthrough]];
@@ -469,25 +498,27 @@ bool VLMSocketManage::sendOrKeep(RoomCommand command, QJsonObject envelope, std:
         if (m_kept.size() >= kMaxKept) {
             qCWarning(lcRoomHub) << "not sent, too many commands wait for the room:" << action;
             emit commandRefused(action);
-            return false;
+            return RoomSend::Refused;
         }
         qCDebug(lcRoomHub) << "kept until the room is rejoined:" << action;
-        m_kept.append(Kept{command, PZTools::dataTOjsonString(envelope), std::move(written)});
-        return true;
+        m_kept.append(Kept{command, text, std::move(written), whenDropped});
+        return RoomSend::Kept;
     case WhileRejoining::Refuse:
         qCDebug(lcRoomHub) << "refused while the room rejoins:" << action;
         emit commandRefused(action);
-        return false;
+        return RoomSend::Refused;
     case WhileRejoining::Lose:
-        qCDebug(lcRoomHub) << "not sent while the room rejoins:" << action;
-        return false;
+        qCDebug(lcRoomHub) << "not sent:" << action;
+        return RoomSend::Refused;
     }
-    return false;
+    return RoomSend::Refused;
 }
 
 void VLMSocketManage::writeKept()
 {
-    while (!m_kept.isEmpty() && !isRejoining()) {
+    // Only into a room that has answered the join on this socket; a kept command the socket does not take (it is
+    // closing) stays kept for the next rejoin, or is told when the room is given up.
+    while (!m_kept.isEmpty() && m_connection && m_connection->state() == VLMSocketConnection::State::Joined) {
         Kept kept = m_kept.takeFirst();
         if (!writeText(kept.command, kept.text)) {
             m_kept.prepend(std::move(kept)); // the socket went again: it waits for the next rejoin
@@ -500,22 +531,21 @@ void VLMSocketManage::writeKept()
 
 // ---- senders ------------------------------------------------------------------------------------------------------
 
-bool VLMSocketManage::sendEnvelope(RoomCommand command, const std::optional<QJsonValue> &params, const QString &roomId,
-                                   std::function<void()> written)
+RoomSend VLMSocketManage::sendEnvelope(RoomCommand command, const std::optional<QJsonValue> &params,
+                                       const QString &roomId)
 {
     QJsonObject envelope{{QStringLiteral("type"), kRoomType}, {QStringLiteral("room_id"), roomId}};
     if (params)
         envelope.insert(QStringLiteral("params"), *params);
-    return sendOrKeep(command, envelope, std::move(written));
+    return sendOrKeep(command, envelope);
 }
 
-bool VLMSocketManage::sendAction(RoomCommand command, const std::optional<QJsonValue> &params,
-                                 std::function<void()> written)
+RoomSend VLMSocketManage::sendAction(RoomCommand command, const std::optional<QJsonValue> &params)
 {
-    return sendEnvelope(command, params, m_roomID, std::move(written));
+    return sendEnvelope(command, params, m_roomID);
 }
 
-bool VLMSocketManage::sendPeerCommand(const QString &userId, RoomCommand command, const QString &msgFormat)
+RoomSend VLMSocketManage::sendPeerCommand(const QString &userId, RoomCommand command, const QString &msgFormat)
 {
     QJsonObject raw{{QStringLiteral("cmd"), wireOf(command).cmd}};
     if (!msgFormat.isEmpty())
@@ -524,29 +554,26 @@ bool VLMSocketManage::sendPeerCommand(const QString &userId, RoomCommand command
                       QJsonObject{{QStringLiteral("target"), QJsonArray{userId}}, {QStringLiteral("raw"), raw}});
 }
 
-bool VLMSocketManage::joinRoomWithID(const QString &roomId)
+RoomSend VLMSocketManage::joinRoomWithID(const QString &roomId)
 {
     m_roomID = roomId;
-    if (!m_socketIsConnected)
-        return false; // joined as soon as the socket opens
-    const bool sent = sendAction(RoomCommand::JoinRoom, QJsonValue(QString()));
-    if (sent)
-        m_connection->expectJoinAnswer();
-    return sent;
+    if (!socketIsConnected())
+        return RoomSend::Refused; // joined as soon as the socket opens
+    return sendAction(RoomCommand::JoinRoom, QJsonValue(QString()));
 }
 
-bool VLMSocketManage::socketSendPullLayout()
+RoomSend VLMSocketManage::socketSendPullLayout()
 {
     return sendAction(RoomCommand::PullLayoutSync);
 }
 
-bool VLMSocketManage::socketSendInteractList()
+RoomSend VLMSocketManage::socketSendInteractList()
 {
     return sendAction(RoomCommand::HoldMicMembers);
 }
 
-bool VLMSocketManage::socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
-                                                          const QString &reverse)
+RoomSend VLMSocketManage::socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
+                                                              const QString &reverse)
 {
     QJsonObject params;
     if (!firstDetailId.isEmpty())
@@ -558,83 +585,83 @@ bool VLMSocketManage::socketGetChatMsgWithFirst_detail_id(const QString &firstDe
     return sendAction(RoomCommand::PullHistoryMessage, params);
 }
 
-bool VLMSocketManage::socketSendUpHandList()
+RoomSend VLMSocketManage::socketSendUpHandList()
 {
     return sendAction(RoomCommand::GrabMicMembers);
 }
 
-bool VLMSocketManage::socketSendInviteingList()
+RoomSend VLMSocketManage::socketSendInviteingList()
 {
     return sendAction(RoomCommand::InviteMicMembers);
 }
 
-bool VLMSocketManage::afterReconnectRequest()
+RoomSend VLMSocketManage::afterReconnectRequest()
 {
     return sendAction(RoomCommand::HoldMicRecovery);
 }
 
-bool VLMSocketManage::socketSendUpHand()
+RoomSend VLMSocketManage::socketSendUpHand()
 {
     return sendAction(RoomCommand::GrabMic);
 }
 
-bool VLMSocketManage::socketSendDownHand()
+RoomSend VLMSocketManage::socketSendDownHand()
 {
     return sendAction(RoomCommand::GrabMicCancel);
 }
 
-bool VLMSocketManage::socketSendInviteUser(const QString &userId)
+RoomSend VLMSocketManage::socketSendInviteUser(const QString &userId)
 {
     return sendAction(RoomCommand::InviteMic, QJsonObject{{QStringLiteral("target"), userId}});
 }
 
-bool VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
+RoomSend VLMSocketManage::socketSendCancelInviteUser(const QString &userId)
 {
-    const bool sent = sendAction(RoomCommand::InviteMicCancel, QJsonObject{{QStringLiteral("target"), userId}});
-    if (sent)
+    const RoomSend sent = sendAction(RoomCommand::InviteMicCancel, QJsonObject{{QStringLiteral("target"), userId}});
+    if (sent == RoomSend::Written)
         m_pendingInvites.remove(MemberId::number(userId));
     return sent;
 }
 
-bool VLMSocketManage::socketSendUpInteract(const QString &userId)
+RoomSend VLMSocketManage::socketSendUpInteract(const QString &userId)
 {
     return sendAction(RoomCommand::HoldMic, QJsonObject{{QStringLiteral("target"), userId}});
 }
 
-bool VLMSocketManage::socketSendDownInteract(const QString &userId)
+RoomSend VLMSocketManage::socketSendDownInteract(const QString &userId)
 {
     return sendAction(RoomCommand::HoldMicSuspend, QJsonObject{{QStringLiteral("target"), userId}});
 }
 
-bool VLMSocketManage::socketSendUserStopInteractSuccess()
+RoomSend VLMSocketManage::socketSendUserStopInteractSuccess()
 {
     m_isShareScreen = false;
     return sendAction(RoomCommand::HoldMicCancel);
 }
 
-bool VLMSocketManage::socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role)
+RoomSend VLMSocketManage::socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role)
 {
     return sendAction(RoomCommand::PushSpeakerSync,
                       QJsonObject{{QStringLiteral("target"), userId}, {QStringLiteral("role"), role}});
 }
 
-bool VLMSocketManage::socketSendSharedScreen()
+RoomSend VLMSocketManage::socketSendSharedScreen()
 {
-    const bool sent = sendAction(RoomCommand::PushShareSync, QJsonObject{{QStringLiteral("share_type"), 2}});
-    if (sent)
+    const RoomSend sent = sendAction(RoomCommand::PushShareSync, QJsonObject{{QStringLiteral("share_type"), 2}});
+    if (sent != RoomSend::Refused)
         m_isShareScreen = true;
     return sent;
 }
 
-bool VLMSocketManage::socketSendSharedScreenCancel()
+RoomSend VLMSocketManage::socketSendSharedScreenCancel()
 {
-    const bool sent = sendAction(RoomCommand::PushShareCancel);
-    if (sent)
+    const RoomSend sent = sendAction(RoomCommand::PushShareCancel);
+    if (sent != RoomSend::Refused)
         m_isShareScreen = false;
     return sent;
 }
 
-bool VLMSocketManage::socketSendPushLiveStatus(bool micInUse, bool cameraInUse)
+RoomSend VLMSocketManage::socketSendPushLiveStatus(bool micInUse, bool cameraInUse)
 {
     const auto &live = m_live.liveInfo();
     const bool cloud = live && live->setupview.usesCloudPath();
@@ -647,12 +674,12 @@ bool VLMSocketManage::socketSendPushLiveStatus(bool micInUse, bool cameraInUse)
     return sendEnvelope(RoomCommand::PushLiveStatus, params, live ? live->video.room_id : QString());
 }
 
-bool VLMSocketManage::socketSendMsgWith(const QString &text)
+RoomSend VLMSocketManage::socketSendMsgWith(const QString &text)
 {
     return sendAction(RoomCommand::PushMessageText, QJsonObject{{QStringLiteral("message"), text}});
 }
 
-bool VLMSocketManage::socketSendPsuhLayout(const QString &layout, const std::optional<QJsonObject> &presentation)
+RoomSend VLMSocketManage::socketSendPsuhLayout(const QString &layout, const std::optional<QJsonObject> &presentation)
 {
     QJsonObject layoutObject{{QStringLiteral("layout"), layout}};
     if (presentation)
@@ -666,88 +693,94 @@ bool VLMSocketManage::socketSendPsuhLayout(const QString &layout, const std::opt
     return sendAction(RoomCommand::PushLayoutSync, params);
 }
 
-bool VLMSocketManage::socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId)
+RoomSend VLMSocketManage::socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId)
 {
     return sendEnvelope(RoomCommand::PushMediaSync, QJsonObject{{QStringLiteral("raw"), raw}}, roomId);
 }
 
-bool VLMSocketManage::socketSendPullLastSlidePageWithRoomid(const QString &roomId)
+RoomSend VLMSocketManage::socketSendPullLastSlidePageWithRoomid(const QString &roomId)
 {
     return sendEnvelope(RoomCommand::PullMediaSync, std::nullopt, roomId);
 }
 
-bool VLMSocketManage::socketSendCustomData(RoomCommand command, const QJsonObject &envelope)
+RoomSend VLMSocketManage::socketSendCustomData(RoomCommand command, const QJsonObject &envelope)
 {
     return sendOrKeep(command, envelope);
 }
 
-bool VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendInviteInteractToUserID(const QString &userId)
 {
-    const bool sent = sendPeerCommand(userId, RoomCommand::InviteInteract, QStringLiteral("%1 邀请您参与视频互动"));
-    if (sent && MemberId::number(userId) > 0)
+    const RoomSend sent = sendPeerCommand(userId, RoomCommand::InviteInteract, QStringLiteral("%1 邀请您参与视频互动"));
+    if (sent == RoomSend::Written && MemberId::number(userId) > 0)
         m_pendingInvites.insert(MemberId::number(userId)); // only this member may answer the invitation
     return sent;
 }
 
-bool VLMSocketManage::socketSendCancelInteractToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendCancelInteractToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::CancelInteract, QStringLiteral("您已经被 %1 结束视频互动"));
 }
 
-bool VLMSocketManage::socketSendAgreeInviteToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendAgreeInviteToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::AgreeInvite, QStringLiteral("%1 成功加入了视频互动"));
 }
 
-bool VLMSocketManage::socketSendRejectInviteToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendRejectInviteToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::RejectInvite, QStringLiteral("%1 拒绝了视频互动"));
 }
 
-bool VLMSocketManage::socketSendCancelInviteToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendCancelInviteToUserID(const QString &userId)
 {
-    const bool sent = sendPeerCommand(userId, RoomCommand::CancelInvite, QStringLiteral("%1 已取消您的互动邀请"));
-    if (sent)
+    const RoomSend sent = sendPeerCommand(userId, RoomCommand::CancelInvite, QStringLiteral("%1 已取消您的互动邀请"));
+    if (sent == RoomSend::Written)
         m_pendingInvites.remove(MemberId::number(userId));
     return sent;
 }
 
-bool VLMSocketManage::socketSendExecuteDisabledMicToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendExecuteDisabledMicToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::DisableMic, QString());
 }
 
-bool VLMSocketManage::socketSendExecuteEnabledMicToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendExecuteEnabledMicToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::EnableMic, QString());
 }
 
-bool VLMSocketManage::socketSendExecuteEnabledCameraToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendExecuteEnabledCameraToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::EnableCamera, QString());
 }
 
-bool VLMSocketManage::socketSendExecuteDisabledCameraToUserID(const QString &userId)
+RoomSend VLMSocketManage::socketSendExecuteDisabledCameraToUserID(const QString &userId)
 {
     return sendPeerCommand(userId, RoomCommand::DisableCamera, QString());
 }
 
-bool VLMSocketManage::socketChangeSurveyWith(const QJsonArray &items)
+RoomSend VLMSocketManage::socketChangeSurveyWith(const QJsonArray &items)
 {
     const QJsonObject raw{{QStringLiteral("cmd"), wireOf(RoomCommand::SurveyChange).cmd},
                           {QStringLiteral("items"), items}};
     return sendAction(RoomCommand::SurveyChange, QJsonObject{{QStringLiteral("raw"), raw}});
 }
 
-bool VLMSocketManage::socketSendGift(const QJsonObject &gift, std::function<void()> written)
+RoomSend VLMSocketManage::socketSendGift(const QJsonObject &gift, const QString &whenLost,
+                                         std::function<void()> written)
 {
     const QJsonObject raw{{QStringLiteral("cmd"), wireOf(RoomCommand::Gift).cmd}, {QStringLiteral("data"), gift}};
+    const QJsonObject envelope{{QStringLiteral("type"), kRoomType},
+                               {QStringLiteral("room_id"), m_roomID},
+                               {QStringLiteral("params"), QJsonObject{{QStringLiteral("raw"), raw}}}};
     // The giver sees the gift once the broadcast is written (at once, or after a rejoin); its echo is not shown again.
-    return sendAction(RoomCommand::Gift, QJsonObject{{QStringLiteral("raw"), raw}},
-                      [this, gift, written = std::move(written)] {
-                          if (m_delegate)
-                              m_delegate->VLMSocketShowGift(gift);
-                          if (written)
-                              written();
-                      });
+    return sendOrKeep(
+        RoomCommand::Gift, envelope,
+        [this, gift, written = std::move(written)] {
+            if (m_delegate)
+                m_delegate->VLMSocketShowGift(gift);
+            if (written)
+                written();
+        },
+        whenLost);
 }

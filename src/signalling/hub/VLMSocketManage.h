@@ -75,7 +75,8 @@ public:
     struct RejoinRule {
         WhileRejoining what = WhileRejoining::Refuse;
         // For a kept command: what its giver is told when the live closes (or the rejoin is given up) before it was
-        // written; empty when leaving the live does what it said anyway.
+        // written; empty when leaving the live does what it said anyway, or when the sender gives the text (a gift:
+        // what it was and what it cost).
         QString whenDropped;
     };
     // The rule for a command; see the table in VLMSocketManage.cpp.
@@ -101,47 +102,49 @@ public:
     void setConnectionTiming(const VLMSocketConnection::Timing &timing) { m_timing = timing; }
 
     // ---- senders: room actions -----------------------------------------------------------------------------------
-    // Every sender returns false when the message could not be written (no transport or no open socket).
-    bool joinRoomWithID(const QString &roomId);
-    bool socketSendPullLayout();
-    bool socketSendInteractList();
-    bool socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
-                                             const QString &reverse) override;
-    bool socketSendUpHandList();
-    bool socketSendInviteingList();
-    bool afterReconnectRequest();
-    bool socketSendUpHand() override;
-    bool socketSendDownHand() override;
-    bool socketSendInviteUser(const QString &userId) override;
-    bool socketSendCancelInviteUser(const QString &userId) override;
-    bool socketSendUpInteract(const QString &userId);
-    bool socketSendDownInteract(const QString &userId);
-    bool socketSendUserStopInteractSuccess() override;
-    bool socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role) override;
-    bool socketSendSharedScreen() override;
-    bool socketSendSharedScreenCancel() override;
+    // Every sender says what became of its message (RoomSend): Refused without a transport or an open socket, and
+    // while the room rejoins as whileRejoining() says.
+    RoomSend joinRoomWithID(const QString &roomId);
+    RoomSend socketSendPullLayout();
+    RoomSend socketSendInteractList();
+    RoomSend socketGetChatMsgWithFirst_detail_id(const QString &firstDetailId, const QString &lastDetailId,
+                                                 const QString &reverse) override;
+    RoomSend socketSendUpHandList();
+    RoomSend socketSendInviteingList();
+    RoomSend afterReconnectRequest();
+    RoomSend socketSendUpHand() override;
+    RoomSend socketSendDownHand() override;
+    RoomSend socketSendInviteUser(const QString &userId) override;
+    RoomSend socketSendCancelInviteUser(const QString &userId) override;
+    RoomSend socketSendUpInteract(const QString &userId);
+    RoomSend socketSendDownInteract(const QString &userId);
+    RoomSend socketSendUserStopInteractSuccess() override;
+    RoomSend socketSendExecuteEnabledChangeSpeakerToUserID(const QString &userId, const QString &role) override;
+    RoomSend socketSendSharedScreen() override;
+    RoomSend socketSendSharedScreenCancel() override;
     // The local user's microphone and camera are in use; sent in the room of the open live.
-    bool socketSendPushLiveStatus(bool micInUse, bool cameraInUse) override;
-    bool socketSendMsgWith(const QString &text) override;
-    bool socketSendPsuhLayout(const QString &layout,
-                              const std::optional<QJsonObject> &presentation = std::nullopt) override;
-    bool socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId) override;
-    bool socketSendPullLastSlidePageWithRoomid(const QString &roomId) override;
+    RoomSend socketSendPushLiveStatus(bool micInUse, bool cameraInUse) override;
+    RoomSend socketSendMsgWith(const QString &text) override;
+    RoomSend socketSendPsuhLayout(const QString &layout,
+                                  const std::optional<QJsonObject> &presentation = std::nullopt) override;
+    RoomSend socketSendPushMediaSyncWithRaw(const QJsonObject &raw, const QString &roomId) override;
+    RoomSend socketSendPullLastSlidePageWithRoomid(const QString &roomId) override;
     // A caller-built envelope for the command; its "action" is the command's.
-    bool socketSendCustomData(RoomCommand command, const QJsonObject &envelope);
+    RoomSend socketSendCustomData(RoomCommand command, const QJsonObject &envelope);
 
     // ---- senders: peer commands ----------------------------------------------------------------------------------
-    bool socketSendInviteInteractToUserID(const QString &userId);
-    bool socketSendCancelInteractToUserID(const QString &userId) override;
-    bool socketSendAgreeInviteToUserID(const QString &userId);
-    bool socketSendRejectInviteToUserID(const QString &userId);
-    bool socketSendCancelInviteToUserID(const QString &userId) override;
-    bool socketSendExecuteDisabledMicToUserID(const QString &userId) override;
-    bool socketSendExecuteEnabledMicToUserID(const QString &userId) override;
-    bool socketSendExecuteEnabledCameraToUserID(const QString &userId) override;
-    bool socketSendExecuteDisabledCameraToUserID(const QString &userId) override;
-    bool socketChangeSurveyWith(const QJsonArray &items) override;
-    bool socketSendGift(const QJsonObject &gift, std::function<void()> written = {}) override;
+    RoomSend socketSendInviteInteractToUserID(const QString &userId);
+    RoomSend socketSendCancelInteractToUserID(const QString &userId) override;
+    RoomSend socketSendAgreeInviteToUserID(const QString &userId);
+    RoomSend socketSendRejectInviteToUserID(const QString &userId);
+    RoomSend socketSendCancelInviteToUserID(const QString &userId) override;
+    RoomSend socketSendExecuteDisabledMicToUserID(const QString &userId) override;
+    RoomSend socketSendExecuteEnabledMicToUserID(const QString &userId) override;
+    RoomSend socketSendExecuteEnabledCameraToUserID(const QString &userId) override;
+    RoomSend socketSendExecuteDisabledCameraToUserID(const QString &userId) override;
+    RoomSend socketChangeSurveyWith(const QJsonArray &items) override;
+    RoomSend socketSendGift(const QJsonObject &gift, const QString &whenLost,
+                            std::function<void()> written = {}) override;
 
     // ---- receiving -----------------------------------------------------------------------------------------------
     [[nodiscard]] std::optional<VLMOnlineUserModel> getOnlineUserModelWithID(const QString &userId) const override;
@@ -154,6 +157,8 @@ public:
     void socketDidFailWithError() override;
 
     // ---- state ---------------------------------------------------------------------------------------------------
+    // Read from the transport's state only: rejoining while an attempt runs or is due and the room has not answered
+    // its join (the first join included), or while the socket closes.
     [[nodiscard]] bool isRejoining() const override;
     bool refuseWhileRejoining() override;
     // Commands waiting for the rejoin, oldest first (their actions).
@@ -170,7 +175,8 @@ public:
     void setCurrentFolderID(const QString &id) { m_currentFolderID = id; }
     [[nodiscard]] bool isShareScreen() const override { return m_isShareScreen; }
     void setIsShareScreen(bool on) { m_isShareScreen = on; }
-    [[nodiscard]] bool socketIsConnected() const { return m_socketIsConnected; }
+    // The socket is open (its join answered or not).
+    [[nodiscard]] bool socketIsConnected() const { return m_connection && m_connection->isOpen(); }
     [[nodiscard]] VLMSocketConnection *connection() const { return m_connection; }
 
     // ---- receivers -----------------------------------------------------------------------------------------------
@@ -201,18 +207,18 @@ private:
         RoomCommand command;
         QString text; // the envelope as written
         std::function<void()> written; // runs once it is written
+        QString whenDropped; // what its giver is told when it is let go (none: the rule's text)
     };
     // Writes the envelope now, keeps it or refuses it by the rule; `written` runs once it is written.
-    bool sendOrKeep(RoomCommand command, QJsonObject envelope, std::function<void()> written = {});
+    RoomSend sendOrKeep(RoomCommand command, QJsonObject envelope, std::function<void()> written = {},
+                        const QString &whenDropped = QString());
     bool writeText(RoomCommand command, const QString &text);
     void writeKept();
     // Lets the kept commands go (they will not be written): what their givers are to be told, one line each.
     [[nodiscard]] QString dropKept(const char *why);
-    bool sendEnvelope(RoomCommand command, const std::optional<QJsonValue> &params, const QString &roomId,
-                      std::function<void()> written = {});
-    bool sendAction(RoomCommand command, const std::optional<QJsonValue> &params = std::nullopt,
-                    std::function<void()> written = {});
-    bool sendPeerCommand(const QString &userId, RoomCommand command, const QString &msgFormat);
+    RoomSend sendEnvelope(RoomCommand command, const std::optional<QJsonValue> &params, const QString &roomId);
+    RoomSend sendAction(RoomCommand command, const std::optional<QJsonValue> &params = std::nullopt);
+    RoomSend sendPeerCommand(const QString &userId, RoomCommand command, const QString &msgFormat);
     void showLostConnectionSheet();
     void exitLiveOnce();
     void alertThenExit(const QString &text);
@@ -224,6 +230,7 @@ private:
     void dispatchError(int code, const QString &action, const QJsonObject &message);
     void dispatchAction(const QString &action, const QJsonObject &message);
     void handleJoinRoom(const QJsonObject &message);
+    void handleRejoin(const QJsonObject &data);
     void handleHoldMicMembers(const QJsonArray &members);
     void handleLayoutSync(bool push, const QJsonObject &message);
     void handleSpeakerSync(const QJsonObject &message);
@@ -240,9 +247,7 @@ private:
     VLMSocketConnection::Timing m_timing;
     // Received frames, read as JSON (large ones on a worker thread) and dispatched in order.
     RoomFrameReader *m_frames = nullptr;
-    bool m_socketIsConnected = false;
     bool m_sessionOpen = false; // between initSocket() and closeSocket()
-    bool m_joinedOnce = false; // the current session has had its first join reply
     VLMSocketManageDelegate *m_delegate = nullptr;
     QString m_roomID;
     RoomLayout m_currentLayout = RoomLayout::Wall;

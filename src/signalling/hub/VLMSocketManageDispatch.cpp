@@ -202,8 +202,17 @@ void VLMSocketManage::dispatchError(int code, const QString &action, const QJson
     // alert is left out, and a refusal that ends the live says that joining failed, or just leaves.
     const QString text = ServerText::shown(message.value(QLatin1String("message")));
     const bool join = action == QLatin1String("join_room");
-    if (join && m_connection)
-        m_connection->joinAnswered(); // a refusal is an answer too
+    // A refusal of this socket's join. One that the client shows ends the live with its alert: the connection is
+    // given up (nothing is written into a room that refused us, and nothing reopens). One it does not show (401, or
+    // a code below 400) is a failed attempt: retried as after a drop, and in the end the lost-connection sheet.
+    const bool answersJoin = join && m_connection && m_connection->isAwaitingJoin();
+    const bool shownRefusal = code == 301 || code == 403 || (code >= 400 && code != 401);
+    if (answersJoin && !shownRefusal) {
+        m_connection->joinRefused(QStringLiteral("the room refused the join with code %1").arg(code));
+        return;
+    }
+    if (answersJoin)
+        m_connection->joinRefusedForGood();
     const QString joinFailed = QStringLiteral("加入房间失败，请稍后再试");
     auto alert = [this, &text] {
         if (!text.isEmpty())
@@ -402,43 +411,26 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
     const QJsonArray list = data.value(QLatin1String("room_member_list")).toArray();
     const QJsonValue joined = data.value(QLatin1String("room_member_join"));
 
-    // The own entry after a reopening answers the re-join: recover the stage and restart the heartbeat. Only that
-    // first reply counts; later join messages (other members joining) are handled as usual. A session that needed
-    // retries before its first join still gets the first join's handling.
-    if (info.isObject() && m_connection)
-        m_connection->joinAnswered();
-    if (info.isObject() && m_connection && m_connection->isConnectRepeat()) {
-        m_connection->setIsConnectRepeat(false);
-        if (!m_joinedOnce) {
-            handleJoinRoom(message);
+    // The own entry answers this socket's join: the first of the session, or a rejoin. A join answer read from a
+    // socket that is closing (or gone) is not acted on: the next attempt joins again. Later join messages with the
+    // own entry on a joined socket are handled as a first join, as are other members joining.
+    if (info.isObject()) {
+        if (!m_connection)
+            return;
+        if (m_connection->isAwaitingJoin()) {
+            const bool rejoin = m_connection->joinedBefore();
+            m_connection->joinAnswered();
+            if (rejoin) {
+                handleRejoin(data);
+                return;
+            }
+        } else if (m_connection->state() != VLMSocketConnection::State::Joined) {
+            qCDebug(lcRoomDispatch) << "join answer of a socket that is closing: not acted on";
             return;
         }
-        if (m_online && m_online->adminIsHavemic())
-            afterReconnectRequest();
-        if (m_connection)
-            m_connection->startPing();
-        // Members may have come and gone meanwhile: the reply's list replaces the old one, and the stage states are
-        // asked for again.
-        if (m_online) {
-            QList<VLMOnlineUserModel> members;
-            if (const auto own = memberFrom(info.toObject(), true))
-                members.append(*own);
-            for (const QJsonValue &entry : list)
-                if (const auto member = entry.isObject() ? memberFrom(entry.toObject(), false) : std::nullopt)
-                    members.append(*member);
-            m_online->replaceUsersWithArray(members);
-            socketSendInteractList();
-        }
-        // What changed while the connection was down (a presentation started or ended, pages and strokes): the
-        // layout reply brings the slide show back in step, and the slide show pulls the current page.
-        socketSendPullLayout();
-        writeKept(); // the commands given meanwhile, in their order
-        emit roomRejoined();
-        return;
     }
 
     if (info.isObject()) {
-        m_joinedOnce = true;
         if (m_delegate)
             m_delegate->socketJoinRoomSuccess();
         if (m_delegate)
@@ -478,6 +470,34 @@ void VLMSocketManage::handleJoinRoom(const QJsonObject &message)
     }
     if (info.isObject())
         writeKept(); // commands given before the room was joined
+}
+
+void VLMSocketManage::handleRejoin(const QJsonObject &data)
+{
+    // The room answered a rejoin: recover the stage and restart the heartbeat.
+    const QJsonValue info = data.value(QLatin1String("room_member_info"));
+    const QJsonArray list = data.value(QLatin1String("room_member_list")).toArray();
+    if (m_online && m_online->adminIsHavemic())
+        afterReconnectRequest();
+    if (m_connection)
+        m_connection->startPing();
+    // Members may have come and gone meanwhile: the reply's list replaces the old one, and the stage states are asked
+    // for again.
+    if (m_online) {
+        QList<VLMOnlineUserModel> members;
+        if (const auto own = memberFrom(info.toObject(), true))
+            members.append(*own);
+        for (const QJsonValue &entry : list)
+            if (const auto member = entry.isObject() ? memberFrom(entry.toObject(), false) : std::nullopt)
+                members.append(*member);
+        m_online->replaceUsersWithArray(members);
+        socketSendInteractList();
+    }
+    // What changed while the connection was down (a presentation started or ended, pages and strokes): the layout
+    // reply brings the slide show back in step, and the slide show pulls the current page.
+    socketSendPullLayout();
+    writeKept(); // the commands given meanwhile, in their order
+    emit roomRejoined();
 }
 
 void VLMSocketManage::handleHoldMicMembers(const QJsonArray &members)

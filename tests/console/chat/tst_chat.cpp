@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // The chat pane on the stand-in's room: who may send, a text that could not be sent (its error line keeping the
 // list's end in view), history requests at the top (once per page, only `reverse` on an empty pane, given up when
-// unanswered), the order of older pages, and a message of megabytes shown cut while the pane's list keeps it whole.
+// unanswered), the order of older pages, the newest page after a rejoin filled in by message id, and a message of
+// megabytes shown cut while the pane's list keeps it whole.
 #include "console/chat/VLMChatViewController.h"
 
 #include "RecordingAlerts.h"
@@ -231,6 +232,24 @@ private slots:
                      .value(QStringLiteral("first_detail_id"))
                      .toString(),
                  QStringLiteral("6"));
+    }
+
+    // After a rejoin the pane asks for the newest page, with no ids; what it had not shown goes where its ids put
+    // it, also before a newer message that came live before the page. Nothing shows twice.
+    void pageAfterARejoinFillsInByMessageId()
+    {
+        hub()->setChatReceiver(nullptr); // the test hands the pane its messages
+        m_chat->addMsgWithModel(message(1, "一"));
+        m_chat->roomRejoined();
+        WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
+        QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject(), QJsonObject());
+        QVERIFY(m_chat->isLoading());
+        m_chat->addMsgWithModel(message(4, "四"));
+        m_chat->addMsgWithArray(QJsonArray{message(1, "一"), message(2, "二"), message(3, "三"), message(4, "四")});
+        QCOMPARE(contents(*m_chat), (QStringList{"一", "二", "三", "四"}));
+        QVERIFY(!m_chat->isLoading());
+        m_chat->addMsgWithModel(message(5, "五"));
+        QCOMPARE(contents(*m_chat), (QStringList{"一", "二", "三", "四", "五"}));
     }
 
     void rowsShowPlainTextWithAFullWidthColon()

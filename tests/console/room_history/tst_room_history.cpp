@@ -47,7 +47,7 @@ private slots:
         QStringList chats;
         for (int i = 0; i < 8; ++i) {
             chats.append(QString::number(i) + QStringLiteral("长").repeated(30000));
-            QVERIFY(guest.socketSendMsgWith(chats.last()));
+            QCOMPARE(guest.socketSendMsgWith(chats.last()), RoomSend::Written);
         }
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text")).size(), 8);
         QCOMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("push_message_text"))

@@ -3,13 +3,14 @@
 // reaches another member once the room is rejoined (its success shown only then), or its giver is told when the live
 // closes first; a stage invitation accepted meanwhile is asked again once the room says it still stands; a raised
 // hand, a survey's publication and a deck's release are refused with the console's notice and change nothing, here
-// or in the room.
+// or in the room. Chat written by others meanwhile is shown once the room is rejoined.
 #include "console/VLMMainViewController.h"
 #include "console/bar/LiveBottomToolsViewController.h"
 #include "console/stage/VLMStageController.h"
 #include "content/slides/VLMSlideListViewController.h"
 #include "core/session/PZSingleton.h"
 #include "core/ui/HNQProgressHUD.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "interaction/gifts/VLMGiftPlayer.h"
 #include "interaction/gifts/VLMGiftViews.h"
 #include "interaction/surveys/VLMSurveyListController.h"
@@ -91,7 +92,7 @@ struct SheetLog : AlertPresenter {
 };
 
 const QString kGiftWaits = QStringLiteral("房间正在重连，礼物将在重连后送出");
-const QString kGiftNotDelivered = QStringLiteral("礼物已赠送，但未能送到直播间");
+const QString kGiftNotDelivered = QStringLiteral("礼物“鲜花”（10 V币）已赠送并扣费，但未能送到直播间");
 
 QJsonObject peerCommand(int cmd, const QString &to)
 {
@@ -374,6 +375,39 @@ private slots:
         QCOMPARE(releases(), 1);
     }
 
+    // Chat written by another member while the room was dropped never came live: once the room is rejoined the
+    // console asks for the history page and shows what it had not shown, in order, once.
+    void chatWrittenDuringTheDropIsShownAfterTheRejoin()
+    {
+        roomtest::RoomPeer other(m_standin, QStringLiteral("10004"));
+        enterRoomAs(QLatin1String(roomtest::kViewer));
+        QVERIFY(other.join(QLatin1String(roomtest::kRoomId)));
+        m_main->initChatViewController();
+        const auto shown = [this] {
+            QStringList texts;
+            for (const TopicMessageModel &m : m_main->chatVC()->dataArray())
+                texts << m.content;
+            return texts;
+        };
+        const auto say = [&other](const QString &text) {
+            other.send(QStringLiteral("push_message_text"), QJsonObject{{QStringLiteral("message"), text}});
+        };
+        say(QStringLiteral("一"));
+        WAIT_COMPARE(shown(), QStringList{QStringLiteral("一")});
+
+        dropRoom();
+        say(QStringLiteral("二"));
+        say(QStringLiteral("三"));
+        WAIT_COMPARE(m_room->framesOf(QStringLiteral("10004"), QStringLiteral("push_message_text")).size(), 2);
+        QCOMPARE(shown(), QStringList{QStringLiteral("一")});
+        hub().connection()->threeMinConnect();
+        WAIT_COMPARE(shown(), (QStringList{"一", "二", "三"}));
+        say(QStringLiteral("四"));
+        WAIT_COMPARE(shown(), (QStringList{"一", "二", "三", "四"}));
+        TestSupport::quietWindow(200);
+        QCOMPARE(shown(), (QStringList{"一", "二", "三", "四"}));
+    }
+
 private:
     VLMSocketManage &hub() { return m_main->hub(); }
 
@@ -424,7 +458,8 @@ private:
         if (QTest::currentTestFailed() || !other.join(QLatin1String(roomtest::kRoomId)))
             return nullptr;
         new VLMGiftPlayer(m_main);
-        auto *gifts = new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_main);
+        auto *gifts =
+            new VLMGiftView(PZSingleton::getInstance()->session(), m_main->liveContext(), m_giftPayments, m_main);
         gifts->setRoom(&hub());
         const bool loaded =
             QTest::qWaitFor([gifts] { return gifts->dataSource().size() == 4; }, TestSupport::timeoutMs());
@@ -465,6 +500,7 @@ private:
 
     standin::Standin m_standin;
     UserSession m_session;
+    VLMGiftPayments m_giftPayments{m_session}; // outlives the consoles, as the application's
     StandinRoom *m_room = nullptr;
     TestSupport::RecordingAlerts m_alerts;
     QPointer<VLMMainViewController> m_main;

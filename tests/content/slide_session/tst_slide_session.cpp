@@ -565,9 +565,10 @@ private:
         m_standin.data().insert(QStringLiteral("slides"), slides);
         if (!m_room.hub)
             joinRoom(pane.session);
-        QVERIFY(m_room.hub->socketSendPsuhLayout(
-            QStringLiteral("ppt"),
-            QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")}, {QStringLiteral("speak_id"), speakId}}));
+        QCOMPARE(m_room.hub->socketSendPsuhLayout(QStringLiteral("ppt"),
+                                                  QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                                              {QStringLiteral("speak_id"), speakId}}),
+                 RoomSend::Written);
         WAIT_VERIFY(pane.session.isPresenter());
         WAIT_COMPARE(pane.session.currentIndex(), shown);
     }

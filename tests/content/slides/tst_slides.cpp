@@ -889,9 +889,10 @@ private:
         m_room.enterRoom();
         m_room.console->hub().setCurrentSpeakID(QLatin1String(kHost));
         if (QTest::currentTestFailed()
-            || !m_room.console->hub().socketSendPsuhLayout(
-                QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
-                                                   {QStringLiteral("speak_id"), QLatin1String(kHost)}}))
+            || m_room.console->hub().socketSendPsuhLayout(
+                   QStringLiteral("ppt"), QJsonObject{{QStringLiteral("folder_id"), QStringLiteral("7001")},
+                                                      {QStringLiteral("speak_id"), QLatin1String(kHost)}})
+                   != RoomSend::Written)
             return nullptr;
         const bool shown = QTest::qWaitFor(
             [this] { return m_room.pane() && m_room.pane()->isPresenter() && m_room.pane()->currentIndex() == 0; },

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: LicenseRef-Velmora-Proprietary
 // Gifts: the balance and gift-record rules, the player's order, paths, bound and unknown types, the close of the
-// console, and the gift panel against the stand-in (paid, refused, broadcast once, received once, flooded).
+// console, and the gift panel against the stand-in (paid, refused, broadcast once, received once, flooded, paid after
+// its console's window has gone).
 #include "interaction/gifts/VLMGiftListModel.h"
+#include "interaction/gifts/VLMGiftPayments.h"
 #include "interaction/gifts/VLMGiftPlayer.h"
 #include "interaction/gifts/VLMGiftRules.h"
 #include "interaction/gifts/VLMGiftViews.h"
 
 #include "console/VLMMainViewController.h"
+#include "console/VLMMainWindowController.h"
 #include "core/models/ServerText.h"
 #include "core/session/LiveContext.h"
 #include "core/session/PZSingleton.h"
@@ -390,7 +393,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"));
         QWidget console;
         console.resize(800, 600);
-        auto *panel = new VLMGiftView(m_session, m_live, &console);
+        auto *panel = new VLMGiftView(m_session, m_live, m_payments, &console);
         QVERIFY(panel->isHidden());
         QCOMPARE(panel->geometry(), console.rect());
         WAIT_COMPARE(panel->giftList()->rowCount(), 4);
@@ -412,7 +415,8 @@ private slots:
         WAIT_COMPARE(panel->TCountLabel()->text(), QStringLiteral("剩余470"));
         QCOMPARE(m_session.usermodel()->availablescore, QStringLiteral("470"));
         // A panel without a room is paid but cannot show the gift to anyone: no success is claimed.
-        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("礼物已赠送，但未能送到直播间"));
+        QCOMPARE(HNQProgressHUD::shared()->titleLabel()->text(),
+                 QStringLiteral("礼物“掌声”（30 V币）已赠送并扣费，但未能送到直播间"));
         const auto sent = m_standin.http().requestsFor(QStringLiteral("/api/v2/record/gift"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param(QStringLiteral("gift_id")), QStringLiteral("302"));
@@ -451,7 +455,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"));
         QWidget console;
         console.resize(800, 600);
-        auto *panel = new VLMGiftView(m_session, m_live, &console);
+        auto *panel = new VLMGiftView(m_session, m_live, m_payments, &console);
         console.show();
         panel->show();
         WAIT_COMPARE(panel->giftList()->rowCount(), int(VLMGiftRules::kMaxGifts - badPrices.size()));
@@ -494,7 +498,7 @@ private slots:
         bar->setPalette(red);
         bar->setAutoFillBackground(true);
         bar->setGeometry(640, 680, 640, 40);
-        auto *panel = new VLMGiftView(m_session, m_live, &console);
+        auto *panel = new VLMGiftView(m_session, m_live, m_payments, &console);
         console.show();
         panel->show();
         WAIT_COMPARE(panel->giftList()->rowCount(), 4);
@@ -523,7 +527,7 @@ private slots:
         for (const QString &local : {QStringLiteral("500"), QStringLiteral("很多")}) {
             logInAs(QLatin1String(kViewer), local);
             QWidget console;
-            auto *panel = new VLMGiftView(m_session, m_live, &console);
+            auto *panel = new VLMGiftView(m_session, m_live, m_payments, &console);
             WAIT_COMPARE(panel->dataSource().size(), 4);
             panel->sendGiftWith(panel->dataSource().at(3));
             WAIT_COMPARE(HNQProgressHUD::shared()->titleLabel()->text(), QStringLiteral("V币余额不足"));
@@ -539,7 +543,7 @@ private slots:
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         StandinRoom *room = StandinRoom::of(m_standin);
         new VLMGiftPlayer(m_main);
-        auto *panel = new VLMGiftView(m_session, m_main->liveContext(), m_main);
+        auto *panel = new VLMGiftView(m_session, m_main->liveContext(), m_payments, m_main);
         panel->setRoom(&m_main->hub());
         WAIT_COMPARE(panel->dataSource().size(), 4);
         panel->sendGiftWith(panel->dataSource().at(0));
@@ -574,7 +578,7 @@ private slots:
     {
         logInAs(QLatin1String(kViewer), QStringLiteral("500"), true);
         new VLMGiftPlayer(m_main);
-        auto *panel = new VLMGiftView(m_session, m_main->liveContext(), m_main);
+        auto *panel = new VLMGiftView(m_session, m_main->liveContext(), m_payments, m_main);
         panel->setRoom(&m_main->hub());
         WAIT_COMPARE(panel->dataSource().size(), 4);
         standin::Fault slow;
@@ -592,6 +596,36 @@ private slots:
         QVERIFY(StandinRoom::of(m_standin)
                     ->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member"))
                     .isEmpty());
+    }
+
+    // The live closes while the server holds its gift's payment, and its window goes as the application lets it go
+    // (deleted once closed). Answered afterwards, the payment lowers the balance, and the giver is told which gift
+    // was charged and what it cost.
+    void giftPaidAfterTheWindowIsGoneIsTold()
+    {
+        logInAs(QLatin1String(kViewer), QStringLiteral("500"));
+        QPointer<VLMMainWindowController> window = new VLMMainWindowController(m_session, nullptr);
+        VLMMainViewController *console = window->contentViewController();
+        console->liveContext().setLiveInfo(roomtest::demoLive(true), QLatin1String(kViewer));
+        console->liveContext().setCurrentLiveID(QStringLiteral("501"));
+        window->show();
+        auto *panel = new VLMGiftView(m_session, console->liveContext(), m_payments, console);
+        panel->setRoom(&console->hub());
+        WAIT_COMPARE(panel->dataSource().size(), 4);
+        standin::Fault hold;
+        hold.kind = standin::Fault::Hold;
+        m_standin.http().addFault(QStringLiteral("/api/v2/record/gift"), hold);
+        panel->sendGiftWith(panel->dataSource().at(1));
+        WAIT_COMPARE(m_standin.http().heldCount(), 1);
+
+        window->closeLive();
+        WAIT_VERIFY(!window);
+        QCOMPARE(m_session.usermodel()->availablescore, QStringLiteral("500"));
+        m_standin.http().releaseHeld();
+        WAIT_COMPARE(m_session.usermodel()->availablescore, QStringLiteral("470"));
+        WAIT_COMPARE(m_alerts.texts, QStringList{QStringLiteral("礼物“掌声”（30 V币）已赠送并扣费，但未能送到直播间")});
+        QCOMPARE(m_standin.user(QLatin1String(kViewer))->value(QStringLiteral("availablescore")).toString(),
+                 QStringLiteral("470"));
     }
 
 private:
@@ -621,7 +655,7 @@ private:
         hub->setDelegate(m_main);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());
-        QVERIFY(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)));
+        QCOMPARE(hub->joinRoomWithID(QLatin1String(roomtest::kRoomId)), RoomSend::Written);
         // The layout is asked for once the join's answer is in.
         WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
         TestSupport::quietWindow(100);
@@ -630,6 +664,7 @@ private:
     standin::Standin m_standin;
     TestSupport::TestMode m_testMode; // before the session, whose credential store is then the tests'
     UserSession m_session;
+    VLMGiftPayments m_payments{m_session}; // outlives the consoles, as the application's
     LiveContext m_live;
     QJsonObject m_demo;
     TestSupport::RecordingAlerts m_alerts;

@@ -292,7 +292,7 @@ private:
         hub->setDelegate(m_main);
         hub->initSocket();
         WAIT_VERIFY(hub->socketIsConnected());
-        QVERIFY(hub->joinRoomWithID(QLatin1String(kRoomId)));
+        QCOMPARE(hub->joinRoomWithID(QLatin1String(kRoomId)), RoomSend::Written);
         // The layout is asked for once the join's answer is in.
         WAIT_VERIFY(!StandinRoom::of(m_standin)->framesOf(userId, QStringLiteral("pull_layout_sync")).isEmpty());
         QTest::qWait(100);

@@ -242,14 +242,16 @@ inline void signIn(standin::Standin &standin, const QString &userId, bool cloudP
     signIn(standin, global->session(), global->live(), userId, cloudPath);
 }
 
-// Fast timers for tests; the connection to a server that answers gets the one time-out of the tests.
+// Fast timers for tests; the connection to a server that answers gets the one time-out of the tests. An answered
+// join sets the attempt count back at once unless `stableJoinMs` says otherwise.
 inline VLMSocketConnection::Timing fastTiming(int connectMs = TestSupport::timeoutMs(), int retryMs = 60,
-                                              int pingMs = 60000)
+                                              int pingMs = 60000, int stableJoinMs = 0)
 {
     VLMSocketConnection::Timing t;
     t.connectTimeoutMs = connectMs;
     t.retryDelayMs = retryMs;
     t.pingIntervalMs = pingMs;
+    t.stableJoinMs = stableJoinMs;
     return t;
 }
 

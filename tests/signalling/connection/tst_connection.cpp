@@ -232,7 +232,7 @@ private slots:
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 1);
         QCOMPARE(m_room->handshakes().last().path, QStringLiteral("/wsspro")); // retried from the second attempt
         WAIT_VERIFY(hub()->connection()->isPinging());
-        WAIT_VERIFY(!hub()->connection()->isConnectRepeat());
+        WAIT_COMPARE(hub()->connection()->state(), VLMSocketConnection::State::Joined);
         const auto sentActions = [this] {
             QStringList sent;
             for (const auto &f : m_room->framesOf(QLatin1String(kViewer)))
@@ -271,15 +271,15 @@ private slots:
         openAndJoin();
         WAIT_VERIFY(m_room->framesOf(QLatin1String(kViewer)).last().text == QLatin1String("ping"));
 
-        // The drop leaves a slow retry pending; the next heartbeat finds no socket and reopens at once from the
-        // first attempt, replacing the pending retry.
+        // The drop leaves a slow retry pending; the next heartbeat finds no socket and reopens at once, replacing
+        // the pending retry; once the room has answered, the count is back at the first attempt.
         const qsizetype before = m_room->handshakes().size();
         m_room->drop(QLatin1String(kViewer));
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("connected")), 2);
         QCOMPARE(m_room->handshakes().size(), before + 1);
         QCOMPARE(m_room->handshakes().last().path, QStringLiteral("/wsspro"));
         QVERIFY(!hub()->connection()->isRetryPending());
-        QCOMPARE(hub()->connection()->connectCount(), 1);
+        WAIT_COMPARE(hub()->connection()->connectCount(), 1);
     }
 
     void timeoutGivesUpTheAttempt()
@@ -348,6 +348,44 @@ private slots:
         QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
     }
 
+    // A join (or every rejoin) refused with a code the client does not show: each is a failed attempt, retried as
+    // after a drop, until the sheet, which names the gift that waited for the room.
+    void unshownJoinRefusalIsAFailedAttempt_data()
+    {
+        QTest::addColumn<bool>("rejoin");
+        QTest::newRow("401 to the join") << false;
+        QTest::newRow("401 to every rejoin") << true;
+    }
+    void unshownJoinRefusalIsAFailedAttempt()
+    {
+        QFETCH(bool, rejoin);
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 10));
+        if (rejoin)
+            openAndJoin();
+        m_log.calls.clear();
+        m_room->failNextJoin(401, QStringLiteral("unauthorized"), 100);
+        if (rejoin) {
+            m_room->drop(QLatin1String(kViewer));
+        } else {
+            hub()->setDelegate(m_delegate.get());
+            hub()->initSocket();
+        }
+        WAIT_VERIFY(hub()->isRejoining());
+        QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":5})"), QStringLiteral("鲜花未送达")), RoomSend::Kept);
+
+        WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接 鲜花未送达")), 1);
+        QCOMPARE(m_room->handshakes().size(), int(VLMSocketConnection::kLastAttempt));
+        QCOMPARE(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("join_room")).size(),
+                 int(VLMSocketConnection::kLastAttempt));
+        QVERIFY(!hub()->isRejoining());
+        QVERIFY(m_room->framesOf(QLatin1String(kViewer), QStringLiteral("send_to_all_room_member")).isEmpty());
+        QCOMPARE(m_log.calls.count(QStringLiteral("joined")), 0);
+        TestSupport::quietWindow(100);
+        QCOMPARE(m_room->handshakes().size(), int(VLMSocketConnection::kLastAttempt));
+        m_presenter->confirmAll();
+        QCOMPARE(m_log.calls.count(QStringLiteral("exit")), 1);
+    }
+
     void roomThatNeverAnswersEndsInTheSheet()
     {
         hub()->setConnectionTiming(fastTiming(100, 10));
@@ -357,7 +395,7 @@ private slots:
         WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
         QCOMPARE(m_room->handshakes().size(), int(VLMSocketConnection::kLastAttempt));
         // Nothing is reported as sent any more.
-        QVERIFY(!hub()->socketSendMsgWith(QStringLiteral("hello")));
+        QCOMPARE(hub()->socketSendMsgWith(QStringLiteral("hello")), RoomSend::Refused);
         QVERIFY(!m_log.calls.contains(QStringLiteral("joined")));
     }
 

@@ -362,12 +362,12 @@ private slots:
     void acceptanceCountsOnceFromTheInvited()
     {
         joinAs(QLatin1String(kHost));
-        QVERIFY(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")));
+        QCOMPARE(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")), RoomSend::Written);
         const QString accept = frame("send_to_room_member", "10004", R"({"raw":{"cmd":2051,"msg":"m"}})");
         QCOMPARE(deliver({accept, accept}), QStringList{"peer 2051 from 10004 m"});
         // A withdrawn invitation takes no answer.
-        QVERIFY(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")));
-        QVERIFY(hub()->socketSendCancelInviteToUserID(QStringLiteral("10004")));
+        QCOMPARE(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")), RoomSend::Written);
+        QCOMPARE(hub()->socketSendCancelInviteToUserID(QStringLiteral("10004")), RoomSend::Written);
         QCOMPARE(deliver({frame("send_to_room_member", "10004", R"({"raw":{"cmd":2052}})")}), QStringList{});
     }
 
@@ -514,7 +514,7 @@ private slots:
         const QString huge = QString(500000, QLatin1Char('x'));
         const QStringList calls = deliver(
             {frame("push_message_text", "10004", QStringLiteral(R"({"chat_message":{"content":"%1"}})").arg(huge))});
-        QVERIFY(hub()->socketSendMsgWith(huge));
+        QCOMPARE(hub()->socketSendMsgWith(huge), RoomSend::Written);
         TestSupport::quietWindow(100);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());

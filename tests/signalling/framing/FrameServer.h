@@ -84,6 +84,20 @@ public:
             open += socket && socket->state() == QAbstractSocket::ConnectedState && m_upgraded.contains(socket);
         return open;
     }
+    // Aborts the newest upgraded connection (no close frame).
+    void dropNewest()
+    {
+        if (m_newest)
+            m_newest->abort();
+    }
+    // The answers to the next `count` joins are followed by `frames`: in the same write when `delayMs` is 0, else
+    // that much later.
+    void followJoins(const QByteArray &frames, int delayMs = 0, int count = 1)
+    {
+        m_follow = frames;
+        m_followDelayMs = delayMs;
+        m_followCount = count;
+    }
     // Writes `bytes` to the newest upgraded connection, `piece` bytes per turn of the event loop. The writes go to that
     // connection only, and end with it; writes given later wait for them.
     void send(const QByteArray &bytes, qsizetype piece) { sendEach({bytes}, piece); }
@@ -280,14 +294,30 @@ private:
             if (f.opcode == 0x1
                 && QJsonDocument::fromJson(f.payload).object().value(QStringLiteral("action"))
                        == QLatin1String("join_room"))
-                socket->write(frame(0x1, true,
-                                    R"({"code":200,"action":"join_room","data":{"room_member_info":)"
-                                    R"({"uasid":"10005","nickname":"viewer"}}})"));
+                answerJoin(socket);
             if (f.opcode == 0x9 && !m_unanswered.contains(socket))
                 socket->write(frame(0xA, true, f.payload));
             if (f.opcode == 0x8)
                 socket->disconnectFromHost(); // the client's close ends the connection
         }
+    }
+
+    void answerJoin(QTcpSocket *socket)
+    {
+        const QByteArray answer = frame(0x1, true,
+                                        R"({"code":200,"action":"join_room","data":{"room_member_info":)"
+                                        R"({"uasid":"10005","nickname":"viewer"}}})");
+        if (m_followCount <= 0) {
+            socket->write(answer);
+            return;
+        }
+        --m_followCount;
+        if (m_followDelayMs <= 0) {
+            socket->write(answer + m_follow); // one write: the client reads them together
+            return;
+        }
+        socket->write(answer);
+        QTimer::singleShot(m_followDelayMs, socket, [socket, follow = m_follow] { socket->write(follow); });
     }
 
     void writeNextPiece()
@@ -322,6 +352,9 @@ private:
     Answer m_nextAnswer = Answer::Proper;
     QSet<QTcpSocket *> m_stopped;
     QSet<QTcpSocket *> m_unanswered;
+    QByteArray m_follow;
+    int m_followDelayMs = 0;
+    int m_followCount = 0;
     QTimer m_writer;
     struct Write {
         QPointer<QTcpSocket> target;

@@ -149,6 +149,19 @@ QByteArray giftBroadcast(const QString &name)
                  {QStringLiteral("data"), QJsonObject{{QStringLiteral("raw"), raw}}}});
 }
 
+// The host's stage handshake as far as the room goes: a member's acceptance is answered by putting it on stage, and
+// what became of that answer is kept.
+struct AcceptingHost : VLMStageReceiver {
+    VLMSocketManage *hub = nullptr;
+    QList<RoomSend> answers;
+    void inviteUpToVideoWithUserID(const QString &) override { }
+    void peerCommandWith(int cmd, const QString &fromId, const QString &) override
+    {
+        if (cmd == VLMSocketManage::AgreeInvite)
+            answers.append(hub->socketSendUpInteract(fromId));
+    }
+};
+
 // A server certificate for the name "localhost" only, with its key; none when openssl could not make it.
 std::optional<std::pair<QSslCertificate, QSslKey>> localhostCertificate(const QTemporaryDir &dir)
 {
@@ -263,7 +276,7 @@ private slots:
         QCOMPARE(QByteArray::fromBase64(headers.value("sec-websocket-key")).size(), 16);
 
         const QString chat = textOf(3, 600 * 1024); // longer than a 512 KiB fragment
-        QVERIFY(hub()->socketSendMsgWith(chat));
+        QCOMPARE(hub()->socketSendMsgWith(chat), RoomSend::Written);
         WAIT_VERIFY(m_server.actionsSent(framesBefore).contains(QStringLiteral("push_message_text")));
         const QList<FrameServer::ClientFrame> frames = m_server.frames().mid(framesBefore);
         for (const FrameServer::ClientFrame &f : frames) {
@@ -621,6 +634,119 @@ private slots:
                  qPrintable(failure));
         QCOMPARE(FrameServer::closeCodesOf(peer.frames()), QList<int>{1002});
         QCOMPARE(end, RawPeer::End::Orderly);
+    }
+
+    // The rejoin's join answer comes in one read with the socket's end (the server's close, or a frame the client
+    // refuses and closes with 1007), and with it a member's acceptance of the host's invitation. Nothing written then
+    // is reported written: the kept paid gift and the host's answer to the acceptance. After the server's close the
+    // gift is named in the sheet; after the client's own close the room is rejoined and the gift goes out once then.
+    void sendsWhileTheSocketEndsAreNotReportedWritten_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<bool>("byServer");
+        QTest::newRow("server's close") << FrameServer::closeFrame(1000, "bye") << true;
+        QTest::newRow("a frame the client refuses (1007)")
+            << FrameServer::frame(0x1, true, QByteArray("{\"a\":\"\xC0\xAF\"}")) << false;
+    }
+    void sendsWhileTheSocketEndsAreNotReportedWritten()
+    {
+        QFETCH(QByteArray, end);
+        QFETCH(bool, byServer);
+        AcceptingHost host;
+        host.hub = hub();
+        hub()->setStageReceiver(&host);
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 600000));
+        enterRoom();
+        QCOMPARE(hub()->socketSendInviteInteractToUserID(QStringLiteral("10004")), RoomSend::Written);
+        m_server.dropNewest();
+        WAIT_VERIFY(hub()->connection()->isRetryPending());
+        int written = 0; // what the gift panel shows its success on
+        QCOMPARE(hub()->socketSendGift(giftOf(QStringLiteral("鲜花")), QStringLiteral("鲜花未送达"),
+                                       [&written] { ++written; }),
+                 RoomSend::Kept);
+
+        const QJsonObject raw{{QStringLiteral("cmd"), VLMSocketManage::AgreeInvite},
+                              {QStringLiteral("msg"), QString()}};
+        const QByteArray acceptance = json({{QStringLiteral("code"), 200},
+                                            {QStringLiteral("action"), QStringLiteral("send_to_room_member")},
+                                            {QStringLiteral("from_id"), QStringLiteral("10004")},
+                                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("raw"), raw}}}});
+        m_server.followJoins(FrameServer::frame(0x1, true, acceptance) + end);
+        const qsizetype before = m_server.frames().size();
+        VLMSocketConnection::Timing timing = hub()->connection()->timing();
+        timing.retryDelayMs = 10;
+        hub()->connection()->setTiming(timing);
+        hub()->connection()->threeMinConnect();
+        WAIT_COMPARE(host.answers.size(), 1);
+        QCOMPARE(host.answers.first(), RoomSend::Refused);
+        if (byServer) {
+            WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接 鲜花未送达")), 1);
+            TestSupport::quietWindow(100);
+            QCOMPARE(written, 0);
+            QVERIFY(m_log.calls.filter(QRegularExpression(QStringLiteral("^gift "))).isEmpty());
+            QVERIFY(!m_server.actionsSent(before).contains(QStringLiteral("send_to_all_room_member")));
+        } else {
+            WAIT_COMPARE(written, 1);
+            QCOMPARE(m_server.closeCodes().last(), 1007);
+            QCOMPARE(m_server.actionsSent(before).count(QStringLiteral("send_to_all_room_member")), 1);
+            QCOMPARE(m_log.calls.filter(QRegularExpression(QStringLiteral("^gift "))).size(), 1);
+            QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接 鲜花未送达")));
+        }
+        QVERIFY(!m_server.actionsSent(before).contains(QStringLiteral("hold_mic")));
+        QCOMPARE(host.answers.size(), 1);
+    }
+
+    // A message the socket does not take (larger by itself than what the socket holds unsent) is reported so, not
+    // written; the room goes on.
+    void sendTheSocketDoesNotTakeIsNotReportedWritten()
+    {
+        enterRoom();
+        const qsizetype before = m_server.frames().size();
+        const QString huge(RoomWebSocket::kMaxUnsentBytes, QLatin1Char('x'));
+        QCOMPARE(hub()->socketSendMsgWith(huge), RoomSend::Refused);
+        int written = 0;
+        QCOMPARE(hub()->socketSendGift(giftOf(huge), QStringLiteral("礼物未送达"), [&written] { ++written; }),
+                 RoomSend::Refused);
+        QCOMPARE(written, 0);
+        QCOMPARE(hub()->socketSendMsgWith(QStringLiteral("在吗")), RoomSend::Written);
+        WAIT_VERIFY(m_server.actionsSent(before).contains(QStringLiteral("push_message_text")));
+        QCOMPARE(m_server.actionsSent(before), QStringList{QStringLiteral("push_message_text")});
+        QVERIFY(hub()->connection()->isOpen());
+    }
+
+    // A room that sends what the client refuses right after every join: the attempts count toward the limit, and
+    // the sheet ends it. The same fault once the room has stayed joined a while is rejoined each time.
+    void refusedFrameAfterEveryJoin_data()
+    {
+        QTest::addColumn<int>("faultAfterMs");
+        QTest::addColumn<int>("stableJoinMs");
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("soon after each join") << 20 << 60000 << true;
+        QTest::newRow("after the room stayed joined") << 150 << 30 << false;
+    }
+    void refusedFrameAfterEveryJoin()
+    {
+        QFETCH(int, faultAfterMs);
+        QFETCH(int, stableJoinMs);
+        QFETCH(bool, givenUp);
+        hub()->setConnectionTiming(fastTiming(TestSupport::timeoutMs(), 10, 60000, stableJoinMs));
+        const qsizetype before = m_server.requests().size();
+        const QList<int> codesBefore = m_server.closeCodes();
+        m_server.followJoins(FrameServer::frame(0x1, true, "\xC0\xAF"), faultAfterMs, 1000);
+        const auto attempts = [this, before] { return m_server.requests().size() - before; };
+        hub()->initSocket();
+        if (givenUp) {
+            WAIT_COMPARE(m_log.calls.count(QStringLiteral("sheet 与服务器断开连接")), 1);
+            QCOMPARE(attempts(), VLMSocketConnection::kLastAttempt);
+            QCOMPARE(m_server.closeCodes().mid(codesBefore.size()),
+                     QList<int>(VLMSocketConnection::kLastAttempt, 1007));
+            TestSupport::quietWindow(200);
+            QCOMPARE(attempts(), VLMSocketConnection::kLastAttempt); // nothing reopens behind the sheet
+        } else {
+            WAIT_VERIFY(attempts() > VLMSocketConnection::kLastAttempt + 2);
+            QVERIFY(!m_log.calls.contains(QStringLiteral("sheet 与服务器断开连接")));
+        }
+        m_server.followJoins({}, 0, 0);
     }
 
     void secureConnectionVerifiesTheServer_data()

@@ -5,7 +5,8 @@
 //
 // The first byte sets the scene, the rest is the received frame:
 //   bits 0-1  the local user: 0 a viewer, 1 the host, 2 a compere, 3 a speaker
-//   bit 2     the transport has just reopened (the next own join reply is a re-join)
+//   bit 2     the transport has just reopened (the next own join reply is a re-join); otherwise the transport is
+//             open, its join answered or not
 //   bit 3     this client has invited member 10004 to the stage (an answer from 10004 counts)
 //   bit 4     the local user presents the slides (otherwise the host does)
 //
@@ -57,11 +58,10 @@ void setUpSession(std::uint8_t scene)
     g_live->setIsSpeaker(role == 3);
 }
 
-// Opens the hub's transport to the silent room; ends the run when that is not possible.
-void connectHub()
+// Waits until the hub's transport is open to the silent room; ends the run when that is not possible.
+void waitUntilOpen()
 {
     VLMSocketManage *hub = g_hub;
-    hub->initSocket();
     QElapsedTimer clock;
     clock.start();
     while (!(hub->connection() && hub->connection()->isOpen())) {
@@ -71,6 +71,28 @@ void connectHub()
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+}
+
+// A new transport to the silent room: its first join reply is a first join.
+void connectHub()
+{
+    g_hub->initSocket();
+    waitUntilOpen();
+}
+
+// The transport was joined once and has reopened: its next own join reply answers a rejoin.
+void awaitRejoinAnswer()
+{
+    VLMSocketManage *hub = g_hub;
+    if (hub->connection() && hub->connection()->isAwaitingJoin() && hub->connection()->joinedBefore())
+        return;
+    if (!hub->connection() || !hub->connection()->isOpen())
+        connectHub();
+    if (!hub->connection()->joinedBefore())
+        hub->didReceiveData(
+            QStringLiteral(R"({"code":200,"action":"join_room","data":{"room_member_info":{"uasid":1}}})"), 0);
+    hub->connection()->creatWebSocke();
+    waitUntilOpen();
 }
 
 } // namespace
@@ -120,11 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const std::uint8_t scene = data[0];
     VLMSocketManage *hub = g_hub;
-    if (!hub->connection() || !hub->connection()->isOpen())
-        connectHub();
     // The session is set again for every input: speaker changes write to it.
     setUpSession(scene);
-    hub->connection()->setIsConnectRepeat((scene & 4) != 0);
+    if (scene & 4)
+        awaitRejoinAnswer();
+    else if (!hub->connection() || !hub->connection()->isOpen())
+        connectHub();
     if (scene & 8)
         hub->socketSendInviteInteractToUserID(QLatin1String(kGuest));
     hub->setCurrentSpeakID((scene & 16) ? g_session->usermodel()->user_id : QLatin1String(kHost));

@@ -12,7 +12,7 @@ namespace {
 
 struct SenderCase {
     const char *name;
-    std::function<bool(VLMSocketManage *)> send;
+    std::function<RoomSend(VLMSocketManage *)> send;
     const char *expected; // the whole envelope as received
 };
 
@@ -57,7 +57,7 @@ const QList<SenderCase> &senderCases()
         {"live status uses the live's room",
          [](H *h) {
              h->setRoomID(QStringLiteral("999"));
-             const bool sent = h->socketSendPushLiveStatus(true, false);
+             const RoomSend sent = h->socketSendPushLiveStatus(true, false);
              h->setRoomID(QLatin1String(kRoomId));
              return sent;
          },
@@ -68,9 +68,17 @@ const QList<SenderCase> &senderCases()
          R"({"action":"push_media_sync","type":"room","room_id":"777","params":{"raw":{"page_fileid":3}}})"},
         {"last slide page", [](H *h) { return h->socketSendPullLastSlidePageWithRoomid(QStringLiteral("777")); },
          R"({"action":"pull_media_sync","type":"room","room_id":"777"})"},
-        {"share start", [](H *h) { return h->socketSendSharedScreen() && h->isShareScreen(); },
+        {"share start",
+         [](H *h) {
+             const RoomSend sent = h->socketSendSharedScreen();
+             return h->isShareScreen() ? sent : RoomSend::Refused;
+         },
          R"({"action":"push_share_sync","type":"room","room_id":"880501","params":{"share_type":2}})"},
-        {"share stop", [](H *h) { return h->socketSendSharedScreenCancel() && !h->isShareScreen(); },
+        {"share stop",
+         [](H *h) {
+             const RoomSend sent = h->socketSendSharedScreenCancel();
+             return h->isShareScreen() ? RoomSend::Refused : sent;
+         },
          R"({"action":"push_share_cancel","type":"room","room_id":"880501"})"},
         {"left the stage", [](H *h) { return h->socketSendUserStopInteractSuccess(); },
          R"({"action":"hold_mic_cancel","type":"room","room_id":"880501"})"},
@@ -101,7 +109,7 @@ const QList<SenderCase> &senderCases()
         {"3006 surveys", [](H *h) { return h->socketChangeSurveyWith(QJsonArray{object(R"({"id":1,"show":"1"})")}); },
          R"({"action":"send_to_all_room_member","type":"room","room_id":"880501","params":{"raw":{"cmd":3006,
              "items":[{"id":1,"show":"1"}]}}})"},
-        {"3009 gift", [](H *h) { return h->socketSendGift(object(R"({"gift_id":5})")); },
+        {"3009 gift", [](H *h) { return h->socketSendGift(object(R"({"gift_id":5})"), QStringLiteral("礼物5未送达")); },
          R"({"action":"send_to_all_room_member","type":"room","room_id":"880501","params":{"raw":{"cmd":3009,
              "data":{"gift_id":5}}}})"},
         {"caller-built envelope",
@@ -166,7 +174,7 @@ private slots:
         QFETCH(int, index);
         const SenderCase &c = senderCases().at(index);
         m_room->clearFrames();
-        QVERIFY(c.send(hub()));
+        QCOMPARE(c.send(hub()), RoomSend::Written);
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost)).size(), 1);
         const QJsonObject sent = m_room->framesOf(QLatin1String(kHost)).first().object;
         QCOMPARE(compact(sent), compact(object(c.expected)));
@@ -177,7 +185,7 @@ private slots:
     void giverSeesOwnGiftOnce()
     {
         m_log.calls.clear();
-        QVERIFY(hub()->socketSendGift(object(R"({"gift_id":7})")));
+        QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":7})"), QStringLiteral("礼物7未送达")), RoomSend::Written);
         // The server's echo of the gift comes back from the giver and is not shown again.
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).size(), 1);
         TestSupport::quietWindow(100);
@@ -193,21 +201,21 @@ private slots:
         WAIT_VERIFY(!hub()->connection()->isOpen());
         m_log.calls.clear();
         hub()->setIsShareScreen(false);
-        QVERIFY(!hub()->socketSendSharedScreen());
+        QCOMPARE(hub()->socketSendSharedScreen(), RoomSend::Refused);
         QVERIFY(!hub()->isShareScreen());
         hub()->setIsShareScreen(true);
-        QVERIFY(!hub()->socketSendSharedScreenCancel());
+        QCOMPARE(hub()->socketSendSharedScreenCancel(), RoomSend::Refused);
         QVERIFY(hub()->isShareScreen());
-        QVERIFY(!hub()->socketSendUserStopInteractSuccess());
+        QCOMPARE(hub()->socketSendUserStopInteractSuccess(), RoomSend::Refused);
         QVERIFY(!hub()->isShareScreen()); // cleared before the send, whatever the send does
-        QVERIFY(!hub()->socketSendGift(object(R"({"gift_id":8})")));
+        QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":8})"), QStringLiteral("礼物8未送达")), RoomSend::Refused);
         QVERIFY(!m_log.calls.contains(QStringLiteral(R"(gift {"gift_id":8})")));
 
         // No transport at all: every sender reports failure.
         hub()->closeSocket();
         for (const SenderCase &c : senderCases())
-            QVERIFY2(!c.send(hub()), c.name);
-        QVERIFY(!hub()->joinRoomWithID(QStringLiteral("42")));
+            QVERIFY2(c.send(hub()) == RoomSend::Refused, c.name);
+        QCOMPARE(hub()->joinRoomWithID(QStringLiteral("42")), RoomSend::Refused);
         QCOMPARE(hub()->roomID(), QStringLiteral("42")); // kept for the join once the socket opens
         openAsHost();
     }
@@ -246,7 +254,7 @@ private slots:
                 && (action == QLatin1String("send_to_all_room_member") ? cmd == VLMSocketManage::Gift
                     : action == QLatin1String("send_to_room_member")   ? cmd == VLMSocketManage::RejectInvite
                                                                        : true);
-            QVERIFY2(c.send(hub()) == keep, c.name);
+            QVERIFY2(c.send(hub()) == (keep ? RoomSend::Kept : RoomSend::Refused), c.name);
             if (keep) {
                 kept.append(envelope);
                 keptInOrder.append(action);
@@ -259,7 +267,7 @@ private slots:
         QCOMPARE(refusals, expectedRefusals);
         QCOMPARE(hub()->keptActions(), keptInOrder);
         // The newest device state replaces the one kept before it.
-        QVERIFY(hub()->socketSendPushLiveStatus(true, true));
+        QCOMPARE(hub()->socketSendPushLiveStatus(true, true), RoomSend::Kept);
         kept.append(kept.takeFirst());
         kept.last()[QStringLiteral("params")] = object(R"({"push_status":"1",
             "device_info":{"mic_in_use":"normal","cam_in_use":"normal"}})");
@@ -268,8 +276,8 @@ private slots:
         hub()->connection()->threeMinConnect();
         WAIT_VERIFY(hub()->connection()->isAwaitingJoin());
         QVERIFY(hub()->isRejoining());
-        QVERIFY(!hub()->socketSendUpHand());
-        QVERIFY(hub()->socketSendGift(object(R"({"gift_id":9})")));
+        QCOMPARE(hub()->socketSendUpHand(), RoomSend::Refused);
+        QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":9})"), QStringLiteral("礼物9未送达")), RoomSend::Kept);
         kept.append(object(R"({"action":"send_to_all_room_member","type":"room","room_id":"880501",
             "params":{"raw":{"cmd":3009,"data":{"gift_id":9}}}})"));
         TestSupport::quietWindow(100);
@@ -296,19 +304,24 @@ private slots:
                  (QStringList{QStringLiteral(R"(gift {"gift_id":5})"), QStringLiteral(R"(gift {"gift_id":9})")}));
 
         // The room drops again: what is kept is bounded, and goes with the session when the live closes; the giver
-        // is told once that the paid gifts did not reach the room, and the device state needs no word.
+        // is told, in one notice, which paid gifts did not reach the room (each gift by what its sender said, with
+        // how many times), and the device state needs no word.
         m_room->drop(QLatin1String(kHost));
         WAIT_VERIFY(hub()->connection()->isRetryPending());
         refused.clear();
-        QVERIFY(hub()->socketSendPushLiveStatus(false, false));
-        for (qsizetype i = 1; i < VLMSocketManage::kMaxKept; ++i)
-            QVERIFY(hub()->socketSendGift(object(R"({"gift_id":10})")));
-        QVERIFY(!hub()->socketSendGift(object(R"({"gift_id":11})")));
+        QCOMPARE(hub()->socketSendPushLiveStatus(false, false), RoomSend::Kept);
+        QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":12})"), QStringLiteral("礼物12未送达")), RoomSend::Kept);
+        for (qsizetype i = 2; i < VLMSocketManage::kMaxKept; ++i)
+            QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":10})"), QStringLiteral("礼物10未送达")),
+                     RoomSend::Kept);
+        QCOMPARE(hub()->socketSendGift(object(R"({"gift_id":11})"), QStringLiteral("礼物11未送达")), RoomSend::Refused);
         QCOMPARE(refused.size(), 1);
         m_log.calls.clear();
         hub()->closeSocket();
         QVERIFY(hub()->keptActions().isEmpty());
-        QCOMPARE(m_log.calls, QStringList{QStringLiteral("notice 礼物已赠送，但未能送到直播间")});
+        QCOMPARE(m_log.calls,
+                 QStringList{
+                     QStringLiteral("notice 礼物12未送达\n礼物10未送达（%1次）").arg(VLMSocketManage::kMaxKept - 2)});
         openAsHost();
         TestSupport::quietWindow(100);
         QVERIFY(m_room->framesOf(QLatin1String(kHost), QStringLiteral("send_to_all_room_member")).isEmpty());

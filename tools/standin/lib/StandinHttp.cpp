@@ -294,6 +294,7 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
     }
 
     int delayMs = 0;
+    bool held = false;
     std::optional<Reply> faultReply;
     auto faults = m_faults.find(path);
     while (!admin && faults != m_faults.end() && !faults->isEmpty()) {
@@ -305,6 +306,9 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
         case Fault::Delay:
             delayMs += applied.delayMs;
             continue; // a delay combines with what follows
+        case Fault::Hold:
+            held = true;
+            continue;
         case Fault::Drop:
             socket->abort();
             return;
@@ -330,9 +334,16 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
     // The answer goes out when it is known (a handler may answer later) and any delay has passed; not at all when
     // the client has gone meanwhile.
     QPointer<QTcpSocket> guard(socket);
-    auto respond = [this, guard, keepAlive, delayMs](const Reply &reply) {
+    auto respond = [this, guard, keepAlive, delayMs, held](const Reply &reply) {
         if (!guard)
             return;
+        if (held) {
+            m_held.append([this, guard, reply, keepAlive] {
+                if (guard)
+                    send(guard, reply, keepAlive);
+            });
+            return;
+        }
         if (delayMs <= 0) {
             send(guard, reply, keepAlive);
             return;
@@ -348,6 +359,12 @@ void HttpServer::dispatch(QTcpSocket *socket, Request request)
         (*handler)(request, respond);
     else
         respond(Reply::raw(404, "not found"));
+}
+
+void HttpServer::releaseHeld()
+{
+    for (const std::function<void()> &answer : std::exchange(m_held, {}))
+        answer();
 }
 
 void HttpServer::send(QTcpSocket *socket, const Reply &reply, bool keepAlive)

@@ -56,7 +56,8 @@ struct Reply {
 
 // What the next calls of a path do instead of (or before) their normal answer.
 struct Fault {
-    enum Kind { ApiError, RawBody, HttpStatus, Delay, Drop, Stall };
+    // Hold: the call is handled (a payment is charged) and its answer waits until releaseHeld().
+    enum Kind { ApiError, RawBody, HttpStatus, Delay, Drop, Stall, Hold };
     Kind kind = ApiError;
     int code = 500; // ApiError: the envelope code; HttpStatus: the HTTP status
     QString message; // ApiError: error_msg (left out when empty)
@@ -100,6 +101,9 @@ public:
 
     void addFault(const QString &path, const Fault &fault);
     void clearFaults();
+    // Sends the answers held by Hold faults, oldest first.
+    void releaseHeld();
+    [[nodiscard]] qsizetype heldCount() const { return m_held.size(); }
 
     // The requests received, oldest first (admin calls left out); the oldest are let go after some thousands.
     [[nodiscard]] const QList<Request> &requests() const { return m_requests; }
@@ -123,6 +127,7 @@ private:
     QWebSocketServer *m_ws = nullptr;
     QMap<QString, LaterHandler> m_routes;
     QHash<QString, QList<Fault>> m_faults;
+    QList<std::function<void()>> m_held;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     UpgradeFilter m_upgradeFilter;

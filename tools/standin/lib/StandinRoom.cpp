@@ -203,9 +203,9 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
             --m_ignoreJoinCount;
             return;
         }
-        if (m_failJoinCode != 0) {
+        if (m_failJoinCount > 0) {
             sendTo(member, envelope(m_failJoinCode, action, self, {}, m_failJoinMessage));
-            m_failJoinCode = 0;
+            --m_failJoinCount;
             return;
         }
         member.roomId = roomId;
@@ -515,10 +515,11 @@ void StandinRoom::stallNextHandshakes(int count)
     m_stallCount = count;
 }
 
-void StandinRoom::failNextJoin(int code, const QString &message)
+void StandinRoom::failNextJoin(int code, const QString &message, int count)
 {
     m_failJoinCode = code;
     m_failJoinMessage = message;
+    m_failJoinCount = code != 0 ? count : 0;
 }
 
 void StandinRoom::injectAs(const QString &uasid, const QJsonObject &frame)
@@ -557,6 +558,7 @@ void StandinRoom::reset()
     m_refuseCount = 0;
     m_stallCount = 0;
     m_failJoinCode = 0;
+    m_failJoinCount = 0;
     m_ignoreJoinCount = 0;
     m_clockOffset = 0;
     m_layoutRewrite = nullptr;

@@ -53,8 +53,8 @@ public:
     void refuseNextHandshakes(int count, int status = 403);
     // The next `count` upgrades get no answer at all.
     void stallNextHandshakes(int count);
-    // The next join is answered with this code and message instead of the room.
-    void failNextJoin(int code, const QString &message);
+    // The next `count` joins are answered with this code and message instead of the room.
+    void failNextJoin(int code, const QString &message, int count = 1);
     // The next `count` joins get no answer at all (the socket stays open).
     void ignoreNextJoins(int count) { m_ignoreJoinCount = count; }
     // Handles a client frame as if the member had sent it, without the role checks.
@@ -140,6 +140,7 @@ private:
     int m_refuseStatus = 403;
     int m_stallCount = 0;
     int m_failJoinCode = 0;
+    int m_failJoinCount = 0;
     int m_ignoreJoinCount = 0;
     QString m_failJoinMessage;
     qint64 m_clockOffset = 0;
