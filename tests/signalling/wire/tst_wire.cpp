@@ -259,7 +259,7 @@ private slots:
         step(QStringLiteral("the host ends the presentation"));
         host->socketChangeSurveyWith(QJsonArray{object(R"({"id":1,"show":"1"})")});
         step(QStringLiteral("the host publishes a survey"));
-        host->socketSendCustomData(RoomCommand::PullLiveSurveyStatistics, object(R"({"type":"room","room_id":"880501",
+        host->socketSendCustomData(RoomMessage::PullLiveSurveyStatistics, object(R"({"type":"room","room_id":"880501",
                                               "params":{"survey_id":"1","question_id":"2"}})"));
         step(QStringLiteral("the host asks for a question's statistics"));
         viewer->socketSendGift(object(R"({"gift_id":5,"giftName":"鲜花"})"), QStringLiteral("鲜花未送到"));
