@@ -14,8 +14,6 @@
 
 #include <QLoggingCategory>
 
-#include <algorithm>
-
 namespace {
 
 Q_LOGGING_CATEGORY(lcRoomDispatch, "velmora.room.dispatch")
@@ -446,22 +444,14 @@ void RoomIncoming::onSpeakerChange(const SpeakerChange &change)
     const bool made = change.role == QLatin1String("liveguest");
     const bool taken = change.role == QLatin1String("guest");
 
-    if ((made || taken) && m_live.liveInfo()) {
-        // The speaker list holds each member once, under the id rule ("0012" is 12).
-        LiveDetailModel live = *m_live.liveInfo();
-        const auto isTarget = [&](const LecturerModel &s) { return MemberId::same(s.uasid, change.target); };
-        if (taken) {
-            live.speak.removeIf(isTarget);
-        } else if (std::none_of(live.speak.cbegin(), live.speak.cend(), isTarget)) {
-            LecturerModel speaker;
-            speaker.uasid = change.target;
-            live.speak.append(speaker);
-        }
+    if (made || taken) {
+        LecturerModel speaker;
+        speaker.uasid = change.target;
         const auto &user = m_session.usermodel();
-        m_live.setLiveInfo(live, user ? std::optional<QString>(user->user_id) : std::nullopt);
+        m_live.setSpeakerListed(speaker, made, user ? std::optional<QString>(user->user_id) : std::nullopt);
+        if (m_panels.online)
+            m_panels.online->setIsSpeakerWithID(change.target, made ? 1 : 0);
     }
-    if ((made || taken) && m_panels.online)
-        m_panels.online->setIsSpeakerWithID(change.target, made ? 1 : 0);
 
     if (isSelf(change.target)) {
         if (made || taken)
