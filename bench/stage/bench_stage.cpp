@@ -8,6 +8,7 @@
 #include "console/stage/VLMOnlineUserListModel.h"
 
 #include "core/session/PZSingleton.h"
+#include "signalling/hub/RoomReceived.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -89,14 +90,14 @@ void BM_ChatAppend(benchmark::State &state)
     VLMChatViewController chat(PZSingleton::getInstance()->live(), PZSingleton::getInstance()->session());
     chat.resize(250, 250);
     chat.show();
-    QJsonArray history;
+    QList<TopicMessageModel> history;
     for (int i = 1; i <= n; ++i)
-        history.append(chatMessage(i));
-    chat.addMsgWithArray(history);
+        history.append(RoomReceived::chatMessageFrom(chatMessage(i)));
+    chat.addMessages(history);
     QCoreApplication::processEvents();
     int id = n;
     for (auto _ : state)
-        chat.addMsgWithModel(chatMessage(++id));
+        chat.addMessage(RoomReceived::chatMessageFrom(chatMessage(++id))); // decoded as the hub decodes it
     state.counters["per_event_ns"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

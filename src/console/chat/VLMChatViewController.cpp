@@ -7,7 +7,6 @@
 #include "core/tools/TextLines.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,11 +31,6 @@ QFont messageFont()
     QFont font;
     font.setPointSize(14);
     return font;
-}
-
-TopicMessageModel messageFrom(const QJsonValue &value)
-{
-    return JsonModel::fromJson<TopicMessageModel>(value.toObject()).value_or(TopicMessageModel{});
 }
 
 QLabel *plainLabel(QWidget *parent)
@@ -292,11 +286,6 @@ void VLMChatViewController::showInputError(bool shown)
     m_errorLabel->setVisible(shown);
 }
 
-void VLMChatViewController::addMsgWithModel(const QJsonObject &message)
-{
-    addMessage(messageFrom(message));
-}
-
 void VLMChatViewController::addMessage(const TopicMessageModel &model)
 {
     if (m_session.usermodel() && MemberId::same(model.uasid, m_session.usermodel()->user_id)) {
@@ -308,15 +297,6 @@ void VLMChatViewController::addMessage(const TopicMessageModel &model)
     }
     m_tableView->append(model);
     m_tableView->scrollToEnd();
-}
-
-void VLMChatViewController::addMsgWithArray(const QJsonArray &messages)
-{
-    QList<TopicMessageModel> page;
-    page.reserve(messages.size());
-    for (const QJsonValue &value : messages)
-        page.append(messageFrom(value));
-    addMessages(page);
 }
 
 void VLMChatViewController::addMessages(const QList<TopicMessageModel> &page)

@@ -125,8 +125,6 @@ public:
     [[nodiscard]] QString topicID() const { return m_topicID; }
 
     // ---- VLMChatReceiver ----
-    void addMsgWithModel(const QJsonObject &message) override;
-    void addMsgWithArray(const QJsonArray &messages) override;
     void addMessage(const TopicMessageModel &message) override;
     void addMessages(const QList<TopicMessageModel> &messages) override;
 

@@ -227,25 +227,12 @@ void VLMOnlineUserViewController::speakerAnswered(const Entry &member, bool aske
         PZSingleton::showAlertWithContent(*error);
         return;
     }
-    if (m_live.liveInfo()) {
-        LiveDetailModel live = *m_live.liveInfo();
-        if (asked) {
-            LecturerModel speaker;
-            speaker.uasid = member->uasid;
-            speaker.avatar = member->avatar;
-            speaker.nickname = member->nickname;
-            live.speak.append(speaker);
-        } else {
-            for (qsizetype i = live.speak.size() - 1; i >= 0; --i) {
-                if (MemberId::same(live.speak.at(i).uasid, member->uasid)) {
-                    live.speak.removeAt(i);
-                    break;
-                }
-            }
-        }
-        const auto &user = m_session.usermodel();
-        m_live.setLiveInfo(live, user ? std::optional<QString>(user->user_id) : std::nullopt);
-    }
+    LecturerModel speaker;
+    speaker.uasid = member->uasid;
+    speaker.avatar = member->avatar;
+    speaker.nickname = member->nickname;
+    const auto &user = m_session.usermodel();
+    m_live.setSpeakerListed(speaker, asked, user ? std::optional<QString>(user->user_id) : std::nullopt);
     m_members->setIsSpeakerWithID(member->uasid, asked ? 1 : 0);
     m_room->socketSendExecuteEnabledChangeSpeakerToUserID(member->uasid, asked ? QStringLiteral("liveguest")
                                                                                : QStringLiteral("guest"));

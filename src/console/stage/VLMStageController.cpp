@@ -150,15 +150,15 @@ void VLMStageController::inviteUpToVideoWithUserID(const QString &uasid)
         m_members->updateStatusUserID(uasid, VLMOnlineUserModel::Invited);
 }
 
-void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const QString &msg)
+void VLMStageController::peerCommandWith(RoomMessage command, const QString &fromId, const QString &msg)
 {
     VLMLiveDisplayViewController *wall = m_wall ? m_wall() : nullptr;
-    switch (cmd) {
-    case VLMSocketManage::InviteInteract:
+    switch (command) {
+    case RoomMessage::InviteInteract:
         presentInvitation({fromId, textFrom(fromId, QStringLiteral("%1 邀请您参与视频互动"), msg)});
         ownStatus(VLMOnlineUserModel::Invited);
         break;
-    case VLMSocketManage::CancelInteract:
+    case RoomMessage::CancelInteract:
         if (wall) {
             wall->dowmCameraVideo();
             wall->removeVideoViewFromUserID(ownId());
@@ -166,13 +166,13 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
         ownStatus(VLMOnlineUserModel::Idle);
         emit menuUpdateRequested();
         break;
-    case VLMSocketManage::AgreeInvite:
+    case RoomMessage::AgreeInvite:
         // The member is shown on stage once the room has been told; a room that cannot be told now (it is closing or
         // rejoining: the console says so) shows the member's state again once it is back.
         if (m_hub.socketSendUpInteract(fromId) == RoomSend::Written && m_members)
             m_members->updateStatusUserID(fromId, VLMOnlineUserModel::OnStage);
         break;
-    case VLMSocketManage::RejectInvite:
+    case RoomMessage::RejectInvite:
         m_hub.socketSendCancelInviteUser(fromId);
         if (m_members)
             m_members->updateStatusUserID(fromId, VLMOnlineUserModel::Idle);
@@ -182,7 +182,7 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
         if (QWidget *window = wallWindow())
             m_sheets->showAlert(textFrom(fromId, QStringLiteral("%1 拒绝了视频互动"), msg), window);
         break;
-    case VLMSocketManage::CancelInvite:
+    case RoomMessage::CancelInvite:
         ownStatus(VLMOnlineUserModel::Idle);
         ++m_invitation;
         m_openInvitation.reset();
@@ -191,7 +191,7 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
         if (QWidget *window = wallWindow())
             m_sheets->showAlert(textFrom(fromId, QStringLiteral("%1 已取消您的互动邀请"), msg), window);
         break;
-    case VLMSocketManage::DisableMic:
+    case RoomMessage::DisableMic:
         if (cloudPath()) {
             if (QWidget *window = wallWindow())
                 m_sheets->showAlert(QStringLiteral("您已被主播禁用麦克风"), window);
@@ -200,26 +200,26 @@ void VLMStageController::peerCommandWith(int cmd, const QString &fromId, const Q
         if (wall)
             wall->disabledMic();
         break;
-    case VLMSocketManage::EnableMic:
+    case RoomMessage::EnableMic:
         if (cloudPath())
             emit microphoneOpenedByHost();
         if (wall)
             wall->enabledMic();
         break;
-    case VLMSocketManage::EnableCamera:
+    case RoomMessage::EnableCamera:
         if (wall)
             wall->enabeldCamera();
         if (cloudPath())
             emit cameraOpenedByHost();
         break;
-    case VLMSocketManage::DisableCamera:
+    case RoomMessage::DisableCamera:
         if (wall)
             wall->disabledCamera();
         if (cloudPath())
             emit cameraClosedByHost();
         break;
     default:
-        qCDebug(lcStage) << "peer command not handled here:" << cmd;
+        qCDebug(lcStage) << "peer command not handled here:" << RoomWire::cmdOf(command);
         break;
     }
 }

@@ -63,7 +63,7 @@ public:
 
     // ---- VLMStageReceiver ----
     void inviteUpToVideoWithUserID(const QString &uasid) override;
-    void peerCommandWith(int cmd, const QString &fromId, const QString &msg) override;
+    void peerCommandWith(RoomMessage command, const QString &fromId, const QString &msg) override;
 
 signals:
     // The host muted the local microphone (cloud path): the bottom bar shows it off.

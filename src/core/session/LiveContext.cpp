@@ -11,6 +11,19 @@ void LiveContext::setLiveInfo(std::optional<LiveDetailModel> detail, const std::
     m_isCompere = selfId && checkUserIsCompereWithID(*selfId);
 }
 
+void LiveContext::setSpeakerListed(const LecturerModel &entry, bool speaker, const std::optional<QString> &selfId)
+{
+    if (!m_liveInfo)
+        return;
+    LiveDetailModel detail = *m_liveInfo;
+    const auto isMember = [&](const LecturerModel &s) { return MemberId::same(s.uasid, entry.uasid); };
+    if (!speaker)
+        detail.speak.removeIf(isMember);
+    else if (std::none_of(detail.speak.cbegin(), detail.speak.cend(), isMember))
+        detail.speak.append(entry);
+    setLiveInfo(std::move(detail), selfId);
+}
+
 bool LiveContext::isHostIn(const LiveDetailModel &detail, const QString &id)
 {
     return !detail.zhubo.isEmpty() && MemberId::same(id, detail.zhubo.first()._id);

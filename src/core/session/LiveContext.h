@@ -21,6 +21,12 @@ public:
     // compere of it.
     void setLiveInfo(std::optional<LiveDetailModel> detail, const std::optional<QString> &selfId);
 
+    // Lists the member among the live's speakers (`speaker`) or takes it off. The list holds each member once, under
+    // the id rule ("0012" is 12): a member listed already is not listed again, and every entry of a member that stops
+    // being a speaker goes. A new entry is `entry` (the member's account id, and its name and picture when they are
+    // known). The detail is then stored as setLiveInfo() stores it. Nothing without a detail.
+    void setSpeakerListed(const LecturerModel &entry, bool speaker, const std::optional<QString> &selfId);
+
     [[nodiscard]] bool selfIsHost() const { return m_selfIsHost; }
     void setSelfIsHost(bool on) { m_selfIsHost = on; }
     [[nodiscard]] bool isCompere() const { return m_isCompere; }

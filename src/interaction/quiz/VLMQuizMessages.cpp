@@ -30,7 +30,7 @@ QString ownId(const UserSession &session)
     return user ? user->user_id : QString();
 }
 
-Message message(RoomCommand command, const QJsonObject &params)
+Message message(RoomMessage command, const QJsonObject &params)
 {
     return {command, {{QStringLiteral("type"), QStringLiteral("room")}, {QStringLiteral("params"), params}}};
 }
@@ -137,12 +137,12 @@ QJsonObject layoutRecord(const UserSession &session, const char *layout, const Q
 
 Message pushLayout(const QJsonObject &record)
 {
-    return message(RoomCommand::PushLayoutSync, {{QStringLiteral("raw"), record}});
+    return message(RoomMessage::PushLayoutSync, {{QStringLiteral("raw"), record}});
 }
 
 Message statisticsRequest(const VLMQuestionModel &question)
 {
-    return message(RoomCommand::PullLiveSurveyStatistics,
+    return message(RoomMessage::PullLiveSurveyStatistics,
                    {{QStringLiteral("survey_id"), question.survey_id}, {QStringLiteral("question_id"), question._id}});
 }
 

@@ -7,8 +7,8 @@
 // "params"} through the room hub of the quiz window; the room id is the hub's, filled in as it goes out.
 
 #include "interaction/surveys/VLMSurveyModels.h"
-#include "signalling/hub/RoomCommand.h"
 #include "signalling/hub/RoomSend.h"
+#include "signalling/hub/RoomWire.h"
 
 #include <QJsonObject>
 
@@ -49,7 +49,7 @@ inline constexpr int kMaxCountdownSeconds = 3600;
 [[nodiscard]] QJsonObject layoutRecord(const UserSession &session, const char *layout, const QJsonObject &extra = {});
 // A quiz message for the room: its command (which names its action) and its envelope.
 struct Message {
-    RoomCommand command;
+    RoomMessage command;
     QJsonObject envelope;
 };
 // "push_layout_sync" with {"params": {"raw": record}}

@@ -248,7 +248,6 @@ void VLMSocketConnection::threeMinConnect()
 void VLMSocketConnection::disconnect()
 {
     releaseSocket();
-    m_connectWatching = false;
     m_connectTimer->stop();
     m_connectCountTimer->stop();
     m_pingTimer->stop();

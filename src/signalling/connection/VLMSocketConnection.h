@@ -135,8 +135,6 @@ private:
     Timing m_timing;
     RoomWebSocket *m_webSocket = nullptr;
     State m_state = State::Idle; // as last set; state() folds in a socket that is closing
-    // Cleared by disconnect(); not read any more (the state says whether an attempt is being opened).
-    bool m_connectWatching = false;
     bool m_joinedBefore = false;
     UserSession &m_session;
     QTimer *m_connectTimer = nullptr;

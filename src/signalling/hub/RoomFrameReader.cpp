@@ -2,6 +2,7 @@
 #include "signalling/hub/RoomFrameReader.h"
 
 #include "core/tools/PZTools.h"
+#include "signalling/hub/RoomWire.h"
 
 #include <QFutureWatcher>
 #include <QJsonObject>
@@ -162,7 +163,7 @@ void keepGiftNamesAsWritten(QJsonValue &frame, const QString &text)
     if (!frame.isObject())
         return;
     QJsonObject message = frame.toObject();
-    if (message.value(QLatin1String("action")) != QLatin1String("send_to_all_room_member"))
+    if (message.value(QLatin1String("action")) != RoomWire::actionOf(RoomMessage::Gift))
         return;
     QJsonObject data = message.value(QLatin1String("data")).toObject();
     QJsonObject raw = data.value(QLatin1String("raw")).toObject();

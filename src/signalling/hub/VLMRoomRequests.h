@@ -29,7 +29,7 @@ public:
 
     // ---- state ---------------------------------------------------------------------------------------------------
     // The room is not joined right now (its connection is being retried, or the room has not answered the join yet):
-    // commands are kept or refused as VLMSocketManage::whileRejoining() says.
+    // commands are kept or refused as the room's wire table says (RoomWire::WhileRejoining).
     [[nodiscard]] virtual bool isRejoining() const = 0;
     // For a command that starts with a server request before it reaches the room: true, with the refusal shown,
     // when the room is rejoining, so that nothing is started or changed.

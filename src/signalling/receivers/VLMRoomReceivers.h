@@ -7,6 +7,7 @@
 
 #include "core/models/ReplyModels.h"
 #include "core/models/TopicMessageModel.h"
+#include "signalling/hub/RoomWire.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -56,21 +57,15 @@ public:
     virtual void showStageTileWithUserID(const QString &uasid, bool cameraClosed, bool muted) = 0;
 };
 
-// The live chat pane. Messages are the server's chat records.
+// The live chat pane. Messages are the server's chat records, decoded by the hub (RoomReceived::chatMessageFrom); it
+// decodes those of a long frame while reading it, off the main thread (decoding a text of megabytes takes tens of
+// milliseconds).
 class VLMChatReceiver : public VLMRoomReceiver {
 public:
-    virtual void addMsgWithModel(const QJsonObject &message) = 0;
-    virtual void addMsgWithArray(const QJsonArray &messages) = 0;
-    // The same, made into models already: the hub makes those of a long frame while reading it, off the main thread
-    // (decoding a text of megabytes takes tens of milliseconds). By default they are handed on as JSON.
-    virtual void addMessage(const TopicMessageModel &message) { addMsgWithModel(JsonModel::toJson(message)); }
-    virtual void addMessages(const QList<TopicMessageModel> &messages)
-    {
-        QJsonArray array;
-        for (const TopicMessageModel &message : messages)
-            array.append(JsonModel::toJson(message));
-        addMsgWithArray(array);
-    }
+    // A message written in the room.
+    virtual void addMessage(const TopicMessageModel &message) = 0;
+    // A page of the room's history, oldest first.
+    virtual void addMessages(const QList<TopicMessageModel> &messages) = 0;
 };
 
 // The slide show.
@@ -99,6 +94,8 @@ class VLMStageReceiver : public VLMRoomReceiver {
 public:
     // The server confirmed an invitation this client sent: check the channel limit and invite.
     virtual void inviteUpToVideoWithUserID(const QString &uasid) = 0;
-    // A peer command whose sender the hub has checked (2049, 2050, 2051, 2052, 2057, 3001, 3003, 3004, 3005).
-    virtual void peerCommandWith(int cmd, const QString &fromId, const QString &msg) = 0;
+    // A peer command whose sender the hub has checked: an invitation to the stage, its answers and its withdrawal, the
+    // end of the stage time, a member's microphone or camera switched (RoomMessage::InviteInteract, CancelInteract,
+    // AgreeInvite, RejectInvite, CancelInvite, DisableMic, EnableMic, EnableCamera, DisableCamera).
+    virtual void peerCommandWith(RoomMessage command, const QString &fromId, const QString &msg) = 0;
 };

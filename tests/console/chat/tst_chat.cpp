@@ -9,6 +9,7 @@
 #include "RoomTestKit.h"
 #include "SignedIn.h"
 #include "TestWaits.h"
+#include "signalling/hub/RoomReceived.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -27,6 +28,12 @@ QJsonObject message(int id, const QString &content)
             {QStringLiteral("uasid"), 10004},
             {QStringLiteral("nickname"), QStringLiteral("赵嘉宾")},
             {QStringLiteral("content"), content}};
+}
+
+// The same record as the hub hands it to the pane.
+TopicMessageModel model(int id, const QString &content)
+{
+    return RoomReceived::chatMessageFrom(message(id, content));
 }
 
 QStringList contents(const VLMChatViewController &chat)
@@ -163,10 +170,10 @@ private slots:
     // end still shows its last row whole while the line is there, after the rejoin, and when typing takes it away.
     void errorLineKeepsTheEndInView()
     {
-        QJsonArray page;
+        QList<TopicMessageModel> page;
         for (int i = 1; i <= 30; ++i)
-            page.append(message(i, QStringLiteral("第%1条消息").arg(i)));
-        m_chat->addMsgWithArray(page);
+            page.append(model(i, QStringLiteral("第%1条消息").arg(i)));
+        m_chat->addMessages(page);
         VLMChatTableView *view = m_chat->tableView();
         const auto lastRowWhole = [&] {
             const QWidget *row = view->widgetForRow(int(m_chat->dataArray().size()) - 1);
@@ -218,10 +225,10 @@ private slots:
         QVERIFY(!m_chat->isLoading());
 
         // A scroll that stops short of the top asks nothing.
-        m_chat->addMsgWithArray(QJsonArray{message(9, "九"), message(10, "十")});
+        m_chat->addMessages({model(9, "九"), model(10, "十")});
         emit view->liveScrolled(1);
         // An older page goes in front, in the order received, and asks next time with the first id.
-        m_chat->addMsgWithArray(QJsonArray{message(6, "六"), message(7, "七"), message(8, "八")});
+        m_chat->addMessages({model(6, "六"), model(7, "七"), model(8, "八")});
         QCOMPARE(contents(*m_chat), (QStringList{"六", "七", "八", "九", "十"}));
         emit view->liveScrolled(0);
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 3);
@@ -239,22 +246,22 @@ private slots:
     void pageAfterARejoinFillsInByMessageId()
     {
         hub()->setChatReceiver(nullptr); // the test hands the pane its messages
-        m_chat->addMsgWithModel(message(1, "一"));
+        m_chat->addMessage(model(1, "一"));
         m_chat->roomRejoined();
         WAIT_COMPARE(m_room->framesOf(QLatin1String(kGuest), QStringLiteral("pull_history_message")).size(), 1);
         QCOMPARE(m_room->frames().last().object.value(QStringLiteral("params")).toObject(), QJsonObject());
         QVERIFY(m_chat->isLoading());
-        m_chat->addMsgWithModel(message(4, "四"));
-        m_chat->addMsgWithArray(QJsonArray{message(1, "一"), message(2, "二"), message(3, "三"), message(4, "四")});
+        m_chat->addMessage(model(4, "四"));
+        m_chat->addMessages({model(1, "一"), model(2, "二"), model(3, "三"), model(4, "四")});
         QCOMPARE(contents(*m_chat), (QStringList{"一", "二", "三", "四"}));
         QVERIFY(!m_chat->isLoading());
-        m_chat->addMsgWithModel(message(5, "五"));
+        m_chat->addMessage(model(5, "五"));
         QCOMPARE(contents(*m_chat), (QStringList{"一", "二", "三", "四", "五"}));
     }
 
     void rowsShowPlainTextWithAFullWidthColon()
     {
-        m_chat->addMsgWithModel(message(1, "<b>粗体</b>"));
+        m_chat->addMessage(model(1, "<b>粗体</b>"));
         auto *cell = qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0));
         QVERIFY(cell);
         QCOMPARE(cell->nicknameLabel()->text(), QStringLiteral("赵嘉宾："));
@@ -283,7 +290,7 @@ private slots:
     void cutRowsEndInAWholeLineWithAnEllipsis()
     {
         QFETCH(QString, text);
-        m_chat->addMsgWithModel(message(1, text));
+        m_chat->addMessage(model(1, text));
         auto *cell = qobject_cast<VLMChatCell *>(m_chat->tableView()->widgetForRow(0));
         QVERIFY(cell);
         QLabel *label = cell->msgLabel();

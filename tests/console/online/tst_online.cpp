@@ -4,6 +4,7 @@
 #include "console/online/VLMOnlineUserViewController.h"
 
 #include "core/api/NQAPIClient.h"
+#include "core/models/MemberId.h"
 #include "core/ui/RemoteImage.h"
 
 #include "RecordingAlerts.h"
@@ -39,6 +40,21 @@ Entry member(const QString &uasid, const QString &platform = QStringLiteral("osx
 }
 
 using Alerts = TestSupport::RecordingAlerts;
+
+// The online panel of a live, shown, with the guest in it (not a speaker): the row of the speaker switch.
+struct GuestRow {
+    GuestRow(LiveContext &live, UserSession &session)
+        : model(live, session), panel(&model, VLMRoomRequests::none(), live, session)
+    {
+        panel.resize(250, 400);
+        panel.show();
+        model.addUserWithModel(*member(QLatin1String(kGuest)));
+        cell = panel.cellForRow(0);
+    }
+    VLMOnlineUserListModel model;
+    VLMOnlineUserViewController panel;
+    VLMOnlineUserCellView *cell = nullptr;
+};
 
 // Serves "/<colour>.png" as a small picture of that colour on 127.0.0.1; a path starting "/late-" is held until
 // release().
@@ -303,12 +319,9 @@ private slots:
         m_live.setIsSpeaker(user == QLatin1String(kSpeaker));
         m_live.setIsCompere(!succeeds); // shows the switch; the server still refuses
         m_alerts.texts.clear();
-        VLMOnlineUserListModel model(m_live, m_session);
-        VLMOnlineUserViewController panel(&model, VLMRoomRequests::none(), m_live, m_session);
-        panel.resize(250, 400);
-        panel.show();
-        model.addUserWithModel(*member(QLatin1String(kGuest)));
-        VLMOnlineUserCellView *cell = panel.cellForRow(0);
+        GuestRow row(m_live, m_session);
+        VLMOnlineUserListModel &model = row.model;
+        VLMOnlineUserCellView *cell = row.cell;
         QCOMPARE(cell->speakerImageName(), QStringLiteral("off"));
         cell->setSpeakerBtn()->click();
         QCOMPARE(cell->speakerImageName(), QStringLiteral("on")); // before any answer
@@ -329,6 +342,35 @@ private slots:
             return ids;
         }();
         QCOMPARE(speakers.contains(QLatin1String(kGuest)), succeeds);
+    }
+
+    // The switch edits the live's speaker list by the id rule, as the room's speaker changes do: a member that another
+    // administrator listed (under another spelling of its id) while the switch waited is listed once, and taking the
+    // role back takes off every entry, so the member no longer counts as a speaker.
+    void speakerSwitchListsEachMemberOnce()
+    {
+        TestSupport::signInAs(m_standin, m_session, QLatin1String(kHost));
+        viewAs(QLatin1String(kHost));
+        GuestRow row(m_live, m_session);
+        VLMOnlineUserCellView *cell = row.cell;
+        const auto entries = [this] {
+            const QList<LecturerModel> &speak = m_live.liveInfo()->speak;
+            return std::count_if(speak.cbegin(), speak.cend(), [](const LecturerModel &s) {
+                return MemberId::same(s.uasid, QString::fromLatin1(kGuest));
+            });
+        };
+
+        cell->setSpeakerBtn()->click();
+        LecturerModel listedMeanwhile;
+        listedMeanwhile.uasid = QLatin1String("0") + QLatin1String(kGuest);
+        m_live.setSpeakerListed(listedMeanwhile, true, QLatin1String(kHost));
+        WAIT_VERIFY(cell->setSpeakerBtn()->isEnabled());
+        QCOMPARE(entries(), 1);
+
+        cell->setSpeakerBtn()->click();
+        WAIT_VERIFY(cell->setSpeakerBtn()->isEnabled());
+        QCOMPARE(entries(), 0);
+        QVERIFY(!m_live.isSpeakerWithID(QLatin1String(kGuest)));
     }
 
 private:

@@ -275,7 +275,8 @@ private slots:
         }
         if (withdrawn) {
             // What the host's client sends (the withdrawal reaches nobody: the member is not connected).
-            host.send(QStringLiteral("send_to_room_member"), peerCommand(VLMSocketManage::CancelInvite, viewer));
+            host.send(QStringLiteral("send_to_room_member"),
+                      peerCommand(RoomWire::cmdOf(RoomMessage::CancelInvite), viewer));
             host.send(QStringLiteral("invite_mic_cancel"), QJsonObject{{QStringLiteral("target"), viewer}});
             WAIT_COMPARE(m_room->framesOf(QLatin1String(roomtest::kHost), QStringLiteral("invite_mic_cancel")).size(),
                          1);
@@ -287,7 +288,7 @@ private slots:
             // Asked again; this time the acceptance reaches the host and the member is on stage.
             WAIT_VERIFY(bool(sheets->answer));
             std::exchange(sheets->answer, nullptr)(0);
-            WAIT_COMPARE(peerCommandsReceived(host), QList<int>{VLMSocketManage::AgreeInvite});
+            WAIT_COMPARE(peerCommandsReceived(host), QList<int>{RoomWire::cmdOf(RoomMessage::AgreeInvite)});
             QCOMPARE(ownStage(), int(VLMOnlineUserModel::OnStage));
             QVERIFY(sheets->alerts.isEmpty());
             return;
@@ -324,9 +325,9 @@ private slots:
                 .toObject();
         QCOMPARE(params.value(QStringLiteral("target")).toArray(), QJsonArray{QLatin1String(roomtest::kHost)});
         QCOMPARE(params.value(QStringLiteral("raw"))[QStringLiteral("cmd")].toInt(),
-                 int(VLMSocketManage::RejectInvite));
+                 RoomWire::cmdOf(RoomMessage::RejectInvite));
         // The host hears of it and withdraws the invitation in the room.
-        WAIT_COMPARE(peerCommandsReceived(host), QList<int>{VLMSocketManage::RejectInvite});
+        WAIT_COMPARE(peerCommandsReceived(host), QList<int>{RoomWire::cmdOf(RoomMessage::RejectInvite)});
         host.send(QStringLiteral("invite_mic_cancel"),
                   QJsonObject{{QStringLiteral("target"), QLatin1String(roomtest::kViewer)}});
         WAIT_COMPARE(ownStage(), int(VLMOnlineUserModel::Idle));
@@ -479,9 +480,9 @@ private:
             return nullptr;
         const QString viewer = QLatin1String(roomtest::kViewer);
         host.send(QStringLiteral("invite_mic"), QJsonObject{{QStringLiteral("target"), viewer}});
-        QJsonObject invitation = peerCommand(VLMSocketManage::InviteInteract, viewer);
+        QJsonObject invitation = peerCommand(RoomWire::cmdOf(RoomMessage::InviteInteract), viewer);
         invitation[QStringLiteral("raw")] =
-            QJsonObject{{QStringLiteral("cmd"), VLMSocketManage::InviteInteract},
+            QJsonObject{{QStringLiteral("cmd"), RoomWire::cmdOf(RoomMessage::InviteInteract)},
                         {QStringLiteral("msg"), QStringLiteral("王主播 邀请您参与视频互动")}};
         host.send(QStringLiteral("send_to_room_member"), invitation);
         if (!QTest::qWaitFor([sheets] { return bool(sheets->answer); }, TestSupport::timeoutMs()))

@@ -34,14 +34,14 @@ public:
     void updataUserDeviceInfoWith(const QJsonObject &, const QString &) override { }
     bool isJoinRoomSuccess() const override { return true; }
     void showStageTileWithUserID(const QString &, bool, bool) override { }
-    void addMsgWithModel(const QJsonObject &) override { }
-    void addMsgWithArray(const QJsonArray &) override { }
+    void addMessage(const TopicMessageModel &) override { }
+    void addMessages(const QList<TopicMessageModel> &) override { }
     void updataViewWithCurrentSocketData(const QJsonObject &) override { }
     void updataViewWithLastSockerData(const QJsonObject &) override { }
     void updataActionBtnStatus() override { }
     void updateMenu() override { }
     void inviteUpToVideoWithUserID(const QString &) override { }
-    void peerCommandWith(int, const QString &, const QString &) override { }
+    void peerCommandWith(RoomMessage, const QString &, const QString &) override { }
 
     // Registers every part with the hub.
     void attach(VLMSocketManage *hub)

@@ -168,11 +168,11 @@ class RecordingContent : public VLMChatReceiver,
                          public VLMStageReceiver {
 public:
     explicit RecordingContent(CallLog &log) : m_log(log) { }
-    void addMsgWithModel(const QJsonObject &m) override
+    void addMessage(const TopicMessageModel &m) override { m_log.add(QStringLiteral("chat ") + m.content); }
+    void addMessages(const QList<TopicMessageModel> &list) override
     {
-        m_log.add(QStringLiteral("chat ") + m.value(QStringLiteral("content")).toString());
+        m_log.add(QStringLiteral("chatList %1").arg(list.size()));
     }
-    void addMsgWithArray(const QJsonArray &list) override { m_log.add(QStringLiteral("chatList %1").arg(list.size())); }
     void updataViewWithCurrentSocketData(const QJsonObject &d) override
     {
         m_log.add(QStringLiteral("slideCurrent ") + compact(d));
@@ -185,9 +185,9 @@ public:
     void updataActionBtnStatus() override { m_log.add(QStringLiteral("slideButtons")); }
     void updateMenu() override { m_log.add(QStringLiteral("menu")); }
     void inviteUpToVideoWithUserID(const QString &u) override { m_log.add(QStringLiteral("inviteUp ") + u); }
-    void peerCommandWith(int cmd, const QString &from, const QString &msg) override
+    void peerCommandWith(RoomMessage command, const QString &from, const QString &msg) override
     {
-        m_log.add(QStringLiteral("peer %1 from %2 %3").arg(cmd).arg(from, msg).trimmed());
+        m_log.add(QStringLiteral("peer %1 from %2 %3").arg(RoomWire::cmdOf(command)).arg(from, msg).trimmed());
     }
 
 private:

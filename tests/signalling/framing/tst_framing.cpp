@@ -35,15 +35,12 @@ constexpr char kToken[] = "secret-token";
 struct ChatLog : VLMChatReceiver {
     QStringList chats;
     QList<QStringList> pages;
-    void addMsgWithModel(const QJsonObject &message) override
-    {
-        chats.append(message.value(QStringLiteral("content")).toString());
-    }
-    void addMsgWithArray(const QJsonArray &messages) override
+    void addMessage(const TopicMessageModel &message) override { chats.append(message.content); }
+    void addMessages(const QList<TopicMessageModel> &messages) override
     {
         QStringList page;
-        for (const QJsonValue &m : messages)
-            page.append(m.toObject().value(QStringLiteral("content")).toString());
+        for (const TopicMessageModel &m : messages)
+            page.append(m.content);
         pages.append(page);
     }
 };
@@ -155,9 +152,9 @@ struct AcceptingHost : VLMStageReceiver {
     VLMSocketManage *hub = nullptr;
     QList<RoomSend> answers;
     void inviteUpToVideoWithUserID(const QString &) override { }
-    void peerCommandWith(int cmd, const QString &fromId, const QString &) override
+    void peerCommandWith(RoomMessage command, const QString &fromId, const QString &) override
     {
-        if (cmd == VLMSocketManage::AgreeInvite)
+        if (command == RoomMessage::AgreeInvite)
             answers.append(hub->socketSendUpInteract(fromId));
     }
 };
@@ -665,7 +662,7 @@ private slots:
                                        [&written] { ++written; }),
                  RoomSend::Kept);
 
-        const QJsonObject raw{{QStringLiteral("cmd"), VLMSocketManage::AgreeInvite},
+        const QJsonObject raw{{QStringLiteral("cmd"), RoomWire::cmdOf(RoomMessage::AgreeInvite)},
                               {QStringLiteral("msg"), QString()}};
         const QByteArray acceptance = json({{QStringLiteral("code"), 200},
                                             {QStringLiteral("action"), QStringLiteral("send_to_room_member")},

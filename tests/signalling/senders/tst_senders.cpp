@@ -114,7 +114,7 @@ const QList<SenderCase> &senderCases()
              "data":{"gift_id":5}}}})"},
         {"caller-built envelope",
          [](H *h) {
-             return h->socketSendCustomData(RoomCommand::PullLiveSurveyStatistics, object(R"({"type":"room",
+             return h->socketSendCustomData(RoomMessage::PullLiveSurveyStatistics, object(R"({"type":"room",
                  "room_id":"880501","params":{"survey_id":"1","question_id":"2"}})"));
          },
          R"({"action":"pull_live_survey_statistics","type":"room","room_id":"880501",
@@ -251,9 +251,9 @@ private slots:
             // Of the peer commands only a gift's broadcast and the decline of an invitation are kept.
             const bool keep =
                 keptActions.contains(action)
-                && (action == QLatin1String("send_to_all_room_member") ? cmd == VLMSocketManage::Gift
-                    : action == QLatin1String("send_to_room_member")   ? cmd == VLMSocketManage::RejectInvite
-                                                                       : true);
+                && (action == QLatin1String("send_to_all_room_member") ? cmd == RoomWire::cmdOf(RoomMessage::Gift)
+                    : action == QLatin1String("send_to_room_member") ? cmd == RoomWire::cmdOf(RoomMessage::RejectInvite)
+                                                                     : true);
             QVERIFY2(c.send(hub()) == (keep ? RoomSend::Kept : RoomSend::Refused), c.name);
             if (keep) {
                 kept.append(envelope);

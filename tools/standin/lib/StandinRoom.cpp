@@ -11,6 +11,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -130,6 +132,7 @@ void StandinRoom::onNewConnection()
         member.socket = socket;
         member.uasid = query.queryItemValue(QStringLiteral("uasid"));
         member.platform = query.queryItemValue(QStringLiteral("platform"));
+        member.serial = ++m_nextSerial;
         m_members.insert(socket, member);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &text) { onText(socket, text); });
@@ -190,11 +193,14 @@ void StandinRoom::handle(Member &member, const QJsonObject &frame, bool checkRol
     auto toRoom = [&](const QJsonObject &data) { broadcast(roomId, envelope(200, action, self, data)); };
     auto refuse = [&] { sendTo(member, envelope(403, action, self, {}, QStringLiteral("没有权限"))); };
     auto listOf = [&](int state) {
-        QJsonArray list;
+        QStringList ids; // by id, so that every run lists them alike
         for (auto it = room.stage.constBegin(); it != room.stage.constEnd(); ++it)
             if (it.value() == state)
-                list.append(QJsonObject{{QStringLiteral("uasid"), idValue(it.key())},
-                                        {QStringLiteral("timestamp"), QString()}});
+                ids.append(it.key());
+        ids.sort();
+        QJsonArray list;
+        for (const QString &id : std::as_const(ids))
+            list.append(QJsonObject{{QStringLiteral("uasid"), idValue(id)}, {QStringLiteral("timestamp"), QString()}});
         return list;
     };
 
@@ -417,6 +423,8 @@ QList<StandinRoom::Member *> StandinRoom::membersOf(const QString &roomId, const
     for (Member &m : m_members)
         if (m.joined && m.roomId == roomId && (uasid.isEmpty() || sameId(m.uasid, uasid)))
             out.append(&m);
+    // In the order they connected, so that every run lists a room's members alike.
+    std::sort(out.begin(), out.end(), [](const Member *a, const Member *b) { return a->serial < b->serial; });
     return out;
 }
 

@@ -93,6 +93,7 @@ signals:
 private:
     struct Member {
         QWebSocket *socket = nullptr;
+        quint64 serial = 0; // the order the members connected in
         QString uasid;
         QString platform;
         QString roomId;
@@ -133,6 +134,7 @@ private:
 
     Standin &m_standin;
     QHash<QWebSocket *, Member> m_members;
+    quint64 m_nextSerial = 0;
     QHash<QString, Room> m_rooms;
     QList<Frame> m_frames;
     QList<Handshake> m_handshakes;
