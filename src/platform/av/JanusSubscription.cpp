@@ -16,6 +16,7 @@ namespace {
 constexpr int kMaxFailures = 3;
 constexpr int kRetryMs = 500;
 constexpr int kKeyFrameRequestMs = 1000;
+constexpr int kOwedOfferMs = 10000;
 
 // The version of a session description ("o=- <session> <version> IN IP4 ..."), or 0.
 qint64 offerVersion(const QString &sdp)
@@ -44,6 +45,15 @@ JanusSubscription::JanusSubscription(JanusConnection *janus, quint32 room, const
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &JanusSubscription::pump);
+    // Should the offer the server put off never come, the next change is asked for all the same: the server either
+    // takes it or says what is wrong with it.
+    m_owedOfferTimer.setSingleShot(true);
+    m_owedOfferTimer.setInterval(kOwedOfferMs);
+    connect(&m_owedOfferTimer, &QTimer::timeout, this, [this] {
+        qCWarning(lcSubscription) << "the offer the server put off did not come";
+        m_offerOwed = false;
+        pump();
+    });
 }
 
 JanusSubscription::~JanusSubscription()
@@ -73,7 +83,7 @@ JanusSubscription::Stream JanusSubscription::stream(quint32 ssrc, int mline) con
 
 void JanusSubscription::pump()
 {
-    if (m_ended || m_busy || m_attaching || m_retry.isActive() || !m_janus || !m_janus->isReady())
+    if (m_ended || m_busy || m_offerOwed || m_attaching || m_retry.isActive() || !m_janus || !m_janus->isReady())
         return;
     if (!m_handle) {
         if ((m_wanted - m_skipped).isEmpty())
@@ -143,15 +153,33 @@ void JanusSubscription::send(const QJsonObject &request, const QSet<qint64> &add
 void JanusSubscription::onAnswer(const QJsonObject &reply, const QSet<qint64> &adding)
 {
     const QString kind = reply.value(QStringLiteral("videoroom")).toString();
+    if (kind == QLatin1String("updating")) {
+        // The server took the change but puts its offer off until the offer it made before is answered: that one
+        // came while the change was on its way and is answered now. The change is done once the server's next
+        // offer is; no other change is asked for until then (the server would put that off too).
+        qCDebug(lcSubscription) << "the server puts the change off";
+        m_busy = false;
+        m_failures = 0;
+        takeHeldOffer();
+        if (m_ended)
+            return;
+        m_offerOwed = true;
+        m_owedFor = adding;
+        m_owedOfferTimer.start();
+        return;
+    }
     if (kind != QLatin1String("attached") && kind != QLatin1String("updated")) {
-        // Refused: a feed went away meanwhile, or the server was busy with a change of its own. Asked again a few
-        // times; after that the owner's next set of feeds asks anew, or (never joined) it starts over.
-        qCDebug(lcSubscription) << "request refused:" << reply.value(QStringLiteral("error")).toString();
+        // Refused: a feed went away meanwhile. Asked again a few times; after that the owner's next set of feeds
+        // asks anew, or (never joined) it starts over. An offer of the server that came meanwhile waits for its
+        // answer whatever became of the request.
+        qCDebug(lcSubscription) << "request refused:" << reply.value(QStringLiteral("error")).toString()
+                                << reply.value(QStringLiteral("error_code")).toInt();
         m_busy = false;
         if (++m_failures <= kMaxFailures)
             m_retry.start(kRetryMs * m_failures);
         else if (!m_joined)
             end("join refused");
+        takeHeldOffer();
         return;
     }
     m_joined = true;
@@ -175,7 +203,7 @@ void JanusSubscription::onEvent(const QJsonObject &data, const QJsonObject &jsep
     // The server changed the subscription by itself (a publisher left). Its offer waits while another is being
     // answered, and one older than an offer already answered is out of date.
     if (m_busy) {
-        m_queuedOffer = QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("jsep"), jsep}};
+        m_heldOffer = QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("jsep"), jsep}};
         return;
     }
     const QString sdp = jsep.value(QStringLiteral("sdp")).toString();
@@ -185,6 +213,12 @@ void JanusSubscription::onEvent(const QJsonObject &data, const QJsonObject &jsep
     if (!takeStreams(data.value(QStringLiteral("streams")).toArray()))
         return;
     m_skipped += before - m_carried; // gone from the room: not asked for again until the owner's set changes
+    if (std::exchange(m_offerOwed, false)) {
+        // The offer the server put off: the change it carries is done as if the server had offered it at once.
+        m_owedOfferTimer.stop();
+        m_skipped += m_owedFor - m_carried;
+        m_keyFramesFor = m_owedFor & m_carried;
+    }
     m_busy = true;
     takeOffer(sdp);
 }
@@ -298,11 +332,16 @@ void JanusSubscription::finished()
     // A feed added to a connection that already runs gets no key frame from the server by itself: its picture
     // would wait for its sender's next one, which may be many seconds away.
     askServerForKeyFrames(std::exchange(m_keyFramesFor, {}));
-    const QJsonObject queued = std::exchange(m_queuedOffer, {});
-    if (!queued.isEmpty())
-        onEvent(queued.value(QStringLiteral("data")).toObject(), queued.value(QStringLiteral("jsep")).toObject());
+    takeHeldOffer();
     if (!m_busy)
         pump();
+}
+
+void JanusSubscription::takeHeldOffer()
+{
+    const QJsonObject held = std::exchange(m_heldOffer, {});
+    if (!held.isEmpty())
+        onEvent(held.value(QStringLiteral("data")).toObject(), held.value(QStringLiteral("jsep")).toObject());
 }
 
 void JanusSubscription::requestKeyFrame(quint32 ssrc)

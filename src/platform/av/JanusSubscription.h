@@ -6,8 +6,9 @@
 // renegotiates it), so the streams already flowing are never cut. One change is on its way at a time; changes
 // that come meanwhile are gathered and sent together once it is done. When the server drops a feed by itself (its
 // publisher left), its offer without that feed is answered the same way, and the decoding branches of streams that
-// are gone are released. A connection whose streams are all gone is not renegotiated but ends, as does one that
-// fails.
+// are gone are released. A change that reaches the server while its own offer waits for an answer is put off by the
+// server: that offer is answered, and the change's offer follows. A connection whose streams are all gone is not
+// renegotiated but ends, as does one that fails.
 //
 // The owner routes the server's events and candidates for handle() here, builds the decoding branches when the peer
 // reports an incoming pad (stream() tells what it carries), and makes a new subscription after ended() when it
@@ -82,6 +83,7 @@ private:
     void takeOffer(const QString &sdp);
     void takeSsrcs(const QString &sdp);
     void finished();
+    void takeHeldOffer();
     void askServerForKeyFrames(const QSet<qint64> &feeds);
     void end(const char *why);
 
@@ -101,7 +103,10 @@ private:
     QHash<qint64, QElapsedTimer> m_keyFrameAsked; // per feed, when its publisher was last asked
     qint64 m_offerVersion = 0; // of the latest offer of the server taken
     bool m_busy = false; // a request or an offer of the server is on its way
-    QJsonObject m_queuedOffer; // an offer of the server that came while another was being answered
+    QJsonObject m_heldOffer; // an offer of the server that came while a request or another offer was on its way
+    bool m_offerOwed = false; // the server took a change and puts its offer off until its previous one is answered
+    QSet<qint64> m_owedFor; // the feeds that change adds
+    QTimer m_owedOfferTimer;
     QSet<qint64> m_wanted;
     QSet<qint64> m_carried;
     QSet<qint64> m_skipped; // asked for and not carried by the server: not asked again until the set changes

@@ -10,6 +10,7 @@
 #include "ToneWav.h"
 #include "platform/av/GstAvEngine.h"
 #include "platform/av/JanusConnection.h"
+#include "platform/av/JanusSubscription.h"
 #include "platform/av/VideoSurface.h"
 #include "platform/av/WebRtcPeer.h"
 
@@ -203,8 +204,10 @@ public:
                                  {QStringLiteral("token"), roomToken},
                                  {QStringLiteral("display"), QStringLiteral("c:") + userId}},
                                 {}, [this](const QJsonObject &reply) {
-                                    if (reply.value(QStringLiteral("videoroom")).toString() == QLatin1String("joined"))
+                                    if (reply.value(QStringLiteral("videoroom")).toString() == QLatin1String("joined")) {
+                                        m_feed = reply.value(QStringLiteral("id")).toInteger();
                                         publish();
+                                    }
                                 });
             });
         });
@@ -215,6 +218,8 @@ public:
         m_janus.open(server, signature.section(QLatin1Char(' '), 0, 0));
     }
     [[nodiscard]] bool isPublished() const { return m_published; }
+    [[nodiscard]] qint64 feed() const { return m_feed; }
+    void unpublish() { m_janus.message(m_handle, {{QStringLiteral("request"), QStringLiteral("unpublish")}}); }
 
 private:
     void publish()
@@ -248,9 +253,13 @@ private:
     QString m_encoder;
     JanusConnection m_janus;
     qint64 m_handle = 0;
+    qint64 m_feed = 0;
     std::unique_ptr<WebRtcPeer> m_peer;
     bool m_published = false;
 };
+
+const QString kVp8 = QStringLiteral("vp8enc deadline=1 ! rtpvp8pay ! capsfilter "
+                                    "caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96\"");
 
 const QString kH264 =
     QStringLiteral("openh264enc ! h264parse ! rtph264pay config-interval=-1 ! "
@@ -268,6 +277,7 @@ private slots:
     void memberSendingOnlyH264IsSeen();
     void lateMemberShowsAtOnce_data();
     void lateMemberShowsAtOnce();
+    void changePutOffByTheServerIsCarried();
     void remoteFramesOnlyWhileOnScreenAtItsSize();
     void viewOfAMemberWhoLeftTouchesNothingOfItsStream();
     void offerNotTakenIsNotAnswered();
@@ -435,6 +445,77 @@ void TestAvEngine::lateMemberShowsAtOnce()
     QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 0; }, TestSupport::timeoutMs()));
     qInfo("the late member's first picture came %lld ms after it was announced", announced.elapsed());
     QVERIFY(QTest::qWaitFor([&] { return framesIn(seen) > 5; }, TestSupport::timeoutMs()));
+}
+
+// The subscription is driven here as the engine drives it, with the server's events for it held back when the test
+// says so. A publisher leaves and the server offers the subscription without it; while that offer is held, a new
+// feed is asked for. The server puts the change off until its offer is answered: the offer, handed over while the
+// change is on its way, is answered, and the change's own offer follows with the new feed, whose stream flows.
+void TestAvEngine::changePutOffByTheServerIsCarried()
+{
+    RawPublisher leaving(m_servers.roomServer(), m_servers.signatureFor(QStringLiteral("10021"), kRoom),
+                         QStringLiteral("10021"), kRoom, kVp8);
+    RawPublisher staying(m_servers.roomServer(), m_servers.signatureFor(QStringLiteral("10022"), kRoom),
+                         QStringLiteral("10022"), kRoom, kVp8);
+    RawPublisher coming(m_servers.roomServer(), m_servers.signatureFor(QStringLiteral("10023"), kRoom),
+                        QStringLiteral("10023"), kRoom, kVp8);
+    QVERIFY(QTest::qWaitFor([&] { return leaving.isPublished() && staying.isPublished() && coming.isPublished(); },
+                            TestSupport::timeoutMs()));
+
+    const QString signature = m_servers.signatureFor(QStringLiteral("10020"), kRoom);
+    JanusConnection janus;
+    JanusSubscription subscription(&janus, kRoom, signature.section(QLatin1Char(' '), 1, 1), 0, true);
+    bool holding = false;
+    QList<QPair<QJsonObject, QJsonObject>> held;
+    connect(&janus, &JanusConnection::event, this,
+            [&](qint64 handle, const QJsonObject &data, const QJsonObject &jsep) {
+                if (handle != subscription.handle())
+                    return;
+                if (holding)
+                    held.append({data, jsep});
+                else
+                    subscription.onEvent(data, jsep);
+            });
+    connect(&janus, &JanusConnection::remoteCandidate, this, [&](qint64 handle, int mline, const QString &c) {
+        if (handle == subscription.handle())
+            subscription.addRemoteCandidate(mline, c);
+    });
+    QMutex flowingMutex;
+    QSet<qint64> flowing; // feeds whose streams came to the connection
+    connect(&subscription, &JanusSubscription::peerCreated, this, [&](WebRtcPeer *peer) {
+        peer->setIncomingPadHandler([&, peer](GstPad *pad, int mline, quint32 ssrc) {
+            GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+            g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
+            gst_bin_add(GST_BIN(peer->pipeline()), sink);
+            gst_element_sync_state_with_parent(sink);
+            GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
+            gst_pad_link(pad, sinkPad);
+            gst_object_unref(sinkPad);
+            QMutexLocker lock(&flowingMutex);
+            flowing.insert(subscription.stream(ssrc, mline).feed);
+        });
+    });
+    const auto flows = [&](qint64 feed) {
+        QMutexLocker lock(&flowingMutex);
+        return flowing.contains(feed);
+    };
+    connect(&janus, &JanusConnection::ready, this,
+            [&] { subscription.setFeeds({leaving.feed(), staying.feed()}); });
+    janus.open(m_servers.roomServer(), signature.section(QLatin1Char(' '), 0, 0));
+    QVERIFY(QTest::qWaitFor([&] { return flows(leaving.feed()) && flows(staying.feed()); },
+                            TestSupport::timeoutMs()));
+    TestSupport::quietWindow(300); // the answer's own round trip is over
+
+    holding = true;
+    leaving.unpublish();
+    QVERIFY(QTest::qWaitFor([&] { return !held.isEmpty(); }, TestSupport::timeoutMs()));
+    subscription.setFeeds({leaving.feed(), staying.feed(), coming.feed()});
+    holding = false;
+    for (const auto &[data, jsep] : std::exchange(held, {}))
+        subscription.onEvent(data, jsep);
+
+    QVERIFY(QTest::qWaitFor([&] { return flows(coming.feed()); }, TestSupport::timeoutMs()));
+    QCOMPARE(subscription.carried(), (QSet<qint64>{staying.feed(), coming.feed()}));
 }
 
 void TestAvEngine::remoteFramesOnlyWhileOnScreenAtItsSize()
