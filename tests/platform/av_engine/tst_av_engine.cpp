@@ -204,7 +204,8 @@ public:
                                  {QStringLiteral("token"), roomToken},
                                  {QStringLiteral("display"), QStringLiteral("c:") + userId}},
                                 {}, [this](const QJsonObject &reply) {
-                                    if (reply.value(QStringLiteral("videoroom")).toString() == QLatin1String("joined")) {
+                                    if (reply.value(QStringLiteral("videoroom")).toString()
+                                        == QLatin1String("joined")) {
                                         m_feed = reply.value(QStringLiteral("id")).toInteger();
                                         publish();
                                     }
@@ -499,11 +500,9 @@ void TestAvEngine::changePutOffByTheServerIsCarried()
         QMutexLocker lock(&flowingMutex);
         return flowing.contains(feed);
     };
-    connect(&janus, &JanusConnection::ready, this,
-            [&] { subscription.setFeeds({leaving.feed(), staying.feed()}); });
+    connect(&janus, &JanusConnection::ready, this, [&] { subscription.setFeeds({leaving.feed(), staying.feed()}); });
     janus.open(m_servers.roomServer(), signature.section(QLatin1Char(' '), 0, 0));
-    QVERIFY(QTest::qWaitFor([&] { return flows(leaving.feed()) && flows(staying.feed()); },
-                            TestSupport::timeoutMs()));
+    QVERIFY(QTest::qWaitFor([&] { return flows(leaving.feed()) && flows(staying.feed()); }, TestSupport::timeoutMs()));
     TestSupport::quietWindow(300); // the answer's own round trip is over
 
     holding = true;
