@@ -430,8 +430,8 @@ private slots:
                 << QList<QByteArray>{FrameServer::closeFrame(code, {})} << qsizetype(0) << code << QString();
         QTest::newRow("no code") << QList<QByteArray>{FrameServer::frame(0x8, true, {})} << qsizetype(0) << 0
                                  << QString();
-        // The reason cut between two reads inside a character: the client reads 4 KiB at a time, and a chat of
-        // 4,080 bytes before the close in one write puts that edge inside the reason's third character.
+        // The reason cut between two reads inside a character: where a read ends at 4 KiB, a chat of 4,080 bytes
+        // before the close in one write puts that edge inside the reason's third character.
         const QByteArray reason = QStringLiteral("您已在其他设备登录").toUtf8();
         const QByteArray close = FrameServer::closeFrame(4000, reason);
         const QString fill = QString(4080 - chatMessage({}).size(), QLatin1Char('a'));
