@@ -18,7 +18,9 @@ function(velmora_target_warnings target)
         return()
     endif()
     set_target_properties(${target} PROPERTIES VELMORA_WARNINGS ON)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # A switch over an enum that leaves out one of its values stops the build in every configuration: dispatches
+    # over a closed set of kinds (the room's messages among them) count on it to name a kind added without its case.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=switch)
     if(VELMORA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
