@@ -104,7 +104,6 @@ public:
     void threeMinConnect();
     // Ends the transport for good (Ended): nothing reopens and nothing more is reported; the socket is disconnected.
     void end();
-    void disconnect();
 
     [[nodiscard]] State state() const;
     // The room answered a join of this transport before: the next answer is a rejoin's.
@@ -124,6 +123,8 @@ public:
     [[nodiscard]] RoomWebSocket *webSocket() const { return m_webSocket; }
 
 private:
+    // Lets go of the socket and stops every timer; end() and the destructor only, so the state always says it.
+    void disconnect();
     void releaseSocket();
     void onConnected();
     void onTextMessage(const QString &text);
